@@ -1,0 +1,203 @@
+#include "MemberCall.h"
+
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <array>
+
+namespace MemberCall {
+
+namespace {
+
+constexpr int MaxArguments = 10;
+
+Result missing(const QObject* object, const QString& member)
+{
+    Result r;
+    r.status = Status::NoSuchMember;
+    r.error = AutomationError(QStringLiteral("Object doesn't support this property or method: %1.%2")
+                                  .arg(QString::fromLatin1(object->metaObject()->className()), member),
+                              {}, HResult::UnknownName);
+    return r;
+}
+
+Result failed(AutomationError error)
+{
+    Result r;
+    r.status = Status::Failed;
+    r.error = std::move(error);
+    return r;
+}
+
+int findProperty(const QMetaObject* meta, const QString& name)
+{
+    const QByteArray latin = name.toLatin1();
+    int index = meta->indexOfProperty(latin.constData());
+    if (index >= 0)
+        return index;
+    for (int i = 0; i < meta->propertyCount(); ++i)
+        if (QString::fromLatin1(meta->property(i).name()).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// Methods that scripts may call: invokables, slots and signals, with the given name and arity.
+int findMethod(const QMetaObject* meta, const QString& name, int arity)
+{
+    int caseless = -1;
+    for (int i = meta->methodCount() - 1; i >= 0; --i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() == QMetaMethod::Constructor || m.access() == QMetaMethod::Private)
+            continue;
+        if (m.parameterCount() != arity)
+            continue;
+        const QString methodName = QString::fromLatin1(m.name());
+        if (methodName == name)
+            return i;
+        if (caseless < 0 && methodName.compare(name, Qt::CaseInsensitive) == 0)
+            caseless = i;
+    }
+    return caseless;
+}
+
+bool hasMethodNamed(const QMetaObject* meta, const QString& name)
+{
+    for (int i = 0; i < meta->methodCount(); ++i)
+        if (QString::fromLatin1(meta->method(i).name()).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+template <typename F>
+Result guarded(F&& f)
+{
+    try {
+        return f();
+    } catch (const AutomationError& e) {
+        return failed(e);
+    } catch (const std::exception& e) {
+        return failed(AutomationError(QString::fromUtf8(e.what())));
+    }
+}
+
+Result invokeMethod(QObject* object, const QMetaMethod& method, QVariantList args)
+{
+    std::array<QGenericArgument, MaxArguments> generic{};
+    for (int i = 0; i < args.size(); ++i) {
+        const QMetaType type = method.parameterMetaType(i);
+        if (type.id() != QMetaType::QVariant && !convertArgument(args[i], type))
+            return failed(AutomationError(QStringLiteral("Type mismatch in argument %1 of %2.")
+                                              .arg(i + 1)
+                                              .arg(QString::fromLatin1(method.name())),
+                                          {}, HResult::TypeMismatch));
+        generic[size_t(i)] = type.id() == QMetaType::QVariant
+            ? QGenericArgument("QVariant", &args[i])
+            : QGenericArgument(method.parameterTypeName(i).constData(), args[i].constData());
+    }
+
+    Result r;
+    const QMetaType returnType = method.returnMetaType();
+    const bool hasReturn = returnType.isValid() && returnType.id() != QMetaType::Void;
+    QVariant returned = hasReturn && returnType.id() != QMetaType::QVariant ? QVariant(returnType) : QVariant();
+    QGenericReturnArgument ret;
+    if (hasReturn)
+        ret = returnType.id() == QMetaType::QVariant
+            ? QGenericReturnArgument("QVariant", &returned)
+            : QGenericReturnArgument(method.typeName(), returned.data());
+
+    const bool invoked = method.invoke(object, Qt::DirectConnection, ret, generic[0], generic[1], generic[2],
+                                       generic[3], generic[4], generic[5], generic[6], generic[7], generic[8],
+                                       generic[9]);
+    if (!invoked)
+        return failed(AutomationError(QStringLiteral("The call of %1 failed.").arg(QString::fromLatin1(method.name()))));
+    r.value = returned;
+    return r;
+}
+
+} // namespace
+
+bool convertArgument(QVariant& value, QMetaType target)
+{
+    if (value.metaType() == target)
+        return true;
+    if (!value.isValid()) {
+        value = QVariant(target);
+        return true;
+    }
+    if (target.flags() & QMetaType::PointerToQObject) {
+        QObject* object = value.value<QObject*>();
+        if (!object && value.isValid() && !value.canConvert<QObject*>())
+            return false;
+        value = QVariant(target, &object);
+        return true;
+    }
+    return value.convert(target);
+}
+
+Result call(QObject* object, const QString& member, const QVariantList& args)
+{
+    if (!object)
+        return failed(AutomationError(QStringLiteral("Object variable not set."), {}, HResult::Fail));
+    if (args.size() > MaxArguments)
+        return failed(AutomationError(QStringLiteral("Too many arguments."), {}, HResult::BadParamCount));
+    const QMetaObject* meta = object->metaObject();
+    const int index = findMethod(meta, member, int(args.size()));
+    if (index >= 0)
+        return guarded([&] { return invokeMethod(object, meta->method(index), args); });
+    if (args.isEmpty() && findProperty(meta, member) >= 0)
+        return get(object, member);
+    if (args.size() == 1 && findProperty(meta, member) >= 0)
+        return put(object, member, args.first());
+    if (hasMethodNamed(meta, member))
+        return failed(AutomationError(QStringLiteral("Wrong number of arguments or invalid property assignment."),
+                                      {}, HResult::BadParamCount));
+    return missing(object, member);
+}
+
+Result get(QObject* object, const QString& property)
+{
+    if (!object)
+        return failed(AutomationError(QStringLiteral("Object variable not set.")));
+    const int index = findProperty(object->metaObject(), property);
+    if (index < 0) {
+        const int method = findMethod(object->metaObject(), property, 0);
+        if (method >= 0)
+            return guarded([&] { return invokeMethod(object, object->metaObject()->method(method), {}); });
+        return missing(object, property);
+    }
+    return guarded([&] {
+        Result r;
+        r.value = object->metaObject()->property(index).read(object);
+        return r;
+    });
+}
+
+Result put(QObject* object, const QString& property, const QVariant& value)
+{
+    if (!object)
+        return failed(AutomationError(QStringLiteral("Object variable not set.")));
+    const int index = findProperty(object->metaObject(), property);
+    if (index < 0)
+        return missing(object, property);
+    const QMetaProperty meta = object->metaObject()->property(index);
+    if (!meta.isWritable())
+        return failed(AutomationError(QStringLiteral("Property '%1' is read-only.").arg(property), {},
+                                      HResult::MemberNotFound));
+    return guarded([&] {
+        QVariant converted = value;
+        if (meta.metaType().id() != QMetaType::QVariant && !convertArgument(converted, meta.metaType()))
+            return failed(AutomationError(QStringLiteral("Type mismatch."), {}, HResult::TypeMismatch));
+        if (!meta.write(object, converted))
+            return failed(AutomationError(QStringLiteral("Property '%1' could not be set.").arg(property)));
+        return Result{};
+    });
+}
+
+bool has(const QObject* object, const QString& member)
+{
+    if (!object)
+        return false;
+    const QMetaObject* meta = object->metaObject();
+    return findProperty(meta, member) >= 0 || hasMethodNamed(meta, member);
+}
+
+} // namespace MemberCall

@@ -1,0 +1,41 @@
+#pragma once
+#include "AutomationError.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// Late-bound calls on automation objects by member name (the stand-in for IDispatch::Invoke).
+// A member is a Q_INVOKABLE method or slot, or a Q_PROPERTY. Names match exactly first, then without
+// regard to letter case. A missing member is told apart from a member that failed, so that callers
+// that "skip a missing member" can do so.
+namespace MemberCall {
+
+enum class Status { Ok, NoSuchMember, Failed };
+
+struct Result
+{
+    Status status = Status::Ok;
+    QVariant value;
+    AutomationError error; // set when status is Failed
+
+    bool ok() const { return status == Status::Ok; }
+    bool missing() const { return status == Status::NoSuchMember; }
+};
+
+// Calls a method with these arguments; with no method of that name and arity, reads a property of
+// that name (no arguments) or writes it (one argument, as VB's late binding does for a method call
+// naming a property). AutomationError and std::exception thrown by the member become Failed.
+Result call(QObject* object, const QString& member, const QVariantList& args = {});
+
+Result get(QObject* object, const QString& property);
+Result put(QObject* object, const QString& property, const QVariant& value);
+
+// Does the object answer this name as a method or a property?
+bool has(const QObject* object, const QString& member);
+
+// Converts a value to the given meta type as a late-bound call does; false when it cannot.
+bool convertArgument(QVariant& value, QMetaType target);
+
+} // namespace MemberCall

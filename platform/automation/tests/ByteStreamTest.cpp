@@ -1,0 +1,143 @@
+#include "AutomationTypes.h"
+#include "ByteStream.h"
+#include "TestPersistable.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray written(const std::function<bool(ByteStream&)>& write)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ByteStream out(&buffer);
+    EXPECT_TRUE(write(out));
+    return bytes;
+}
+
+template <typename F>
+bool readFrom(QByteArray bytes, F&& read)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ByteStream in(&buffer);
+    return read(in);
+}
+
+TEST(ByteStream, TextForms)
+{
+    EXPECT_EQ(written([](ByteStream& s) { return s.writeText(QString()); }), TestSupport::fromHex("00000000"));
+    EXPECT_EQ(written([](ByteStream& s) { return s.writeText(QStringLiteral("")); }), TestSupport::fromHex("02000000 0000"));
+    EXPECT_EQ(written([](ByteStream& s) { return s.writeText(QStringLiteral("T")); }),
+              TestSupport::fromHex("04000000 5400 0000"));
+    EXPECT_EQ(written([](ByteStream& s) { return s.writeText(QStringLiteral("µ")); }),
+              TestSupport::fromHex("04000000 B500 0000"));
+
+    QString text = QStringLiteral("x");
+    ASSERT_TRUE(readFrom(TestSupport::fromHex("00000000"), [&](ByteStream& s) { return s.readText(text); }));
+    EXPECT_TRUE(text.isNull());
+    ASSERT_TRUE(readFrom(TestSupport::fromHex("02000000 0000"), [&](ByteStream& s) { return s.readText(text); }));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(text.isNull());
+}
+
+TEST(ByteStream, MalformedTextsAreRefused)
+{
+    const char* cases[] = {
+        "01000000 00",         // count 1
+        "05000000 4100420000", // odd count
+        "01001000",            // 0x100001, above the limit
+        "08000000 41004200",   // count beyond the end of the bytes
+        "0400",                // truncated count
+    };
+    for (const char* hex : cases) {
+        QString text;
+        EXPECT_FALSE(readFrom(TestSupport::fromHex(hex), [&](ByteStream& s) { return s.readText(text); })) << hex;
+    }
+}
+
+TEST(ByteStream, ClassIdUsesTheComByteOrder)
+{
+    const QUuid table("{C8780B4F-1F42-11D4-BF42-00609737B5E5}");
+    EXPECT_EQ(written([&](ByteStream& s) { return s.writeClassId(table); }),
+              TestSupport::fromHex("4F 0B 78 C8 42 1F D4 11 BF 42 00 60 97 37 B5 E5"));
+    QUuid back;
+    ASSERT_TRUE(readFrom(TestSupport::fromHex("4F 0B 78 C8 42 1F D4 11 BF 42 00 60 97 37 B5 E5"),
+                         [&](ByteStream& s) { return s.readClassId(back); }));
+    EXPECT_EQ(back, table);
+}
+
+struct ValueCase
+{
+    const char* name;
+    QVariant value;
+    const char* hex;
+};
+
+TEST(ByteStream, TypedValuesRoundTrip)
+{
+    const ValueCase cases[] = {
+        {"I2", QVariant::fromValue<short>(-2), "0200 FEFF"},
+        {"I4", QVariant(7), "0300 07000000"},
+        {"R4", QVariant(1.5f), "0400 0000C03F"},
+        {"R8", QVariant(-2.0), "0500 00000000000000C0"},
+        {"Bool", QVariant(true), "0B00 FFFF"},
+        {"UI1", QVariant::fromValue<uchar>(200), "1100 C8"},
+        {"BStr", QVariant(QStringLiteral("ab")), "0800 06000000 61006200 0000"},
+        {"Error", QVariant::fromValue(ErrorCode{ParamNotFound}), "0A00 04000280"},
+        {"Cy", QVariant::fromValue(Currency{12345}), "0600 3930000000000000"},
+        {"Date", QVariant(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), "0700 0000000000000440"},
+        {"Empty", QVariant(), "0000 02000000 0000"},
+    };
+    for (const ValueCase& c : cases) {
+        const QByteArray bytes = written([&](ByteStream& s) { return s.writeValue(c.value); });
+        EXPECT_EQ(bytes.toHex(' '), TestSupport::fromHex(c.hex).toHex(' ')) << c.name;
+        QVariant back;
+        ASSERT_TRUE(readFrom(bytes, [&](ByteStream& s) { return s.readValue(back); })) << c.name;
+        EXPECT_EQ(back, c.value) << c.name;
+        EXPECT_EQ(AutomationTypes::typeCodeOf(back), AutomationTypes::typeCodeOf(c.value)) << c.name;
+    }
+}
+
+TEST(ByteStream, ExpectedTypeCodeIsEnforced)
+{
+    QVariant v;
+    EXPECT_FALSE(readFrom(TestSupport::fromHex("0300 07000000"), [&](ByteStream& s) { return s.readValue(v, VarType::BStr); }));
+    EXPECT_TRUE(readFrom(TestSupport::fromHex("0300 07000000"), [&](ByteStream& s) { return s.readValue(v, VarType::I4); }));
+}
+
+TEST(ByteStream, ObjectsTravelWithTheirClassId)
+{
+    TestPersistable::registerClass();
+    TestPersistable original;
+    original.name = QStringLiteral("n");
+    original.number = 42;
+    const QByteArray bytes = written([&](ByteStream& s) { return s.writeValue(QVariant::fromValue<QObject*>(&original)); });
+
+    QVariant back;
+    ASSERT_TRUE(readFrom(bytes, [&](ByteStream& s) { return s.readValue(back); }));
+    std::unique_ptr<QObject> object(back.value<QObject*>());
+    auto* restored = qobject_cast<TestPersistable*>(object.get());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->name, QStringLiteral("n"));
+    EXPECT_EQ(restored->number, 42);
+
+    // A null object is the null class identifier alone; an unknown class reads as no object.
+    EXPECT_EQ(written([](ByteStream& s) { return s.writeObject(nullptr); }), QByteArray(16, '\0'));
+    QObject* none = reinterpret_cast<QObject*>(1);
+    EXPECT_TRUE(readFrom(TestSupport::fromHex("01020304 0506 0708 090A0B0C0D0E0F10"),
+                         [&](ByteStream& s) { return s.readObject(none); }));
+    EXPECT_EQ(none, nullptr);
+
+    QObject plain;
+    QByteArray sink;
+    QBuffer buffer(&sink);
+    buffer.open(QIODevice::WriteOnly);
+    ByteStream out(&buffer);
+    EXPECT_FALSE(out.writeObject(&plain));
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures and builds one build folder. Used by ./run and ./test.
+#   tools/build.sh <build-dir> [cmake options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=$1; shift
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/orvalis-ccache}
+if [[ ! -f "$dir/build.ninja" ]]; then
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+else
+  cmake "$dir" "$@" >/dev/null
+fi
+cmake --build "$dir" -j "$jobs"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Orvalis needs to build, test and run.
+# Idempotent and quiet when everything is already present.
+#   tools/install-deps.sh          build, run and test packages
+#   tools/install-deps.sh --dev    also the reference-data and benchmark tools (Python, clang)
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config ccache
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev libqt6sql6-sqlite
+  libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev liblapack-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  dbus xvfb xauth fonts-dejavu-core poppler-utils
+)
+if [[ "${1:-}" == "--dev" ]]; then
+  packages+=(clang libclang-rt-14-dev python3-numpy python3-scipy python3-pandas)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

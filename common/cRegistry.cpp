@@ -1,0 +1,421 @@
+#include "cRegistry.h"
+
+#include "AutomationError.h"
+#include "AutomationTypes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <optional>
+
+namespace {
+
+const QString Organisation = QStringLiteral("Zelvan Instruments");
+// A key created without values keeps this entry so that it exists; value names never take this form,
+// since every "%" of a stored name is followed by two hex digits.
+const QString KeyMarker = QStringLiteral("%key");
+const QString DefaultValueName = QStringLiteral("%default");
+const QString DwordPrefix = QStringLiteral("dword:");
+const QString TextPrefix = QStringLiteral("sz:");
+
+QString& rootOverride()
+{
+    static QString root;
+    return root;
+}
+
+QString storedName(const QString& valueName)
+{
+    if (valueName.isEmpty())
+        return DefaultValueName;
+    QString out;
+    out.reserve(valueName.size());
+    for (const QChar c : valueName) {
+        if (c == u'%')
+            out += QStringLiteral("%25");
+        else if (c == u'/')
+            out += QStringLiteral("%2F");
+        else if (c == u'\\')
+            out += QStringLiteral("%5C");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString valueNameOf(const QString& stored)
+{
+    if (stored == DefaultValueName)
+        return {};
+    QString out = stored;
+    out.replace(QStringLiteral("%2F"), QStringLiteral("/"));
+    out.replace(QStringLiteral("%5C"), QStringLiteral("\\"));
+    out.replace(QStringLiteral("%25"), QStringLiteral("%"));
+    return out;
+}
+
+QString rootName(qint32 key)
+{
+    switch (key) {
+    case cRegistry::HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
+    case cRegistry::HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
+    case cRegistry::HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
+    default: return QString::number(key);
+    }
+}
+
+QStringList pathParts(const QString& path)
+{
+    QString p = path;
+    p.replace(u'/', u'\\');
+    return p.split(u'\\', Qt::SkipEmptyParts);
+}
+
+QString findCaseless(const QStringList& names, const QString& wanted)
+{
+    if (names.contains(wanted))
+        return wanted;
+    for (const QString& n : names)
+        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+
+QStringList childGroupsOf(QSettings& s, const QString& group)
+{
+    s.beginGroup(group);
+    QStringList groups = s.childGroups();
+    s.endGroup();
+    return groups;
+}
+
+QStringList childKeysOf(QSettings& s, const QString& group)
+{
+    s.beginGroup(group);
+    QStringList keys = s.childKeys();
+    s.endGroup();
+    keys.removeAll(KeyMarker);
+    return keys;
+}
+
+QString joinGroup(const QString& group, const QString& name)
+{
+    return group.isEmpty() ? name : group + u'/' + name;
+}
+
+// The group as stored when every part exists (letter case as stored), else nothing.
+std::optional<QString> existingGroup(QSettings& s, const QStringList& parts)
+{
+    QString group;
+    for (const QString& part : parts) {
+        const QString found = findCaseless(childGroupsOf(s, group), part);
+        if (found.isEmpty())
+            return std::nullopt;
+        group = joinGroup(group, found);
+    }
+    return group;
+}
+
+// The group to write into: existing parts in their stored letter case, new parts as given.
+QString groupForWriting(QSettings& s, const QStringList& parts)
+{
+    QString group;
+    bool existing = true;
+    for (const QString& part : parts) {
+        QString name = part;
+        if (existing) {
+            const QString found = findCaseless(childGroupsOf(s, group), part);
+            if (found.isEmpty())
+                existing = false;
+            else
+                name = found;
+        }
+        group = joinGroup(group, name);
+    }
+    return group;
+}
+
+QString storedKey(QSettings& s, const QString& group, const QString& valueName)
+{
+    return findCaseless(childKeysOf(s, group), storedName(valueName));
+}
+
+bool isEmptyGroup(QSettings& s, const QString& group)
+{
+    s.beginGroup(group);
+    const bool empty = s.childKeys().isEmpty() && s.childGroups().isEmpty();
+    s.endGroup();
+    return empty;
+}
+
+QString programFileName()
+{
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return QStringLiteral("Orvalis");
+}
+
+std::optional<qint32> dwordOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+    case QMetaType::Long:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        bool ok = false;
+        const qlonglong v = value.toLongLong(&ok);
+        if (ok && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()
+            && !(value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint32>::max())))
+            return qint32(v);
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+struct cRegistry::Location
+{
+    QString file;
+    QStringList groups;
+};
+
+void cRegistry::setStorageRoot(const QString& path)
+{
+    rootOverride() = path;
+}
+
+QString cRegistry::storageRoot()
+{
+    if (!rootOverride().isEmpty())
+        return rootOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+cRegistry::Location cRegistry::locate() const
+{
+    const QString folder = storageRoot() + u'/' + Organisation + u'/';
+    QStringList parts = pathParts(m_sectionKey);
+    if (m_classKey == HKEY_CURRENT_USER && parts.size() >= 3
+        && parts[0].compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0
+        && parts[1].compare(Organisation, Qt::CaseInsensitive) == 0) {
+        const QString application = parts[2];
+        parts.erase(parts.begin(), parts.begin() + 3);
+        return {folder + application + QStringLiteral(".ini"), parts};
+    }
+    parts.prepend(rootName(m_classKey));
+    return {folder + QStringLiteral("Registry.ini"), parts};
+}
+
+QString cRegistry::rootText() const
+{
+    return QString::number(m_classKey);
+}
+
+QString cRegistry::setValueDescription(const QVariant& value) const
+{
+    return QStringLiteral("Failed to set registry value Key: '") + rootText() + QStringLiteral("',Section: '")
+           + m_sectionKey + QStringLiteral("',Key: '") + m_valueKey + QStringLiteral("' to value: '")
+           + AutomationTypes::toText(value) + QStringLiteral("'");
+}
+
+void cRegistry::raise(qint32 number, const QString& description) const
+{
+    throw AutomationError(description, programFileName() + QStringLiteral(".cRegistry"), number);
+}
+
+bool cRegistry::KeyExists() const
+{
+    const Location loc = locate();
+    if (!QFileInfo::exists(loc.file))
+        return false;
+    QSettings s(loc.file, QSettings::IniFormat);
+    return existingGroup(s, loc.groups).has_value();
+}
+
+bool cRegistry::CreateKey()
+{
+    const Location loc = locate();
+    const QFileInfo info(loc.file);
+    const bool made = QDir().mkpath(info.absolutePath())
+                      && (info.exists() ? info.isWritable() : QFile(loc.file).open(QIODevice::WriteOnly));
+    if (!made)
+        raise(ErrRegistry, QStringLiteral("Failed to create registry Key: '") + m_sectionKey);
+    QSettings s(loc.file, QSettings::IniFormat);
+    if (existingGroup(s, loc.groups))
+        return true;
+    s.setValue(joinGroup(groupForWriting(s, loc.groups), KeyMarker), QString());
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        raise(ErrRegistry, QStringLiteral("Failed to create registry Key: '") + m_sectionKey);
+    return true;
+}
+
+bool cRegistry::DeleteKey()
+{
+    const Location loc = locate();
+    const QString failure = QStringLiteral("Failed to delete registry Key: '") + rootText()
+                            + QStringLiteral("',Section: '") + m_sectionKey;
+    if (!QFileInfo::exists(loc.file))
+        raise(ErrRegistry, failure);
+    QSettings s(loc.file, QSettings::IniFormat);
+    const std::optional<QString> group = existingGroup(s, loc.groups);
+    // Like the registry, a key with sub-keys is not deleted.
+    if (!group || !childGroupsOf(s, *group).isEmpty())
+        raise(ErrRegistry, failure);
+    if (group->isEmpty())
+        s.clear();
+    else
+        s.remove(*group);
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        raise(ErrRegistry, failure);
+    return true;
+}
+
+bool cRegistry::DeleteValue()
+{
+    const Location loc = locate();
+    const QString section = rootText() + QStringLiteral("',Section: '") + m_sectionKey;
+    std::optional<QString> group;
+    QSettings s(loc.file, QSettings::IniFormat);
+    if (QFileInfo::exists(loc.file))
+        group = existingGroup(s, loc.groups);
+    if (!group)
+        raise(ErrRegistry, QStringLiteral("Failed to open key '") + section + QStringLiteral("' for delete access"));
+    const QString key = storedKey(s, *group, m_valueKey);
+    const QString failure = QStringLiteral("Failed to delete registry Key: '") + section
+                            + QStringLiteral("',Key: '") + m_valueKey;
+    if (key.isEmpty())
+        raise(ErrRegistry, failure);
+    s.remove(joinGroup(*group, key));
+    // The key itself stays, as a registry key outlives its last value.
+    if (!group->isEmpty() && isEmptyGroup(s, *group))
+        s.setValue(joinGroup(*group, KeyMarker), QString());
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        raise(ErrRegistry, failure);
+    return true;
+}
+
+QVariant cRegistry::Value()
+{
+    const Location loc = locate();
+    if (!QFileInfo::exists(loc.file))
+        return m_default;
+    QSettings s(loc.file, QSettings::IniFormat);
+    const std::optional<QString> group = existingGroup(s, loc.groups);
+    if (!group)
+        return m_default;
+    const QString key = storedKey(s, *group, m_valueKey);
+    if (key.isEmpty())
+        return m_default;
+    const QVariant stored = s.value(joinGroup(*group, key));
+    if (stored.typeId() == QMetaType::QByteArray) {
+        m_valueType = REG_BINARY;
+        return stored;
+    }
+    // A hand-edited unquoted text with commas comes back from the INI reader as a list.
+    const QString text = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QStringLiteral(", "))
+                                                                   : stored.toString();
+    if (text.startsWith(DwordPrefix)) {
+        bool ok = false;
+        const quint32 bits = text.mid(DwordPrefix.size()).toUInt(&ok, 16);
+        if (ok) {
+            m_valueType = REG_DWORD;
+            return qint32(bits);
+        }
+    }
+    m_valueType = REG_SZ;
+    if (text.startsWith(TextPrefix))
+        return text.mid(TextPrefix.size());
+    return text;
+}
+
+void cRegistry::setValue(const QVariant& value)
+{
+    QVariant stored;
+    switch (m_valueType) {
+    case REG_SZ:
+    case REG_EXPAND_SZ: {
+        const QString text = AutomationTypes::toText(value);
+        stored = (text.startsWith(DwordPrefix) || text.startsWith(TextPrefix)) ? TextPrefix + text : text;
+        break;
+    }
+    case REG_BINARY:
+        if (value.typeId() != QMetaType::QByteArray)
+            raise(ErrRegistry, QString());
+        stored = value.toByteArray();
+        break;
+    case REG_DWORD:
+    case REG_DWORD_BIG_ENDIAN: {
+        const std::optional<qint32> dword = dwordOf(value);
+        if (!dword)
+            raise(ErrSetValue, setValueDescription(value));
+        stored = DwordPrefix + QStringLiteral("%1").arg(quint32(*dword), 8, 16, QLatin1Char('0'));
+        break;
+    }
+    default: raise(ErrSetValue, setValueDescription(value));
+    }
+
+    const Location loc = locate();
+    const QFileInfo info(loc.file);
+    if (!QDir().mkpath(info.absolutePath()) || (info.exists() && !info.isWritable()))
+        raise(ErrRegistry, setValueDescription(value));
+    QSettings s(loc.file, QSettings::IniFormat);
+    const QString group = groupForWriting(s, loc.groups);
+    QString key = storedKey(s, group, m_valueKey);
+    if (key.isEmpty())
+        key = storedName(m_valueKey);
+    s.setValue(joinGroup(group, key), stored);
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        raise(ErrSetValue, setValueDescription(value));
+}
+
+bool cRegistry::EnumerateValues(QStringList& names, qint32& count) const
+{
+    names.clear();
+    count = 0;
+    const Location loc = locate();
+    if (!QFileInfo::exists(loc.file))
+        return true;
+    QSettings s(loc.file, QSettings::IniFormat);
+    const std::optional<QString> group = existingGroup(s, loc.groups);
+    if (!group)
+        return true;
+    for (const QString& key : childKeysOf(s, *group))
+        names.append(valueNameOf(key));
+    count = qint32(names.size());
+    return true;
+}
+
+bool cRegistry::EnumerateSections(QStringList& names, qint32& count) const
+{
+    names.clear();
+    count = 0;
+    const Location loc = locate();
+    if (!QFileInfo::exists(loc.file))
+        return true;
+    QSettings s(loc.file, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError)
+        raise(ErrEnumerate, s.status() == QSettings::AccessError ? QStringLiteral("Access is denied.")
+                                                                  : QStringLiteral("The settings file is damaged."));
+    const std::optional<QString> group = existingGroup(s, loc.groups);
+    if (!group)
+        return true;
+    names = childGroupsOf(s, *group);
+    count = qint32(names.size());
+    return true;
+}

@@ -1,6 +1,7 @@
 #include "StoredText.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cfenv>
 #include <cmath>
 
@@ -80,4 +81,19 @@ QString StoredText::fromDouble(double value)
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'g', 15);
+}
+
+double StoredText::leadingNumber(const QString& text)
+{
+    QString compact = text;
+    compact.remove(QRegularExpression(QStringLiteral("[ \\t\\r\\n]")));
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
+    const QRegularExpressionMatch m = number.match(compact);
+    if (!m.hasMatch())
+        return 0.0;
+    QString digits = m.captured(0);
+    digits.replace(u'd', u'e').replace(u'D', u'e');
+    bool ok = false;
+    const double v = digits.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
 }

@@ -14,6 +14,9 @@ std::optional<bool> toBoolean(const QString& text);
 
 QString fromBoolean(bool value); // "1" or "0"
 QString fromDouble(double value); // up to 15 significant digits, the user's decimal separator
+// The number at the start of a text, read the way a Val() reads it: blanks are skipped, "." is the
+// decimal point whatever the locale, and a text that starts with no number gives 0 ("12abc" -> 12).
+double leadingNumber(const QString& text);
 // Half-even rounding of a double to a 32-bit range; nothing when it does not fit.
 std::optional<qint32> roundHalfEven(double value, qint32 min, qint32 max);
 } // namespace StoredText

@@ -1,0 +1,59 @@
+#include "SavitzkyGolay.h"
+
+#include "LinearSolvers.h"
+
+namespace SavitzkyGolay {
+
+std::optional<std::vector<double>> coefficients(int nl, int nr, int order, int ld)
+{
+    if (order < 1 || nl < 0 || nr < 0 || nl + nr < order || ld < 0 || ld > order)
+        return std::nullopt;
+    const int size = order + 1;
+    // Normal matrix of the window's powers: A_ij = Σ_k k^(i+j), 0^0 = 1.
+    std::vector<double> powerSums(size_t(2 * order + 1), 0.0);
+    for (int k = -nl; k <= nr; ++k) {
+        double power = 1;
+        for (double& sum : powerSums) {
+            sum += power;
+            power *= k;
+        }
+    }
+    std::vector<double> a(size_t(size * size));
+    for (int i = 0; i < size; ++i)
+        for (int j = 0; j < size; ++j)
+            a[size_t(i * size + j)] = powerSums[size_t(i + j)];
+    std::vector<int> index;
+    if (!LinearSolvers::luDecompose(a, size, index))
+        return std::nullopt;
+    std::vector<double> b(size_t(size), 0.0);
+    b[size_t(ld)] = 1;
+    LinearSolvers::luSolve(a, size, index, b);
+
+    std::vector<double> c(size_t(nl + nr + 1));
+    for (int k = -nl; k <= nr; ++k) {
+        double sum = b[0];
+        double power = 1;
+        for (int j = 1; j < size; ++j) {
+            power *= k;
+            sum += b[size_t(j)] * power;
+        }
+        c[size_t(k + nl)] = sum;
+    }
+    return c;
+}
+
+std::vector<double> apply(std::span<const double> values, std::span<const double> weights, int nl, int nr)
+{
+    std::vector<double> out(values.begin(), values.end());
+    const long long n = static_cast<long long>(values.size());
+    for (long long j = nl; j < n - nr; ++j) {
+        const double* window = values.data() + (j - nl);
+        double sum = 0;
+        for (size_t k = 0; k < weights.size(); ++k)
+            sum += weights[k] * window[k];
+        out[size_t(j)] = sum;
+    }
+    return out;
+}
+
+} // namespace SavitzkyGolay

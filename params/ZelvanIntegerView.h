@@ -1,0 +1,21 @@
+#pragma once
+#include "ZelvanView.h"
+
+// The integer views (IQuant, Selector): the prompt and the integer `Value` in "%i" form in one edit.
+class ZelvanIntegerView : public ZelvanView
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Prompt READ promptText WRITE setPromptText)
+    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+
+public slots:
+    void OnChangeValue(int Value);
+    void OnDeleted(QObject* newVal);
+
+protected:
+    ZelvanIntegerView(const QMetaObject* kind, const char* name, int editId, QWidget* parent);
+    void pullState() override;
+
+private:
+    int m_editId;
+};

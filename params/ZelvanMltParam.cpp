@@ -1,0 +1,28 @@
+#include "ZelvanMltParam.h"
+
+#include "AutomationTypes.h"
+#include "NumberText.h"
+
+namespace {
+float real(const QString& field) { return float(NumberText::parseReal(field)); }
+} // namespace
+
+ZelvanMltParam::ZelvanMltParam(QObject* parent) : ZelvanDataObject(QStringLiteral("ZelvanMltParam"), parent) {}
+
+const StreamLayout& ZelvanMltParam::streamLayout() const
+{
+    static const StreamLayout layout{
+        {{"Tag", VarType::BStr}, {"Prompt", VarType::BStr}, {"Value", VarType::R4}, {"Selection", VarType::I4}, {"SelectorString", VarType::BStr}, {"SelectionString", VarType::BStr}},
+        {}};
+    return layout;
+}
+
+void ZelvanMltParam::applyFields(const QStringList& f)
+{
+    setTag(f[0]);
+    setSelection(NumberText::parseInteger(f[1]));
+    setValue(real(f[2]));
+    setPrompt(f[3]);
+    setSelectorString(f[4]);
+    setSelectionString(f[5]);
+}

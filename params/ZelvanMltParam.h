@@ -1,0 +1,61 @@
+#pragma once
+#include "ZelvanDataObject.h"
+
+// A real value with an integer selection and two texts.
+class ZelvanMltParam : public ZelvanDataObject
+{
+    Q_OBJECT
+    Q_PROPERTY(float Value READ value WRITE setValue NOTIFY OnChangeValue)
+    Q_PROPERTY(int Selection READ selection WRITE setSelection NOTIFY OnChangeSelection)
+    Q_PROPERTY(QString SelectorString READ selectorString WRITE setSelectorString NOTIFY OnChangeSelectorString)
+    Q_PROPERTY(QString SelectionString READ selectionString WRITE setSelectionString NOTIFY OnChangeSelectionString)
+
+public:
+    static QUuid staticClassId() { return QUuid("{2B3FD6AF-695B-4168-A6EC-EA15649AB606}"); }
+
+    explicit ZelvanMltParam(QObject* parent = nullptr);
+    QUuid classId() const override { return staticClassId(); }
+    int fieldCount() const override { return 6; }
+
+    float value() const { return m_value; }
+    void setValue(float value)
+    {
+        m_value = value;
+        emit OnChangeValue(m_value);
+    }
+    int selection() const { return m_selection; }
+    void setSelection(int value)
+    {
+        m_selection = value;
+        emit OnChangeSelection(m_selection);
+    }
+    QString selectorString() const { return m_selectorString; }
+    void setSelectorString(const QString& value)
+    {
+        m_selectorString = value;
+        emit OnChangeSelectorString(m_selectorString);
+    }
+    QString selectionString() const { return m_selectionString; }
+    void setSelectionString(const QString& value)
+    {
+        m_selectionString = value;
+        emit OnChangeSelectionString(m_selectionString);
+    }
+
+signals:
+    void OnChangeValue(float Value);
+    void OnChangeSelection(int Selection);
+    void OnChangeSelectorString(const QString& Text);
+    void OnChangeSelectionString(const QString& Text);
+
+protected:
+    QString className() const override { return QStringLiteral("ZelvanMltParam"); }
+    const StreamLayout& streamLayout() const override;
+    void applyFields(const QStringList& f) override;
+
+private:
+    float m_value = 0.0f;
+    int m_selection = 0;
+    QString m_selectorString = QString();
+    QString m_selectionString = QString();
+};

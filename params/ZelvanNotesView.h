@@ -1,0 +1,13 @@
+#pragma once
+#include "ZelvanTextView.h"
+
+// Shows Notes: the prompt and the multi-line `Text` in edit 207, committed whole on focus loss.
+class ZelvanNotesView : public ZelvanTextView
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+public:
+    static QUuid staticClassId() { return QUuid("{9934FD20-2FC0-11D4-BF42-00609737B5E5}"); }
+    explicit ZelvanNotesView(QWidget* parent = nullptr);
+    QUuid classId() const override { return staticClassId(); }
+};

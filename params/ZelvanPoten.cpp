@@ -1,0 +1,26 @@
+#include "ZelvanPoten.h"
+
+#include "AutomationTypes.h"
+#include "NumberText.h"
+
+namespace {
+float real(const QString& field) { return float(NumberText::parseReal(field)); }
+} // namespace
+
+ZelvanPoten::ZelvanPoten(QObject* parent) : ZelvanDataObject(QStringLiteral("ZelvanPoten"), parent) {}
+
+const StreamLayout& ZelvanPoten::streamLayout() const
+{
+    static const StreamLayout layout{
+        {{"Tag", VarType::BStr}, {"Prompt", VarType::BStr}, {"Value", VarType::R4}, {"Reference", VarType::Bool}},
+        {}};
+    return layout;
+}
+
+void ZelvanPoten::applyFields(const QStringList& f)
+{
+    setTag(f[0]);
+    setValue(real(f[1]));
+    setReference(NumberText::parseBoolean(f[2]));
+    setPrompt(f[3]);
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include "ZelvanDataObject.h"
+
+// A potential and what it is measured against: `Reference` true means against the open-circuit
+// potential, false against the reference electrode.
+class ZelvanPoten : public ZelvanDataObject
+{
+    Q_OBJECT
+    Q_PROPERTY(float Value READ value WRITE setValue NOTIFY OnChangeValue)
+    Q_PROPERTY(bool Reference READ reference WRITE setReference NOTIFY OnChangeReference)
+
+public:
+    static QUuid staticClassId() { return QUuid("{84C0BDE5-1509-11D4-8F92-206651C10801}"); }
+
+    explicit ZelvanPoten(QObject* parent = nullptr);
+    QUuid classId() const override { return staticClassId(); }
+    int fieldCount() const override { return 4; }
+
+    float value() const { return m_value; }
+    void setValue(float value)
+    {
+        m_value = value;
+        emit OnChangeValue(m_value);
+    }
+    bool reference() const { return m_reference; }
+    void setReference(bool value)
+    {
+        m_reference = value;
+        emit OnChangeReference(m_reference);
+    }
+
+signals:
+    void OnChangeValue(float Value);
+    void OnChangeReference(bool bReference);
+
+protected:
+    QString className() const override { return QStringLiteral("ZelvanPoten"); }
+    const StreamLayout& streamLayout() const override;
+    void applyFields(const QStringList& f) override;
+
+private:
+    float m_value = 0.0f;
+    bool m_reference = false;
+};

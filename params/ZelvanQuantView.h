@@ -1,0 +1,21 @@
+#pragma once
+#include "ZelvanView.h"
+
+// Shows a Quant: its prompt and its `Value` in "%G" form in edit 204.
+class ZelvanQuantView : public ZelvanView
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Prompt READ promptText WRITE setPromptText)
+    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+public:
+    static QUuid staticClassId() { return QUuid("{51C1E893-1462-11D4-BF42-00609737B5E5}"); }
+    explicit ZelvanQuantView(QWidget* parent = nullptr);
+    QUuid classId() const override { return staticClassId(); }
+
+public slots:
+    void OnChangeValue(float Value);
+    void OnDeleted(QObject* newVal);
+
+protected:
+    void pullState() override;
+};

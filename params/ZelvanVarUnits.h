@@ -1,0 +1,71 @@
+#pragma once
+#include "ZelvanDataObject.h"
+
+// A value in the units the user sees (`Value`), the same quantity in SI units (`SIValue`, named by
+// `SIUnits`) and the factor between them (`Multiplier`, SI value per shown value).
+class ZelvanVarUnits : public ZelvanDataObject
+{
+    Q_OBJECT
+    Q_PROPERTY(float Value READ value WRITE setValue NOTIFY OnChangeValue)
+    Q_PROPERTY(QString ValueDescription READ valueDescription WRITE setValueDescription NOTIFY OnChangeValueDescription)
+    Q_PROPERTY(float SIValue READ siValue WRITE setSIValue NOTIFY OnChangeSIValue)
+    Q_PROPERTY(QString SIUnits READ siUnits WRITE setSIUnits NOTIFY OnChangeSIUnits)
+    Q_PROPERTY(float Multiplier READ multiplier WRITE setMultiplier NOTIFY OnChangeMultiplier)
+
+public:
+    static QUuid staticClassId() { return QUuid("{D70E99D9-B163-41E5-8A9A-2B6C112B3B6A}"); }
+
+    explicit ZelvanVarUnits(QObject* parent = nullptr);
+    QUuid classId() const override { return staticClassId(); }
+    int fieldCount() const override { return 6; }
+
+    float value() const { return m_value; }
+    void setValue(float value)
+    {
+        m_value = value;
+        emit OnChangeValue(m_value);
+    }
+    QString valueDescription() const { return m_valueDescription; }
+    void setValueDescription(const QString& value)
+    {
+        m_valueDescription = value;
+        emit OnChangeValueDescription(m_valueDescription);
+    }
+    float siValue() const { return m_siValue; }
+    void setSIValue(float value)
+    {
+        m_siValue = value;
+        emit OnChangeSIValue(m_siValue);
+    }
+    QString siUnits() const { return m_siUnits; }
+    void setSIUnits(const QString& value)
+    {
+        m_siUnits = value;
+        emit OnChangeSIUnits(m_siUnits);
+    }
+    float multiplier() const { return m_multiplier; }
+    void setMultiplier(float value)
+    {
+        m_multiplier = value;
+        emit OnChangeMultiplier(m_multiplier);
+    }
+
+signals:
+    void OnChangeValue(float Value);
+    void OnChangeValueDescription(const QString& Text);
+    void OnChangeSIValue(float Value);
+    void OnChangeSIUnits(const QString& Text);
+    void OnChangeMultiplier(float Value);
+
+protected:
+    QString className() const override { return QStringLiteral("ZelvanVarUnits"); }
+    const StreamLayout& streamLayout() const override;
+    void applyFields(const QStringList& f) override;
+
+private:
+    float m_value = 0.0f;
+    QString m_valueDescription = QStringLiteral("No Description");
+    float m_siValue = 0.0f;
+    QString m_siUnits = QStringLiteral("No Units");
+    float m_multiplier = 0.0f;
+};

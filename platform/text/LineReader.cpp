@@ -1,0 +1,118 @@
+#include "LineReader.h"
+
+#include <QIODevice>
+#include <algorithm>
+#include <cstring>
+
+LineReader::LineReader(QIODevice* device, qsizetype blockSize)
+    : m_device(device), m_blockSize(blockSize > 0 ? blockSize : DefaultBlockSize)
+{
+    if (m_device && !m_device->isSequential())
+        m_position = m_device->pos();
+}
+
+bool LineReader::seek(qint64 position)
+{
+    if (position < 0 || !m_device || m_device->isSequential())
+        return false;
+    // Seeking past the end is allowed; reading from there finds the end at once.
+    if (position > m_device->size()) {
+        m_begin = m_end = 0;
+        m_position = position;
+        m_atEnd = true;
+        m_failed = false;
+        return true;
+    }
+    if (!m_device->seek(position))
+        return false;
+    m_begin = m_end = 0;
+    m_position = position;
+    m_atEnd = false;
+    m_failed = false;
+    return true;
+}
+
+bool LineReader::fill(qsizetype wanted)
+{
+    while (m_end - m_begin < wanted && !m_atEnd) {
+        // Keep the unread bytes, move them to the front and make room for one more block.
+        const qsizetype kept = m_end - m_begin;
+        if (m_begin > 0) {
+            if (kept > 0)
+                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, size_t(kept));
+            m_begin = 0;
+            m_end = kept;
+        }
+        if (qsizetype(m_buffer.size()) < kept + m_blockSize)
+            m_buffer.resize(std::max(size_t(kept + m_blockSize), 2 * m_buffer.size()));
+        const qint64 got = m_device->read(m_buffer.data() + m_end, qint64(m_buffer.size()) - m_end);
+        if (got < 0) {
+            m_failed = true;
+            return false;
+        }
+        if (got == 0)
+            m_atEnd = true;
+        m_end += qsizetype(got);
+    }
+    return true;
+}
+
+bool LineReader::next(Line& line)
+{
+    if (m_failed || !m_device)
+        return false;
+    qsizetype scanned = 0; // bytes after m_begin known to hold no line end
+    for (;;) {
+        const char* base = m_buffer.data() + m_begin;
+        const qsizetype available = m_end - m_begin;
+        const char* from = base + scanned;
+        const qsizetype left = available - scanned;
+        const char* lf = left > 0 ? static_cast<const char*>(std::memchr(from, '\n', size_t(left))) : nullptr;
+        const char* limit = lf ? lf : base + available;
+        const char* cr = static_cast<const char*>(std::memchr(from, '\r', size_t(limit - from)));
+
+        const char* lineEnd = nullptr;
+        qsizetype endLength = 0;
+        if (cr) {
+            // A CR as the last byte available may be the first half of CR LF: look at one more byte.
+            if (cr + 1 == base + available && !m_atEnd) {
+                scanned = cr - base;
+                if (!fill(available + 1))
+                    return false;
+                continue;
+            }
+            lineEnd = cr;
+            endLength = (cr + 1 < base + available && cr[1] == '\n') ? 2 : 1;
+        } else if (lf) {
+            lineEnd = lf;
+            endLength = 1;
+        }
+
+        if (lineEnd) {
+            line.begin = base;
+            line.end = lineEnd;
+            line.start = m_position;
+            line.terminated = true;
+            const qsizetype consumed = (lineEnd - base) + endLength;
+            line.next = m_position + consumed;
+            m_begin += consumed;
+            m_position += consumed;
+            return true;
+        }
+        if (m_atEnd) {
+            if (available == 0)
+                return false;
+            line.begin = base;
+            line.end = base + available;
+            line.start = m_position;
+            line.terminated = false;
+            line.next = m_position + available;
+            m_begin = m_end;
+            m_position += available;
+            return true;
+        }
+        scanned = available;
+        if (!fill(available + 1))
+            return false;
+    }
+}

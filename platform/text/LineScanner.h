@@ -1,0 +1,71 @@
+#pragma once
+#include "LineReader.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// Reads a text data file line by line for the data-file readers: byte positions of the lines (the same
+// positions the table-row parser uses, see LinePositions), fields separated by Tab, the field count, a
+// line counter and the progress through the file. Lines are decoded from Windows-1252.
+//
+// Fields are numbered from 1 as the data files count them; field 0 is the whole line. Every Tab separates
+// two fields, so empty fields count: "A<Tab>B<Tab><Tab>" has 4 fields, of which 2 are significant.
+class LineScanner
+{
+public:
+    LineScanner();
+    ~LineScanner();
+    LineScanner(const LineScanner&) = delete;
+    LineScanner& operator=(const LineScanner&) = delete;
+
+    // Opens a file for reading at its first byte; false when it cannot be opened.
+    bool open(const QString& path);
+    void close();
+    bool isOpen() const;
+    QString fileName() const;
+    // The file's size in bytes (0 when closed).
+    qint64 size() const;
+
+    // Moves to a byte offset: the next readLine() reads the line that begins there. False when the
+    // scanner is closed or the offset is negative.
+    bool seek(qint64 position);
+
+    // Reads the next line. False at the end of the file, or when reading fails (failed() is then true).
+    bool readLine();
+    bool failed() const;
+
+    // The current line without its line end, decoded, and its raw bytes.
+    QString line() const { return m_line; }
+    QByteArray lineBytes() const { return m_bytes; }
+    // Byte offset of the current line's first byte, and of the line after it.
+    qint64 lineStart() const { return m_lineStart; }
+    qint64 nextPosition() const { return m_nextPosition; }
+
+    // Number of fields: 0 for an empty line, else the number of Tabs + 1.
+    int fieldCount() const { return int(m_fields.size()); }
+    // The field count less one for each Tab at the end of the line: "A<Tab>B<Tab>C<Tab><Tab>" gives 3.
+    int significantFieldCount() const;
+    // Field `number` (from 1), the whole line for 0, empty beyond the last field.
+    QString field(int number) const;
+    QStringList fields() const;
+
+    // Lines read since the file was opened (seeks do not reset it).
+    int lineNumber() const { return m_lineNumber; }
+    // (lineStart + 1) / size × 100, from 0 to 100.
+    int percentDone() const;
+
+private:
+    void split();
+
+    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<LineReader> m_reader;
+    QString m_line;
+    QByteArray m_bytes;
+    std::vector<std::pair<qsizetype, qsizetype>> m_fields; // start and length in m_line
+    qint64 m_lineStart = 0;
+    qint64 m_nextPosition = 0;
+    int m_lineNumber = 0;
+};

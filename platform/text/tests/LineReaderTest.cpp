@@ -1,0 +1,80 @@
+#include "LineReader.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ReadLine
+{
+    std::string text;
+    qint64 start;
+    qint64 next;
+    bool terminated;
+};
+
+std::vector<ReadLine> readAll(QByteArray bytes, qsizetype blockSize, qint64 from = 0)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LineReader reader(&buffer, blockSize);
+    EXPECT_TRUE(reader.seek(from));
+    std::vector<ReadLine> lines;
+    LineReader::Line line;
+    while (reader.next(line))
+        lines.push_back({std::string(line.begin, line.end), line.start, line.next, line.terminated});
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(reader.position(), std::max<qint64>(from, bytes.size()));
+    return lines;
+}
+
+// Every block size, down to one byte, gives the same lines: a CR LF split across two blocks is one line end.
+TEST(LineReader, LineEndsAndPositionsForEveryBlockSize)
+{
+    const QByteArray bytes("ab\r\ncd\nef\rgh\r\r\nlast");
+    for (qsizetype block : {1, 2, 3, 4, 5, 7, 64}) {
+        const auto lines = readAll(bytes, block);
+        ASSERT_EQ(lines.size(), 6u) << block;
+        const std::vector<ReadLine> expected = {{"ab", 0, 4, true},   {"cd", 4, 7, true},  {"ef", 7, 10, true},
+                                                {"gh", 10, 13, true}, {"", 13, 15, true}, {"last", 15, 19, false}};
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(lines[i].text, expected[i].text) << block << " line " << i;
+            EXPECT_EQ(lines[i].start, expected[i].start) << block << " line " << i;
+            EXPECT_EQ(lines[i].next, expected[i].next) << block << " line " << i;
+            EXPECT_EQ(lines[i].terminated, expected[i].terminated) << block << " line " << i;
+        }
+    }
+}
+
+TEST(LineReader, LongLinesAreReadWhole)
+{
+    const QByteArray longLine(5000, 'x');
+    const auto lines = readAll(longLine + "\r\n\tnext\r\n", 1024);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text.size(), 5000u);
+    EXPECT_EQ(lines[1].start, 5002);
+}
+
+TEST(LineReader, SeekStartsAtTheGivenByteAndRefusesNegativeOffsets)
+{
+    const auto lines = readAll("one\r\ntwo\r\n", 16, 5);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "two");
+    EXPECT_EQ(lines[0].start, 5);
+
+    EXPECT_TRUE(readAll("one\r\n", 16, 100).empty());
+
+    QByteArray bytes("x");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LineReader reader(&buffer);
+    EXPECT_FALSE(reader.seek(-1));
+}
+
+TEST(LineReader, TableEndMarkIsTheSharedRule)
+{
+    EXPECT_EQ(LinePositions::tableEndMark(160), 161);
+    EXPECT_EQ(LinePositions::lineStartFromMark(LinePositions::tableEndMark(160)), 160);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#pragma once
+#include "TableModel.h"
+
+#include <new>
+#include <vector>
+
+// The storage of a table: its columns and one contiguous block of cells, row after row, with a per-row
+// enabled flag. A row has one cell per column; column c's cell lies at the slot its byte offset names.
+// `capacity` is the number of rows for which storage exists: it grows by exactly the rows missing and
+// never passes TableModel::MaxRows.
+template <typename Cell>
+class TableStore
+{
+public:
+    std::vector<TableModel::Column> columns;
+    int rows = 0;
+    int capacity = 0;
+
+    // Replaces the columns and empties the table, with room for `rowCapacity` rows; false when the
+    // storage cannot be had.
+    bool reset(std::vector<TableModel::Column> newColumns, int cellBytes, int rowCapacity)
+    {
+        columns = std::move(newColumns);
+        m_slots.resize(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c)
+            m_slots[c] = size_t(columns[c].offset / cellBytes);
+        m_cells.clear();
+        m_flags.clear();
+        rows = 0;
+        capacity = 0;
+        return setCapacity(rowCapacity);
+    }
+
+    // Takes the rows read from a stream: `cells` holds rowCount rows of one cell per column in the slots
+    // the columns' offsets name, `flags` one flag per row.
+    void adopt(std::vector<TableModel::Column> newColumns, int cellBytes, int rowCount, std::vector<Cell> cells,
+               std::vector<qint32> flags)
+    {
+        reset(std::move(newColumns), cellBytes, 0);
+        m_cells = std::move(cells);
+        m_flags = std::move(flags);
+        m_flags.resize(size_t(rowCount), 1);
+        rows = capacity = rowCount;
+    }
+
+    int columnCount() const { return int(columns.size()); }
+    size_t stride() const { return columns.size(); }
+
+    Cell& at(int column, int row) { return m_cells[size_t(row) * stride() + m_slots[size_t(column)]]; }
+    const Cell& at(int column, int row) const { return m_cells[size_t(row) * stride() + m_slots[size_t(column)]]; }
+    Cell* rowData(int row) { return m_cells.data() + size_t(row) * stride(); }
+    const Cell* rowData(int row) const { return m_cells.data() + size_t(row) * stride(); }
+
+    qint32& flag(int row) { return m_flags[size_t(row)]; }
+    qint32 flag(int row) const { return m_flags[size_t(row)]; }
+    bool enabled(int row) const { return (m_flags[size_t(row)] & 0xFF) != 0; }
+    void enableAll() { std::fill(m_flags.begin(), m_flags.end(), 1); }
+
+    // Is there room for n more rows, growing if needed? Nothing changes when there is not.
+    bool canAdd(int n) const { return n >= 0 && qint64(rows) + n <= TableModel::MaxRows; }
+    bool reserveRows(int n)
+    {
+        if (!canAdd(n))
+            return false;
+        return rows + n <= capacity || setCapacity(rows + n);
+    }
+
+    // Appends n rows (room reserved), every cell empty and every row enabled; returns the first new row.
+    int appendRows(int n)
+    {
+        const int first = rows;
+        std::fill(m_cells.begin() + ptrdiff_t(size_t(first) * stride()),
+                  m_cells.begin() + ptrdiff_t(size_t(first + n) * stride()), Cell());
+        std::fill(m_flags.begin() + first, m_flags.begin() + first + n, 1);
+        rows += n;
+        return first;
+    }
+
+    // Sets the capacity (never below the rows in use); false when the storage cannot be had.
+    bool setCapacity(int rowCapacity)
+    {
+        if (rowCapacity < rows || rowCapacity > TableModel::MaxRows)
+            return false;
+        try {
+            m_cells.resize(size_t(rowCapacity) * stride(), Cell());
+            m_flags.resize(size_t(rowCapacity), 1);
+        } catch (const std::bad_alloc&) {
+            m_cells.resize(size_t(capacity) * stride());
+            m_flags.resize(size_t(capacity));
+            return false;
+        }
+        capacity = rowCapacity;
+        return true;
+    }
+
+    // Trims the storage to the rows in use.
+    void trim()
+    {
+        setCapacity(rows);
+        m_cells.shrink_to_fit();
+        m_flags.shrink_to_fit();
+    }
+
+    // Direct access for the stream form: the cells of the rows in use, and their flags.
+    std::vector<Cell>& cellBlock() { return m_cells; }
+    const std::vector<Cell>& cellBlock() const { return m_cells; }
+    std::vector<qint32>& flagBlock() { return m_flags; }
+    const std::vector<qint32>& flagBlock() const { return m_flags; }
+
+private:
+    std::vector<size_t> m_slots;
+    std::vector<Cell> m_cells;
+    std::vector<qint32> m_flags;
+};

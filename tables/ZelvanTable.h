@@ -1,0 +1,124 @@
+#pragma once
+#include "AutomationTypes.h"
+#include "Persistable.h"
+#include "TableStore.h"
+
+#include <QList>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QVariant>
+
+// The data table of the whole system: named columns (tag, prompt, units) of 32-bit float cells, up to
+// 262,144 rows with a per-row enabled flag, and a tag, a prompt and a parent text of its own.
+//
+// Every member that needs an initialised table fails with "Table not yet initialized." until Init
+// succeeds or a stream is read. Failures throw AutomationError with the description
+// "CZelvanTable:<member> - <reason>" and the ProgID as source; stream writes carry HResult::CantSave.
+// Arrays come back as new copies, (column, row) indexed from 0. Tables returned by Copy, CopyAs and
+// CopyRows belong to the caller.
+//
+// Scripts call the members by name. Integers name a column by index, texts by tag (exact letter case);
+// a JavaScript number that is not a whole number is not an index. EnabledOnly and the value of Enabled
+// take VB's Booleans: a JavaScript true is stored as -1 (VB's True), false as 0, a number as given; only
+// an EnabledOnly of exactly -1 leaves disabled rows out of Column, AbsColumn and Array.
+class ZelvanTable : public QObject, public Persistable
+{
+    Q_OBJECT
+    Q_INTERFACES(Persistable)
+    Q_PROPERTY(int Columns READ Columns)
+    Q_PROPERTY(int Rows READ Rows)
+    Q_PROPERTY(QString Tag READ Tag)
+    Q_PROPERTY(QString Prompt READ Prompt WRITE setPrompt)
+    Q_PROPERTY(QString Parent READ parentText WRITE setParentText)
+    Q_PROPERTY(QString ProgID READ ProgID)
+    Q_PROPERTY(QVariant EnabledOnly READ enabledOnlyValue WRITE setEnabledOnlyValue)
+
+public:
+    static const QString ProgId;      // "ZelvanAnalysisObjects.ZelvanTable.1"
+    static const QString PlainProgId; // "ZelvanAnalysisObjects.ZelvanTable"
+    static const QUuid ClassId;       // {C8780B4F-1F42-11D4-BF42-00609737B5E5}
+
+    explicit ZelvanTable(QObject* parent = nullptr);
+    ~ZelvanTable() override;
+
+    Q_INVOKABLE int Columns() const;
+    Q_INVOKABLE int Rows() const;
+    Q_INVOKABLE void Clear();
+    // tags, prompts and units: QStringList or QVariantList; missing texts are "N/A".
+    Q_INVOKABLE void Init(const QString& tag, const QString& prompt, int nCols, const QVariant& tags,
+                          const QVariant& prompts, const QVariant& units);
+    void Init(const QString& tag, const QString& prompt, const QStringList& tags, const QStringList& prompts,
+              const QStringList& units);
+    QString Tag() const { return m_tag; }
+    QString Prompt() const { return m_prompt; }
+    void setPrompt(const QString& prompt) { m_prompt = prompt; }
+    QString parentText() const { return m_parent; }
+    void setParentText(const QString& parent) { m_parent = parent; }
+    QString ProgID() const { return ProgId; }
+
+    // Appends one row; the row is added only when every element converts.
+    Q_INVOKABLE void AddRow(const QVariantList& data);
+    Q_INVOKABLE QList<float> Row(const QVariant& row) const;
+    Q_INVOKABLE QList<float> Column(const QVariant& column) const;
+    Q_INVOKABLE QList<float> AbsColumn(const QVariant& column) const;
+    Q_INVOKABLE FloatArray2D Array() const;
+    Q_INVOKABLE VariantArray2D Grid() const;
+    Q_INVOKABLE QStringList ColumnTags() const;
+    Q_INVOKABLE QStringList ColumnPrompts() const;
+    Q_INVOKABLE QStringList ColumnUnits() const;
+    // data: one value per row (QList<float>, QVariantList or any list of numbers).
+    Q_INVOKABLE void AddColumn(const QString& tag, const QString& prompt, const QString& units, int position,
+                               const QVariant& data);
+    void AddColumn(const QString& tag, const QString& prompt, const QString& units, int position,
+                   const QList<float>& data);
+    Q_INVOKABLE void RemoveColumn(const QVariant& column);
+    Q_INVOKABLE void AddArray(const FloatArray2D& data);
+    Q_INVOKABLE bool Enabled(int row) const;
+    Q_INVOKABLE void Enabled(int row, const QVariant& value);
+    Q_INVOKABLE QList<bool> EnabledColumn() const;
+    Q_INVOKABLE ZelvanTable* Copy() const;
+    Q_INVOKABLE ZelvanTable* CopyAs(const QString& newTag) const;
+    Q_INVOKABLE ZelvanTable* CopyRows(const QString& newTag, int startRow, int rowsToSkip) const;
+    // Reads the Tab-led rows of a table in a text data file from byte offset iPos; returns the position of
+    // the line that ended the table + 1, or where reading stopped at the end of the file (low 32 bits).
+    Q_INVOKABLE int Parse(const QString& fileName, int iPos, int hWndPB = 0);
+
+    // For C++ callers.
+    bool isInitialized() const { return m_initialised; }
+    float cell(int column, int row) const;
+    void setEnabled(int row, bool enabled);
+    qint16 enabledOnly() const { return m_enabledOnly; }
+    void setEnabledOnly(qint16 value) { m_enabledOnly = value; }
+    QVariant enabledOnlyValue() const { return int(m_enabledOnly); }
+    void setEnabledOnlyValue(const QVariant& value);
+    int capacity() const { return m_store.capacity; }
+
+    // Persistable: the table stream form followed by the property block.
+    QUuid classId() const override { return ClassId; }
+    void save(ByteStream& out, bool clearDirty) override;
+    void load(ByteStream& in) override;
+
+private:
+    void requireInit(const char* member) const;
+    int columnIndex(const char* member, const QVariant& column) const;
+    std::vector<int> keptRows() const;
+    QList<float> columnValues(const char* member, const QVariant& column, bool absolute) const;
+    QStringList columnTexts(const char* member, TableModel::TextKind kind) const;
+    void setColumns(std::vector<TableModel::Column> columns);
+    void rebuild(std::vector<TableModel::Column> columns, const std::vector<float>& cells);
+    void appendRows(const char* member, const char* failure, int columns, int rows, const float* values);
+    ZelvanTable* copyRows(const char* member, const QString& newTag, const std::vector<int>& rows) const;
+    void writeBody(ByteStream& out) const;
+    void readBody(ByteStream& in);
+
+    TableStore<float> m_store;
+    bool m_initialised = false;
+    QString m_tag;
+    QString m_prompt;
+    QString m_parent;
+    qint16 m_enabledOnly = 0;
+    mutable QRecursiveMutex m_lock;
+};

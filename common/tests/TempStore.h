@@ -5,6 +5,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Failed comparisons of texts print the text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Every test gets an empty settings store of its own.
 class TempStore : public ::testing::Test

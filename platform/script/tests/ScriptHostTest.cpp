@@ -1,0 +1,271 @@
+#include "ScriptHost.h"
+
+#include "ClassRegistry.h"
+#include "CompoundFile.h"
+#include "ScriptProject.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ name CONSTANT)
+public:
+    QString name() const { return QStringLiteral("ZelvanOrvalis"); }
+    Q_INVOKABLE int Twice(int v) const { return 2 * v; }
+};
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Title MEMBER m_title)
+public:
+    Q_INVOKABLE int AddPage(const QString& name)
+    {
+        pages << name;
+        return int(pages.size());
+    }
+    Q_INVOKABLE void Fail() { throw AutomationError(QStringLiteral("CTest:Fail - no pages."), QStringLiteral("Test.Doc"), 0x80040201); }
+    Q_INVOKABLE QObject* Self() { return this; }
+    Q_INVOKABLE bool HostIdle() const { return idleProbe(); }
+
+    std::function<bool()> idleProbe;
+
+    QString m_title;
+    QStringList pages;
+};
+
+class Widget : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int Size MEMBER m_size)
+public:
+    int m_size = 3;
+};
+
+template <typename F>
+qint32 resultOf(F&& f)
+{
+    try {
+        f();
+    } catch (const AutomationError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class ScriptHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.setRootObject(&app);
+        host.setRunTimeLimit(2000);
+    }
+
+    ScriptProject* project(const QString& name, const QString& mainSource)
+    {
+        ScriptProject* p = host.addProject(name);
+        p->addModule(QStringLiteral("Main"), mainSource);
+        return p;
+    }
+
+    QTemporaryDir dir;
+    TestApplication app;
+    TestDocument doc;
+    ScriptHost host;
+};
+
+TEST_F(ScriptHostTest, EachModuleHasItsOwnNamespace)
+{
+    ScriptProject* p = project(QStringLiteral("P"), QStringLiteral("var x = 2;\nfunction Main() { return Helper.f() + x; }"));
+    p->addModule(QStringLiteral("Helper"), QStringLiteral("var x = 40;\nfunction f() { return x; }"));
+    EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Main")).toInt(), 42);
+    EXPECT_EQ(p->run(QStringLiteral("helper"), QStringLiteral("f")).toInt(), 40); // module names ignore case
+}
+
+TEST_F(ScriptHostTest, HostItemsAndTheRootObjectsMembersAreReachableByName)
+{
+    ScriptProject* p = project(QStringLiteral("Zdata"), QStringLiteral(
+        "function Main(owner) {\n"
+        "  owner.Title = Application.Name + '/' + Name;\n"
+        "  ThisDocument.AddPage('Chart');\n"
+        "  return ThisDocument.AddPage('Grid') + Twice(10) + (owner.Self() === ThisDocument ? 100 : 0);\n"
+        "}"));
+    p->addHostItem(QStringLiteral("ThisDocument"), &doc);
+    EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Main"), {QVariant::fromValue<QObject*>(&doc)}).toInt(), 122);
+    EXPECT_EQ(doc.m_title, QStringLiteral("ZelvanOrvalis/ZelvanOrvalis"));
+    EXPECT_EQ(doc.pages, (QStringList{QStringLiteral("Chart"), QStringLiteral("Grid")}));
+}
+
+TEST_F(ScriptHostTest, AFailingHostMemberIsACatchableErrorWithNumberSourceAndDescription)
+{
+    ScriptProject* p = project(QStringLiteral("P"), QStringLiteral(
+        "function Caught() { try { ThisDocument.Fail(); } catch (e) { return [e.number, e.source, e.description]; } }\n"
+        "function Uncaught() { ThisDocument.Fail(); }\n"
+        "function Thrown() { throw {number: 5, description: 'own'}; }\n"
+        "function Missing() { ThisDocument.NoSuchThing = 1; }"));
+    p->addHostItem(QStringLiteral("ThisDocument"), &doc);
+    const QVariantList caught = p->run(QStringLiteral("Main"), QStringLiteral("Caught")).toList();
+    ASSERT_EQ(caught.size(), 3);
+    EXPECT_EQ(qint32(caught[0].toLongLong()), qint32(0x80040201));
+    EXPECT_EQ(caught[1].toString(), QStringLiteral("Test.Doc"));
+    EXPECT_EQ(caught[2].toString(), QStringLiteral("CTest:Fail - no pages."));
+    try {
+        p->run(QStringLiteral("Main"), QStringLiteral("Uncaught"));
+        FAIL() << "no error";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), qint32(0x80040201));
+        EXPECT_EQ(e.description(), QStringLiteral("CTest:Fail - no pages."));
+        EXPECT_EQ(host.lastError().module, QStringLiteral("Main"));
+        EXPECT_EQ(host.lastError().line, 2);
+    }
+    EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Thrown")); }), 5);
+    EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Missing")); }), HResult::UnknownName);
+}
+
+TEST_F(ScriptHostTest, MissingAndNotRunnableProceduresGiveTheirResults)
+{
+    ScriptProject* p = project(QStringLiteral("P"), QStringLiteral("var notAFunction = 3;\nfunction Main(owner) { return 1; }"));
+    struct Case { const char* module; const char* procedure; int args; qint32 result; };
+    const Case cases[] = {
+        {"Main", "Nope", 0, ScriptResult::NoSuchProcedure},
+        {"Other", "Main", 0, ScriptResult::NoSuchProcedure},
+        {"Main", "notAFunction", 0, ScriptResult::NoSuchProcedure},
+        {"Main", "Math", 0, ScriptResult::NoSuchProcedure},    // a global, not the module's
+        {"Main", "Twice", 0, ScriptResult::NoSuchProcedure},   // the root object's, not the module's
+        {"Main", "Main", 0, ScriptResult::NotRunnable},
+        {"Main", "Main", 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resultOf([&] { p->run(QString::fromLatin1(c.module), QString::fromLatin1(c.procedure), QVariantList(c.args, 0)); }),
+                  c.result) << c.module << "." << c.procedure;
+}
+
+TEST_F(ScriptHostTest, SyntaxErrorsCarryTheirLine)
+{
+    ScriptProject* p = project(QStringLiteral("P"), QStringLiteral("function Main() {\n  return 1 +;\n}"));
+    EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Main")); }), ScriptResult::SyntaxError);
+    EXPECT_EQ(host.lastError().line, 2);
+    p->setModuleSource(QStringLiteral("Main"), QStringLiteral("function Main() { return 1; }"));
+    EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Main")).toInt(), 1);
+}
+
+TEST_F(ScriptHostTest, CreateObjectMakesRegisteredClassesOnly)
+{
+    ClassRegistry::instance().add({QStringLiteral("Test.Widget.1"), QStringLiteral("Test.Widget"),
+                                   QUuid::createUuid(), [] { return new Widget; }});
+    ScriptProject* p = project(QStringLiteral("P"), QStringLiteral(
+        "function Made() { var w = CreateObject('test.widget'); w.Size = w.Size + 4; return w.Size; }\n"
+        "function Refused() { try { CreateObject('Scripting.FileSystemObject'); return 0; } catch (e) { return e.number; } }"));
+    EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Made")).toInt(), 7);
+    EXPECT_EQ(qint32(p->run(QStringLiteral("Main"), QStringLiteral("Refused")).toLongLong()), HResult::ClassNotRegistered);
+}
+
+TEST_F(ScriptHostTest, AReferencedProjectsModulesAreCalledAndItIsMarkedReferenced)
+{
+    ScriptProject* global = project(QStringLiteral("GlobalProject"), QStringLiteral("function Main() {}"));
+    global->addModule(QStringLiteral("Tools"), QStringLiteral("function Add(a, b) { return a + b; }"));
+    global->saveInto(std::shared_ptr<CompoundFile>(CompoundFile::create(dir.filePath(QStringLiteral("G.pat")))));
+    global->storage()->commit();
+    ScriptProject* script = project(QStringLiteral("ZScript"), QStringLiteral(
+        "function Main() { return Tools.Add(1, 2) * 10 + GlobalProject.Tools.Add(0, 4); }"));
+    EXPECT_FALSE(global->isReferenced());
+    script->addReferenceFromFile(dir.filePath(QStringLiteral("G.pat")));
+    EXPECT_TRUE(global->isReferenced());
+    EXPECT_EQ(script->run(QStringLiteral("Main"), QStringLiteral("Main")).toInt(), 34);
+    EXPECT_EQ(resultOf([&] { script->addReferenceFromFile(dir.filePath(QStringLiteral("none.pat"))); }),
+              StorageResult::FileNotFound);
+    script->close();
+    EXPECT_FALSE(global->isReferenced());
+}
+
+TEST_F(ScriptHostTest, SavedProjectsOpenWithModulesReferencesAndHostItems)
+{
+    const QString path = dir.filePath(QStringLiteral("s.ZScript"));
+    {
+        ScriptProject* p = project(QStringLiteral("ZScript"), QStringLiteral("function Main(d) { return ThisDocument.AddPage('x'); }"));
+        p->addHostItem(QStringLiteral("ThisDocument"), &doc);
+        p->addReferenceFromTypeLibrary(QStringLiteral("{C8780B41-1F42-11D4-BF42-00609737B5E5}"), 1, 0);
+        p->saveInto(std::shared_ptr<CompoundFile>(CompoundFile::create(path)));
+        p->storage()->commit();
+        p->saveCompleted(true);
+        EXPECT_FALSE(p->isChanged());
+        EXPECT_EQ(resultOf([&] { host.openProject(CompoundFile::open(path, CompoundFile::Access::ReadOnly), true); }),
+                  StorageResult::ProjectOpen);
+        p->close();
+    }
+    TestDocument other;
+    ScriptProject* back = host.openProject(CompoundFile::open(path, CompoundFile::Access::ReadOnly), true,
+                                           {{QStringLiteral("ThisDocument"), &other}});
+    EXPECT_EQ(back->name(), QStringLiteral("ZScript"));
+    EXPECT_TRUE(back->isReadOnly());
+    EXPECT_EQ(back->hostItem(QStringLiteral("ThisDocument")), &other);
+    ASSERT_EQ(back->references().size(), 1u);
+    EXPECT_EQ(back->references()[0].kind, ScriptProject::ReferenceKind::TypeLibrary);
+    EXPECT_EQ(back->run(QStringLiteral("Main"), QStringLiteral("Main"), {1}).toInt(), 1);
+    EXPECT_EQ(other.pages, QStringList{QStringLiteral("x")});
+    EXPECT_EQ(resultOf([&] { back->save(); }), StorageResult::ReadOnly);
+    auto empty = std::shared_ptr<CompoundFile>(CompoundFile::createInMemory());
+    EXPECT_EQ(resultOf([&] { host.openProject(empty, false); }), ScriptResult::NoProject);
+}
+
+TEST_F(ScriptHostTest, OpeningAProjectAsksTheProgramForItsUnloadedReferences)
+{
+    const QString gpath = dir.filePath(QStringLiteral("G.pat"));
+    ScriptProject* global = project(QStringLiteral("GlobalProject"), QStringLiteral("function Five() { return 5; }"));
+    global->saveInto(std::shared_ptr<CompoundFile>(CompoundFile::create(gpath)));
+    global->storage()->commit();
+    ScriptProject* s = project(QStringLiteral("ZScript"), QStringLiteral("function Main() { return GlobalProject.Main.Five(); }"));
+    s->addReferenceFromFile(gpath);
+    s->saveInto(std::shared_ptr<CompoundFile>(CompoundFile::create(dir.filePath(QStringLiteral("s.ZScript")))));
+    s->storage()->commit();
+    s->close();
+    global->close();
+
+    QStringList asked;
+    host.setOpenProjectHandler([&](const QString& path, ScriptProject*) {
+        asked << path;
+        return host.openProject(CompoundFile::open(path, CompoundFile::Access::ReadOnly), true);
+    });
+    ScriptProject* back = host.openProject(CompoundFile::open(dir.filePath(QStringLiteral("s.ZScript")), CompoundFile::Access::ReadOnly), true);
+    EXPECT_EQ(asked, QStringList{gpath});
+    EXPECT_EQ(back->run(QStringLiteral("Main"), QStringLiteral("Main")).toInt(), 5);
+}
+
+TEST_F(ScriptHostTest, ARunawayScriptIsInterruptedAndTheHostStaysUsable)
+{
+    host.setRunTimeLimit(300);
+    ScriptProject* p = project(QStringLiteral("P"), QStringLiteral(
+        "function Loop() { while (true) {} }\n"
+        "function Stubborn() { for (;;) { try { while (true) {} } catch (e) {} } }\n"
+        "function Quick() { return 9; }"));
+    QSignalSpy afterRun(&host, &ScriptHost::afterRun);
+    EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Loop")); }), ScriptResult::Interrupted);
+    EXPECT_TRUE(host.isIdle());
+    EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Stubborn")); }), ScriptResult::Interrupted);
+    EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Quick")).toInt(), 9);
+    EXPECT_EQ(afterRun.count(), 3);
+}
+
+TEST_F(ScriptHostTest, TheIdleFlagIsFalseWhileAScriptRuns)
+{
+    doc.idleProbe = [this] { return host.isIdle(); };
+    ScriptProject* p = project(QStringLiteral("P"), QStringLiteral("function Main() { return ThisDocument.HostIdle(); }"));
+    p->addHostItem(QStringLiteral("ThisDocument"), &doc);
+    EXPECT_TRUE(host.isIdle());
+    EXPECT_FALSE(p->run(QStringLiteral("Main"), QStringLiteral("Main")).toBool());
+    EXPECT_TRUE(host.isIdle());
+    QSignalSpy switched(&host, &ScriptHost::runEnabledChanged);
+    host.setRunEnabled(false);
+    host.setRunEnabled(true);
+    EXPECT_EQ(switched.count(), 2);
+}
+
+} // namespace
+
+#include "ScriptHostTest.moc"

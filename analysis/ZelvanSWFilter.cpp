@@ -1,0 +1,22 @@
+#include "ZelvanSWFilter.h"
+
+#include "SmoothedTable.h"
+#include "numeric/FftSmoothing.h"
+
+const QString ZelvanSWFilter::ClassName = QStringLiteral("ZelvanSWFilter");
+
+ZelvanTable* ZelvanSWFilter::Smooth(QObject* table, int column, int nPoints)
+{
+    const AnalysisFrame::ClassErrors fail{ClassName};
+    const QString member = QStringLiteral("Smooth");
+    const SmoothedTable::Source source = SmoothedTable::take(fail, table, column);
+    // The straight line through the first and last points needs two points.
+    if (source.values.size() < 2)
+        fail(member, QStringLiteral("At least two data points are needed."));
+    if (nPoints < 0)
+        fail(member, QStringLiteral("nPoints must not be negative."));
+    const auto smoothed = FftSmoothing::smooth(source.values, nPoints);
+    if (!smoothed)
+        fail(member, QStringLiteral("Unable to apply the smoothing window."));
+    return SmoothedTable::withColumn(fail, *source.table, column, *smoothed);
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include "AnalysisFrame.h"
+
+#include <QObject>
+#include <QVariant>
+
+class ZelvanTable;
+
+// The Butler-Volmer equation fitted to a range of a polarisation curve (Levenberg-Marquardt on Icorr,
+// Ecorr and the two Tafel coefficients). The fitted values stay in the properties and serve as the
+// starting point of a later Fit with UseSeed.
+class ZelvanTafelFit : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double BetaA READ BetaA WRITE setBetaA)
+    Q_PROPERTY(double BetaC READ BetaC WRITE setBetaC)
+    Q_PROPERTY(double Icorr READ Icorr WRITE setIcorr)
+    Q_PROPERTY(double Ecorr READ Ecorr WRITE setEcorr)
+    Q_PROPERTY(double ChiSq READ ChiSq)
+
+public:
+    static const QString ClassName;
+    explicit ZelvanTafelFit(QObject* parent = nullptr) : QObject(parent) {}
+
+    // UseSeed: any true or non-zero value starts from the properties. WMethod 2: unweighted; 3: weights
+    // 1/|I|; otherwise 1/I².
+    Q_INVOKABLE ZelvanTable* Fit(const QVariant& Vdata, const QVariant& Idata, const QString& vUnits,
+                                 const QString& IUnits, int LowerLimit, int UpperLimit, int IterMax,
+                                 const QVariant& UseSeed, int WMethod);
+
+    double BetaA() const;
+    void setBetaA(double value);
+    double BetaC() const;
+    void setBetaC(double value);
+    double Icorr() const { return m_icorr; }
+    void setIcorr(double value) { m_icorr = value; }
+    double Ecorr() const { return m_ecorr; }
+    void setEcorr(double value) { m_ecorr = value; }
+    double ChiSq() const { return m_chiSquare; }
+
+private:
+    double m_icorr = 0;
+    double m_ecorr = 0;
+    double m_bc = 2302.585;
+    double m_ba = 2302.585;
+    double m_chiSquare = 0;
+};

@@ -1,0 +1,6 @@
+#include "ComponentBitmaps.h"
+
+QByteArray standardComponentBitmap(quint32)
+{
+    return {};
+}

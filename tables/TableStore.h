@@ -1,6 +1,7 @@
 #pragma once
 #include "TableModel.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -99,6 +100,33 @@ public:
         setCapacity(rows);
         m_cells.shrink_to_fit();
         m_flags.shrink_to_fit();
+    }
+
+    // Builds the storage again for new columns (byte offsets by index, types 0) and refills it: the cell of
+    // new column c comes from old column source(c), or from values[row] where source(c) is -1. Every row
+    // ends up enabled. Throws std::bad_alloc and then leaves the table as it was.
+    template <typename Source>
+    void rebuild(std::vector<TableModel::Column> newColumns, int cellBytes, const Cell* values, Source source)
+    {
+        const size_t width = newColumns.size();
+        std::vector<Cell> cells(size_t(std::max(rows, TableModel::InitialCapacity)) * width);
+        std::vector<qint32> flags(size_t(std::max(rows, TableModel::InitialCapacity)), 1);
+        std::vector<size_t> newSlots(width);
+        for (size_t c = 0; c < width; ++c) {
+            newColumns[c].offset = cellBytes * int(c);
+            newColumns[c].type = 0;
+            newSlots[c] = c;
+        }
+        for (int r = 0; r < rows; ++r)
+            for (size_t c = 0; c < width; ++c) {
+                const int old = source(int(c));
+                cells[size_t(r) * width + c] = old < 0 ? values[r] : at(old, r);
+            }
+        columns = std::move(newColumns);
+        m_slots = std::move(newSlots);
+        m_cells = std::move(cells);
+        m_flags = std::move(flags);
+        capacity = int(m_flags.size());
     }
 
     // Direct access for the stream form: the cells of the rows in use, and their flags.

@@ -265,77 +265,34 @@ void ZelvanTable::AddColumn(const QString& tag, const QString& prompt, const QSt
     requireInit("AddColumn");
     QMutexLocker lock(&m_lock);
     const int columns = m_store.columnCount();
-    const int rows = m_store.rows;
-    if (data.size() != rows)
+    if (data.size() != m_store.rows)
         raise("AddColumn", Text::RowCountMismatch);
     const int at = (position < 0 || position >= columns) ? columns : position;
-
-    std::vector<TableModel::Column> newColumns;
-    std::vector<float> cells;
     try {
-        newColumns = m_store.columns;
+        auto newColumns = m_store.columns;
         newColumns.insert(newColumns.begin() + at, TableModel::Column{tag, prompt, units, 0, 0});
-        cells.resize(size_t(rows) * size_t(columns + 1));
+        m_store.rebuild(std::move(newColumns), CellBytes, data.constData(),
+                        [at](int c) { return c == at ? -1 : c < at ? c : c - 1; });
     } catch (const std::bad_alloc&) {
         raise("AddColumn", Text::ArrayMemory);
     }
-    for (int r = 0; r < rows; ++r) {
-        float* out = cells.data() + size_t(r) * size_t(columns + 1);
-        for (int c = 0, old = 0; c <= columns; ++c)
-            out[c] = c == at ? data[r] : m_store.at(old++, r);
-    }
-    rebuild(std::move(newColumns), cells);
 }
 
 void ZelvanTable::RemoveColumn(const QVariant& column)
 {
     requireInit("RemoveColumn");
     QMutexLocker lock(&m_lock);
-    const int columns = m_store.columnCount();
-    if (columns < 2)
+    if (m_store.columnCount() < 2)
         raise("RemoveColumn", Text::OneColumnLeft);
     const int removed = columnIndex("RemoveColumn", column);
-    const int rows = m_store.rows;
-
-    std::vector<TableModel::Column> newColumns;
-    std::vector<float> cells;
     try {
-        newColumns = m_store.columns;
+        auto newColumns = m_store.columns;
         newColumns.erase(newColumns.begin() + removed);
-        cells.resize(size_t(rows) * size_t(columns - 1));
+        m_store.rebuild(std::move(newColumns), CellBytes, nullptr,
+                        [removed](int c) { return c < removed ? c : c + 1; });
     } catch (const std::bad_alloc&) {
         raise("RemoveColumn", Text::ArrayMemory);
     }
-    for (int r = 0; r < rows; ++r) {
-        float* out = cells.data() + size_t(r) * size_t(columns - 1);
-        for (int c = 0, kept = 0; c < columns; ++c)
-            if (c != removed)
-                out[kept++] = m_store.at(c, r);
-    }
-    rebuild(std::move(newColumns), cells);
-}
-
-// Builds the storage again for new columns (offsets by index, types 0) and refills it; every row ends up
-// enabled. A failed rebuild leaves the table not initialised.
-void ZelvanTable::rebuild(std::vector<TableModel::Column> columns, const std::vector<float>& cells)
-{
-    const int rows = m_store.rows;
-    const int count = int(columns.size());
-    for (int c = 0; c < count; ++c) {
-        columns[size_t(c)].offset = CellBytes * c;
-        columns[size_t(c)].type = 0;
-    }
-    try {
-        if (!m_store.reset(std::move(columns), CellBytes, InitialCapacity) || !m_store.reserveRows(rows)) {
-            m_initialised = false;
-            errors().raiseText(QString());
-        }
-    } catch (const std::bad_alloc&) {
-        m_initialised = false;
-        errors().raiseText(QString());
-    }
-    m_store.appendRows(rows);
-    std::copy(cells.begin(), cells.end(), m_store.cellBlock().begin());
 }
 
 void ZelvanTable::AddArray(const FloatArray2D& data)

@@ -108,7 +108,6 @@ private:
     QList<float> columnValues(const char* member, const QVariant& column, bool absolute) const;
     QStringList columnTexts(const char* member, TableModel::TextKind kind) const;
     void setColumns(std::vector<TableModel::Column> columns);
-    void rebuild(std::vector<TableModel::Column> columns, const std::vector<float>& cells);
     void appendRows(const char* member, const char* failure, int columns, int rows, const float* values);
     ZelvanTable* copyRows(const char* member, const QString& newTag, const std::vector<int>& rows) const;
     void writeBody(ByteStream& out) const;

@@ -15,6 +15,24 @@ namespace {
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Does a number (digits, a separator and a digit, "inf" or "nan") begin here?
+bool startsNumber(const char* p, const char* end, char decimalPoint)
+{
+    if (p == end)
+        return false;
+    if (isDigit(*p))
+        return true;
+    if ((*p == '.' || *p == decimalPoint) && p + 1 < end && isDigit(p[1]))
+        return true;
+    auto startsWith = [&](const char* word) {
+        for (size_t i = 0; word[i]; ++i)
+            if (p + i >= end || char(p[i] | 0x20) != word[i])
+                return false;
+        return true;
+    };
+    return startsWith("inf") || startsWith("nan");
+}
+
 // Beyond a double's range: infinity or zero, judged from the decimal magnitude of the digits.
 double outOfRange(const char* p, const char* end, char decimalPoint)
 {
@@ -124,7 +142,8 @@ double leadingNumber(const char* begin, const char* end, char decimalPoint)
     if (p < end && (*p == '+' || *p == '-'))
         negative = *p++ == '-';
     const double value = parseUnsigned(p, end, decimalPoint);
-    return negative ? -value : value;
+    // A sign without a number is no conversion: +0, not -0.
+    return negative && (value != 0 || startsNumber(p, end, decimalPoint)) ? -value : value;
 }
 
 float toFloat(double value)

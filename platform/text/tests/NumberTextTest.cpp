@@ -36,6 +36,10 @@ TEST(NumberText, LeadingNumbers)
     for (const NumberCase& c : cases)
         EXPECT_EQ(parse(c.text, c.point), c.value) << c.text << " with '" << c.point << "'";
     EXPECT_TRUE(std::isnan(parse("nan")));
+    EXPECT_FALSE(std::signbit(parse("-")));
+    EXPECT_FALSE(std::signbit(parse("-x")));
+    EXPECT_TRUE(std::signbit(parse("-0")));
+    EXPECT_TRUE(std::signbit(parse("-.0")));
     EXPECT_EQ(parse(std::string(300, '1').append(",5").c_str(), ','), parse(std::string(300, '1').c_str()));
 }
 

@@ -195,8 +195,9 @@ TEST_F(ZelvanTableParse, DecimalSeparatorOfTheUsersLocale)
     auto table = curveTable();
     table->Parse(write("\t1,5\t2.5\t-3,25e1\r\n"), 0);
     const bool comma = QLocale::system().decimalPoint() == QStringLiteral(",");
-    if (qgetenv("LC_ALL").startsWith("de_"))
+    if (qgetenv("LC_ALL").startsWith("de_")) {
         ASSERT_TRUE(comma);
+    }
     EXPECT_EQ(table->Row(0), comma ? (QList<float>{1.5f, 2.5f, -32.5f, 0}) : (QList<float>{1, 2.5f, -3, 0}));
 }
 

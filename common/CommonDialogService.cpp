@@ -3,7 +3,11 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTreeView>
 
 namespace {
 
@@ -19,25 +23,56 @@ bool headless()
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
-CommonDialogService::Answer fileAnswer(const QStringList& paths)
+constexpr qint32 ListView = 28715;
+constexpr qint32 DetailsView = 28716;
+
+// Qt's own file dialog (not the desktop's), so that its view and sorting can be restored and read back.
+CommonDialogService::Answer showFileDialog(const CommonDialogService::Request& r, QWidget* parent)
 {
+    using Kind = CommonDialogService::Kind;
+    QFileDialog dialog(parent, r.title, r.startFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (r.kind == Kind::Folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setNameFilters(CommonDialogService::nameFilters(r.filter));
+        dialog.setFileMode(r.kind == Kind::OpenFiles ? QFileDialog::ExistingFiles
+                           : r.kind == Kind::SaveFile ? QFileDialog::AnyFile
+                                                      : QFileDialog::ExistingFile);
+        dialog.setAcceptMode(r.kind == Kind::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    }
+    dialog.setViewMode(r.view.view == DetailsView ? QFileDialog::Detail : QFileDialog::List);
+    QTreeView* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (details && r.view.sortedColumn >= 0)
+        details->sortByColumn(r.view.sortedColumn, r.view.sortDirection > 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+
     CommonDialogService::Answer a;
-    for (const QString& p : paths)
-        if (!p.isEmpty())
-            a.paths << p;
-    a.accepted = !a.paths.isEmpty();
+    a.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (a.accepted)
+        a.paths = dialog.selectedFiles();
+    a.folder = dialog.directory().absolutePath();
+    CommonDialogService::ViewState view = r.view;
+    if (dialog.viewMode() == QFileDialog::Detail)
+        view.view = DetailsView;
+    else if (view.view == DetailsView)
+        view.view = ListView;
+    if (details) {
+        view.sortedColumn = details->header()->sortIndicatorSection();
+        view.sortDirection = details->header()->sortIndicatorOrder() == Qt::DescendingOrder ? 1 : 0;
+    }
+    a.view = view;
     return a;
 }
 
 CommonDialogService::Answer showReal(const CommonDialogService::Request& r, QWidget* parent)
 {
     using Kind = CommonDialogService::Kind;
-    const QString filters = CommonDialogService::nameFilters(r.filter).join(QStringLiteral(";;"));
     switch (r.kind) {
-    case Kind::OpenFile: return fileAnswer({QFileDialog::getOpenFileName(parent, r.title, r.startFolder, filters)});
-    case Kind::OpenFiles: return fileAnswer(QFileDialog::getOpenFileNames(parent, r.title, r.startFolder, filters));
-    case Kind::SaveFile: return fileAnswer({QFileDialog::getSaveFileName(parent, r.title, r.startFolder, filters)});
-    case Kind::Folder: return fileAnswer({QFileDialog::getExistingDirectory(parent, r.title, r.startFolder)});
+    case Kind::OpenFile:
+    case Kind::OpenFiles:
+    case Kind::SaveFile:
+    case Kind::Folder: return showFileDialog(r, parent);
     case Kind::Colour: {
         CommonDialogService::Answer a;
         a.colour = QColorDialog::getColor(r.colour, parent, r.title);
@@ -53,15 +88,34 @@ CommonDialogService::Answer showReal(const CommonDialogService::Request& r, QWid
     return {};
 }
 
+// What a responder left out of a file chooser's answer.
+void completeFileAnswer(const CommonDialogService::Request& r, CommonDialogService::Answer& a)
+{
+    if (r.kind == CommonDialogService::Kind::Colour || r.kind == CommonDialogService::Kind::Font)
+        return;
+    if (a.folder.isEmpty()) {
+        if (a.accepted && !a.paths.isEmpty())
+            a.folder = r.kind == CommonDialogService::Kind::Folder ? a.paths.first() : QFileInfo(a.paths.first()).absolutePath();
+        else
+            a.folder = r.startFolder;
+    }
+    if (!a.view)
+        a.view = r.view;
+}
+
 } // namespace
 
 CommonDialogService::Answer CommonDialogService::ask(const Request& request, QWidget* parent)
 {
+    Answer a;
     if (responder())
-        return responder()(request);
-    if (headless())
-        return {};
-    return showReal(request, parent);
+        a = responder()(request);
+    else if (!headless())
+        a = showReal(request, parent);
+    if (!a.accepted)
+        a.paths.clear();
+    completeFileAnswer(request, a);
+    return a;
 }
 
 void CommonDialogService::setResponder(Responder r)
@@ -86,7 +140,11 @@ QStringList CommonDialogService::nameFilters(const QString& filter)
         }
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
-        out << description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+        // A description that shows its patterns in parentheses shows the ones that apply here.
+        static const QRegularExpression shownPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+        QString shown = description;
+        shown.remove(shownPatterns);
+        out << shown + QStringLiteral(" (") + patterns.join(u' ') + u')';
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +16,17 @@ class CommonDialogService
 public:
     enum class Kind { OpenFile, OpenFiles, SaveFile, Folder, Colour, Font };
 
+    // How a file list is shown: the view (28713 icons, 28715 list, 28716 details, 28717 thumbnails,
+    // 28718 tiles; Qt's dialog has a list and a details view, and shows the others as a list), the
+    // column the list is sorted by (0 the name) and the direction (0 ascending, 1 descending).
+    struct ViewState
+    {
+        qint32 view = 28716;
+        qint32 sortedColumn = 0;
+        qint32 sortDirection = 0;
+        bool operator==(const ViewState&) const = default;
+    };
+
     struct Request
     {
         Kind kind = Kind::OpenFile;
@@ -23,6 +35,7 @@ public:
         QString startFolder; // file and folder choosers
         QColor colour;       // the colour chooser's preselected colour
         QFont font;          // the font chooser's starting font
+        ViewState view;      // file choosers: the view to restore
     };
     struct Answer
     {
@@ -30,6 +43,11 @@ public:
         QStringList paths; // the chosen file(s) or folder, with "/"
         QColor colour;
         QFont font;
+        // File choosers: the folder the dialog was in when it closed (also after a cancel) and the view
+        // the user left. A responder may leave them out: the folder is then that of the first chosen path
+        // (or the start folder) and the view the one restored.
+        QString folder;
+        std::optional<ViewState> view;
     };
     using Responder = std::function<Answer(const Request&)>;
 
@@ -37,8 +55,9 @@ public:
     // Installs a responder (tests); an empty one restores the real dialogs.
     static void setResponder(Responder responder);
 
-    // "Desc|*.a;*.b|All Files (*.*)|*.*" as Qt name filters ("Desc (*.a *.b)", "All Files (*.*) (*)");
-    // "*.*" becomes "*", since names without a dot are common here. A trailing description without a
+    // "Desc|*.a;*.b|All Files (*.*)|*.*" as Qt name filters ("Desc (*.a *.b)", "All Files (*)");
+    // "*.*" becomes "*", since names without a dot are common here, and patterns that a description
+    // shows in parentheses are replaced by the ones that apply. A trailing description without a
     // pattern is kept as a filter of its own that matches everything.
     static QStringList nameFilters(const QString& filter);
 };

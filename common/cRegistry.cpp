@@ -2,8 +2,8 @@
 
 #include "AutomationError.h"
 #include "AutomationTypes.h"
+#include "modUtilities.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -151,13 +151,6 @@ bool isEmptyGroup(QSettings& s, const QString& group)
     return empty;
 }
 
-QString programFileName()
-{
-    if (QCoreApplication::instance())
-        return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return QStringLiteral("Orvalis");
-}
-
 std::optional<qint32> dwordOf(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -232,7 +225,7 @@ QString cRegistry::setValueDescription(const QVariant& value) const
 
 void cRegistry::raise(qint32 number, const QString& description) const
 {
-    throw AutomationError(description, programFileName() + QStringLiteral(".cRegistry"), number);
+    throw AutomationError(description, modUtilities::ProgramFileName() + QStringLiteral(".cRegistry"), number);
 }
 
 bool cRegistry::KeyExists() const

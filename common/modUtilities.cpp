@@ -3,6 +3,8 @@
 #include "AutomationError.h"
 #include "StoredText.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <limits>
 
 namespace {
@@ -23,6 +25,13 @@ qsizetype lastSeparator(const QString& path)
 }
 
 } // namespace
+
+QString modUtilities::ProgramFileName()
+{
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return QStringLiteral("orvalis");
+}
 
 void modUtilities::SplitAtLast(const QString& text, QChar separator, QString& before, QString& after)
 {

@@ -6,6 +6,10 @@
 // Small text helpers and the two program-wide identifier counters.
 namespace modUtilities {
 
+// The running program's file name without folder and extension ("orvalis"), the first part of the
+// sources of the errors the program raises itself.
+QString ProgramFileName();
+
 // Splits at the last separator: before = the text up to it (without it), after = the rest. Without the
 // separator, before = the whole text and after = "".
 void SplitAtLast(const QString& text, QChar separator, QString& before, QString& after);

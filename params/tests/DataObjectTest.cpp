@@ -102,6 +102,18 @@ TEST(DataObject, InitializeTakesAVariantListOfTexts)
     EXPECT_EQ(quant->prompt(), QStringLiteral("Volts"));
 }
 
+TEST(DataObject, ScriptsCallInitializeByName)
+{
+    auto quant = create(QStringLiteral("ZelvanQuant"));
+    const QVariantList line{QStringLiteral("V"), QStringLiteral("3"), QStringLiteral("Volts"), QString()};
+    EXPECT_TRUE(MemberCall::call(quant.get(), QStringLiteral("Initialize"), {QVariant(line)}).ok());
+    EXPECT_FLOAT_EQ(quant->property("Value").toFloat(), 3.0f);
+    const MemberCall::Result failed = MemberCall::call(quant.get(), QStringLiteral("initialize"), {QVariant(line.mid(1))});
+    EXPECT_EQ(failed.status, MemberCall::Status::Failed);
+    EXPECT_EQ(failed.error.description(), QStringLiteral("CZelvanQuant:Initialize - Incorrect number of arguments passed."));
+    EXPECT_EQ(failed.error.source(), QStringLiteral("ZelvanQuilletObjects.ZelvanQuant.1"));
+}
+
 TEST(DataObject, EmptyValueFieldsReadAsZeroFalseAndEmpty)
 {
     auto two = create(QStringLiteral("ZelvanTwoParam"));

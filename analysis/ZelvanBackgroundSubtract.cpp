@@ -3,7 +3,6 @@
 #include "AnalysisFrame.h"
 #include "ZelvanTable.h"
 
-const QString ZelvanBackgroundSubtract::ClassName = QStringLiteral("ZelvanBackgroundSubtract");
 
 namespace {
 const AnalysisFrame::ClassErrors fail{ZelvanBackgroundSubtract::ClassName};

@@ -1,11 +1,10 @@
 #pragma once
+#include "ZelvanTable.h" // complete, so the members' table type is known to the meta-object system
 #include "numeric/BackgroundCurve.h"
 
 #include <QObject>
 #include <array>
 #include <optional>
-
-class ZelvanTable;
 
 // A background curve (typically a blank cyclic scan) cut into three segments at two turning rows, and its
 // subtraction, interpolated at each x, from the Y column of another table cut at its own turning rows.
@@ -14,7 +13,7 @@ class ZelvanBackgroundSubtract : public QObject
     Q_OBJECT
 
 public:
-    static const QString ClassName;
+    static constexpr const char* ClassName = "ZelvanBackgroundSubtract";
     explicit ZelvanBackgroundSubtract(QObject* parent = nullptr) : QObject(parent) {}
 
     // Segments: rows 0..Vertex1−1, Vertex1..Vertex2−1, Vertex2..n−1. A segment that is not empty needs at

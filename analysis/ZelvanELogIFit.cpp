@@ -6,7 +6,6 @@
 #include <cmath>
 #include <utility>
 
-const QString ZelvanELogIFit::ClassName = QStringLiteral("ZelvanELogIFit");
 
 namespace {
 

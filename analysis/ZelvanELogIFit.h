@@ -1,10 +1,9 @@
 #pragma once
+#include "ZelvanTable.h" // complete, so the members' table type is known to the meta-object system
 #include "AnalysisFrame.h"
 
 #include <QObject>
 #include <QVariant>
-
-class ZelvanTable;
 
 // Straight line of ln|I| against E − Ecorr on one branch of a polarisation curve: the Tafel slope Beta and
 // the corrosion current Icorr, and the fitted current at every potential.
@@ -15,7 +14,7 @@ class ZelvanELogIFit : public QObject
     Q_PROPERTY(double Icorr READ Icorr)
 
 public:
-    static const QString ClassName;
+    static constexpr const char* ClassName = "ZelvanELogIFit";
     explicit ZelvanELogIFit(QObject* parent = nullptr) : QObject(parent) {}
 
     // Positive: any true or non-zero value selects the anodic branch.

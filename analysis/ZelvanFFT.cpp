@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-const QString ZelvanFFT::ClassName = QStringLiteral("ZelvanFFT");
 
 namespace {
 

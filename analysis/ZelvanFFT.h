@@ -1,8 +1,7 @@
 #pragma once
+#include "ZelvanTable.h" // complete, so the members' table type is known to the meta-object system
 #include <QObject>
 #include <QVariant>
-
-class ZelvanTable;
 
 // The discrete Fourier transform of a real sequence: the first half of the spectrum divided by the
 // transform length, as a table of real and imaginary parts.
@@ -11,7 +10,7 @@ class ZelvanFFT : public QObject
     Q_OBJECT
 
 public:
-    static const QString ClassName;
+    static constexpr const char* ClassName = "ZelvanFFT";
     explicit ZelvanFFT(QObject* parent = nullptr) : QObject(parent) {}
 
     // The transform length is the power of two nearest to the count in the logarithm (1400 values: 1024);

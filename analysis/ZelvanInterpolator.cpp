@@ -4,7 +4,6 @@
 #include "ZelvanTable.h"
 #include "numeric/NevilleInterpolation.h"
 
-const QString ZelvanInterpolator::ClassName = QStringLiteral("ZelvanInterpolator");
 
 namespace {
 const AnalysisFrame::ClassErrors fail{ZelvanInterpolator::ClassName};

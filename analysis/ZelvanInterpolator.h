@@ -1,9 +1,8 @@
 #pragma once
+#include "ZelvanTable.h" // complete, so the members' table type is known to the meta-object system
 #include <QObject>
 #include <QPointer>
 #include <vector>
-
-class ZelvanTable;
 
 // The value at x of the polynomial through all points of two columns of a table. Set DataSource, then
 // XColumn and YColumn (each copies its column at once), then call Interpolate.
@@ -15,7 +14,7 @@ class ZelvanInterpolator : public QObject
     Q_PROPERTY(int YColumn READ YColumn WRITE setYColumn)
 
 public:
-    static const QString ClassName;
+    static constexpr const char* ClassName = "ZelvanInterpolator";
     explicit ZelvanInterpolator(QObject* parent = nullptr) : QObject(parent) {}
 
     QObject* DataSource() const;

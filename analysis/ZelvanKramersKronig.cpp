@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-const QString ZelvanKramersKronig::ClassName = QStringLiteral("ZelvanKramersKronig");
 
 namespace {
 

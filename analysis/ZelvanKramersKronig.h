@@ -1,8 +1,7 @@
 #pragma once
+#include "ZelvanTable.h" // complete, so the members' table type is known to the meta-object system
 #include <QObject>
 #include <QVariant>
-
-class ZelvanTable;
 
 // The Kramers-Kronig test of an impedance spectrum: a weighted linear least-squares fit to a series R, C,
 // L and RC elements of the caller's time constants. Returns the fitted curve and residuals relative to the
@@ -13,7 +12,7 @@ class ZelvanKramersKronig : public QObject
     Q_PROPERTY(double ChiSq READ ChiSq)
 
 public:
-    static const QString ClassName;
+    static constexpr const char* ClassName = "ZelvanKramersKronig";
     explicit ZelvanKramersKronig(QObject* parent = nullptr) : QObject(parent) {}
 
     // Omega holds frequencies in hertz; Zimag, Omega and W as long as Zreal; Tcs any length.

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-const QString ZelvanLinFit::ClassName = QStringLiteral("ZelvanLinFit");
 
 namespace {
 

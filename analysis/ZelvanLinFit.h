@@ -1,11 +1,10 @@
 #pragma once
+#include "ZelvanTable.h" // complete, so the members' table type is known to the meta-object system
 #include "AnalysisFrame.h"
 
 #include <QObject>
 #include <QVariant>
 #include <vector>
-
-class ZelvanTable;
 
 // Unweighted least-squares straight line through a range of rows of two table columns, either axis
 // optionally logarithmic (base 10). Scripts read the slope and intercept of the last fit from the
@@ -18,7 +17,7 @@ class ZelvanLinFit : public QObject
     Q_PROPERTY(double ICept READ ICept)
 
 public:
-    static const QString ClassName;
+    static constexpr const char* ClassName = "ZelvanLinFit";
     explicit ZelvanLinFit(QObject* parent = nullptr) : QObject(parent) {}
 
     // XLog and YLog: only VB's True (−1, or JavaScript true) makes an axis logarithmic.

@@ -3,7 +3,6 @@
 #include "SmoothedTable.h"
 #include "numeric/SavitzkyGolay.h"
 
-const QString ZelvanSGFilter::ClassName = QStringLiteral("ZelvanSGFilter");
 
 ZelvanTable* ZelvanSGFilter::Smooth(QObject* table, int column, int order, int nPoints, int nl, int nr, int ld)
 {

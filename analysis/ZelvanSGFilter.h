@@ -1,7 +1,6 @@
 #pragma once
+#include "ZelvanTable.h" // complete, so the members' table type is known to the meta-object system
 #include <QObject>
-
-class ZelvanTable;
 
 // Savitzky-Golay smoothing (or a Savitzky-Golay derivative coefficient) of one column of a table; returns
 // a copy of the table with that column replaced.
@@ -10,7 +9,7 @@ class ZelvanSGFilter : public QObject
     Q_OBJECT
 
 public:
-    static const QString ClassName;
+    static constexpr const char* ClassName = "ZelvanSGFilter";
     explicit ZelvanSGFilter(QObject* parent = nullptr) : QObject(parent) {}
 
     // Order: degree of the local polynomial; nl, nr: points left and right of each point; nPoints: the

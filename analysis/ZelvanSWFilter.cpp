@@ -3,7 +3,6 @@
 #include "SmoothedTable.h"
 #include "numeric/FftSmoothing.h"
 
-const QString ZelvanSWFilter::ClassName = QStringLiteral("ZelvanSWFilter");
 
 ZelvanTable* ZelvanSWFilter::Smooth(QObject* table, int column, int nPoints)
 {

@@ -1,7 +1,6 @@
 #pragma once
+#include "ZelvanTable.h" // complete, so the members' table type is known to the meta-object system
 #include <QObject>
-
-class ZelvanTable;
 
 // Low-pass smoothing of one column through the Fourier transform with a parabolic window; returns a copy
 // of the table with that column replaced.
@@ -10,7 +9,7 @@ class ZelvanSWFilter : public QObject
     Q_OBJECT
 
 public:
-    static const QString ClassName;
+    static constexpr const char* ClassName = "ZelvanSWFilter";
     explicit ZelvanSWFilter(QObject* parent = nullptr) : QObject(parent) {}
 
     // nPoints: the approximate width of the smoothing in points (0 leaves the column as it is).

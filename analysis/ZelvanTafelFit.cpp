@@ -7,7 +7,6 @@
 #include <cmath>
 #include <utility>
 
-const QString ZelvanTafelFit::ClassName = QStringLiteral("ZelvanTafelFit");
 
 namespace {
 

@@ -1,10 +1,9 @@
 #pragma once
+#include "ZelvanTable.h" // complete, so the members' table type is known to the meta-object system
 #include "AnalysisFrame.h"
 
 #include <QObject>
 #include <QVariant>
-
-class ZelvanTable;
 
 // The Butler-Volmer equation fitted to a range of a polarisation curve (Levenberg-Marquardt on Icorr,
 // Ecorr and the two Tafel coefficients). The fitted values stay in the properties and serve as the
@@ -19,7 +18,7 @@ class ZelvanTafelFit : public QObject
     Q_PROPERTY(double ChiSq READ ChiSq)
 
 public:
-    static const QString ClassName;
+    static constexpr const char* ClassName = "ZelvanTafelFit";
     explicit ZelvanTafelFit(QObject* parent = nullptr) : QObject(parent) {}
 
     // UseSeed: any true or non-zero value starts from the properties. WMethod 2: unweighted; 3: weights

@@ -4,6 +4,7 @@
 #include "ModelFixtures.h"
 #include "ModelNumbers.h"
 #include "ModelTokenizer.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,12 @@ TEST(ModelFile, WorkedExampleIsWrittenByteExactFromTheDrawing)
     ASSERT_TRUE(ModelFileWriter::writeFile(
         path, ModelFileWriter::editorSection(m) + ModelFileWriter::compiledSections(compiled), &error));
     EXPECT_EQ(readAll(path), seriesParallelEditorSection() + seriesParallelCompiledSections());
+}
+
+TEST(ModelFile, ShippedExampleIsTheWorkedExample)
+{
+    EXPECT_EQ(readAll(TestSupport::sourcePath("modeleditor/tests/data/SeriesParallel.MDL")),
+              seriesParallelEditorSection() + seriesParallelCompiledSections());
 }
 
 TEST(ModelFile, ReadsBackToTheSameDrawing)

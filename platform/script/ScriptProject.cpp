@@ -41,6 +41,7 @@ ScriptProject::~ScriptProject() = default;
 void ScriptProject::close()
 {
     m_host->removeProject(this);
+    m_storage.reset(); // the file is free at once, not when the object goes
     deleteLater();
 }
 
@@ -204,7 +205,7 @@ void ScriptProject::save()
 {
     if (!m_storage)
         fail(StorageResult::FileNotFound, QStringLiteral("The project \"%1\" has no storage.").arg(m_name));
-    if (m_readOnly || m_storage->isReadOnly())
+    if (m_storage->isReadOnly())
         fail(StorageResult::ReadOnly, QStringLiteral("The project \"%1\" is read-only.").arg(m_name));
     ScriptProjectImage image;
     image.name = m_name;
@@ -225,6 +226,7 @@ void ScriptProject::saveInto(std::shared_ptr<CompoundFile> storage)
         m_storage = previous;
         throw;
     }
+    m_readOnly = false;
     m_host->noteChange();
 }
 

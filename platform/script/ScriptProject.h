@@ -72,8 +72,11 @@ public:
     QString fileName() const;
     // Writes the project into its storage (not committed). Throws AutomationError.
     void save();
-    // Writes the project into this storage, which becomes its storage.
+    // Writes the project into this storage, which becomes its storage (a project opened read-only is writable
+    // from then on).
     void saveInto(std::shared_ptr<CompoundFile> storage);
+    // Makes this its storage again without writing (a save under a new name that failed).
+    void setStorage(std::shared_ptr<CompoundFile> storage) { m_storage = std::move(storage); }
     // The caller reports whether the commit after a save went through; true clears the changed flag.
     void saveCompleted(bool completed);
     // Reads a project out of a storage (for ScriptHost). Throws AutomationError.

@@ -24,25 +24,29 @@ QString clean(const QString& path)
 
 } // namespace
 
+namespace {
+
+// The folder fixed at start-up, else the one the environment names, else the desktop's.
+QString lookup(const QString& fixed, const char* variable, const QString& fallback)
+{
+    if (!fixed.isEmpty())
+        return fixed;
+    const QString fromEnv = qEnvironmentVariable(variable);
+    return clean(fromEnv.isEmpty() ? fallback : fromEnv);
+}
+
+} // namespace
+
 QString ShellFolders::programData()
 {
-    if (!programDataOverride().isEmpty())
-        return programDataOverride();
-    const QString fromEnv = qEnvironmentVariable("ORVALIS_APPDATA");
-    if (!fromEnv.isEmpty())
-        return clean(fromEnv);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return data.isEmpty() ? QString() : clean(data + QStringLiteral("/Zelvan Instruments/Orvalis"));
+    return lookup(programDataOverride(), "ORVALIS_APPDATA",
+                  data.isEmpty() ? QString() : data + QStringLiteral("/Zelvan Instruments/Orvalis"));
 }
 
 QString ShellFolders::commonDocuments()
 {
-    if (!documentsOverride().isEmpty())
-        return documentsOverride();
-    const QString fromEnv = qEnvironmentVariable("ORVALIS_DOCUMENTS");
-    if (!fromEnv.isEmpty())
-        return clean(fromEnv);
-    return clean(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return lookup(documentsOverride(), "ORVALIS_DOCUMENTS", QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 void ShellFolders::setProgramData(const QString& path)

@@ -106,9 +106,11 @@ QString joinGroup(const QString& group, const QString& name)
     return group.isEmpty() ? name : group + u'/' + name;
 }
 
-// The group as stored when every part exists (letter case as stored), else nothing.
+// The group as stored when the file and every part exist (letter case as stored), else nothing.
 std::optional<QString> existingGroup(QSettings& s, const QStringList& parts)
 {
+    if (!QFileInfo::exists(s.fileName()))
+        return std::nullopt;
     QString group;
     for (const QString& part : parts) {
         const QString found = findCaseless(childGroupsOf(s, group), part);
@@ -231,8 +233,6 @@ void cRegistry::raise(qint32 number, const QString& description) const
 bool cRegistry::KeyExists() const
 {
     const Location loc = locate();
-    if (!QFileInfo::exists(loc.file))
-        return false;
     QSettings s(loc.file, QSettings::IniFormat);
     return existingGroup(s, loc.groups).has_value();
 }
@@ -260,8 +260,6 @@ bool cRegistry::DeleteKey()
     const Location loc = locate();
     const QString failure = QStringLiteral("Failed to delete registry Key: '") + rootText()
                             + QStringLiteral("',Section: '") + m_sectionKey;
-    if (!QFileInfo::exists(loc.file))
-        raise(ErrRegistry, failure);
     QSettings s(loc.file, QSettings::IniFormat);
     const std::optional<QString> group = existingGroup(s, loc.groups);
     // Like the registry, a key with sub-keys is not deleted.
@@ -281,10 +279,8 @@ bool cRegistry::DeleteValue()
 {
     const Location loc = locate();
     const QString section = rootText() + QStringLiteral("',Section: '") + m_sectionKey;
-    std::optional<QString> group;
     QSettings s(loc.file, QSettings::IniFormat);
-    if (QFileInfo::exists(loc.file))
-        group = existingGroup(s, loc.groups);
+    const std::optional<QString> group = existingGroup(s, loc.groups);
     if (!group)
         raise(ErrRegistry, QStringLiteral("Failed to open key '") + section + QStringLiteral("' for delete access"));
     const QString key = storedKey(s, *group, m_valueKey);
@@ -305,8 +301,6 @@ bool cRegistry::DeleteValue()
 QVariant cRegistry::Value()
 {
     const Location loc = locate();
-    if (!QFileInfo::exists(loc.file))
-        return m_default;
     QSettings s(loc.file, QSettings::IniFormat);
     const std::optional<QString> group = existingGroup(s, loc.groups);
     if (!group)
@@ -382,8 +376,6 @@ bool cRegistry::EnumerateValues(QStringList& names, qint32& count) const
     names.clear();
     count = 0;
     const Location loc = locate();
-    if (!QFileInfo::exists(loc.file))
-        return true;
     QSettings s(loc.file, QSettings::IniFormat);
     const std::optional<QString> group = existingGroup(s, loc.groups);
     if (!group)

@@ -195,6 +195,9 @@ TEST_F(OptionsTest, FontSizeRules)
 TEST_F(OptionsTest, GroupsAreSharedAndScriptable)
 {
     EXPECT_EQ(options.Chart(), options.Chart());
+    const MemberCall::Result chart = MemberCall::call(&options, QStringLiteral("Chart"));
+    ASSERT_TRUE(chart.ok());
+    EXPECT_EQ(chart.value.value<OptionsChart*>(), options.Chart());
     ASSERT_TRUE(MemberCall::put(options.Chart(), QStringLiteral("maxintervals"), 7).ok());
     EXPECT_EQ(options.Chart()->MaxIntervals(), 7);
     EXPECT_FALSE(MemberCall::put(options.Chart(), QStringLiteral("MaxIntervals"), 40000).ok());

@@ -30,6 +30,7 @@ public:
     void setParentPath(const QString& path) { m_parent = path; }
 
     QString progId() const override;
+    QString className() const override { return QString::fromLatin1(metaObject()->className()); }
 
 signals:
     void OnChangePrompt(const QString& strPrompt);

@@ -50,7 +50,6 @@ signals:
     void OnChangeTogglePrompt(const QString& bstrPrompt);
 
 protected:
-    QString className() const override { return QStringLiteral("ZelvanAeSelect"); }
     const StreamLayout& streamLayout() const override;
     void applyFields(const QStringList& f) override;
 

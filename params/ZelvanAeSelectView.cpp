@@ -11,7 +11,7 @@ constexpr int BitCount = 8;
 } // namespace
 
 ZelvanAeSelectView::ZelvanAeSelectView(QWidget* parent)
-    : ZelvanView(&ZelvanAeSelect::staticMetaObject, "ZelvanAeSelectView", QSize(325, 15), parent)
+    : ZelvanView(&ZelvanAeSelect::staticMetaObject, QSize(325, 15), parent)
 {
     addPromptLabel(QRect(5, 4, 99, 8));
     QCheckBox* toggle = addCheckBox(ToggleBox, QRect(280, 4, 42, 10), QStringLiteral("&Toggle"));

@@ -3,7 +3,7 @@
 #include "AutomationTypes.h"
 #include "NumberText.h"
 
-ZelvanDropdown::ZelvanDropdown(QObject* parent) : ZelvanDataObject(QStringLiteral("ZelvanDropdown"), parent) {}
+ZelvanDropdown::ZelvanDropdown(QObject* parent) : ZelvanIntegerObject(QStringLiteral("ZelvanDropdown"), parent) {}
 
 const StreamLayout& ZelvanDropdown::streamLayout() const
 {

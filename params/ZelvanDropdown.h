@@ -1,12 +1,11 @@
 #pragma once
-#include "ZelvanDataObject.h"
+#include "ZelvanIntegerObject.h"
 
 // An integer choice with a text. The stream form of format version 0x900 leaves out
 // `SelectorString`; the extended format keeps it after the other fields.
-class ZelvanDropdown : public ZelvanDataObject
+class ZelvanDropdown : public ZelvanIntegerObject
 {
     Q_OBJECT
-    Q_PROPERTY(int Value READ value WRITE setValue NOTIFY OnChangeValue)
     Q_PROPERTY(QString SelectorString READ selectorString WRITE setSelectorString NOTIFY OnChangeSelectorString)
 
 public:
@@ -16,12 +15,6 @@ public:
     QUuid classId() const override { return staticClassId(); }
     int fieldCount() const override { return 4; }
 
-    int value() const { return m_value; }
-    void setValue(int value)
-    {
-        m_value = value;
-        emit OnChangeValue(m_value);
-    }
     QString selectorString() const { return m_selectorString; }
     void setSelectorString(const QString& value)
     {
@@ -30,15 +23,12 @@ public:
     }
 
 signals:
-    void OnChangeValue(int Value);
     void OnChangeSelectorString(const QString& Text);
 
 protected:
-    QString className() const override { return QStringLiteral("ZelvanDropdown"); }
     const StreamLayout& streamLayout() const override;
     void applyFields(const QStringList& f) override;
 
 private:
-    int m_value = 0;
-    QString m_selectorString = QString();
+    QString m_selectorString;
 };

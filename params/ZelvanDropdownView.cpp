@@ -7,7 +7,7 @@ constexpr int SelectorLabel = 223;
 }
 
 ZelvanDropdownView::ZelvanDropdownView(QWidget* parent)
-    : ZelvanView(&ZelvanDropdown::staticMetaObject, "ZelvanDropdownView", QSize(325, 15), parent)
+    : ZelvanView(&ZelvanDropdown::staticMetaObject, QSize(325, 15), parent)
 {
     addPromptLabel(QRect(5, 4, 100, 8));
     addStatic(SelectorLabel, QRect(109, 3, 78, 8), QStringLiteral("SelectorText"));

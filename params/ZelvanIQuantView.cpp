@@ -3,6 +3,6 @@
 #include "ZelvanIQuant.h"
 
 ZelvanIQuantView::ZelvanIQuantView(QWidget* parent)
-    : ZelvanIntegerView(&ZelvanIQuant::staticMetaObject, "ZelvanIQuantView", 205, parent)
+    : ZelvanIntegerView(&ZelvanIQuant::staticMetaObject, 205, parent)
 {
 }

@@ -1,7 +1,7 @@
 #include "ZelvanIntegerView.h"
 
-ZelvanIntegerView::ZelvanIntegerView(const QMetaObject* kind, const char* name, int editId, QWidget* parent)
-    : ZelvanView(kind, name, QSize(325, 15), parent), m_editId(editId)
+ZelvanIntegerView::ZelvanIntegerView(const QMetaObject* kind, int editId, QWidget* parent)
+    : ZelvanView(kind, QSize(325, 15), parent), m_editId(editId)
 {
     addNumberEdit(editId, QRect(110, 1, 60, 13), "Value", NumberText::Format::Integer);
     addPromptLabel(QRect(5, 4, 100, 8));

@@ -13,7 +13,7 @@ public slots:
     void OnDeleted(QObject* newVal);
 
 protected:
-    ZelvanIntegerView(const QMetaObject* kind, const char* name, int editId, QWidget* parent);
+    ZelvanIntegerView(const QMetaObject* kind, int editId, QWidget* parent);
     void pullState() override;
 
 private:

@@ -1,34 +1,13 @@
 #pragma once
-#include "ZelvanDataObject.h"
+#include "ZelvanTextObject.h"
 
 // An editable one-line text.
-class ZelvanLabel : public ZelvanDataObject
+class ZelvanLabel : public ZelvanTextObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString Text READ text WRITE setText NOTIFY OnChangeText)
-
 public:
     static QUuid staticClassId() { return QUuid("{9934FD02-2FC0-11D4-BF42-00609737B5E5}"); }
 
-    explicit ZelvanLabel(QObject* parent = nullptr);
+    explicit ZelvanLabel(QObject* parent = nullptr) : ZelvanTextObject(QStringLiteral("ZelvanLabel"), parent) {}
     QUuid classId() const override { return staticClassId(); }
-    int fieldCount() const override { return 3; }
-
-    QString text() const { return m_text; }
-    void setText(const QString& value)
-    {
-        m_text = value;
-        emit OnChangeText(m_text);
-    }
-
-signals:
-    void OnChangeText(const QString& Text);
-
-protected:
-    QString className() const override { return QStringLiteral("ZelvanLabel"); }
-    const StreamLayout& streamLayout() const override;
-    void applyFields(const QStringList& f) override;
-
-private:
-    QString m_text = QString();
 };

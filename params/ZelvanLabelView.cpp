@@ -7,7 +7,7 @@ constexpr int TextEdit = 206;
 }
 
 ZelvanLabelView::ZelvanLabelView(QWidget* parent)
-    : ZelvanTextView(&ZelvanLabel::staticMetaObject, "ZelvanLabelView", QSize(325, 15), TextEdit,
+    : ZelvanTextView(&ZelvanLabel::staticMetaObject, QSize(325, 15), TextEdit,
                      OnDeletedBinding::Keep, parent)
 {
     addTextEdit(TextEdit, QRect(110, 1, 210, 13), false);

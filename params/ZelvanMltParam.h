@@ -49,13 +49,12 @@ signals:
     void OnChangeSelectionString(const QString& Text);
 
 protected:
-    QString className() const override { return QStringLiteral("ZelvanMltParam"); }
     const StreamLayout& streamLayout() const override;
     void applyFields(const QStringList& f) override;
 
 private:
     float m_value = 0.0f;
     int m_selection = 0;
-    QString m_selectorString = QString();
-    QString m_selectionString = QString();
+    QString m_selectorString;
+    QString m_selectionString;
 };

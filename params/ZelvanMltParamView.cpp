@@ -9,7 +9,7 @@ constexpr int SelectionLabel = 222;
 } // namespace
 
 ZelvanMltParamView::ZelvanMltParamView(QWidget* parent)
-    : ZelvanView(&ZelvanMltParam::staticMetaObject, "ZelvanMltParamView", QSize(325, 15), parent)
+    : ZelvanView(&ZelvanMltParam::staticMetaObject, QSize(325, 15), parent)
 {
     addPromptLabel(QRect(5, 3, 100, 8));
     addStatic(SelectorLabel, QRect(109, 3, 78, 8), QStringLiteral("SelectorText"));

@@ -1,34 +1,13 @@
 #pragma once
-#include "ZelvanDataObject.h"
+#include "ZelvanTextObject.h"
 
 // A multi-line text.
-class ZelvanNotes : public ZelvanDataObject
+class ZelvanNotes : public ZelvanTextObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString Text READ text WRITE setText NOTIFY OnChangeText)
-
 public:
     static QUuid staticClassId() { return QUuid("{9934FD14-2FC0-11D4-BF42-00609737B5E5}"); }
 
-    explicit ZelvanNotes(QObject* parent = nullptr);
+    explicit ZelvanNotes(QObject* parent = nullptr) : ZelvanTextObject(QStringLiteral("ZelvanNotes"), parent) {}
     QUuid classId() const override { return staticClassId(); }
-    int fieldCount() const override { return 3; }
-
-    QString text() const { return m_text; }
-    void setText(const QString& value)
-    {
-        m_text = value;
-        emit OnChangeText(m_text);
-    }
-
-signals:
-    void OnChangeText(const QString& Text);
-
-protected:
-    QString className() const override { return QStringLiteral("ZelvanNotes"); }
-    const StreamLayout& streamLayout() const override;
-    void applyFields(const QStringList& f) override;
-
-private:
-    QString m_text = QString();
 };

@@ -7,7 +7,7 @@ constexpr int TextEdit = 207;
 }
 
 ZelvanNotesView::ZelvanNotesView(QWidget* parent)
-    : ZelvanTextView(&ZelvanNotes::staticMetaObject, "ZelvanNotesView", QSize(325, 152), TextEdit,
+    : ZelvanTextView(&ZelvanNotes::staticMetaObject, QSize(325, 152), TextEdit,
                      OnDeletedBinding::Keep, parent)
 {
     addPromptLabel(QRect(5, 4, 100, 8));

@@ -13,6 +13,5 @@ public:
 
 protected:
     bool announcesChanges() const override { return false; }
-    QString className() const override { return QStringLiteral("ZelvanObject"); }
     const StreamLayout& streamLayout() const override;
 };

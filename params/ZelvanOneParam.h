@@ -42,12 +42,11 @@ signals:
     void OnChangeValuePrompt(const QString& bstrPrompt);
 
 protected:
-    QString className() const override { return QStringLiteral("ZelvanOneParam"); }
     const StreamLayout& streamLayout() const override;
     void applyFields(const QStringList& f) override;
 
 private:
     bool m_check = false;
     float m_value = 0.0f;
-    QString m_valuePrompt = QString();
+    QString m_valuePrompt;
 };

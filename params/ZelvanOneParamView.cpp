@@ -9,7 +9,7 @@ constexpr int ValueLabel = 210;
 } // namespace
 
 ZelvanOneParamView::ZelvanOneParamView(QWidget* parent)
-    : ZelvanView(&ZelvanOneParam::staticMetaObject, "ZelvanOneParamView", QSize(325, 15), parent)
+    : ZelvanView(&ZelvanOneParam::staticMetaObject, QSize(325, 15), parent)
 {
     addPromptLabel(QRect(5, 4, 100, 8));
     addCheckSwitch(CheckBox, QRect(110, 4, 25, 10), {ValueEdit, ValueLabel});

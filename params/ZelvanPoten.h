@@ -34,7 +34,6 @@ signals:
     void OnChangeReference(bool bReference);
 
 protected:
-    QString className() const override { return QStringLiteral("ZelvanPoten"); }
     const StreamLayout& streamLayout() const override;
     void applyFields(const QStringList& f) override;
 

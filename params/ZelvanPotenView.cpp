@@ -11,7 +11,7 @@ constexpr int VsOc = 217;
 } // namespace
 
 ZelvanPotenView::ZelvanPotenView(QWidget* parent)
-    : ZelvanView(&ZelvanPoten::staticMetaObject, "ZelvanPotenView", QSize(325, 15), parent)
+    : ZelvanView(&ZelvanPoten::staticMetaObject, QSize(325, 15), parent)
 {
     addNumberEdit(ValueEdit, QRect(110, 1, 60, 13), "Value", NumberText::Format::General);
     addPromptLabel(QRect(5, 4, 100, 8));

@@ -25,7 +25,6 @@ signals:
     void OnChangeValue(float Value);
 
 protected:
-    QString className() const override { return QStringLiteral("ZelvanQuant"); }
     const StreamLayout& streamLayout() const override;
     void applyFields(const QStringList& f) override;
 

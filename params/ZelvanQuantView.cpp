@@ -7,7 +7,7 @@ constexpr int ValueEdit = 204;
 }
 
 ZelvanQuantView::ZelvanQuantView(QWidget* parent)
-    : ZelvanView(&ZelvanQuant::staticMetaObject, "ZelvanQuantView", QSize(325, 15), parent)
+    : ZelvanView(&ZelvanQuant::staticMetaObject, QSize(325, 15), parent)
 {
     addNumberEdit(ValueEdit, QRect(110, 1, 60, 13), "Value", NumberText::Format::General);
     addPromptLabel(QRect(5, 4, 100, 8));

@@ -3,6 +3,6 @@
 #include "ZelvanSelector.h"
 
 ZelvanSelectorView::ZelvanSelectorView(QWidget* parent)
-    : ZelvanIntegerView(&ZelvanSelector::staticMetaObject, "ZelvanSelectorView", 214, parent)
+    : ZelvanIntegerView(&ZelvanSelector::staticMetaObject, 214, parent)
 {
 }

@@ -8,7 +8,7 @@ constexpr int TextLabel = 215;
 }
 
 ZelvanStaticView::ZelvanStaticView(QWidget* parent)
-    : ZelvanTextView(&ZelvanStatic::staticMetaObject, "ZelvanStaticView", QSize(325, 15), TextLabel,
+    : ZelvanTextView(&ZelvanStatic::staticMetaObject, QSize(325, 15), TextLabel,
                      OnDeletedBinding::TakeNew, parent)
 {
     addPromptLabel(QRect(5, 4, 100, 8));

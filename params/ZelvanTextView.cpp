@@ -1,8 +1,8 @@
 #include "ZelvanTextView.h"
 
-ZelvanTextView::ZelvanTextView(const QMetaObject* kind, const char* name, QSize templateSize, int textId,
+ZelvanTextView::ZelvanTextView(const QMetaObject* kind, QSize templateSize, int textId,
                                OnDeletedBinding onDeleted, QWidget* parent)
-    : ZelvanView(kind, name, templateSize, parent), m_textId(textId), m_onDeleted(onDeleted)
+    : ZelvanView(kind, templateSize, parent), m_textId(textId), m_onDeleted(onDeleted)
 {
 }
 

@@ -14,7 +14,7 @@ public slots:
 
 protected:
     enum class OnDeletedBinding { Keep, TakeNew };
-    ZelvanTextView(const QMetaObject* kind, const char* name, QSize templateSize, int textId,
+    ZelvanTextView(const QMetaObject* kind, QSize templateSize, int textId,
                    OnDeletedBinding onDeleted, QWidget* parent);
     void pullState() override;
 

@@ -25,7 +25,6 @@ signals:
     void OnChangeCheck(bool Check);
 
 protected:
-    QString className() const override { return QStringLiteral("ZelvanToggle"); }
     const StreamLayout& streamLayout() const override;
     void applyFields(const QStringList& f) override;
 

@@ -7,7 +7,7 @@ constexpr int CheckBox = 208;
 }
 
 ZelvanToggleView::ZelvanToggleView(QWidget* parent)
-    : ZelvanView(&ZelvanToggle::staticMetaObject, "ZelvanToggleView", QSize(325, 15), parent)
+    : ZelvanView(&ZelvanToggle::staticMetaObject, QSize(325, 15), parent)
 {
     addPromptLabel(QRect(5, 4, 100, 8));
     addCheckSwitch(CheckBox, QRect(110, 4, 25, 10), {});

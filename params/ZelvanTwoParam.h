@@ -57,7 +57,6 @@ signals:
     void OnChangeValue2Prompt(const QString& bstrPrompt);
 
 protected:
-    QString className() const override { return QStringLiteral("ZelvanTwoParam"); }
     const StreamLayout& streamLayout() const override;
     void applyFields(const QStringList& f) override;
 
@@ -65,6 +64,6 @@ private:
     bool m_check = false;
     float m_value1 = 0.0f;
     float m_value2 = 0.0f;
-    QString m_value1Prompt = QString();
-    QString m_value2Prompt = QString();
+    QString m_value1Prompt;
+    QString m_value2Prompt;
 };

@@ -12,7 +12,7 @@ const QList<int> Dependents{Value1Edit, Value2Edit, Value1Label, Value2Label};
 } // namespace
 
 ZelvanTwoParamView::ZelvanTwoParamView(QWidget* parent)
-    : ZelvanView(&ZelvanTwoParam::staticMetaObject, "ZelvanTwoParamView", QSize(325, 15), parent)
+    : ZelvanView(&ZelvanTwoParam::staticMetaObject, QSize(325, 15), parent)
 {
     addPromptLabel(QRect(5, 4, 100, 8));
     addCheckSwitch(CheckBox, QRect(110, 4, 25, 10), Dependents);

@@ -58,7 +58,6 @@ signals:
     void OnChangeMultiplier(float Value);
 
 protected:
-    QString className() const override { return QStringLiteral("ZelvanVarUnits"); }
     const StreamLayout& streamLayout() const override;
     void applyFields(const QStringList& f) override;
 

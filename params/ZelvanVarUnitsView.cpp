@@ -8,7 +8,7 @@ constexpr int DescriptionLabel = 225;
 } // namespace
 
 ZelvanVarUnitsView::ZelvanVarUnitsView(QWidget* parent)
-    : ZelvanView(&ZelvanVarUnits::staticMetaObject, "ZelvanVarUnitsView", QSize(325, 15), parent)
+    : ZelvanView(&ZelvanVarUnits::staticMetaObject, QSize(325, 15), parent)
 {
     addPromptLabel(QRect(5, 3, 100, 8));
     addNumberEdit(ValueEdit, QRect(109, 1, 40, 13), "Value", NumberText::Format::Fixed);

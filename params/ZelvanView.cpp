@@ -39,8 +39,8 @@ QRect ZelvanView::toPixels(const QRect& dlu)
                  verticalPixels(dlu.height()));
 }
 
-ZelvanView::ZelvanView(const QMetaObject* kind, const char* name, QSize templateSize, QWidget* parent)
-    : QWidget(parent), QuilletPersistable(0, 0), m_kind(kind), m_name(name)
+ZelvanView::ZelvanView(const QMetaObject* kind, QSize templateSize, QWidget* parent)
+    : QWidget(parent), QuilletPersistable(0, 0), m_kind(kind)
 {
     m_templateSize = toPixels(QRect(QPoint(0, 0), templateSize)).size();
     setExtent(himetric(m_templateSize.width()), himetric(m_templateSize.height()));

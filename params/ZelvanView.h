@@ -68,9 +68,8 @@ public slots:
     void OnChangePrompt(const QString& strPrompt);
 
 protected:
-    // kind: the data-object class the view shows; name: the view's class name ("ZelvanQuantView");
-    // templateSize: the template's size in dialog units.
-    ZelvanView(const QMetaObject* kind, const char* name, QSize templateSize, QWidget* parent);
+    // kind: the data-object class the view shows; templateSize: the template's size in dialog units.
+    ZelvanView(const QMetaObject* kind, QSize templateSize, QWidget* parent);
 
     // Calls the kind's handlers with the bound object's state, or with 0, false and empty texts.
     virtual void pullState() = 0;
@@ -111,7 +110,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     const StreamLayout& streamLayout() const override;
     QObject* persistedObject() override { return this; }
-    QString className() const override { return QString::fromLatin1(m_name); }
+    QString className() const override { return QString::fromLatin1(metaObject()->className()); }
 
 private:
     struct Commit
@@ -125,7 +124,6 @@ private:
     void applyReadOnlyLook();
 
     const QMetaObject* m_kind;
-    const char* m_name;
     QSize m_templateSize;
     QPointer<QObject> m_source;
     QString m_prompt;

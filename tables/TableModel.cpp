@@ -64,17 +64,24 @@ std::vector<Column> buildColumns(int count, const QStringList& tags, const QStri
     return columns;
 }
 
+bool toList(const QVariant& value, QVariantList& list)
+{
+    if (value.metaType().id() == QMetaType::QString || !value.canConvert<QVariantList>())
+        return false;
+    list = value.value<QVariantList>();
+    return true;
+}
+
 QStringList textList(const QVariant& list)
 {
     if (list.metaType().id() == QMetaType::QStringList)
         return list.toStringList();
-    if (list.metaType().id() == QMetaType::QVariantList) {
-        QStringList result;
-        for (const QVariant& v : list.toList())
+    QVariantList values;
+    QStringList result;
+    if (toList(list, values))
+        for (const QVariant& v : values)
             result.append(AutomationTypes::toText(v));
-        return result;
-    }
-    return {};
+    return result;
 }
 
 QStringList texts(const std::vector<Column>& columns, TextKind kind)

@@ -28,6 +28,10 @@ struct Column
 std::vector<Column> buildColumns(int count, const QStringList& tags, const QStringList& prompts,
                                  const QStringList& units, int cellBytes);
 
+// A list a script passes: a QVariantList, a QStringList, a script's array or any other sequence; a text is
+// not a list. False for anything else.
+bool toList(const QVariant& value, QVariantList& list);
+
 // The texts of a list that a script passes (QStringList or QVariantList); anything else has no texts.
 QStringList textList(const QVariant& list);
 

@@ -1,8 +1,9 @@
 #include "ZelvanTable.h"
 
+#include "ArrayConversions.h"
 #include "ByteStream.h"
 #include "NumberText.h"
-#include "TableRowParser.h"
+#include "TableMembers.h"
 #include "TableStreamForm.h"
 
 #include <QMutexLocker>
@@ -18,8 +19,6 @@ using namespace TableModel;
 namespace {
 
 constexpr int CellBytes = 4;
-// Parse makes room for the row ceiling in one step only when that much storage is reasonable to ask for.
-constexpr qint64 MaxParseReservationBytes = qint64(512) << 20;
 
 const ErrorSource& errors()
 {
@@ -111,16 +110,7 @@ void ZelvanTable::Init(const QString& tag, const QString& prompt, int nCols, con
 {
     QMutexLocker lock(&m_lock);
     m_initialised = false;
-    if (nCols < 0 || nCols > std::numeric_limits<qint32>::max() / CellBytes)
-        raise("Init", Text::InitFailed);
-    try {
-        if (!m_store.reset(buildColumns(nCols, textList(tags), textList(prompts), textList(units), CellBytes),
-                           CellBytes, InitialCapacity))
-            raise("Init", Text::InitFailed);
-    } catch (const std::bad_alloc&) {
-        m_store.reset({}, CellBytes, 0);
-        raise("Init", Text::InitFailed);
-    }
+    TableMembers::init(errors(), m_store, CellBytes, InitialCapacity, nCols, tags, prompts, units);
     m_tag = tag;
     m_prompt = prompt;
     m_initialised = true;
@@ -146,18 +136,13 @@ void ZelvanTable::AddRow(const QVariantList& data)
     for (int c = 0; c < columns; ++c)
         if (!toFloatCell(data.at(c), values[size_t(c)]))
             raise("AddRow", QStringLiteral("Unable to coerce data type."));
-    appendRows("AddRow", Text::NewRowFailed, columns, 1, values.data());
+    appendRows("AddRow", Text::NewRowFailed, 1, values.data());
 }
 
-void ZelvanTable::appendRows(const char* member, const char* failure, int columns, int rows, const float* values)
+void ZelvanTable::appendRows(const char* member, const char* failure, int rows, const float* values)
 {
     QMutexLocker lock(&m_lock);
-    if (!m_store.reserveRows(rows))
-        raise(member, failure);
-    const int first = m_store.appendRows(rows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            m_store.at(c, first + r) = values[size_t(r) * size_t(columns) + size_t(c)];
+    TableMembers::appendRows(errors(), m_store, member, failure, rows, values);
 }
 
 QList<float> ZelvanTable::Row(const QVariant& row) const
@@ -177,11 +162,7 @@ QList<float> ZelvanTable::Row(const QVariant& row) const
 
 int ZelvanTable::columnIndex(const char* member, const QVariant& column) const
 {
-    const char* reason = nullptr;
-    const int index = resolveColumn(m_store.columns, column, &reason);
-    if (index < 0)
-        raise(member, reason);
-    return index;
+    return TableMembers::columnIndex(errors(), m_store.columns, member, column);
 }
 
 std::vector<int> ZelvanTable::keptRows() const
@@ -249,9 +230,9 @@ void ZelvanTable::AddColumn(const QString& tag, const QString& prompt, const QSt
                             const QVariant& data)
 {
     requireInit("AddColumn");
-    if (data.metaType().id() == QMetaType::QString || !data.canConvert<QVariantList>())
+    QVariantList list;
+    if (!toList(data, list))
         raise("AddColumn", Text::SafeArrayUnusable);
-    const QVariantList list = data.value<QVariantList>();
     QList<float> values(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
         if (!toFloatCell(list.at(i), values[i]))
@@ -264,35 +245,15 @@ void ZelvanTable::AddColumn(const QString& tag, const QString& prompt, const QSt
 {
     requireInit("AddColumn");
     QMutexLocker lock(&m_lock);
-    const int columns = m_store.columnCount();
-    if (data.size() != m_store.rows)
-        raise("AddColumn", Text::RowCountMismatch);
-    const int at = (position < 0 || position >= columns) ? columns : position;
-    try {
-        auto newColumns = m_store.columns;
-        newColumns.insert(newColumns.begin() + at, TableModel::Column{tag, prompt, units, 0, 0});
-        m_store.rebuild(std::move(newColumns), CellBytes, data.constData(),
-                        [at](int c) { return c == at ? -1 : c < at ? c : c - 1; });
-    } catch (const std::bad_alloc&) {
-        raise("AddColumn", Text::ArrayMemory);
-    }
+    TableMembers::addColumn(errors(), m_store, CellBytes, TableModel::Column{tag, prompt, units, 0, 0}, position,
+                            data.constData(), data.size());
 }
 
 void ZelvanTable::RemoveColumn(const QVariant& column)
 {
     requireInit("RemoveColumn");
     QMutexLocker lock(&m_lock);
-    if (m_store.columnCount() < 2)
-        raise("RemoveColumn", Text::OneColumnLeft);
-    const int removed = columnIndex("RemoveColumn", column);
-    try {
-        auto newColumns = m_store.columns;
-        newColumns.erase(newColumns.begin() + removed);
-        m_store.rebuild(std::move(newColumns), CellBytes, nullptr,
-                        [removed](int c) { return c < removed ? c : c + 1; });
-    } catch (const std::bad_alloc&) {
-        raise("RemoveColumn", Text::ArrayMemory);
-    }
+    TableMembers::removeColumn(errors(), m_store, CellBytes, column);
 }
 
 void ZelvanTable::AddArray(const FloatArray2D& data)
@@ -302,7 +263,16 @@ void ZelvanTable::AddArray(const FloatArray2D& data)
         raise("AddArray", Text::SafeArrayUnusable);
     if (data.columns != Columns())
         raise("AddArray", Text::ColumnsIncorrect);
-    appendRows("AddArray", Text::NewRowsFailed, data.columns, data.rows, data.values.data());
+    appendRows("AddArray", Text::NewRowsFailed, data.rows, data.values.data());
+}
+
+void ZelvanTable::AddArray(const QVariant& data)
+{
+    requireInit("AddArray");
+    FloatArray2D array;
+    if (!ArrayConversions::toArray(data, array))
+        raise("AddArray", Text::SafeArrayUnusable);
+    AddArray(array);
 }
 
 bool ZelvanTable::Enabled(int row) const
@@ -344,19 +314,10 @@ float ZelvanTable::cell(int column, int row) const
 
 ZelvanTable* ZelvanTable::copyRows(const char* member, const QString& newTag, const std::vector<int>& rows) const
 {
+    const std::vector<float> block = TableMembers::rowBlock(errors(), m_store, member, rows);
     auto copy = std::make_unique<ZelvanTable>();
     copy->Init(newTag, m_prompt, m_store.columnCount(), ColumnTags(), ColumnPrompts(), ColumnUnits());
-    const int columns = m_store.columnCount();
-    std::vector<float> values;
-    try {
-        values.resize(rows.size() * size_t(columns));
-    } catch (const std::bad_alloc&) {
-        raise(member, Text::ArrayMemory);
-    }
-    for (size_t i = 0; i < rows.size(); ++i)
-        for (int c = 0; c < columns; ++c)
-            values[i * size_t(columns) + size_t(c)] = m_store.at(c, rows[i]);
-    copy->appendRows(member, Text::ArrayMemory, columns, int(rows.size()), values.data());
+    copy->appendRows(member, Text::ArrayMemory, int(rows.size()), block.data());
     return copy.release();
 }
 
@@ -385,32 +346,8 @@ int ZelvanTable::Parse(const QString& fileName, int iPos, int hWndPB)
 {
     Q_UNUSED(hWndPB) // the progress bar of the caller's window is not driven from here
     requireInit("Parse");
-    TableRowParser parser(m_store.columnCount(), findTag(m_store.columns, QStringLiteral("Over")));
-    if (!parser.open(fileName))
-        raise("Parse", QStringLiteral("Unable to open stream."));
-    if (!parser.seek(iPos))
-        raise("Parse", QStringLiteral("Unable to move within stream."));
-
     QMutexLocker lock(&m_lock);
-    // Room for the row ceiling in one step, so that no row line reallocates; otherwise rows are added one
-    // by one. Every row, also those already in the table, is enabled from here on.
-    if (qint64(MaxRows) * m_store.columnCount() * CellBytes <= MaxParseReservationBytes)
-        m_store.setCapacity(MaxRows);
-    m_store.enableAll();
-    const auto outcome = parser.readRows([this](const double* values, int count) {
-        if (!m_store.reserveRows(1))
-            return false;
-        const int r = m_store.appendRows(1);
-        for (int k = 0; k < count; ++k)
-            m_store.at(k, r) = NumberText::toFloat(values[k]);
-        return true;
-    });
-    m_store.trim();
-    if (outcome == TableRowParser::Outcome::ReadFailed)
-        raise("Parse", QStringLiteral("Unable to read line from stream."));
-    if (outcome == TableRowParser::Outcome::RowRefused)
-        raise("Parse", Text::NewRowFailed);
-    return qint32(quint32(quint64(parser.endPosition()) & 0xFFFFFFFFu));
+    return TableMembers::parse(errors(), m_store, fileName, iPos, true, &NumberText::toFloat);
 }
 
 void ZelvanTable::writeBody(ByteStream& out) const

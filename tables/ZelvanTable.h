@@ -76,6 +76,8 @@ public:
                    const QList<float>& data);
     Q_INVOKABLE void RemoveColumn(const QVariant& column);
     Q_INVOKABLE void AddArray(const FloatArray2D& data);
+    // A script's array of columns (a[c][r]), or a FloatArray2D in a variant.
+    Q_INVOKABLE void AddArray(const QVariant& data);
     Q_INVOKABLE bool Enabled(int row) const;
     Q_INVOKABLE void Enabled(int row, const QVariant& value);
     Q_INVOKABLE QList<bool> EnabledColumn() const;
@@ -108,7 +110,7 @@ private:
     QList<float> columnValues(const char* member, const QVariant& column, bool absolute) const;
     QStringList columnTexts(const char* member, TableModel::TextKind kind) const;
     void setColumns(std::vector<TableModel::Column> columns);
-    void appendRows(const char* member, const char* failure, int columns, int rows, const float* values);
+    void appendRows(const char* member, const char* failure, int rows, const float* values);
     ZelvanTable* copyRows(const char* member, const QString& newTag, const std::vector<int>& rows) const;
     void writeBody(ByteStream& out) const;
     void readBody(ByteStream& in);

@@ -146,6 +146,9 @@ TEST_F(RegistryTest, ApplicationsKeepSeparateFiles)
     EXPECT_EQ(rawValue(QStringLiteral("MRU/Count"), QStringLiteral("Model Editor")), QVariant(QStringLiteral("dword:00000002")));
     EXPECT_EQ(rawValue(QStringLiteral("Script Options/Tafel/Current/Beta")), QVariant(QStringLiteral("0.12")));
     EXPECT_FALSE(at(QStringLiteral("Software\\Zelvan Instruments\\Zelvan Orvalis\\MRU")).KeyExists());
+    // An application part cannot leave the settings folder.
+    write(QStringLiteral("Software\\Zelvan Instruments\\..\\..\\outside"), QStringLiteral("X"), QStringLiteral("1"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Zelvan Instruments")});
 }
 
 TEST_F(RegistryTest, EnumeratingMissingKeyListsNothing)

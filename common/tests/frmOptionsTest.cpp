@@ -117,6 +117,7 @@ TEST_F(OptionsDialogTest, ApplyWritesAllFiveGroups)
         return a;
     });
     QSignalSpy folders(dialog.get(), &frmOptions::initialFoldersApplied);
+    dialog->show();
 
     leave("pthRaw", m_dir.filePath(QStringLiteral("raw")));
     control<QCheckBox>("chkAllowUndo")->setChecked(true);
@@ -134,7 +135,7 @@ TEST_F(OptionsDialogTest, ApplyWritesAllFiveGroups)
     click("cmdApply");
 
     EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(dialog->isVisible() || !dialog->result()); // Apply does not close
+    EXPECT_TRUE(dialog->isVisible()); // Apply does not close
     EXPECT_EQ(stored("Paths/RawDataDir"), m_dir.filePath(QStringLiteral("raw")));
     EXPECT_EQ(stored("General/AllowUndo"), QStringLiteral("1"));
     EXPECT_EQ(stored("Chart/Palette"), QStringLiteral("Fall"));

@@ -1,6 +1,7 @@
 #include "GlobalProject.h"
 
 #include "AppSettings.h"
+#include "CommitAsking.h"
 #include "CommonDialogService.h"
 #include "CompoundFile.h"
 #include "MessageService.h"
@@ -133,30 +134,11 @@ bool GlobalProject::Save()
 
 bool GlobalProject::commit()
 {
-    try {
-        m_storage->commit();
-    } catch (const AutomationError& e) {
-        if (e.number() != StorageResult::ChangedByOther) {
-            m_project->saveCompleted(false);
-            throw;
-        }
-        const QString question = QStringLiteral("The file \"%1\" has been changed by another copy of the Orvalis. "
-                                                "Do you want to save this file anyway, overwriting those changes?")
-                                     .arg(m_filePath);
-        if (MessageService::show(question, m_shell.title(), MessageService::Icon::Question,
-                                 MessageService::Yes | MessageService::No) != MessageService::Yes) {
-            m_project->saveCompleted(false);
-            return false;
-        }
-        try {
-            m_storage->commit(true);
-        } catch (const AutomationError&) {
-            m_project->saveCompleted(false);
-            throw;
-        }
-    }
-    m_project->saveCompleted(true);
-    return true;
+    const CommitOutcome outcome = commitAsking(*m_storage, m_filePath, m_shell);
+    m_project->saveCompleted(outcome.committed());
+    if (outcome.error)
+        throw *outcome.error;
+    return outcome.committed();
 }
 
 bool GlobalProject::ReleasePrompt()

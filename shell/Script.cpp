@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "ClassRegistry.h"
+#include "CommitAsking.h"
 #include "CommonDialogService.h"
 #include "CompoundFile.h"
 #include "GlobalProject.h"
@@ -209,32 +210,10 @@ bool Script::InternalSave(bool isForceDirty)
         m_lastError = e;
         return false;
     }
-    try {
-        m_storage->commit();
-    } catch (const AutomationError& e) {
-        if (e.number() != StorageResult::ChangedByOther) {
-            m_project->saveCompleted(false);
-            m_lastError = e;
-            return false;
-        }
-        const QString question = QStringLiteral("The file \"%1\" has been changed by another copy of the Orvalis. "
-                                                "Do you want to save this file anyway, overwriting those changes?")
-                                     .arg(m_fileName);
-        if (MessageService::show(question, m_shell.title(), MessageService::Icon::Question,
-                                 MessageService::Yes | MessageService::No) != MessageService::Yes) {
-            m_project->saveCompleted(false);
-            return false;
-        }
-        try {
-            m_storage->commit(true);
-        } catch (const AutomationError& forced) {
-            m_project->saveCompleted(false);
-            m_lastError = forced;
-            return false;
-        }
-    }
-    m_project->saveCompleted(true);
-    return true;
+    const CommitOutcome outcome = commitAsking(*m_storage, m_fileName, m_shell);
+    m_project->saveCompleted(outcome.committed());
+    m_lastError = outcome.error;
+    return outcome.committed();
 }
 
 bool Script::FileSave()
@@ -298,6 +277,8 @@ void Script::Run(QObject* Owner)
             MessageService::show(QStringLiteral("The specified analysis script cannot be manually run.  It must be "
                                                 "utilized by opening a data file."),
                                  QStringLiteral("Unable to Run Script"), MessageService::Icon::Warning);
+        else if (e.number() == ScriptResult::Interrupted) // a runaway script is never passed over in silence
+            MessageService::show(e.description(), QStringLiteral("Script Interrupted"), MessageService::Icon::Warning);
     }
     host.setRunEnabled(true);
 }

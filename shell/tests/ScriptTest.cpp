@@ -107,7 +107,9 @@ TEST_F(ScriptTest, RunReportsAMissingMainAndAMainThatNeedsADocument)
         {"function Other() {}", true, "Unable to Execute Main"},
         {"function Main(doc) {}", false, "Unable to Run Script"},
         {"function Main() { throw new Error('ignored'); }", false, nullptr},
+        {"function Main() { while (true) {} }", false, "Script Interrupted"},
     };
+    shell->host().setRunTimeLimit(300);
     TestDocument doc;
     for (const Case& c : cases) {
         Script s(*shell);
@@ -125,6 +127,11 @@ TEST_F(ScriptTest, RunReportsAMissingMainAndAMainThatNeedsADocument)
         }
         s.project()->setChanged(false);
     }
+    Script after(*shell); // the program goes on after an interrupted script
+    ASSERT_TRUE(after.InternalNew());
+    after.project()->setModuleSource(QStringLiteral("Main"), QStringLiteral("function Main() { return 5; }"));
+    EXPECT_EQ(after.project()->run(QStringLiteral("Main"), QStringLiteral("Main")).toInt(), 5);
+    after.project()->setChanged(false);
 }
 
 TEST_F(ScriptTest, QcModeHandsTheNumberAsSecondArgument)

@@ -1,5 +1,6 @@
 // Transmission-line circuit elements for porous and layered electrodes: finite one-channel lines with an
 // open ("BTO") or a short ("BTS") far end, and the unified two-channel line ("UTL", no derivatives).
+#include "TransmissionLineBitmaps.h"
 #include "ZelvanComponentContract.h"
 
 #include <cmath>
@@ -126,5 +127,12 @@ ZELVAN_COMPONENT_EXPORT const ComponentRecord ComponentLib[] = {
     {"BTS", 5, BTSFunction, {&ParamL, &ParamRm, &ParamRk, &ParamYm, &ParamA}, 102, 1},
     {"UTL", 10, UTLFunction,
      {&ParamL, &ParamR1, &ParamR2, &ParamR3, &ParamYo3, &ParamA3, &ParamYoB, &ParamRB, &ParamAB, &ParamRA}, 103, 0},
+    {},
+};
+
+ZELVAN_COMPONENT_EXPORT const ComponentBitmap ComponentBitmaps[] = {
+    {101, sizeof Bitmap101, Bitmap101},
+    {102, sizeof Bitmap102, Bitmap102},
+    {103, sizeof Bitmap103, Bitmap103},
     {},
 };

@@ -1,5 +1,6 @@
 // Three user-defined circuit elements: a resistor, a resistor-capacitor relaxation (Voight) element
 // and two constant-phase elements in series (Jonscher). Also the pattern for elements users add.
+#include "UserDefinedBitmaps.h"
 #include "ZelvanComponentContract.h"
 
 #include <cmath>
@@ -78,5 +79,12 @@ ZELVAN_COMPONENT_EXPORT const ComponentRecord ComponentLib[] = {
     {"Resistor", 1, ResistorFunction, {&ParamR}, 107, 1},
     {"Voight", 2, VoightFunction, {&ParamRv, &ParamTau}, 106, 1},
     {"Jonscher", 4, JonscherFunction, {&ParamYo1, &ParamA1, &ParamYo2, &ParamA2}, 104, 1},
+    {},
+};
+
+ZELVAN_COMPONENT_EXPORT const ComponentBitmap ComponentBitmaps[] = {
+    {104, sizeof Bitmap104, Bitmap104},
+    {106, sizeof Bitmap106, Bitmap106},
+    {107, sizeof Bitmap107, Bitmap107},
     {},
 };

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -125,6 +126,19 @@ TEST(ComponentRegistry, TypedApiForTheEditor)
     EXPECT_DOUBLE_EQ(user[5].parameters[1].upperLimit, 1.0);
     EXPECT_FALSE(user[2].lmCompatible);
     EXPECT_TRUE(user[0].libraryPath.endsWith("ZelvanTransmissionLines.so"));
+}
+
+TEST(ComponentRegistry, EveryElementHasItsPicture)
+{
+    CircuitTest::useStagedPlugins();
+    for (const ComponentInfo& c : ComponentLibrary::standardComponents() + ComponentLibrary::userComponents()) {
+        const QImage image = QImage::fromData(ComponentLibrary::componentBitmap(c), "BMP");
+        ASSERT_FALSE(image.isNull()) << c.name.toStdString();
+        EXPECT_EQ(image.size(), QSize(64, 32));
+        EXPECT_EQ(image.pixel(10, 3), qRgb(192, 192, 192)) << c.name.toStdString(); // the silver field
+        EXPECT_EQ(image.pixel(0, 16), qRgb(0, 0, 0));                               // the left terminal
+    }
+    EXPECT_TRUE(ComponentLibrary::componentBitmap(ComponentInfo{}).isEmpty());
 }
 
 TEST(ComponentRegistry, FindComponentMatchesPrefixesBuiltInFirst)

@@ -7,7 +7,7 @@ namespace {
 float real(const QString& field) { return float(NumberText::parseReal(field)); }
 } // namespace
 
-ZelvanMltParam::ZelvanMltParam(QObject* parent) : ZelvanDataObject(QStringLiteral("ZelvanMltParam"), parent) {}
+ZelvanMltParam::ZelvanMltParam(QObject* parent) : ZelvanRealObject(QStringLiteral("ZelvanMltParam"), parent) {}
 
 const StreamLayout& ZelvanMltParam::streamLayout() const
 {

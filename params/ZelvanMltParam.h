@@ -1,11 +1,10 @@
 #pragma once
-#include "ZelvanDataObject.h"
+#include "ZelvanRealObject.h"
 
 // A real value with an integer selection and two texts.
-class ZelvanMltParam : public ZelvanDataObject
+class ZelvanMltParam : public ZelvanRealObject
 {
     Q_OBJECT
-    Q_PROPERTY(float Value READ value WRITE setValue NOTIFY OnChangeValue)
     Q_PROPERTY(int Selection READ selection WRITE setSelection NOTIFY OnChangeSelection)
     Q_PROPERTY(QString SelectorString READ selectorString WRITE setSelectorString NOTIFY OnChangeSelectorString)
     Q_PROPERTY(QString SelectionString READ selectionString WRITE setSelectionString NOTIFY OnChangeSelectionString)
@@ -17,12 +16,6 @@ public:
     QUuid classId() const override { return staticClassId(); }
     int fieldCount() const override { return 6; }
 
-    float value() const { return m_value; }
-    void setValue(float value)
-    {
-        m_value = value;
-        emit OnChangeValue(m_value);
-    }
     int selection() const { return m_selection; }
     void setSelection(int value)
     {
@@ -43,7 +36,6 @@ public:
     }
 
 signals:
-    void OnChangeValue(float Value);
     void OnChangeSelection(int Selection);
     void OnChangeSelectorString(const QString& Text);
     void OnChangeSelectionString(const QString& Text);
@@ -53,7 +45,6 @@ protected:
     void applyFields(const QStringList& f) override;
 
 private:
-    float m_value = 0.0f;
     int m_selection = 0;
     QString m_selectorString;
     QString m_selectionString;

@@ -7,7 +7,7 @@ namespace {
 float real(const QString& field) { return float(NumberText::parseReal(field)); }
 } // namespace
 
-ZelvanOneParam::ZelvanOneParam(QObject* parent) : ZelvanDataObject(QStringLiteral("ZelvanOneParam"), parent) {}
+ZelvanOneParam::ZelvanOneParam(QObject* parent) : ZelvanRealObject(QStringLiteral("ZelvanOneParam"), parent) {}
 
 const StreamLayout& ZelvanOneParam::streamLayout() const
 {

@@ -1,13 +1,12 @@
 #pragma once
-#include "ZelvanDataObject.h"
+#include "ZelvanRealObject.h"
 
 // A switch with one real value and its prompt. The stream form of format version 0x900 leaves
 // out `Tag` and `Prompt`; the extended format keeps them after the other fields.
-class ZelvanOneParam : public ZelvanDataObject
+class ZelvanOneParam : public ZelvanRealObject
 {
     Q_OBJECT
     Q_PROPERTY(bool Check READ check WRITE setCheck NOTIFY OnChangeCheck)
-    Q_PROPERTY(float Value READ value WRITE setValue NOTIFY OnChangeValue)
     Q_PROPERTY(QString ValuePrompt READ valuePrompt WRITE setValuePrompt NOTIFY OnChangeValuePrompt)
 
 public:
@@ -23,12 +22,6 @@ public:
         m_check = value;
         emit OnChangeCheck(m_check);
     }
-    float value() const { return m_value; }
-    void setValue(float value)
-    {
-        m_value = value;
-        emit OnChangeValue(m_value);
-    }
     QString valuePrompt() const { return m_valuePrompt; }
     void setValuePrompt(const QString& value)
     {
@@ -38,7 +31,6 @@ public:
 
 signals:
     void OnChangeCheck(bool Check);
-    void OnChangeValue(float Value);
     void OnChangeValuePrompt(const QString& bstrPrompt);
 
 protected:
@@ -47,6 +39,5 @@ protected:
 
 private:
     bool m_check = false;
-    float m_value = 0.0f;
     QString m_valuePrompt;
 };

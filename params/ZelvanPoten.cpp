@@ -7,7 +7,7 @@ namespace {
 float real(const QString& field) { return float(NumberText::parseReal(field)); }
 } // namespace
 
-ZelvanPoten::ZelvanPoten(QObject* parent) : ZelvanDataObject(QStringLiteral("ZelvanPoten"), parent) {}
+ZelvanPoten::ZelvanPoten(QObject* parent) : ZelvanRealObject(QStringLiteral("ZelvanPoten"), parent) {}
 
 const StreamLayout& ZelvanPoten::streamLayout() const
 {

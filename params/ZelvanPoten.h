@@ -1,12 +1,11 @@
 #pragma once
-#include "ZelvanDataObject.h"
+#include "ZelvanRealObject.h"
 
 // A potential and what it is measured against: `Reference` true means against the open-circuit
 // potential, false against the reference electrode.
-class ZelvanPoten : public ZelvanDataObject
+class ZelvanPoten : public ZelvanRealObject
 {
     Q_OBJECT
-    Q_PROPERTY(float Value READ value WRITE setValue NOTIFY OnChangeValue)
     Q_PROPERTY(bool Reference READ reference WRITE setReference NOTIFY OnChangeReference)
 
 public:
@@ -16,12 +15,6 @@ public:
     QUuid classId() const override { return staticClassId(); }
     int fieldCount() const override { return 4; }
 
-    float value() const { return m_value; }
-    void setValue(float value)
-    {
-        m_value = value;
-        emit OnChangeValue(m_value);
-    }
     bool reference() const { return m_reference; }
     void setReference(bool value)
     {
@@ -30,7 +23,6 @@ public:
     }
 
 signals:
-    void OnChangeValue(float Value);
     void OnChangeReference(bool bReference);
 
 protected:
@@ -38,6 +30,5 @@ protected:
     void applyFields(const QStringList& f) override;
 
 private:
-    float m_value = 0.0f;
     bool m_reference = false;
 };

@@ -7,7 +7,7 @@ namespace {
 float real(const QString& field) { return float(NumberText::parseReal(field)); }
 } // namespace
 
-ZelvanVarUnits::ZelvanVarUnits(QObject* parent) : ZelvanDataObject(QStringLiteral("ZelvanVarUnits"), parent) {}
+ZelvanVarUnits::ZelvanVarUnits(QObject* parent) : ZelvanRealObject(QStringLiteral("ZelvanVarUnits"), parent) {}
 
 const StreamLayout& ZelvanVarUnits::streamLayout() const
 {

@@ -1,12 +1,11 @@
 #pragma once
-#include "ZelvanDataObject.h"
+#include "ZelvanRealObject.h"
 
 // A value in the units the user sees (`Value`), the same quantity in SI units (`SIValue`, named by
 // `SIUnits`) and the factor between them (`Multiplier`, SI value per shown value).
-class ZelvanVarUnits : public ZelvanDataObject
+class ZelvanVarUnits : public ZelvanRealObject
 {
     Q_OBJECT
-    Q_PROPERTY(float Value READ value WRITE setValue NOTIFY OnChangeValue)
     Q_PROPERTY(QString ValueDescription READ valueDescription WRITE setValueDescription NOTIFY OnChangeValueDescription)
     Q_PROPERTY(float SIValue READ siValue WRITE setSIValue NOTIFY OnChangeSIValue)
     Q_PROPERTY(QString SIUnits READ siUnits WRITE setSIUnits NOTIFY OnChangeSIUnits)
@@ -19,12 +18,6 @@ public:
     QUuid classId() const override { return staticClassId(); }
     int fieldCount() const override { return 6; }
 
-    float value() const { return m_value; }
-    void setValue(float value)
-    {
-        m_value = value;
-        emit OnChangeValue(m_value);
-    }
     QString valueDescription() const { return m_valueDescription; }
     void setValueDescription(const QString& value)
     {
@@ -51,7 +44,6 @@ public:
     }
 
 signals:
-    void OnChangeValue(float Value);
     void OnChangeValueDescription(const QString& Text);
     void OnChangeSIValue(float Value);
     void OnChangeSIUnits(const QString& Text);
@@ -62,7 +54,6 @@ protected:
     void applyFields(const QStringList& f) override;
 
 private:
-    float m_value = 0.0f;
     QString m_valueDescription = QStringLiteral("No Description");
     float m_siValue = 0.0f;
     QString m_siUnits = QStringLiteral("No Units");

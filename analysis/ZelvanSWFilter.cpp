@@ -3,6 +3,9 @@
 #include "SmoothedTable.h"
 #include "numeric/FftSmoothing.h"
 
+#include <new>
+#include <stdexcept>
+
 
 ZelvanTable* ZelvanSWFilter::Smooth(QObject* table, int column, int nPoints)
 {
@@ -14,7 +17,14 @@ ZelvanTable* ZelvanSWFilter::Smooth(QObject* table, int column, int nPoints)
         fail(member, QStringLiteral("At least two data points are needed."));
     if (nPoints < 0)
         fail(member, QStringLiteral("nPoints must not be negative."));
-    const auto smoothed = FftSmoothing::smooth(source.values, nPoints);
+    std::optional<std::vector<double>> smoothed;
+    try {
+        smoothed = FftSmoothing::smooth(source.values, nPoints);
+    } catch (const std::bad_alloc&) { // the padded length grows with the width
+        fail(member, QStringLiteral("Unable to allocate Data array."));
+    } catch (const std::length_error&) {
+        fail(member, QStringLiteral("Unable to allocate Data array."));
+    }
     if (!smoothed)
         fail(member, QStringLiteral("Unable to apply the smoothing window."));
     return SmoothedTable::withColumn(fail, *source.table, column, *smoothed);

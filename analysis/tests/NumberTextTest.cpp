@@ -1,6 +1,7 @@
 #include "NumberTextExports.h"
 #include "numeric/NumberText.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -102,6 +103,14 @@ TEST(NumberText, TextToNumber)
     EXPECT_EQ(NumberText::textToInt(" \t-17x"), -17);
     EXPECT_EQ(NumberText::textToInt("4294967297"), 1); // wraps modulo 2^32
     EXPECT_EQ(NumberText::scaleByPowerOfTen(2.0, -1000), 0.0);
+}
+
+TEST(NumberText, DecimalCharacterComesFromTheUserLocale)
+{
+    const QString point = QLocale::system().decimalPoint();
+    const bool usable = !point.isEmpty() && point.at(0).unicode() > 0 && point.at(0).unicode() < 0x80;
+    const char expected = usable ? char(point.at(0).unicode()) : '.';
+    EXPECT_EQ(NumberText::decimalCharacter(), expected);
 }
 
 TEST(NumberText, CommaDecimalCharacter)

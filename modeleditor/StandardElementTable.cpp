@@ -1,5 +1,6 @@
-// STAND-IN: the standard elements written out here until the editor reads them from the component library
-// of the analysis library; the names, units and default limits are those that library gives.
+// STAND-IN, built only when the analysis library is not part of the build: the standard elements written
+// out here, with the names, units and default limits the component library gives, and no plug-in elements.
+// Builds that include the analysis library read both from it (ComponentLibraryCatalogue.cpp).
 #include "CatalogueLoader.h"
 
 namespace {
@@ -69,16 +70,3 @@ ElementCatalogue loadElementCatalogue(int* refused)
     return standardElementCatalogue();
 }
 
-QString standardElementDescription(const QString& typeName)
-{
-    static const QList<QPair<QString, QString>> names = {
-        {"Cres", "Resistor"},          {"Ccap", "Capacitor"},
-        {"Cind", "Inductor"},          {"Cwar", "Infinite Warburg"},
-        {"Ctanhyp", "Bounded Warburg"}, {"Ccothyp", "Porous Bounded Warburg"},
-        {"Ccpe", "Constant Phase Element"}, {"Cger", "Gerischer"},
-    };
-    for (const auto& n : names)
-        if (n.first == typeName)
-            return n.second;
-    return {};
-}

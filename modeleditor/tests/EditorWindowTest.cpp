@@ -20,6 +20,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#ifdef KESTRINO_WITH_ANALYSIS
+#include "ZelvanEisFit.h"
+
+#include <cmath>
+#include <complex>
+#endif
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -27,6 +34,40 @@ QByteArray readAll(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+#ifdef KESTRINO_WITH_ANALYSIS
+// The circuit fit reads a saved model and, from its start values, recovers the values a noise-free
+// spectrum of R1 + R2 / (1 + j w R2 C3) was computed from.
+void expectFitRecovers(const QString& path, const QStringList& names, const std::map<QString, double>& truth)
+{
+    ZelvanEisFit fit;
+    fit.LoadModel(path);
+    ASSERT_EQ(fit.ParamLabels(), names);
+    const double r1 = truth.at("R1"), r2 = truth.at("R2"), c3 = truth.at("C3");
+    QVariantList freq, re, im, mod, zsig, use, values, locks, llTest, ulTest, llValue, ulValue;
+    for (int k = 0; k < 41; ++k) {
+        const double f = 0.1 * std::pow(10.0, k * 6.0 / 40);
+        const std::complex<double> z = r1 + r2 / (1.0 + std::complex<double>(0, 2 * M_PI * f * r2 * c3));
+        freq << f;
+        re << z.real();
+        im << z.imag();
+        mod << std::abs(z);
+        zsig << 1.0;
+        use << true;
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        values << fit.ParamInits()[i];
+        locks << false;
+        llTest << fit.ParamLLTests()[i];
+        ulTest << fit.ParamULTests()[i];
+        llValue << fit.ParamLLValues()[i];
+        ulValue << fit.ParamULValues()[i];
+    }
+    fit.Fit(freq, re, im, mod, zsig, use, values, locks, llTest, ulTest, llValue, ulValue, 200, 0);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_NEAR(fit.ParamValues()[i], truth.at(names[i]), 1e-4 * truth.at(names[i])) << names[i].toStdString();
+}
+#endif
 
 // The editor window with its settings in a temporary folder, every message recorded and answered, and the
 // file choosers answered with a chosen path.
@@ -144,6 +185,10 @@ TEST_F(EditorWindowTest, DrawSaveReopenAndCompileAParallelPairInSeriesWithAResis
                                                 "CheqList··5·"})));
     EXPECT_TRUE(saved.endsWith(Fixtures::lines({"·Cpar··1···2···0···0···0···0···0···0···0···0·",
                                                 "·Cser··0···3···0···0···0···0···0···0···0···0·"})));
+
+#ifdef KESTRINO_WITH_ANALYSIS
+    expectFitRecovers(path, {"R1", "C3", "R2"}, {{"R1", 12.0}, {"R2", 150.0}, {"C3", 2.2e-5}});
+#endif
 
     // New clears the drawing after asking; Open reads it back.
     click("NewCmd");

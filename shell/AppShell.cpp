@@ -1,0 +1,293 @@
+#include "AppShell.h"
+
+#include "Application.h"
+#include "Documents.h"
+#include "Document.h"
+#include "GlobalProject.h"
+#include "LogWriter.h"
+#include "MainFrame.h"
+#include "MainFrameBus.h"
+#include "MessageService.h"
+#include "OptionsGeneral.h"
+#include "ScriptHost.h"
+#include "ScriptProject.h"
+#include "Scripts.h"
+#include "ShellFolders.h"
+#include "SingleInstance.h"
+#include "StandInDocument.h"
+#include "ZelvanOptions.h"
+#include "frmSplash.h"
+#include "modUtilities.h"
+#include "CommandLine.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+
+#include <langinfo.h>
+
+namespace {
+// Writes nothing: the log before start-up has found its folder.
+class NoLog : public LogWriter
+{
+public:
+    void writeLine(const QString&) override {}
+};
+NoLog g_noLog;
+} // namespace
+
+AppShell::AppShell() : m_scripts(std::make_unique<Scripts>())
+{
+    ShellContext::setCurrent(this);
+}
+
+AppShell::~AppShell()
+{
+    release();
+    if (ShellContext::current() == this)
+        ShellContext::setCurrent(nullptr);
+}
+
+void AppShell::setSingleInstance(SingleInstance* instance)
+{
+    if (m_instance)
+        m_instance->disconnect(this);
+    m_instance = instance;
+    if (m_instance)
+        connect(m_instance, &SingleInstance::handOffReceived, this, [this](const QString& text) {
+            if (m_frame)
+                m_frame->receiveHandOff(text);
+        });
+}
+
+QString AppShell::commandLineText(const QStringList& arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+QString AppShell::microSignFor(const QByteArray& codeset)
+{
+    const QByteArray c = codeset.toUpper();
+    static const QList<QByteArray> writesMicro{"UTF-8", "UTF8", "ISO-8859-1", "ISO8859-1", "ISO-8859-15", "ISO8859-15",
+                                               "CP1252", "WINDOWS-1252"};
+    return writesMicro.contains(c) ? QString(QChar(0x00B5)) : QStringLiteral("u");
+}
+
+LogWriter& AppShell::log()
+{
+    if (m_log)
+        return *m_log;
+    return g_noLog;
+}
+
+void AppShell::WriteLog(const QString& line)
+{
+    log().writeLine(line);
+}
+
+QString AppShell::logPath() const
+{
+    return m_commonAppData + QStringLiteral("/app.log");
+}
+
+QStringList AppShell::documentCaptions() const
+{
+    QStringList captions;
+    if (m_documents)
+        for (int i = 0; i < m_documents->size(); ++i)
+            if (Document* d = m_documents->at(i); d && d->GetTheDoc())
+                captions << d->Name();
+    return captions;
+}
+
+QString AppShell::scriptFolder() const
+{
+    if (m_application)
+        return m_application->options().General()->PathZscript();
+    return m_commonAppData + QStringLiteral("/Scripts");
+}
+
+QString AppShell::title() const
+{
+    return MainFrame::applicationTitle();
+}
+
+bool AppShell::findFolders()
+{
+    m_commonAppData = ShellFolders::programData();
+    if (m_commonAppData.isEmpty()) {
+        MessageService::show(QStringLiteral("Unable to determine Common Application Data path."),
+                             QStringLiteral("Error finding shell folder!"), MessageService::Icon::Critical);
+        return false;
+    }
+    m_commonDocuments = ShellFolders::commonDocuments();
+    if (m_commonDocuments.isEmpty()) {
+        MessageService::show(QStringLiteral("Unable to determine Common Documents path."),
+                             QStringLiteral("Error finding shell folder!"), MessageService::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool AppShell::startUp(const QString& commandLine)
+{
+    m_splash = new frmSplash(QCoreApplication::applicationVersion());
+    m_splash->setAttribute(Qt::WA_DeleteOnClose);
+    m_splash->show();
+    m_splash->repaint();
+    QCoreApplication::processEvents();
+
+    const auto endNow = [this] {
+        if (m_splash)
+            m_splash->close();
+        return false;
+    };
+    if (!findFolders())
+        return endNow();
+    m_microSign = microSignFor(QByteArray(nl_langinfo(CODESET)));
+
+    if (!m_application) {
+        m_documents = std::make_unique<Documents>();
+        m_application = std::make_unique<Application>(*m_documents, m_commonAppData);
+    }
+
+    m_log = std::make_unique<AppLogFile>(logPath());
+    m_log->clear();
+    WriteLog(QStringLiteral("***Orvalis Main Routine Started ***"));
+    WriteLog(QStringLiteral("COMMONAPPDATA = ") + m_commonAppData);
+    WriteLog(QStringLiteral("COMMONDOCUMENTS = ") + m_commonDocuments);
+
+    m_host = std::make_unique<ScriptHost>();
+    m_frame = new MainFrame(*this);
+    m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_frame->Host = m_host.get();
+    m_frame->setDocumentFactory([this](MainFrame& frame) -> DocumentWindow* { return new StandInDocument(frame, *this); });
+    connect(m_frame, &MainFrame::unloaded, this, [this] {
+        // Called from the main window's own close: the window itself goes once its close has returned.
+        m_ended = true;
+        m_frame->disconnect(this);
+        m_frame->deleteLater();
+        m_frame = nullptr;
+        release();
+        emit finished();
+    });
+    m_application->setMainFrame(m_frame);
+    if (!m_frame->Load())
+        return endNow();
+
+    m_host->setHostName(title());
+    m_host->setRootObject(m_application.get());
+    m_host->setFindFileHandler([this](const QString& name) { return m_frame ? m_frame->Host_FindFile(name) : QString(); });
+    m_host->setOpenProjectHandler([this](const QString& path, ScriptProject*) {
+        return m_frame ? m_frame->Host_OpenProject(path) : nullptr;
+    });
+    connect(m_host.get(), &ScriptHost::afterRun, this, [this] {
+        if (m_frame)
+            m_frame->Host_AfterRun();
+    });
+    openBus();
+
+    try {
+        m_standard = std::make_unique<GlobalProject>(*this);
+        m_standard->OpenGlobalProject(QStringLiteral("ZelvanOrvalis.pat"), true, QStringLiteral("GlobalProject"));
+        WriteLog(QStringLiteral("Global Project Loaded"));
+        m_custom = std::make_unique<GlobalProject>(*this);
+        m_custom->OpenGlobalProject(QStringLiteral("CustomAnalysisRoutines.pat"), true, QStringLiteral("CustomGlobalProject"));
+        WriteLog(QStringLiteral("Custom Global Project Loaded"));
+    } catch (const AutomationError& e) {
+        // The folder-missing message has been shown; any other failure is shown here.
+        if (e.number() != GlobalProject::FolderMissing)
+            MessageService::show(e.description(), title(), MessageService::Icon::Critical);
+        endNow();
+        m_ended = true;
+        release();
+        return false;
+    }
+
+    // From here every failure is ignored and the next step runs.
+    WriteLog(QStringLiteral("Attempting to Run Main in the Global Project"));
+    try {
+        if (ScriptProject* project = m_standard->GetTheProject())
+            project->run(QStringLiteral("Startup"), QStringLiteral("Main"));
+    } catch (const AutomationError&) {
+    }
+    WriteLog(QStringLiteral("Passed Run Main in the Global Project"));
+    if (m_ended)
+        return true;
+
+    modUtilities::SetCounters(100);
+    const QString rawData = m_application->options().General()->PathRawData();
+    m_frame->m_InitRawDir = rawData;
+    m_frame->m_InitQuarroDir = m_application->options().General()->PathZdata();
+    if (QDir::setCurrent(rawData))
+        m_frame->m_InitRawDir = QDir::currentPath();
+
+    m_frame->showMaximized();
+    if (m_splash)
+        m_splash->close();
+
+    handleCommandLine(commandLine);
+    if (!m_ended)
+        WriteLog(QStringLiteral("Exiting modMain Main"));
+    return true;
+}
+
+void AppShell::handleCommandLine(const QString& commandLine)
+{
+    if (commandLine.isEmpty() || !m_frame)
+        return;
+    const CommandLine::QcCommand qc = CommandLine::parseQc(commandLine);
+    if (qc.qcMode) {
+        m_qcMode = true;
+        m_qcScriptPath = qc.scriptPath;
+        m_qcNumber = qc.number;
+        m_frame->OpenFromCommandLine(qc.file);
+        WriteLog(QStringLiteral("Exiting modMain Main"));
+        if (m_frame)
+            m_frame->QCexit();
+        return;
+    }
+    m_frame->OpenFromCommandLine(CommandLine::stripQuotes(commandLine));
+}
+
+void AppShell::openBus()
+{
+    if (!m_useSessionBus)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    m_bus = std::make_unique<MainFrameBus>([this](const QString& command) {
+        return m_frame && m_frame->ExecuteCommand(command);
+    });
+    if (!bus.isConnected() || !m_bus->registerOn(bus)) {
+        qWarning("No session bus service %s: the main window takes no commands from other programs.",
+                 qPrintable(MainFrameBus::ServiceName));
+        m_bus.reset();
+    }
+}
+
+void AppShell::release()
+{
+    m_bus.reset();
+    if (m_frame) {
+        m_frame->disconnect(this);
+        m_frame->hide();
+        delete m_frame.data();
+    }
+    m_documents.reset();
+    // Scripts and the global projects ask to be saved when they are changed.
+    if (m_scripts) {
+        for (QObject* child : m_scripts->children())
+            delete child;
+    }
+    if (m_standard)
+        m_standard->ReleasePrompt();
+    m_standard.reset();
+    if (m_custom)
+        m_custom->ReleasePrompt();
+    m_custom.reset();
+    m_application.reset();
+    m_host.reset();
+    if (m_splash)
+        m_splash->close();
+}

@@ -1,0 +1,87 @@
+# The main window, start-up and shut-down, commands, command line, hand-off and the automation root: the
+# library OrvalisApp, the program `orvalis` and its tests.
+find_package(Qt6 REQUIRED COMPONENTS DBus PrintSupport Sql Widgets)
+if(NOT TARGET OrvalisBands)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/platform/bands ${CMAKE_BINARY_DIR}/platform/bands)
+endif()
+if(NOT TARGET OrvalisAbout)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/platform/about ${CMAKE_BINARY_DIR}/platform/about)
+endif()
+
+add_library(OrvalisApp SHARED
+  AppShell.cpp AppShell.h
+  Application.cpp Application.h
+  CommandLine.cpp CommandLine.h
+  Document.cpp Document.h
+  DocumentWindow.h
+  Documents.cpp Documents.h
+  HelpWindow.cpp HelpWindow.h
+  MainFrame.cpp MainFrame.h
+  MainFrameBus.cpp MainFrameBus.h
+  SingleInstance.cpp SingleInstance.h
+  StandInDocument.cpp StandInDocument.h
+  ZelvanMenu.cpp ZelvanMenu.h
+  frmAskSaveChanges.cpp frmAskSaveChanges.h
+  frmMultiSelect.cpp frmMultiSelect.h
+  frmSplash.cpp frmSplash.h
+)
+target_include_directories(OrvalisApp PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(OrvalisApp PUBLIC OrvalisShell OrvalisBands OrvalisAbout Qt6::DBus Qt6::PrintSupport Qt6::Sql
+  Qt6::Widgets)
+
+add_executable(orvalis main.cpp)
+target_compile_definitions(orvalis PRIVATE ORVALIS_VERSION="${PROJECT_VERSION}")
+target_link_libraries(orvalis PRIVATE OrvalisApp)
+
+# What start-up needs in the staged data folder and beside the program: the global-projects folder (the
+# projects themselves are made at the first start), the object database and the help pages.
+file(MAKE_DIRECTORY "${ORVALIS_STAGE_DIR}/Global Projects" "${ORVALIS_STAGE_DIR}/Scripts"
+  "${ORVALIS_STAGE_DIR}/Databases")
+set(ORVALIS_HELP_SOURCES ${CMAKE_SOURCE_DIR}/data/help/ZelvanAnalysisHelp.html)
+set(ORVALIS_HELP_OUTPUTS)
+foreach(page ${ORVALIS_HELP_SOURCES})
+  get_filename_component(name ${page} NAME)
+  set(out ${CMAKE_BINARY_DIR}/bin/Help/${name})
+  add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy ${page} ${out} DEPENDS ${page} VERBATIM)
+  list(APPEND ORVALIS_HELP_OUTPUTS ${out})
+endforeach()
+add_custom_target(orvalis_help ALL DEPENDS ${ORVALIS_HELP_OUTPUTS})
+add_dependencies(orvalis orvalis_help)
+
+# The object database is built by the data folder's database tool once every folder is read.
+function(orvalis_stage_object_database)
+  if(NOT TARGET orvalis_make_database)
+    return()
+  endif()
+  set(sql ${CMAKE_SOURCE_DIR}/data/databases/ZelvanObjects.sql)
+  set(out ${ORVALIS_STAGE_DIR}/Databases/ZelvanObjects.mdb)
+  add_custom_command(OUTPUT ${out} COMMAND orvalis_make_database ${out} ${sql}
+    DEPENDS orvalis_make_database ${sql} COMMENT "Building database ZelvanObjects.mdb" VERBATIM)
+  add_custom_target(database_ZelvanObjects_mdb ALL DEPENDS ${out})
+  add_dependencies(orvalis database_ZelvanObjects_mdb)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvalis_stage_object_database)
+
+set(ORVALIS_APP_TEST_SOURCES
+  tests/app/AppTestFixture.h
+  tests/app/CommandLineTest.cpp
+  tests/app/ZelvanMenuTest.cpp
+  tests/app/MainFrameTest.cpp
+  tests/app/StartupTest.cpp
+  tests/app/MainFrameBusTest.cpp
+  tests/app/AutomationRootTest.cpp
+)
+orvalis_add_test(shell_app_tests SOURCES ${ORVALIS_APP_TEST_SOURCES} LIBS OrvalisApp Qt6::Test)
+if(TARGET shell_app_tests)
+  add_dependencies(shell_app_tests orvalis orvalis_help)
+  target_compile_definitions(shell_app_tests PRIVATE ORVALIS_VERSION="${PROJECT_VERSION}")
+  # The commands of other programs need a session bus: these tests run inside one of their own.
+  find_program(DBUS_RUN_SESSION dbus-run-session)
+  if(DBUS_RUN_SESSION)
+    add_test(NAME shell_app_session_bus
+      COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:shell_app_tests> --gtest_filter=MainFrameBusTest.*)
+    set_tests_properties(shell_app_session_bus PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVALIS_BUILD_DIR=${CMAKE_BINARY_DIR};ORVALIS_REQUIRE_SESSION_BUS=1"
+      TIMEOUT 120)
+  endif()
+endif()

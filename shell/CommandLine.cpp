@@ -1,0 +1,63 @@
+#include "CommandLine.h"
+
+#include <cmath>
+
+namespace CommandLine {
+
+QcCommand parseQc(const QString& commandLine)
+{
+    QcCommand qc;
+    if (!commandLine.startsWith(QStringLiteral("/QC")))
+        return qc;
+    qc.qcMode = true;
+    const qsizetype first = commandLine.indexOf(QLatin1Char('|'));
+    const qsizetype last = commandLine.lastIndexOf(QLatin1Char('|'));
+    if (first < 0)
+        return qc; // no "|": no file, no script, no number
+    // The fourth character (normally a blank) is skipped.
+    if (first > 4)
+        qc.file = commandLine.mid(4, first - 4);
+    if (last > first)
+        qc.scriptPath = commandLine.mid(first + 1, last - first - 1);
+    // A number with decimals is rounded half to even, as a conversion to a 16-bit integer does.
+    bool ok = false;
+    const double number = std::nearbyint(commandLine.mid(last + 1).trimmed().toDouble(&ok));
+    if (ok && number >= -32768 && number <= 32767)
+        qc.number = qint16(number);
+    return qc;
+}
+
+QString stripQuotes(const QString& text)
+{
+    QString result = text;
+    if (result.endsWith(QLatin1Char('"')))
+        result.chop(1);
+    if (result.startsWith(QLatin1Char('"')))
+        result.remove(0, 1);
+    return result;
+}
+
+WindowCommand parseWindowCommand(const QString& text)
+{
+    WindowCommand command;
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    // A file name may itself hold parentheses: it ends at the last ")".
+    const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+    QString verb = text;
+    if (open >= 0 && close > open) {
+        verb = text.left(open) + text.mid(close + 1);
+        command.fileName = text.mid(open + 1, close - open - 1);
+    }
+    verb = verb.toLower();
+    if (verb == QLatin1String("[open]"))
+        command.verb = WindowCommand::Verb::Open;
+    else if (verb == QLatin1String("[show]"))
+        command.verb = WindowCommand::Verb::Show;
+    else if (verb == QLatin1String("[big]"))
+        command.verb = WindowCommand::Verb::Big;
+    else if (verb == QLatin1String("[little]"))
+        command.verb = WindowCommand::Verb::Little;
+    return command;
+}
+
+} // namespace CommandLine

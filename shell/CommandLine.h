@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+
+// The texts that reach the main program from outside: its command line, a hand-off from a second start and
+// the commands other programs send to the main window.
+namespace CommandLine {
+
+// A command line that begins with "/QC": "/QC <data file>|<analysis script>|<number>".
+struct QcCommand
+{
+    bool qcMode = false;
+    QString file;       // the data file to open (quotes are kept)
+    QString scriptPath; // the analysis script to use for it
+    qint16 number = 0;  // handed to the script's Main.Main
+};
+
+// Reads a QC command line. A line that does not begin with "/QC" (exactly) gives qcMode false. A part that
+// cannot be read (no "|", a number that does not fit in 16 bits) stays empty or 0; the others are still read.
+QcCommand parseQc(const QString& commandLine);
+
+// Removes one double quote at the end, then one at the start.
+QString stripQuotes(const QString& text);
+
+// A command sent to the main window: "[open](<file>)", "[show]", "[big]" or "[little]".
+struct WindowCommand
+{
+    enum class Verb { Open, Show, Big, Little, Unknown };
+    Verb verb = Verb::Unknown;
+    QString fileName; // between the first "(" and the last ")", unchanged
+};
+
+// The command is the text around the parentheses, compared in lower case; without a "(" and a ")" after it
+// the whole text is the command and the file name is empty.
+WindowCommand parseWindowCommand(const QString& text);
+
+} // namespace CommandLine

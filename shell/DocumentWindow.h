@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+
+class Document;
+class ScriptProject;
+class ZelvanMenu;
+
+// What the main window and the automation objects use of a document window (a `QuarroDoc`). Members that the
+// automation object `Document` hands on by name (Reloaded, Initialized, Objects, Pages, colFiles, Notify, ...)
+// are reached through late-bound calls, so a window offers them as invokable members of its own.
+class DocumentWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Opens a data file or compound document; false when it did not open (reported when isDisplayErrors).
+    virtual bool InternalOpen(const QString& path, bool isDisplayErrors) = 0;
+    // Makes an empty document.
+    virtual bool InternalNew() = 0;
+    virtual QString TheFileName() const = 0;
+
+    virtual bool FileSave() = 0;
+    virtual bool FileSaveAs() = 0;
+    virtual void FileUndo() = 0;
+    virtual void FileSaveUndo() = 0;
+    virtual bool FilePrintTabs() = 0;
+
+    // The document's analysis script project (null: no script).
+    virtual ScriptProject* scriptProject() const = 0;
+    // The document's script menu band.
+    virtual ZelvanMenu* Menu() const = 0;
+    // The document as scripts see it.
+    virtual Document* QuarroDoc() const = 0;
+
+    // The close handling: asks to save a changed document; false when the document refuses to close.
+    virtual bool queryClose() = 0;
+};

@@ -1,0 +1,105 @@
+#include "StandInDocument.h"
+
+#include "AppShell.h"
+#include "BandHost.h"
+#include "Document.h"
+#include "Documents.h"
+#include "MainFrame.h"
+#include "MessageService.h"
+#include "ScriptProject.h"
+#include "StatusPanel.h"
+#include "ZelvanMenu.h"
+#include "frmAskSaveChanges.h"
+#include "modUtilities.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QVBoxLayout>
+
+StandInDocument::StandInDocument(MainFrame& frame, AppShell& shell)
+    : m_frame(frame), m_shell(shell), m_document(new Document(this)),
+      m_menu(new ZelvanMenu(*frame.bands(), &shell.host(), this)), m_label(new QLabel(this))
+{
+    m_document->SetTheDoc(this);
+    m_menu->SetOwner(this);
+    m_menu->CreateBand(modUtilities::NextMenuName());
+    m_menu->AttachToWindow(this);
+    m_label->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_label);
+    resize(420, 300);
+}
+
+StandInDocument::~StandInDocument()
+{
+    m_shell.documents().Remove(m_document);
+}
+
+bool StandInDocument::InternalOpen(const QString& path, bool isDisplayErrors)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        if (isDisplayErrors)
+            MessageService::show(QStringLiteral("Unable to open the file '%1'.").arg(path),
+                                 QStringLiteral("Unable to open file..."), MessageService::Icon::Critical);
+        return false;
+    }
+    m_fileName = path;
+    setWindowTitle(info.fileName());
+    m_label->setText(info.fileName());
+    m_shell.documents().Add(m_document);
+    return true;
+}
+
+bool StandInDocument::InternalNew()
+{
+    setWindowTitle(QStringLiteral("Untitled"));
+    m_shell.documents().Add(m_document);
+    return true;
+}
+
+bool StandInDocument::FileSave()
+{
+    m_dirty = false;
+    return !m_fileName.isEmpty();
+}
+
+void StandInDocument::InternalReload()
+{
+    m_menu->ResetBand();
+    m_shell.documents().Add(m_document);
+    m_reloaded = true;
+}
+
+QString StandInDocument::Notify() const
+{
+    return m_frame.m_ToolStatus ? m_frame.m_ToolStatus->caption() : QString();
+}
+
+void StandInDocument::setNotify(const QString& text)
+{
+    m_frame.SetStatus(false, text);
+}
+
+bool StandInDocument::queryClose()
+{
+    if (!m_dirty || m_frame.NoToAll)
+        return true;
+    const QString question = frmAskSaveChanges::question(QFileInfo(m_fileName).fileName());
+    int answer = frmAskSaveChanges::Cancel;
+    if (m_frame.Exiting && m_frame.NumChildren > 1) {
+        answer = frmAskSaveChanges::ask(question, this);
+    } else {
+        const int button = MessageService::show(question, MainFrame::applicationTitle(), MessageService::Icon::Question,
+                                                 MessageService::Yes | MessageService::No | MessageService::Cancel);
+        answer = button == MessageService::Yes ? frmAskSaveChanges::Yes
+                 : button == MessageService::No ? frmAskSaveChanges::No
+                                                : frmAskSaveChanges::Cancel;
+    }
+    switch (answer) {
+    case frmAskSaveChanges::Yes: return FileSave();
+    case frmAskSaveChanges::No: return true;
+    case frmAskSaveChanges::NoToAll: m_frame.NoToAll = true; return true;
+    default: return false;
+    }
+}

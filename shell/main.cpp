@@ -1,0 +1,29 @@
+// The main program: one instance per user; a second start hands its command line to the first and ends.
+#include "AppShell.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvalis"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString commandLine = AppShell::commandLineText(QCoreApplication::arguments());
+    SingleInstance instance(AppShell::instanceName());
+    if (!instance.isFirstInstance()) {
+        SingleInstance::handOff(AppShell::instanceName(), commandLine);
+        return 0;
+    }
+
+    AppShell shell;
+    shell.setSingleInstance(&instance);
+    QObject::connect(&shell, &AppShell::finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    if (!shell.startUp(commandLine))
+        return 1;
+    if (shell.hasEnded())
+        return 0;
+    return app.exec();
+}

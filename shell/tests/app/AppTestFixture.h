@@ -1,0 +1,169 @@
+#pragma once
+#include "AppShell.h"
+#include "CommonDialogService.h"
+#include "GlobalProject.h"
+#include "MainFrame.h"
+#include "MessageService.h"
+#include "ScriptProject.h"
+#include "ShellFolders.h"
+#include "SingleInstance.h"
+#include "cRegistry.h"
+#include "frmAskSaveChanges.h"
+#include "frmMultiSelect.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <deque>
+#include <gtest/gtest.h>
+
+// Lets events run until the condition holds or the time is up.
+template <typename Condition>
+bool waitFor(Condition condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A data folder, a documents folder, a settings store and a run-time folder of their own for each test; every
+// message and file dialog is recorded and answered from a queue (the first button offered when it is empty).
+class AppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        appData = dir.filePath(QStringLiteral("appdata"));
+        documents = dir.filePath(QStringLiteral("documents"));
+        runtime = dir.filePath(QStringLiteral("run"));
+        for (const QString& f : {appData + QStringLiteral("/Global Projects"), appData + QStringLiteral("/Databases"),
+                                 appData + QStringLiteral("/Scripts"), documents, runtime})
+            QDir().mkpath(f);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        makeObjectDatabase(appData + QStringLiteral("/Databases/ZelvanObjects.mdb"));
+        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        ShellFolders::setProgramData(appData);
+        ShellFolders::setCommonDocuments(documents);
+        cRegistry::setStorageRoot(dir.filePath(QStringLiteral("settings")));
+        MessageService::setResponder([this](const MessageService::Message& m) {
+            messages.push_back(m);
+            if (!answers.empty()) {
+                const int a = answers.front();
+                answers.pop_front();
+                return a;
+            }
+            for (int b : {MessageService::Ok, MessageService::Yes, MessageService::No, MessageService::Cancel})
+                if (m.buttons & b)
+                    return b;
+            return int(MessageService::Ok);
+        });
+        CommonDialogService::setResponder([this](const CommonDialogService::Request& r) {
+            requests.push_back(r);
+            CommonDialogService::Answer a;
+            if (!chosenFiles.empty()) {
+                a.paths = chosenFiles.front();
+                a.accepted = !a.paths.isEmpty();
+                chosenFiles.pop_front();
+            }
+            return a;
+        });
+        frmAskSaveChanges::setResponder([this](const QString& q) {
+            questions << q;
+            return saveAnswer;
+        });
+    }
+
+    void TearDown() override
+    {
+        shell.reset();
+        instance.reset();
+        frmAskSaveChanges::setResponder({});
+        frmMultiSelect::setResponder({});
+        MessageService::setResponder({});
+        CommonDialogService::setResponder({});
+        cRegistry::setStorageRoot({});
+        ShellFolders::setProgramData({});
+        ShellFolders::setCommonDocuments({});
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+
+    static void makeObjectDatabase(const QString& path)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery(db).exec(QStringLiteral("CREATE TABLE tblObjects (Tag TEXT, CLSID TEXT, Name TEXT)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    }
+
+    // Starts the program as its first instance (no session bus unless asked).
+    bool start(const QString& commandLine = {}, bool sessionBus = false)
+    {
+        instance = std::make_unique<SingleInstance>(AppShell::instanceName());
+        EXPECT_TRUE(instance->isFirstInstance());
+        shell = std::make_unique<AppShell>();
+        shell->setUseSessionBus(sessionBus);
+        shell->setSingleInstance(instance.get());
+        QObject::connect(shell.get(), &AppShell::finished, [this] { finished = true; });
+        return shell->startUp(commandLine);
+    }
+
+    MainFrame& frame() { return *shell->mainFrame(); }
+    ScriptProject& standardProject() { return *shell->standardGlobalProject()->GetTheProject(); }
+
+    // Writes a module into the standard global project.
+    void setStandardModule(const QString& module, const QString& source)
+    {
+        ScriptProject& p = standardProject();
+        if (p.hasModule(module))
+            p.setModuleSource(module, source);
+        else
+            p.addModule(module, source);
+    }
+
+    QString dataFile(const QString& name, const QString& folder = {})
+    {
+        const QString f = (folder.isEmpty() ? dir.path() : folder) + QLatin1Char('/') + name;
+        QFile file(f);
+        file.open(QIODevice::WriteOnly);
+        file.write("TAG\tTEST\n");
+        return f;
+    }
+
+    bool messageShown(const QString& text) const
+    {
+        for (const auto& m : messages)
+            if (m.text == text)
+                return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    QString appData;
+    QString documents;
+    QString runtime;
+    QByteArray savedRuntime;
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<AppShell> shell;
+    bool finished = false;
+    std::vector<MessageService::Message> messages;
+    std::deque<int> answers;
+    std::vector<CommonDialogService::Request> requests;
+    std::deque<QStringList> chosenFiles; // an empty list cancels
+    QStringList questions;
+    int saveAnswer = frmAskSaveChanges::Cancel;
+};

@@ -1,0 +1,96 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct QcCase
+{
+    const char* name;
+    const char* line;
+    bool qcMode;
+    const char* file;
+    const char* script;
+    int number;
+};
+
+class QcCommandLine : public ::testing::TestWithParam<QcCase>
+{
+};
+
+TEST_P(QcCommandLine, ReadsItsParts)
+{
+    const QcCase& c = GetParam();
+    const CommandLine::QcCommand qc = CommandLine::parseQc(QString::fromUtf8(c.line));
+    EXPECT_EQ(qc.qcMode, c.qcMode);
+    EXPECT_EQ(qc.file, QString::fromUtf8(c.file));
+    EXPECT_EQ(qc.scriptPath, QString::fromUtf8(c.script));
+    EXPECT_EQ(qc.number, c.number);
+}
+
+const QcCase qcCases[] = {
+    {"Full", "/QC /data/run 1.dta|/scripts/cv.ZScript|3", true, "/data/run 1.dta", "/scripts/cv.ZScript", 3},
+    {"QuotesKept", "/QC \"/data/a.dta\"|s|7", true, "\"/data/a.dta\"", "s", 7},
+    {"FourthCharacterSkipped", "/QCx/a.dta|s|1", true, "/a.dta", "s", 1},
+    {"NoBar", "/QC /data/a.dta", true, "", "", 0},
+    {"OneBar", "/QC /data/a.dta|5", true, "/data/a.dta", "", 5},
+    {"ScriptHoldsBar", "/QC f|a|b|2", true, "f", "a|b", 2},
+    {"NumberTooLarge", "/QC f|s|40000", true, "f", "s", 0},
+    {"NumberNegative", "/QC f|s|-32768", true, "f", "s", -32768},
+    {"NumberRoundsHalfToEven", "/QC f|s|2.5", true, "f", "s", 2},
+    {"NumberNotANumber", "/QC f|s|x", true, "f", "s", 0},
+    {"EmptyFile", "/QC|s|4", true, "", "s", 4},
+    {"LowerCaseIsNoQc", "/qc f|s|1", false, "", "", 0},
+    {"PlainPath", "/data/a.dta", false, "", "", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, QcCommandLine, ::testing::ValuesIn(qcCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineQuotes, OneQuoteGoesAtEachEnd)
+{
+    EXPECT_EQ(CommandLine::stripQuotes(QStringLiteral("\"/a b/c.dta\"")), QStringLiteral("/a b/c.dta"));
+    EXPECT_EQ(CommandLine::stripQuotes(QStringLiteral("\"\"x\"\"")), QStringLiteral("\"x\""));
+    EXPECT_EQ(CommandLine::stripQuotes(QStringLiteral("/a.dta\"")), QStringLiteral("/a.dta"));
+    EXPECT_EQ(CommandLine::stripQuotes(QStringLiteral("\"")), QString());
+}
+
+struct WindowCase
+{
+    const char* name;
+    const char* text;
+    CommandLine::WindowCommand::Verb verb;
+    const char* file;
+};
+
+class WindowCommands : public ::testing::TestWithParam<WindowCase>
+{
+};
+
+TEST_P(WindowCommands, AreRead)
+{
+    const WindowCase& c = GetParam();
+    const CommandLine::WindowCommand w = CommandLine::parseWindowCommand(QString::fromUtf8(c.text));
+    EXPECT_EQ(w.verb, c.verb);
+    EXPECT_EQ(w.fileName, QString::fromUtf8(c.file));
+}
+
+using V = CommandLine::WindowCommand::Verb;
+const WindowCase windowCases[] = {
+    {"Open", "[open](/data/A.dta)", V::Open, "/data/A.dta"},
+    {"OpenInCapitals", "[OPEN](/data/A.dta)", V::Open, "/data/A.dta"},
+    {"OpenNameHoldsParenthesis", "[open](/data/run (2).dta)", V::Open, "/data/run (2).dta"},
+    {"OpenQuotesKept", "[open](\"/a b.dta\")", V::Open, "\"/a b.dta\""},
+    {"OpenWithoutParentheses", "[open]", V::Open, ""},
+    {"Show", "[show]", V::Show, ""},
+    {"Big", "[Big]", V::Big, ""},
+    {"Little", "[little]", V::Little, ""},
+    {"OtherWord", "[close]", V::Unknown, ""},
+    {"ClosingBeforeOpening", "[open])x(", V::Unknown, ""},
+    {"Empty", "", V::Unknown, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowCommands, ::testing::ValuesIn(windowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -16,6 +16,7 @@ using PowersOfTen::Down;
 using PowersOfTen::Up;
 
 constexpr int MaxDigits = 23;
+constexpr int MaxField = 65536; // widths and precisions beyond this are taken as this
 constexpr int ExactDigits = 16;
 
 struct Directive
@@ -264,8 +265,7 @@ bool readNumber(std::string_view format, size_t& i, int& number)
     bool any = false;
     number = 0;
     while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-        if (number < 100000)
-            number = number * 10 + (format[i] - '0');
+        number = std::min(number * 10 + (format[i] - '0'), MaxField);
         ++i;
         any = true;
     }
@@ -304,11 +304,9 @@ int formatText(std::string& out, std::string_view format, FormatArguments& args)
             const auto w = args.nextInt();
             if (!w)
                 return invalid();
-            d.width = *w;
-            if (d.width < 0) {
+            if (*w < 0)
                 d.left = true;
-                d.width = d.width == INT32_MIN ? INT32_MAX : -d.width;
-            }
+            d.width = int(std::min<std::int64_t>(std::abs(std::int64_t(*w)), MaxField));
         } else {
             readNumber(format, i, d.width);
         }
@@ -319,7 +317,7 @@ int formatText(std::string& out, std::string_view format, FormatArguments& args)
                 const auto p = args.nextInt();
                 if (!p)
                     return invalid();
-                d.precision = *p < 0 ? -1 : *p;
+                d.precision = *p < 0 ? -1 : std::min(*p, MaxField);
             } else {
                 int p = 0;
                 if (readNumber(format, i, p))

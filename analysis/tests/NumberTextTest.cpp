@@ -78,6 +78,7 @@ const FormatCase formatCases[] = {
     {"%u %X", {std::uint32_t(4000000000u), 48879}, "4000000000 BEEF"},
     {"%3c|%-3c|", {65, 66}, "  A|B  |"},
     {"100%%", {}, "100%"},
+    {"%*d|%*d|", {3, 7, -3, 8}, "  7|8  |"},
     {"LastValues %d\n", {12}, "LastValues 12\n"},
     {"%s %g\n", {std::string("R1"), 3.25}, "R1 3.25\n"},
     {"%hd", {5}, nullptr},

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -63,16 +65,16 @@ const StreamLayout& ZelvanView::streamLayout() const
 
 void ZelvanView::setDataSource(QObject* source)
 {
-    if (source && !source->metaObject()->inherits(m_kind))
-        throw AutomationError(QStringLiteral("The data source of a %1 must be a %2.")
-                                  .arg(className(), QString::fromLatin1(m_kind->className())),
-                              progId(), HResult::TypeMismatch);
     rebind(source);
     pullState();
 }
 
 void ZelvanView::rebind(QObject* source)
 {
+    if (source && !source->metaObject()->inherits(m_kind))
+        throw AutomationError(QStringLiteral("The data source of a %1 must be a %2.")
+                                  .arg(className(), QString::fromLatin1(m_kind->className())),
+                              progId(), HResult::TypeMismatch);
     if (m_source)
         disconnect(m_source.data(), nullptr, this, nullptr);
     m_source = source;
@@ -191,6 +193,8 @@ QWidget* ZelvanView::addTextEdit(int id, const QRect& dlu, bool multiLine)
         auto* notes = new QPlainTextEdit(this);
         notes->setLineWrapMode(QPlainTextEdit::NoWrap);
         notes->setTabChangesFocus(true);
+        notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit = notes;
     } else {
         edit = new QLineEdit(this);

@@ -79,7 +79,8 @@ protected:
     {
         return qobject_cast<T*>(m_source.data());
     }
-    // Replaces the binding without showing anything (the handlers of OnDeleted show what they show).
+    // Replaces the binding without showing anything (the handlers of OnDeleted show what they show);
+    // refuses an object of another kind as setDataSource does.
     void rebind(QObject* source);
     // A property of the bound object; invalid (reading as 0, false or empty) while unbound.
     QVariant sourceValue(const char* property) const;

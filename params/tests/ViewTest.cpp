@@ -1,5 +1,6 @@
 #include "AutomationError.h"
 #include "ClassRegistry.h"
+#include "MemberCall.h"
 #include "QuilletClasses.h"
 #include "ViewGallery.h"
 #include "ZelvanAeSelect.h"
@@ -271,6 +272,8 @@ TEST(View, AnObjectOfAnotherKindIsRefused)
     view->setDataSource(quant.get());
     EXPECT_THROW(view->setDataSource(poten.get()), AutomationError);
     EXPECT_EQ(view->dataSource(), quant.get());
+    EXPECT_FALSE(MemberCall::call(view.get(), QStringLiteral("OnDeleted"), {QVariant::fromValue<QObject*>(poten.get())}).ok());
+    EXPECT_EQ(view->dataSource(), quant.get());
 }
 
 TEST(View, ADeletedObjectClearsTheBinding)
@@ -368,6 +371,12 @@ TEST(View, ViewPromptTextsAreStoredAndShown)
     EXPECT_EQ(textOf(view.get(), 203), QStringLiteral("Filter"));
     EXPECT_EQ(textOf(view.get(), 210), QStringLiteral("Hz"));
     EXPECT_EQ(make<ZelvanView>("ZelvanPotenView")->metaObject()->indexOfProperty("Prompt"), -1);
+    // The "&" of a prompt marks the access key of the first value control.
+    auto poten = make<ZelvanPoten>("ZelvanPoten");
+    poten->setPrompt(QStringLiteral("Initial &E"));
+    auto potenView = make<ZelvanView>("ZelvanPotenView");
+    potenView->setDataSource(poten.get());
+    EXPECT_EQ(static_cast<QLabel*>(potenView->control(203))->buddy(), potenView->control(202));
 }
 
 TEST(View, NewViewsStartUnboundWithTheirTemplateState)

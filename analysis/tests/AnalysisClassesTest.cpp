@@ -253,6 +253,16 @@ TEST(ZelvanTafelFit, EstimateOnlyAndNonFiniteStarts)
     EXPECT_EQ(fit.ChiSq(), before);
 }
 
+TEST(ZelvanTafelFit, SingularSystemFailsTheFit)
+{
+    // From a new object's seed (Icorr 0) only the Icorr derivative is non-zero: the system is singular.
+    ZelvanTafelFit fit;
+    const QVariant e = floats({-0.1f, -0.05f, 0.0f, 0.05f, 0.1f}), i = floats({-2e-6f, -1e-6f, 0, 1e-6f, 2e-6f});
+    EXPECT_EQ(failure("ZelvanTafelFit", [&] { fit.Fit(e, i, "V", "A", 0, 4, 5, true, 2); }),
+              "CZelvanTafelFit:Fit - Singular Matrix.");
+    EXPECT_EQ(fit.ChiSq(), 0);
+}
+
 TEST(ZelvanSGFilter, FivePointQuadraticKeepsTheEdgeRows)
 {
     std::vector<float> y{1, 4, 2, 8, 5, 7, 3, 6, 9, 0};

@@ -1,23 +1,16 @@
 #include "ZelvanTafelFit.h"
 
-#include "ZelvanTable.h"
+#include "PolarisationCurve.h"
 #include "numeric/ButlerVolmerFit.h"
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
-
 
 namespace {
 
 constexpr double Ln10 = 2.302585;
 
-// The argument texts begin "ZelvanTafelFit:Fit - "; the numeric failures "CZelvanTafelFit:Fit - ".
-[[noreturn]] void fail(const char* reason)
-{
-    AnalysisFrame::failWith(ZelvanTafelFit::ClassName, QStringLiteral("ZelvanTafelFit:Fit - ") + QLatin1String(reason));
-}
-
+// Numeric failures read "CZelvanTafelFit:Fit - ...".
 [[noreturn]] void failNumeric(const char* reason)
 {
     AnalysisFrame::fail(ZelvanTafelFit::ClassName, QStringLiteral("Fit"), QLatin1String(reason));
@@ -34,23 +27,8 @@ ZelvanTable* ZelvanTafelFit::Fit(const QVariant& vdata, const QVariant& idata, c
                                  const QString& iUnits, int lowerLimit, int upperLimit, int iterMax,
                                  const QVariant& useSeed, int wMethod)
 {
-    const auto v = AnalysisFrame::floatsOf(vdata);
-    if (!v)
-        fail("Unable to access number of arguments (Vdata).");
-    const auto i = AnalysisFrame::floatsOf(idata);
-    if (!i)
-        fail("Unable to determine 'Idata' array size.");
-    const int n = int(v->size());
-    if (int(i->size()) != n)
-        fail("Incorrect 'Idata' array size.");
-    if (upperLimit < lowerLimit)
-        std::swap(lowerLimit, upperLimit);
-    if (lowerLimit < 0)
-        fail("Invalid Lower Limit.");
-    if (upperLimit >= n)
-        fail("Invalid Upper Limit.");
-
-    const ButlerVolmerFit::Range range{*v, *i, lowerLimit, upperLimit};
+    const PolarisationCurve::Arguments a = PolarisationCurve::take(ClassName, vdata, idata, lowerLimit, upperLimit);
+    const ButlerVolmerFit::Range range{a.potentials, a.currents, a.lower, a.upper};
     ButlerVolmerFit::Result result;
     try {
         const ButlerVolmerFit::Parameters start = AnalysisFrame::isNonZero(useSeed)
@@ -75,15 +53,7 @@ ZelvanTable* ZelvanTafelFit::Fit(const QVariant& vdata, const QVariant& idata, c
     m_ba = result.parameters.ba;
     m_chiSquare = result.chiSquare;
 
-    FloatArray2D curve(2, n);
-    for (int row = 0; row < n; ++row) {
-        const float potential = (*v)[size_t(row)];
-        curve.at(0, row) = potential;
-        curve.at(1, row) = float(ButlerVolmerFit::current(result.parameters, potential));
-    }
-    return AnalysisFrame::resultTableOr(
-        ClassName, QStringLiteral("ZelvanTafelFit:Fit - Unable to perform best fit."),
-        {QStringLiteral("Fit"), QStringLiteral("Tafel Fit"), {QStringLiteral("COL0"), QStringLiteral("COL1")},
-         {QStringLiteral("Voltage"), QStringLiteral("Current")}, {vUnits, iUnits}},
-        curve);
+    return PolarisationCurve::curveTable(
+        ClassName, QStringLiteral("Tafel Fit"), a.potentials,
+        [&](double e) { return ButlerVolmerFit::current(result.parameters, e); }, vUnits, iUnits);
 }

@@ -82,34 +82,31 @@ void diffusionDerivatives(double w, double yo, const double* Z, double* const* d
     put(dZ[1], 1.0 / yo + 2.0 * w * yo * Z[0] * Z[1], -w * yo * (Z[0] * Z[0] - Z[1] * Z[1]));
 }
 
-void TanHyperbolic(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
+// Finite diffusion, 1/(Yo sqrt(jw) tanh(B sqrt(jw))) for the reflective form and
+// tanh(B sqrt(jw))/(Yo sqrt(jw)) for the transmissive one: the two differ in the sign of sin x and cos x.
+void finiteDiffusion(double sign, int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
 {
     const double w = TwoPi * f, yo = *p[0], B = *p[1];
     double x = B * std::sqrt(2.0 * w);
     if (x >= DiffusionClamp)
         x = DiffusionClamp;
     const double s = yo * std::sqrt(w / 2.0);
-    const double den = std::cosh(x) + std::cos(x);
-    const double a = (std::sinh(x) - std::sin(x)) / den, b = (std::sinh(x) + std::sin(x)) / den;
+    const double den = std::cosh(x) + sign * std::cos(x);
+    const double a = (std::sinh(x) - sign * std::sin(x)) / den, b = (std::sinh(x) + sign * std::sin(x)) / den;
     const double m = (a * a + b * b) * s;
     put(Z, a / m, -(b / m));
     if (wants(d))
         diffusionDerivatives(w, yo, Z, dZ);
 }
 
+void TanHyperbolic(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
+{
+    finiteDiffusion(1.0, d, f, p, Z, dZ);
+}
+
 void CotHyperbolic(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
 {
-    const double w = TwoPi * f, yo = *p[0], B = *p[1];
-    double x = B * std::sqrt(2.0 * w);
-    if (x >= DiffusionClamp)
-        x = DiffusionClamp;
-    const double s = yo * std::sqrt(w / 2.0);
-    const double den = std::cosh(x) - std::cos(x);
-    const double pp = (std::sinh(x) + std::sin(x)) / den, q = (std::sinh(x) - std::sin(x)) / den;
-    const double m = (pp * pp + q * q) * s;
-    put(Z, pp / m, -(q / m));
-    if (wants(d))
-        diffusionDerivatives(w, yo, Z, dZ);
+    finiteDiffusion(-1.0, d, f, p, Z, dZ);
 }
 
 void Gerischer(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)

@@ -1,51 +1,18 @@
 // The Levenberg-Marquardt fit of a Randles cell with CPE, Rs + (Rct || CPE), to the 60-point spectrum
 // of the scipy reference fixture, from its near and far starts, with weights 1/|Z|^2.
 #include "LevenbergMarquardt.h"
+#include "ReferenceFixture.h"
 #include "SimplexSearch.h"
 #include "ZelvanModel.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
 
 namespace {
 
-struct Reference
+const ReferenceFixture& reference()
 {
-    CircuitFit::Spectrum data;
-    std::map<std::string, std::vector<double>> rows;
-};
-
-const Reference& reference()
-{
-    static const Reference ref = [] {
-        Reference r;
-        std::ifstream in(CIRCUIT_REFERENCE);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string key;
-            fields >> key;
-            if (key.empty() || key[0] == '#')
-                continue;
-            std::vector<double> v;
-            for (double x; fields >> x;)
-                v.push_back(x);
-            if (key == "point") {
-                r.data.frequency.push_back(float(v[0]));
-                r.data.real.push_back(float(v[1]));
-                r.data.imag.push_back(float(v[2]));
-                r.data.modulus.push_back(float(v[3]));
-                r.data.zsig.push_back(1.0f);
-                r.data.use.push_back(1);
-            } else {
-                r.rows[key] = v;
-            }
-        }
-        return r;
-    }();
+    static const ReferenceFixture ref = readReferenceFixture(CIRCUIT_REFERENCE);
     return ref;
 }
 

@@ -4,6 +4,7 @@
 #include "CircuitTestSupport.h"
 #include "ClassRegistry.h"
 #include "LevenbergMarquardt.h"
+#include "ReferenceFixture.h"
 #include "SimplexSearch.h"
 #include "ZelvanEisFit.h"
 #include "ZelvanSimplexFit.h"
@@ -13,7 +14,6 @@
 
 #include <QFile>
 #include <QJSEngine>
-#include <QTextStream>
 #include <cmath>
 #include <map>
 
@@ -25,40 +25,9 @@ const std::array<double, 4> Truth{20.0, 250.0, 2e-5, 0.85};
 const std::array<double, 4> Near{24.0, 300.0, 2.4e-5, 0.8};
 const std::array<double, 4> Far{100.0, 1000.0, 1e-4, 0.6};
 
-// The noisy spectrum and scipy's results written by tools/reference/circuit_reference.py.
-struct Reference
+const ReferenceFixture& reference()
 {
-    CircuitFit::Spectrum data;
-    std::map<std::string, std::vector<double>> rows;
-};
-
-const Reference& reference()
-{
-    static const Reference ref = [] {
-        Reference r;
-        QFile file(QStringLiteral(CIRCUIT_TEST_DATA "/randles_cpe_reference.txt"));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-        QTextStream in(&file);
-        while (!in.atEnd()) {
-            const QStringList f = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (f.isEmpty() || f[0].startsWith(QLatin1Char('#')))
-                continue;
-            std::vector<double> v;
-            for (int i = 1; i < f.size(); ++i)
-                v.push_back(f[i].toDouble());
-            if (f[0] == QLatin1String("point")) {
-                r.data.frequency.push_back(float(v[0]));
-                r.data.real.push_back(float(v[1]));
-                r.data.imag.push_back(float(v[2]));
-                r.data.modulus.push_back(float(v[3]));
-                r.data.zsig.push_back(1.0f);
-                r.data.use.push_back(1);
-            } else {
-                r.rows[f[0].toStdString()] = v;
-            }
-        }
-        return r;
-    }();
+    static const ReferenceFixture ref = readReferenceFixture(CIRCUIT_TEST_DATA "/randles_cpe_reference.txt");
     return ref;
 }
 

@@ -369,8 +369,8 @@ QList<DocumentWindow*> MainFrame::documentWindows() const
 DocumentWindow* MainFrame::activeDocumentWindow() const
 {
     QMdiSubWindow* sub = m_mdi->activeSubWindow();
-    if (!sub)
-        sub = m_mdi->currentSubWindow();
+    if (!sub && m_active && m_mdi->subWindowList().contains(m_active.data()) && m_active->isVisible())
+        sub = m_active;
     return sub ? qobject_cast<DocumentWindow*>(sub->widget()) : nullptr;
 }
 
@@ -400,6 +400,9 @@ void MainFrame::showDocumentWindow(DocumentWindow* window)
         return;
     sub->show();
     m_mdi->setActiveSubWindow(sub);
+    // Without the focus (another program in front) the area reports no activation: the window counts as
+    // active all the same.
+    activeWindowChanged(sub);
 }
 
 bool MainFrame::closeDocumentWindow(DocumentWindow* window)
@@ -412,7 +415,10 @@ bool MainFrame::closeDocumentWindow(DocumentWindow* window)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
         m_mdi->removeSubWindow(sub);
     delete (frame ? frame : static_cast<QWidget*>(window));
-    activeWindowChanged(m_mdi->activeSubWindow());
+    if (!m_mdi->activeSubWindow() && !m_mdi->subWindowList().isEmpty())
+        showDocumentWindow(qobject_cast<DocumentWindow*>(m_mdi->subWindowList().last()->widget()));
+    else
+        activeWindowChanged(m_mdi->activeSubWindow());
     return true;
 }
 
@@ -472,12 +478,16 @@ Script* MainFrame::AnalysisInternalOpen(const QString& path, bool isDisplayError
 void MainFrame::activeWindowChanged(QMdiSubWindow* sub)
 {
     // The active document's script menu stands in place of the main menu.
-    DocumentWindow* active = sub ? qobject_cast<DocumentWindow*>(sub->widget()) : nullptr;
+    if (sub)
+        m_active = sub;
+    DocumentWindow* active = activeDocumentWindow();
     for (DocumentWindow* window : documentWindows())
         if (window != active && window->Menu())
             window->Menu()->HideBand();
     if (active && active->Menu())
         active->Menu()->ShowBand();
+    else if (Band* mainMenu = m_bands->band(QStringLiteral("mnuMain")))
+        mainMenu->setVisible(true);
 }
 
 void MainFrame::arrangeWindows(int arrangement)

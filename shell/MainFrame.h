@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -143,6 +144,7 @@ private:
     AppShell& m_shell;
     BandHost* m_bands = nullptr;
     QMdiArea* m_mdi = nullptr;
+    QPointer<QMdiSubWindow> m_active; // the document window last made active
     QProgressBar* m_progress = nullptr;
     std::unique_ptr<cMRUFileList> m_mru;
     DocumentFactory m_factory;

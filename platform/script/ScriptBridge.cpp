@@ -45,14 +45,13 @@ QObject* ScriptBridge::objectOf(const QJSValue& target, const QString& name)
     return object;
 }
 
-QJSValue ScriptBridge::get(const QJSValue& target, const QString& name)
+// Runs one late-bound call; a failure, or anything thrown, becomes a script error, a value comes back converted.
+template <typename F>
+QJSValue ScriptBridge::answer(const QString& name, F&& call)
 {
-    QObject* object = objectOf(target, name);
-    if (!object)
-        return {};
     MemberCall::Result r;
     try {
-        r = memberKind(object, name) == Method ? MemberCall::call(object, name) : MemberCall::get(object, name);
+        r = call();
     } catch (...) {
         r.status = MemberCall::Status::Failed;
         r.error = AutomationError(QStringLiteral("%1 failed.").arg(name), Source);
@@ -64,24 +63,30 @@ QJSValue ScriptBridge::get(const QJSValue& target, const QString& name)
     return m_host->toScript(r.value);
 }
 
+QJSValue ScriptBridge::get(const QJSValue& target, const QString& name)
+{
+    QObject* object = objectOf(target, name);
+    if (!object)
+        return {};
+    return answer(name, [&] {
+        return memberKind(object, name) == Method ? MemberCall::call(object, name) : MemberCall::get(object, name);
+    });
+}
+
 void ScriptBridge::put(const QJSValue& target, const QString& name, const QJSValue& value)
 {
     QObject* object = objectOf(target, name);
     if (!object)
         return;
-    MemberCall::Result r;
-    try {
-        r = memberKind(object, name) == Property ? MemberCall::put(object, name, m_host->fromScript(value))
-                                                 : MemberCall::Result{MemberCall::Status::NoSuchMember, {}, {}};
-    } catch (...) {
-        r.status = MemberCall::Status::Failed;
-        r.error = AutomationError(QStringLiteral("Setting %1 failed.").arg(name), Source);
-    }
-    if (r.missing())
-        r.error = AutomationError(QStringLiteral("Object doesn't support this property or method: %1").arg(name),
-                                  Source, HResult::UnknownName);
-    if (!r.ok())
-        m_host->throwScriptError(r.error.number(), r.error.source(), r.error.description());
+    answer(name, [&] {
+        if (memberKind(object, name) == Property)
+            return MemberCall::put(object, name, m_host->fromScript(value));
+        MemberCall::Result missing;
+        missing.status = MemberCall::Status::Failed;
+        missing.error = AutomationError(QStringLiteral("Object doesn't support this property or method: %1").arg(name),
+                                        Source, HResult::UnknownName);
+        return missing;
+    });
 }
 
 QJSValue ScriptBridge::call(const QJSValue& target, const QString& name, const QJSValue& args)
@@ -93,18 +98,7 @@ QJSValue ScriptBridge::call(const QJSValue& target, const QString& name, const Q
     const int count = args.property(QStringLiteral("length")).toInt();
     for (int i = 0; i < count; ++i)
         values << m_host->fromScript(args.property(quint32(i)));
-    MemberCall::Result r;
-    try {
-        r = MemberCall::call(object, name, values);
-    } catch (...) {
-        r.status = MemberCall::Status::Failed;
-        r.error = AutomationError(QStringLiteral("%1 failed.").arg(name), Source);
-    }
-    if (!r.ok()) {
-        m_host->throwScriptError(r.error.number(), r.error.source(), r.error.description());
-        return {};
-    }
-    return m_host->toScript(r.value);
+    return answer(name, [&] { return MemberCall::call(object, name, values); });
 }
 
 QJSValue ScriptBridge::createObject(const QString& progId)

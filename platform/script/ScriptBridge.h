@@ -27,6 +27,8 @@ public:
 
 private:
     QObject* objectOf(const QJSValue& target, const QString& name);
+    template <typename F>
+    QJSValue answer(const QString& name, F&& call);
 
     ScriptHost* m_host;
 };

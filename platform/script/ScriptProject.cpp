@@ -42,6 +42,12 @@ void ScriptProject::close()
 {
     m_host->removeProject(this);
     m_storage.reset(); // the file is free at once, not when the object goes
+    // script values go now, while the engine surely lives
+    for (Module& m : m_modules) {
+        m.record = QJSValue();
+        m.compiled = false;
+    }
+    m_scopeTable = m_scopeInfo = m_namespace = QJSValue();
     deleteLater();
 }
 

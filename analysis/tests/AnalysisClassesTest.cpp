@@ -149,6 +149,18 @@ TEST(ZelvanLinFit, MatchesLinregressAndDrawsTheRangeEnds)
               "CZelvanLinFit:Fit - Cannot calculate zeros on a Log scale.");
 }
 
+TEST(ZelvanLinFit, LogarithmicYGivesDecadesAndTheInterceptValue)
+{
+    // y = 10^(2x + 1): a straight line in decades.
+    auto source = makeTable({{0, 0.5f, 1, 1.5f}, {10, 100, 1000, 10000}});
+    ZelvanLinFit fit;
+    fit.SetDataSource(source.get(), 0, 1, false, true);
+    TablePtr line(fit.Fit(0, 3));
+    EXPECT_NEAR(fit.Slope(), 2, 1e-6);
+    EXPECT_NEAR(fit.ICept(), 10, 1e-5);
+    EXPECT_NEAR(line->cell(1, 1), 10000, 0.01);
+}
+
 TEST(ZelvanLinFit, RefusesRangesWithoutXSpread)
 {
     auto source = makeTable({{1, 1, 1, 2}, {1, 2, 3, 4}});

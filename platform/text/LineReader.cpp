@@ -69,7 +69,8 @@ bool LineReader::next(Line& line)
         const qsizetype left = available - scanned;
         const char* lf = left > 0 ? static_cast<const char*>(std::memchr(from, '\n', size_t(left))) : nullptr;
         const char* limit = lf ? lf : base + available;
-        const char* cr = static_cast<const char*>(std::memchr(from, '\r', size_t(limit - from)));
+        const char* cr =
+            limit > from ? static_cast<const char*>(std::memchr(from, '\r', size_t(limit - from))) : nullptr;
 
         const char* lineEnd = nullptr;
         qsizetype endLength = 0;

@@ -177,6 +177,20 @@ TEST(ZelvanVariantTableStream, CraftedStreamsFailWithTheirFieldsMessage)
     }
 }
 
+// An object cell names a class that is not registered: nothing is created, the cell reads as no object.
+TEST(ZelvanVariantTableStream, UnregisteredClassesAreNotCreated)
+{
+    const QByteArray stream = TestSupport::fromHex("01000000 01000000 10000000"
+                                                   "0900 01020304 0506 0708 090A0B0C0D0E0F10" // an unknown class
+                                                   "04000000 5600 0000"
+                                                   "04000000 7000 0000  04000000 7500 0000  04000000 7800 0000"
+                                                   "00000000 0000  00090000 0800 00000000 0800 00000000");
+    ZelvanVariantTable table;
+    ASSERT_EQ(loadState(table, stream), QString());
+    EXPECT_EQ(table.Row(0).at(0).value<QObject*>(), nullptr);
+    EXPECT_TRUE(table.children().isEmpty());
+}
+
 // Variant tables nested in cells of variant tables, deeper than any document holds, are refused.
 TEST(ZelvanVariantTableStream, DeeplyNestedObjectsAreRefused)
 {

@@ -3,6 +3,7 @@
 #include "CommonDialogService.h"
 #include "LogWriter.h"
 #include "MessageService.h"
+#include "ResultOf.h"
 #include "StandInShell.h"
 #include "ShellFolders.h"
 #include "cRegistry.h"
@@ -79,15 +80,3 @@ protected:
     std::vector<CommonDialogService::Request> requests;
     std::deque<QString> chosenFiles; // an empty entry cancels
 };
-
-// The number an operation threw as AutomationError (0 when it threw nothing).
-template <typename F>
-qint32 resultOf(F&& f)
-{
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}

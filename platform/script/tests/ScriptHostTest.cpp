@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "CompoundFile.h"
+#include "ResultOf.h"
 #include "ScriptProject.h"
 
 #include <QSignalSpy>
@@ -47,16 +48,6 @@ public:
     int m_size = 3;
 };
 
-template <typename F>
-qint32 resultOf(F&& f)
-{
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class ScriptHostTest : public ::testing::Test
 {

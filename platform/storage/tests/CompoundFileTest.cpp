@@ -2,6 +2,7 @@
 
 #include "AutomationError.h"
 #include "AutomationTypes.h"
+#include "ResultOf.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -17,16 +18,6 @@ namespace {
 using Access = CompoundFile::Access;
 
 // Runs f and returns the StorageResult number it threw (0 when it threw nothing).
-template <typename F>
-qint32 resultOf(F&& f)
-{
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QVariant readStreamValue(const CompoundFile& file, const QString& stream)
 {

@@ -1,12 +1,12 @@
 #include "AutomationError.h"
 #include "ClassRegistry.h"
-#include "MemberCall.h"
 #include "QuilletClasses.h"
 #include "ViewGallery.h"
 #include "ZelvanAeSelect.h"
 #include "ZelvanNotes.h"
 #include "ZelvanPoten.h"
 #include "ZelvanQuant.h"
+#include "ZelvanQuantView.h"
 #include "ZelvanTwoParam.h"
 #include "ZelvanVarUnits.h"
 #include "ZelvanView.h"
@@ -272,7 +272,7 @@ TEST(View, AnObjectOfAnotherKindIsRefused)
     view->setDataSource(quant.get());
     EXPECT_THROW(view->setDataSource(poten.get()), AutomationError);
     EXPECT_EQ(view->dataSource(), quant.get());
-    EXPECT_FALSE(MemberCall::call(view.get(), QStringLiteral("OnDeleted"), {QVariant::fromValue<QObject*>(poten.get())}).ok());
+    EXPECT_THROW(static_cast<ZelvanQuantView*>(view.get())->OnDeleted(poten.get()), AutomationError);
     EXPECT_EQ(view->dataSource(), quant.get());
 }
 

@@ -1,1 +1,289 @@
 #include "AppTestFixture.h"
+#include "Application.h"
+#include "BandHost.h"
+#include "DocumentWindow.h"
+#include "HelpWindow.h"
+#include "OptionsGeneral.h"
+#include "StandInDocument.h"
+#include "StatusPanel.h"
+#include "ZelvanMenu.h"
+#include "ZelvanOptions.h"
+#include "cMRUFileList.h"
+
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include "Document.h"
+#include "ScriptHost.h"
+
+namespace {
+
+class MainFrameTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(start());
+    }
+
+    StandInDocument* open(const QString& path)
+    {
+        return qobject_cast<StandInDocument*>(frame().InternalOpen(path, true));
+    }
+
+    // A script project for a document: Main.MenuHandler writes its arguments into the analysis tag.
+    ScriptProject* scriptFor(StandInDocument* doc, bool withHandler = true)
+    {
+        ScriptProject* p = shell->host().addProject(QStringLiteral("ZScript"));
+        p->addModule(QStringLiteral("Main"),
+                     withHandler ? QStringLiteral("function MenuHandler(name, files = null) {\n"
+                                                  "  ThisDocument.AnalysisTag = name + (files ? ':' + files.join(',') : '');\n"
+                                                  "}\n")
+                                 : QString());
+        p->addHostItem(QStringLiteral("ThisDocument"), doc->QuarroDoc());
+        doc->setScriptProject(p);
+        return p;
+    }
+
+    bool enabled(const QString& tool) { return frame().bands()->tool(tool)->isEnabled(); }
+};
+
+struct OfferCase
+{
+    const char* name;
+    const char* source; // the module ZelvanStandardCommands
+    bool handled;
+};
+
+class FileOpenOffer : public MainFrameTest, public ::testing::WithParamInterface<OfferCase>
+{
+};
+
+TEST_P(FileOpenOffer, TakesOverOnlyWhenAValueComesBack)
+{
+    setStandardModule(QStringLiteral("ZelvanStandardCommands"), QString::fromUtf8(GetParam().source));
+    frame().ToolClick(QStringLiteral("miFileOpen"));
+    EXPECT_EQ(requests.empty(), GetParam().handled) << "the open dialog is shown only when not handled";
+}
+
+const OfferCase offerCases[] = {
+    {"ReturnsZero", "function FileOpen() { return 0; }", true},
+    {"ReturnsFalse", "function FileOpen() { return false; }", true},
+    {"ReturnsText", "function FileOpen() { return 'mine'; }", true},
+    {"ReturnsNothing", "function FileOpen() { }", false},
+    {"Missing", "function FileSave() { return 1; }", false},
+    {"Fails", "function FileOpen() { throw new Error('no'); }", false},
+    {"NeedsArguments", "function FileOpen(a) { return 1; }", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileOpenOffer, ::testing::ValuesIn(offerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainFrameTest, DocumentToolsFollowTheOpenDocuments)
+{
+    for (const QString& t : MainFrame::documentTools())
+        EXPECT_FALSE(enabled(t)) << t.toStdString();
+    frame().bands()->tool(QStringLiteral("miFileUndo"))->setEnabled(true);
+    StandInDocument* doc = open(dataFile(QStringLiteral("a.dta")));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(frame().NumChildren, 1);
+    frame().UpdateToolBar();
+    for (const QString& t : MainFrame::documentTools())
+        EXPECT_TRUE(enabled(t)) << t.toStdString();
+    frame().closeDocumentWindow(doc);
+    EXPECT_EQ(frame().NumChildren, 0);
+    for (const QString& t : MainFrame::documentTools())
+        EXPECT_FALSE(enabled(t)) << t.toStdString();
+    EXPECT_TRUE(enabled(QStringLiteral("miFileUndo"))) << "undo stays as the document left it";
+}
+
+TEST_F(MainFrameTest, FileOpenOfAnOpenFileFocusesItsWindow)
+{
+    const QString a = dataFile(QStringLiteral("a.dta"));
+    const QString b = dataFile(QStringLiteral("b.dta"));
+    chosenFiles = {{a}, {b}, {a}};
+    frame().ToolClick(QStringLiteral("miFileOpen"));
+    frame().ToolClick(QStringLiteral("miFileOpen"));
+    frame().ToolClick(QStringLiteral("miFileOpen"));
+    EXPECT_EQ(frame().documentWindows().size(), 2);
+    EXPECT_EQ(frame().activeDocumentWindow()->TheFileName(), a);
+    EXPECT_EQ(frame().recentFiles().file(1), a);
+    EXPECT_EQ(frame().recentFiles().file(2), b);
+    EXPECT_EQ(frame().bands()->tool(QStringLiteral("miFMRU1"))->tag().toString(), QStringLiteral("1"));
+    EXPECT_TRUE(frame().bands()->tool(QStringLiteral("miFMRU2"))->isVisible());
+    EXPECT_FALSE(frame().bands()->tool(QStringLiteral("miFMRU3"))->isVisible());
+    EXPECT_TRUE(frame().bands()->tool(QStringLiteral("miFMRUSep"))->isVisible());
+}
+
+TEST_F(MainFrameTest, OverlayOfSeveralFilesHandsTheOthersToTheScriptInOrder)
+{
+    const QString a = dataFile(QStringLiteral("a.dta"));
+    const QString b = dataFile(QStringLiteral("b.dta"));
+    const QString c = dataFile(QStringLiteral("c.dta"));
+    chosenFiles = {{a, b, c}};
+    QStringList shownNames;
+    frmMultiSelect::setResponder([&](const QStringList& names) {
+        shownNames = names;
+        frmMultiSelect::Choice choice;
+        choice.WasCanceled = false;
+        choice.overlay = true;
+        choice.primary = 1;
+        return choice;
+    });
+    // The document's script is there as soon as it opens.
+    frame().setDocumentFactory([this](MainFrame& f) -> DocumentWindow* {
+        auto* doc = new StandInDocument(f, *shell);
+        scriptFor(doc);
+        return doc;
+    });
+    frame().ToolClick(QStringLiteral("miFileOpen"));
+    EXPECT_EQ(shownNames, (QStringList{QStringLiteral("a.dta"), QStringLiteral("b.dta"), QStringLiteral("c.dta")}));
+    ASSERT_EQ(frame().documentWindows().size(), 1);
+    auto* doc = qobject_cast<StandInDocument*>(frame().documentWindows().first());
+    EXPECT_EQ(doc->TheFileName(), b);
+    EXPECT_EQ(doc->AnalysisTag(), QStringLiteral("miFileOverlay:") + a + QLatin1Char(',') + c);
+    EXPECT_EQ(frame().recentFiles().file(1), b);
+}
+
+TEST_F(MainFrameTest, OverlayWhosePrimaryFailsStops)
+{
+    const QString a = dataFile(QStringLiteral("a.dta"));
+    chosenFiles = {{a, dir.filePath(QStringLiteral("missing.dta"))}};
+    frmMultiSelect::setResponder([](const QStringList&) {
+        return frmMultiSelect::Choice{false, true, 1};
+    });
+    frame().ToolClick(QStringLiteral("miFileOpen"));
+    EXPECT_TRUE(frame().documentWindows().isEmpty());
+    EXPECT_TRUE(messageShown(QStringLiteral("Cannot continue with operation because primary file was unable to be opened.")));
+}
+
+TEST_F(MainFrameTest, SeveralFilesOpenSeparately)
+{
+    chosenFiles = {{dataFile(QStringLiteral("a.dta")), dataFile(QStringLiteral("b.dta"))}};
+    frmMultiSelect::setResponder([](const QStringList&) { return frmMultiSelect::Choice{false, false, 0}; });
+    frame().ToolClick(QStringLiteral("miFileOpen"));
+    EXPECT_EQ(frame().documentWindows().size(), 2);
+}
+
+TEST_F(MainFrameTest, FileOverlaySnapshotsThenRunsTheDocumentScript)
+{
+    StandInDocument* doc = open(dataFile(QStringLiteral("a.dta")));
+    scriptFor(doc);
+    setStandardModule(QStringLiteral("ZelvanStandardCommands"), QStringLiteral("function FileOverlay() { return 1; }"));
+    frame().ToolClick(QStringLiteral("miFileOverlay"));
+    EXPECT_EQ(doc->undoSnapshots(), 1) << "the snapshot comes first, also when the global project handles it";
+    EXPECT_EQ(doc->AnalysisTag(), QString());
+
+    setStandardModule(QStringLiteral("ZelvanStandardCommands"), QString());
+    frame().ToolClick(QStringLiteral("miFileOverlay"));
+    EXPECT_EQ(doc->AnalysisTag(), QStringLiteral("miFileOverlay"));
+
+    scriptFor(doc, false);
+    frame().ToolClick(QStringLiteral("miFileOverlay"));
+    EXPECT_TRUE(messageShown(QStringLiteral("This script does not handle overlaid files.")));
+}
+
+TEST_F(MainFrameTest, PrintingWithoutAPrinterShowsOnlyThePrinterMessage)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this system has a printer";
+    setStandardModule(QStringLiteral("ZelvanStandardCommands"),
+                      QStringLiteral("function FilePrintTabs() { Application.Options().General().PathZdata = 'asked'; return 1; }"));
+    open(dataFile(QStringLiteral("a.dta")));
+    frame().ToolClick(QStringLiteral("miFilePrint"));
+    frame().ToolClick(QStringLiteral("miFilePrintTabs"));
+    ASSERT_EQ(messages.size(), 2u);
+    for (const auto& m : messages) {
+        EXPECT_EQ(m.text, QStringLiteral("There are no printers installed on your system."));
+        EXPECT_EQ(m.title, QStringLiteral("Unable to print..."));
+    }
+    EXPECT_NE(shell->application()->options().General()->PathZdata(), QStringLiteral("asked"));
+}
+
+TEST_F(MainFrameTest, CommandLinePathsAreTriedWhereTheyBelong)
+{
+    const QString raw = dir.filePath(QStringLiteral("raw"));
+    const QString optionsRaw = dir.filePath(QStringLiteral("optionsraw"));
+    QDir().mkpath(raw);
+    QDir().mkpath(optionsRaw);
+    frame().m_InitRawDir = raw;
+    shell->application()->options().General()->setPathRawData(optionsRaw);
+
+    // A bare name: the current raw-data folder first, then the options' folder.
+    dataFile(QStringLiteral("bare.dta"), optionsRaw);
+    frame().OpenFromCommandLine(QStringLiteral("bare.dta"));
+    ASSERT_EQ(frame().documentWindows().size(), 1);
+    EXPECT_EQ(frame().documentWindows().first()->TheFileName(), optionsRaw + QStringLiteral("/bare.dta"));
+    EXPECT_EQ(messages.size(), 1u) << "the miss in the first folder is reported";
+
+    // A full path that does not exist is tried once, not glued to a folder.
+    messages.clear();
+    frame().OpenFromCommandLine(dir.filePath(QStringLiteral("nowhere/x.dta")));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(frame().documentWindows().size(), 1);
+}
+
+TEST_F(MainFrameTest, AScriptPathOpensInTheEditorAndLeavesRecentFiles)
+{
+    frame().OpenFromCommandLine(dir.filePath(QStringLiteral("missing.zScRiPt")));
+    EXPECT_TRUE(frame().documentWindows().isEmpty());
+    EXPECT_EQ(frame().recentFiles().FileCount(), 0);
+}
+
+TEST_F(MainFrameTest, StatusShowsAndHidesTheProgressPanel)
+{
+    frame().SetStatus(true, QStringLiteral("Loading Data File"));
+    EXPECT_EQ(frame().m_ToolStatus->caption(), QStringLiteral("Loading Data File"));
+    EXPECT_TRUE(frame().m_ToolProgress->isVisible());
+    EXPECT_EQ(frame().m_ToolStatus->width() + frame().m_ToolProgress->width(), 93 + 139);
+    frame().progressBar()->setValue(40);
+    frame().SetStatus(false, QStringLiteral("Ready"));
+    EXPECT_FALSE(frame().m_ToolProgress->isVisible());
+    EXPECT_EQ(frame().m_ToolStatus->width(), 232);
+    EXPECT_EQ(frame().progressBar()->value(), 0);
+}
+
+TEST_F(MainFrameTest, CloseAllWithNoToAllClosesEveryChangedDocument)
+{
+    for (const char* name : {"a.dta", "b.dta", "c.dta"})
+        open(dataFile(QString::fromLatin1(name)))->setDirty(true);
+    saveAnswer = frmAskSaveChanges::NoToAll;
+    frame().ToolClick(QStringLiteral("miWindowCloseAll"));
+    EXPECT_TRUE(frame().documentWindows().isEmpty());
+    EXPECT_EQ(questions.size(), 1) << "after No To All the others close without asking";
+    EXPECT_FALSE(frame().Exiting);
+    EXPECT_FALSE(frame().NoToAll);
+}
+
+TEST_F(MainFrameTest, HelpOpensThePageAtTheContextTopic)
+{
+    ASSERT_TRUE(frame().showHelp(MainFrame::helpFolder() + QStringLiteral("/ZelvanAnalysisHelp.chm"), 1001));
+    EXPECT_EQ(HelpWindow::instance()->currentAnchor(), QStringLiteral("context-1001"));
+    EXPECT_TRUE(HelpWindow::instance()->currentPage().endsWith(QStringLiteral("/Help/ZelvanAnalysisHelp.html")));
+    frame().contextHelp(QStringLiteral("mnuFile"), 424242);
+    EXPECT_TRUE(messageShown(QStringLiteral("No help specified for this menu item. (424242)")));
+}
+
+TEST_F(MainFrameTest, ScriptMenuHelpFileWithoutAFolderIsLookedForInTheHelpFolder)
+{
+    StandInDocument* doc = open(dataFile(QStringLiteral("a.dta")));
+    doc->Menu()->setHelpFile(QStringLiteral("ZelvanAnalysisHelp.html"));
+    doc->Menu()->AddParent(QStringLiteral("A"), QStringLiteral("mnuA"));
+    frame().contextHelp(doc->Menu()->band()->name(), 1002);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(HelpWindow::instance()->currentAnchor(), QStringLiteral("context-1002"));
+}
+
+TEST_F(MainFrameTest, FindFileLooksInTheScriptFolderThenTheGlobalProjects)
+{
+    const QString scripts = dir.filePath(QStringLiteral("scripts"));
+    QDir().mkpath(scripts);
+    shell->application()->options().General()->setPathZscript(scripts);
+    dataFile(QStringLiteral("lib.ZScript"), scripts);
+    EXPECT_EQ(frame().Host_FindFile(QStringLiteral("C:\\old\\lib.ZScript")), scripts + QStringLiteral("/lib.ZScript"));
+    EXPECT_EQ(frame().Host_FindFile(QStringLiteral("ZelvanOrvalis.pat")),
+              appData + QStringLiteral("/Global Projects/ZelvanOrvalis.pat"));
+    EXPECT_EQ(frame().Host_FindFile(QStringLiteral("/x/none.pat")), QString());
+}
+
+} // namespace

@@ -36,15 +36,20 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
-        process.start(qEnvironmentVariable("ORVALIS_BUILD_DIR") + QStringLiteral("/bin/orvalis"), arguments);
-        if (!process.waitForStarted(5000))
+        // The program is built beside the test program.
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"), arguments);
+        if (!process.waitForStarted(5000)) {
+            ADD_FAILURE() << process.errorString().toStdString();
             return -1;
+        }
         // The first instance (this process) must keep taking events while the second start talks to it.
         if (!waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
             process.kill();
             process.waitForFinished();
             return -1;
         }
+        if (process.exitStatus() != QProcess::NormalExit)
+            ADD_FAILURE() << "the second start crashed: " << process.readAllStandardError().toStdString();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 };

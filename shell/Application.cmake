@@ -85,3 +85,8 @@ if(TARGET shell_app_tests)
       TIMEOUT 120)
   endif()
 endif()
+
+# Pictures of the main window with each menu open, for review: tools/screenshot-main.sh.
+add_executable(orvalis_screenshot tools/ScreenshotMain.cpp)
+target_compile_definitions(orvalis_screenshot PRIVATE ORVALIS_VERSION="${PROJECT_VERSION}")
+target_link_libraries(orvalis_screenshot PRIVATE OrvalisApp)

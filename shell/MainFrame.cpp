@@ -39,6 +39,7 @@
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QStyle>
 #include <QTimer>
 #include <QWhatsThis>
 
@@ -53,10 +54,16 @@ const QString OverlayUnavailableTitle = QStringLiteral("Overlay routine unavaila
 const QString MruKey = QStringLiteral("Software\\Zelvan Instruments\\Zelvan Orvalis\\MRU");
 const QString ObjectConnectionName = QStringLiteral("ObjectConnection");
 
-// Widths of the status panels are kept in the tool-bar units of the stored settings; 15 units make a pixel.
+// Widths of the status panels are given in the tool-bar units; 12 units make a pixel.
 int unitsToPixels(double units)
 {
-    return int(units / 15.0);
+    return int(units / 12.0);
+}
+
+// Window positions are stored in twips; 15 make a pixel.
+int twipsToPixels(double twips)
+{
+    return int(twips / 15.0);
 }
 
 // "True" of a script's answer: a value whose bitwise complement is zero (-1), or a Boolean true.
@@ -181,6 +188,16 @@ void MainFrame::buildBands()
     for (int i = 1; i <= 4; ++i)
         m_bands->tool(QStringLiteral("miFMRU") + QString::number(i))->setVisible(false);
     m_bands->tool(QStringLiteral("miFMRUSep"))->setVisible(false);
+    // Pictures of the main tool bar's tools.
+    const std::initializer_list<std::pair<const char*, QStyle::StandardPixmap>> pictures{
+        {"miFileOpen", QStyle::SP_DialogOpenButton},          {"miFileSave", QStyle::SP_DialogSaveButton},
+        {"miFileOverlay", QStyle::SP_FileDialogNewFolder},    {"miFilePrint", QStyle::SP_FileDialogDetailedView},
+        {"miToolsScripts", QStyle::SP_FileDialogContentsView}, {"miWindowTileHorizontally", QStyle::SP_TitleBarShadeButton},
+        {"miWindowCascade", QStyle::SP_TitleBarNormalButton}, {"miWindowTileVertically", QStyle::SP_TitleBarUnshadeButton},
+        {"miFileUndo", QStyle::SP_ArrowBack},                 {"miHelpZelvanHelp", QStyle::SP_DialogHelpButton},
+        {"miWhatsThis", QStyle::SP_TitleBarContextHelpButton}};
+    for (const auto& [name, picture] : pictures)
+        m_bands->tool(QLatin1String(name))->setPicture(0, style()->standardPixmap(picture), QColor());
     m_bands->recalcLayout();
 }
 
@@ -264,7 +281,7 @@ void MainFrame::loadPosition()
         bool ok = false;
         const float v = GetAppSetting(AppSettings::MainProgram, QStringLiteral("Settings"), key, def).toFloat(&ok);
         // A stored value that is no number gives the default.
-        return unitsToPixels(ok ? v : def.toFloat());
+        return twipsToPixels(ok ? v : def.toFloat());
     };
     setGeometry(read(QStringLiteral("MainLeft"), QStringLiteral("1000")), read(QStringLiteral("MainTop"), QStringLiteral("1000")),
                 read(QStringLiteral("MainWidth"), QStringLiteral("8500")),
@@ -383,6 +400,7 @@ DocumentWindow* MainFrame::addDocumentWindow()
         return nullptr;
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(520, 360);
     sub->hide();
     IncDecChildren(1);
     connect(window, &QObject::destroyed, this, [this] {

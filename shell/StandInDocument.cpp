@@ -27,7 +27,7 @@ StandInDocument::StandInDocument(MainFrame& frame, AppShell& shell)
     m_label->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_label);
-    resize(420, 300);
+    setMinimumSize(320, 200);
 }
 
 StandInDocument::~StandInDocument()

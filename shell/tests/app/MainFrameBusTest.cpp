@@ -69,7 +69,7 @@ TEST_F(MainFrameBusTest, OtherCommandsAreRefused)
     EXPECT_TRUE(frame().documentWindows().isEmpty());
 }
 
-TEST_F(MainFrameBusTest, WithoutABusNothingIsRegistered)
+TEST(MainFrameBus, WithoutABusNothingIsRegistered)
 {
     MainFrameBus bus([](const QString&) { return true; });
     EXPECT_FALSE(bus.registerOn(QDBusConnection(QStringLiteral("never-connected"))));

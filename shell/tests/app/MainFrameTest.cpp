@@ -235,11 +235,12 @@ TEST_F(MainFrameTest, StatusShowsAndHidesTheProgressPanel)
     frame().SetStatus(true, QStringLiteral("Loading Data File"));
     EXPECT_EQ(frame().m_ToolStatus->caption(), QStringLiteral("Loading Data File"));
     EXPECT_TRUE(frame().m_ToolProgress->isVisible());
-    EXPECT_EQ(frame().m_ToolStatus->width() + frame().m_ToolProgress->width(), 93 + 139);
+    EXPECT_EQ(frame().m_ToolStatus->width(), 1400 / 12);
+    EXPECT_EQ(frame().m_ToolProgress->width(), 2090 / 12);
     frame().progressBar()->setValue(40);
     frame().SetStatus(false, QStringLiteral("Ready"));
     EXPECT_FALSE(frame().m_ToolProgress->isVisible());
-    EXPECT_EQ(frame().m_ToolStatus->width(), 232);
+    EXPECT_EQ(frame().m_ToolStatus->width(), 3490 / 12);
     EXPECT_EQ(frame().progressBar()->value(), 0);
 }
 

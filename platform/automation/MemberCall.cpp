@@ -2,13 +2,13 @@
 
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <array>
+#include <vector>
 
 namespace MemberCall {
 
 namespace {
 
-constexpr int MaxArguments = 10;
+constexpr int MaxArguments = 32;
 
 Result missing(const QObject* object, const QString& member)
 {
@@ -81,34 +81,31 @@ Result guarded(F&& f)
 
 Result invokeMethod(QObject* object, const QMetaMethod& method, QVariantList args)
 {
-    std::array<QGenericArgument, MaxArguments> generic{};
+    // The meta-call takes the return slot first, then one pointer per argument, in any number.
+    std::vector<void*> argv(size_t(args.size()) + 1, nullptr);
     for (int i = 0; i < args.size(); ++i) {
         const QMetaType type = method.parameterMetaType(i);
-        if (type.id() != QMetaType::QVariant && !convertArgument(args[i], type))
+        if (type.id() == QMetaType::QVariant) {
+            argv[size_t(i) + 1] = &args[i];
+            continue;
+        }
+        if (!convertArgument(args[i], type))
             return failed(AutomationError(QStringLiteral("Type mismatch in argument %1 of %2.")
                                               .arg(i + 1)
                                               .arg(QString::fromLatin1(method.name())),
                                           {}, HResult::TypeMismatch));
-        generic[size_t(i)] = type.id() == QMetaType::QVariant
-            ? QGenericArgument("QVariant", &args[i])
-            : QGenericArgument(method.parameterTypeName(i).constData(), args[i].constData());
+        argv[size_t(i) + 1] = args[i].data();
     }
 
-    Result r;
     const QMetaType returnType = method.returnMetaType();
     const bool hasReturn = returnType.isValid() && returnType.id() != QMetaType::Void;
-    QVariant returned = hasReturn && returnType.id() != QMetaType::QVariant ? QVariant(returnType) : QVariant();
-    QGenericReturnArgument ret;
+    const bool returnsVariant = returnType.id() == QMetaType::QVariant;
+    QVariant returned = hasReturn && !returnsVariant ? QVariant(returnType) : QVariant();
     if (hasReturn)
-        ret = returnType.id() == QMetaType::QVariant
-            ? QGenericReturnArgument("QVariant", &returned)
-            : QGenericReturnArgument(method.typeName(), returned.data());
+        argv[0] = returnsVariant ? static_cast<void*>(&returned) : returned.data();
 
-    const bool invoked = method.invoke(object, Qt::DirectConnection, ret, generic[0], generic[1], generic[2],
-                                       generic[3], generic[4], generic[5], generic[6], generic[7], generic[8],
-                                       generic[9]);
-    if (!invoked)
-        return failed(AutomationError(QStringLiteral("The call of %1 failed.").arg(QString::fromLatin1(method.name()))));
+    QMetaObject::metacall(object, QMetaObject::InvokeMetaMethod, method.methodIndex(), argv.data());
+    Result r;
     r.value = returned;
     return r;
 }

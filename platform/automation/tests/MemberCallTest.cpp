@@ -15,6 +15,11 @@ public:
     Q_INVOKABLE QVariant Echo(const QVariant& v) { return v; }
     Q_INVOKABLE void Fail() { throw AutomationError("CTarget:Fail - It failed.", "Test.Target.1"); }
     Q_INVOKABLE QString Join(const QString& a, const QString& b = QStringLiteral("!")) { return a + b; }
+    Q_INVOKABLE int Sum14(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j, int k, int l, int m, int n)
+    {
+        return a + b + c + d + e + f + g + h + i + j + k + l + m + n;
+    }
+    Q_INVOKABLE QString NameOf(QObject* o) { return o ? o->objectName() : QStringLiteral("none"); }
     QString readOnly() const { return QStringLiteral("fixed"); }
     double value = 0;
 };
@@ -29,6 +34,16 @@ TEST(MemberCall, CallsMethodsAndProperties)
     EXPECT_EQ(MemberCall::call(&t, "add", {QStringLiteral("4"), 1.0}).value.toInt(), 5); // caseless, converted
     EXPECT_EQ(MemberCall::call(&t, "Echo", {QStringLiteral("x")}).value.toString(), QStringLiteral("x"));
     EXPECT_EQ(MemberCall::call(&t, "Join", {QStringLiteral("a")}).value.toString(), QStringLiteral("a!"));
+
+    QVariantList fourteen;
+    for (int i = 1; i <= 14; ++i)
+        fourteen << i;
+    EXPECT_EQ(MemberCall::call(&t, "Sum14", fourteen).value.toInt(), 105); // fits take more than ten
+
+    QObject named;
+    named.setObjectName(QStringLiteral("table"));
+    EXPECT_EQ(MemberCall::call(&t, "NameOf", {QVariant::fromValue(&named)}).value.toString(), QStringLiteral("table"));
+    EXPECT_EQ(MemberCall::call(&t, "NameOf", {QVariant()}).value.toString(), QStringLiteral("none"));
 
     ASSERT_TRUE(MemberCall::put(&t, "value", 2.5).ok());
     EXPECT_EQ(MemberCall::get(&t, "Value").value.toDouble(), 2.5);

@@ -13,9 +13,12 @@ function(orvalis_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE orvalis_test_main GTest::gtest GTest::gmock ${T_LIBS})
-  target_compile_definitions(${name} PRIVATE ORVALIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The test main() makes Qt offscreen; the folders are compiled in (a list of variables in a test
+  # property would be split at its semicolons on the way through test discovery).
+  target_compile_definitions(${name} PRIVATE ORVALIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             ORVALIS_BUILD_DIR="${CMAKE_BINARY_DIR}"
+                                             ORVALIS_STAGE_DIR="${ORVALIS_STAGE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVALIS_BUILD_DIR=${CMAKE_BINARY_DIR}"
-               TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()

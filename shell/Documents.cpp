@@ -15,11 +15,8 @@ QVariantList Documents::NewEnum() const
 
 QObject* Documents::Item(const QVariant& index) const
 {
-    const int type = index.metaType().id();
-    const bool numeric = type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong ||
-                         type == QMetaType::ULongLong || type == QMetaType::Double || type == QMetaType::Float ||
-                         type == QMetaType::Short || type == QMetaType::UShort;
-    if (numeric) {
+    // Any number is a position; a text (even one of digits) is a caption.
+    if (index.typeId() != QMetaType::QString && index.canConvert<double>()) {
         const qint64 position = qRound64(index.toDouble());
         if (position < 1 || position > qint64(m_items.size()))
             throw AutomationError::member(QStringLiteral("Documents"), QStringLiteral("Item"),

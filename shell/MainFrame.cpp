@@ -32,7 +32,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPrinterInfo>
@@ -98,6 +100,8 @@ MainFrame::MainFrame(AppShell& shell, QWidget* parent) : QMainWindow(parent), m_
     m_bands = new BandHost(this);
     m_mdi = new QMdiArea(this);
     m_mdi->viewport()->installEventFilter(this);
+    // Menus are made by the bands, also later for scripts: the program's events are watched for F1 on them.
+    qApp->installEventFilter(this);
     m_bands->setClientWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainFrame::activeWindowChanged);
     connect(m_bands, &BandHost::toolClicked, this, [this](const QString& name, BandTool* tool) { ToolClick(name, tool); });
@@ -998,6 +1002,15 @@ void MainFrame::contextHelp(const QString& bandName, qint32 helpContext)
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // F1 on an entry of an open menu: the help of that tool.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->activeAction())
+            for (BandTool* tool : m_bands->tools())
+                if (tool->action() == menu->activeAction()) {
+                    menu->close();
+                    contextHelp(menu->objectName(), tool->helpId());
+                    return true;
+                }
     // A double click on the empty area of the frame: File Open, as the tool.
     if (watched == m_mdi->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         ToolClick(QStringLiteral("miFileOpen"));

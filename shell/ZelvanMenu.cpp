@@ -168,26 +168,29 @@ Band* ZelvanMenu::dropDownOf(const QString& Parent, const QString& member) const
     return nullptr;
 }
 
-void ZelvanMenu::AddChild(const QString& Parent, const QString& Caption, const QString& Identifier,
-                          const QVariant& HelpID)
+void ZelvanMenu::addToDropDown(const QString& Parent, const QString& member, const std::function<BandTool*()>& makeTool)
 {
     RunSwitchOff off(m_scriptHost);
-    if (Band* dropDown = dropDownOf(Parent, QStringLiteral("AddChild"))) {
-        BandTool* tool = m_bands.addTool(modUtilities::NextToolID(), Identifier, Caption);
+    if (Band* dropDown = dropDownOf(Parent, member)) {
+        BandTool* tool = makeTool();
         tool->setCategory(Parent);
-        tool->setHelpId(helpContext(HelpID));
         dropDown->insertTool(tool);
     }
     refresh();
 }
 
+void ZelvanMenu::AddChild(const QString& Parent, const QString& Caption, const QString& Identifier,
+                          const QVariant& HelpID)
+{
+    addToDropDown(Parent, QStringLiteral("AddChild"), [&] {
+        BandTool* tool = m_bands.addTool(modUtilities::NextToolID(), Identifier, Caption);
+        tool->setHelpId(helpContext(HelpID));
+        return tool;
+    });
+}
+
 void ZelvanMenu::AddSeparator(const QString& Parent)
 {
-    RunSwitchOff off(m_scriptHost);
-    if (Band* dropDown = dropDownOf(Parent, QStringLiteral("AddSeparator"))) {
-        BandTool* separator = m_bands.addSeparator(modUtilities::NextToolID());
-        separator->setCategory(Parent);
-        dropDown->insertTool(separator);
-    }
-    refresh();
+    addToDropDown(Parent, QStringLiteral("AddSeparator"),
+                  [&] { return m_bands.addSeparator(modUtilities::NextToolID()); });
 }

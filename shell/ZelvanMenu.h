@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class Band;
@@ -56,6 +57,8 @@ private:
     // AddChild and AddSeparator: the drop-down band of the first menu with this identifier (null: none yet,
     // or none by that identifier). A button named as the parent is refused (AutomationError).
     Band* dropDownOf(const QString& Parent, const QString& member) const;
+    // AddChild and AddSeparator: the tool made is put at the end of the parent's drop-down band.
+    void addToDropDown(const QString& Parent, const QString& member, const std::function<BandTool*()>& makeTool);
     void copyMainMenu();
     void refresh();
 

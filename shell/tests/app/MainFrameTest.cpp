@@ -10,7 +10,9 @@
 #include "ZelvanOptions.h"
 #include "cMRUFileList.h"
 
+#include <QMenu>
 #include <QPrinterInfo>
+#include <QTest>
 #include <QProgressBar>
 #include "Document.h"
 #include "ScriptHost.h"
@@ -285,6 +287,26 @@ TEST_F(MainFrameTest, FindFileLooksInTheScriptFolderThenTheGlobalProjects)
     EXPECT_EQ(frame().Host_FindFile(QStringLiteral("ZelvanOrvalis.pat")),
               appData + QStringLiteral("/Global Projects/ZelvanOrvalis.pat"));
     EXPECT_EQ(frame().Host_FindFile(QStringLiteral("/x/none.pat")), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, F1OnAScriptMenuEntryShowsItsHelpTopic)
+{
+    StandInDocument* doc = open(dataFile(QStringLiteral("a.dta")));
+    doc->Menu()->setHelpFile(QStringLiteral("ZelvanAnalysisHelp.html"));
+    doc->Menu()->AddParent(QStringLiteral("&Analysis"), QStringLiteral("mnuAnalysis"));
+    doc->Menu()->AddChild(QStringLiteral("mnuAnalysis"), QStringLiteral("&Print"), QStringLiteral("miReport"), 1004);
+    QMenu* menu = doc->Menu()->band()->tool(QStringLiteral("mnuAnalysis"))->subBand()->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(frame().mapToGlobal(QPoint(10, 10)));
+    menu->setActiveAction(frame().bands()->tool(QStringLiteral("miReport"))->action());
+    QTest::keyClick(menu, Qt::Key_F1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(HelpWindow::instance()->currentAnchor(), QStringLiteral("context-1004"));
+    EXPECT_FALSE(menu->isVisible());
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#include "DocumentStream.h"
+
+#include "AutomationError.h"
+#include "AutomationTypes.h"
+#include "ByteStream.h"
+
+#include <QVariant>
+#include <limits>
+
+namespace DocumentStream {
+namespace {
+
+QVariant readValue(ByteStream& stream, quint16 type)
+{
+    QVariant value;
+    if (!stream.readValue(value, type))
+        throw AutomationError(QStringLiteral("The document stream could not be read."), QStringLiteral("ThisDocument"));
+    return value;
+}
+
+qint64 readInteger(ByteStream& stream, qint64 low, qint64 high)
+{
+    QVariant value;
+    bool ok = stream.readValue(value);
+    const qint64 number = ok ? value.toLongLong(&ok) : 0;
+    if (!ok || number < low || number > high)
+        throw AutomationError(QStringLiteral("The document stream could not be read."), QStringLiteral("ThisDocument"));
+    return number;
+}
+
+} // namespace
+
+bool writeCount(ByteStream& stream, int count) { return writeInt32(stream, count); }
+bool writeText(ByteStream& stream, const QString& text) { return stream.writeValueAs(text, VarType::BStr); }
+bool writeBool(ByteStream& stream, bool value) { return stream.writeValueAs(value, VarType::Bool); }
+bool writeInt32(ByteStream& stream, qint32 value) { return stream.writeValueAs(value, VarType::I4); }
+bool writeInt16(ByteStream& stream, qint16 value) { return stream.writeValueAs(QVariant::fromValue(value), VarType::I2); }
+bool writeFloat(ByteStream& stream, float value) { return stream.writeValueAs(value, VarType::R4); }
+
+int readCount(ByteStream& stream) { return int(readInteger(stream, 0, std::numeric_limits<qint16>::max())); }
+QString readText(ByteStream& stream) { return readValue(stream, VarType::BStr).toString(); }
+bool readBool(ByteStream& stream) { return readValue(stream, VarType::Bool).toBool(); }
+qint32 readInt32(ByteStream& stream)
+{
+    return qint32(readInteger(stream, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+qint16 readInt16(ByteStream& stream)
+{
+    return qint16(readInteger(stream, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
+}
+float readFloat(ByteStream& stream) { return readValue(stream, VarType::R4).toFloat(); }
+
+} // namespace DocumentStream

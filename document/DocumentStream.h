@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+
+class ByteStream;
+
+// The values of the document stream blocks: one typed value per item. Counts are written as 32-bit integers
+// and read back as 16-bit ones, so a block holds at most 32,767 entries. The readers throw AutomationError
+// for a value that is missing or of another type.
+namespace DocumentStream {
+
+bool writeCount(ByteStream& stream, int count);
+bool writeText(ByteStream& stream, const QString& text);
+bool writeBool(ByteStream& stream, bool value);
+bool writeInt32(ByteStream& stream, qint32 value);
+bool writeInt16(ByteStream& stream, qint16 value);
+bool writeFloat(ByteStream& stream, float value);
+
+int readCount(ByteStream& stream);
+QString readText(ByteStream& stream);
+bool readBool(ByteStream& stream);
+qint32 readInt32(ByteStream& stream);
+qint16 readInt16(ByteStream& stream);
+float readFloat(ByteStream& stream);
+
+} // namespace DocumentStream

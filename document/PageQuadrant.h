@@ -1,0 +1,39 @@
+#pragma once
+#include <optional>
+
+// The nine places of an object on a page, and their geometry in twips. sw and sh are the document window's
+// inner width and height, h and v the page's column and row split (fractions of the width and height).
+// The page frame leaves 100 twips at the left and the top, ends at sw - 380 and sh - 696, and keeps 50 twips
+// free on each side of the split lines. The lower row (QUAD34) lies below the row split like QUAD3 and QUAD4,
+// so it never overlaps the upper row.
+enum PageQuadrant : int {
+    QUAD1 = 1,
+    QUAD2 = 2,
+    QUAD3 = 3,
+    QUAD4 = 4,
+    QUAD12 = 5,
+    QUAD13 = 6,
+    QUAD24 = 7,
+    QUAD34 = 8,
+    QUADALL = 9,
+};
+
+struct QuadrantRect
+{
+    float top = 0;
+    float left = 0;
+    float height = 0;
+    float width = 0;
+};
+
+// The place of a quadrant; nothing for a code outside 1 to 9. No value is clamped: a window smaller than the
+// margins gives negative sizes.
+std::optional<QuadrantRect> quadrantGeometry(int quadrant, float sw, float sh, float h, float v);
+
+// A page split fraction as it is stored: a value outside 0 to 1 (or not a number) becomes 0.5.
+float validSplitFraction(double value);
+
+// Twips (1/1440 inch) to pixels at a given resolution in dots per inch, rounded to the nearest pixel.
+int twipsToPixels(double twips, double dotsPerInch);
+// Pixels to twips at a given resolution.
+double pixelsToTwips(int pixels, double dotsPerInch);

@@ -1,0 +1,112 @@
+#include "ZelvanFiles.h"
+
+#include "ByteStream.h"
+#include "DocumentHost.h"
+#include "DocumentStream.h"
+
+#include <limits>
+
+ZelvanFiles::~ZelvanFiles()
+{
+    qDeleteAll(m_files);
+}
+
+void ZelvanFiles::setID(const QString& id)
+{
+    if (m_idSet)
+        return;
+    m_id = id;
+    m_idSet = true;
+}
+
+QString ZelvanFiles::NextKey()
+{
+    if (m_counter == std::numeric_limits<qint16>::max())
+        return QString();
+    ++m_counter;
+    return QStringLiteral("F%1").arg(int(m_counter), 5, 10, QLatin1Char('0'));
+}
+
+bool ZelvanFiles::AddFile(ZelvanFile* file)
+{
+    const QString key = NextKey();
+    if (!file || key.isEmpty()) {
+        delete file;
+        return false;
+    }
+    file->setKey(key);
+    file->setParent(nullptr);
+    m_files.append(file);
+    return true;
+}
+
+ZelvanFile* ZelvanFiles::Add(const QString& sPath)
+{
+    if (!m_owner)
+        return nullptr;
+    m_owner->setDirty(true);
+    m_owner->showStatus(QStringLiteral("Loading Data File"));
+    const bool added = m_owner->internalAdd(sPath, false);
+    m_owner->showStatus(QStringLiteral("Ready"));
+    if (added) {
+        auto* file = new ZelvanFile(sPath);
+        if (AddFile(file))
+            return file;
+        return nullptr;
+    }
+    for (ZelvanFile* file : std::as_const(m_files))
+        if (file->path() == sPath)
+            return file;
+    return nullptr;
+}
+
+ZelvanFile* ZelvanFiles::Item(const QVariant& vKey) const
+{
+    bool isNumber = false;
+    const int position = vKey.metaType().id() == QMetaType::QString ? 0 : vKey.toInt(&isNumber);
+    if (isNumber)
+        return position >= 1 && position <= m_files.size() ? m_files[position - 1] : nullptr;
+    for (ZelvanFile* file : m_files)
+        if (file->key().compare(vKey.toString(), Qt::CaseInsensitive) == 0)
+            return file;
+    return nullptr;
+}
+
+void ZelvanFiles::Remove(const QVariant& vKey)
+{
+    if (m_owner)
+        m_owner->setDirty(true);
+    if (ZelvanFile* file = Item(vKey)) {
+        m_files.removeOne(file);
+        delete file;
+    }
+}
+
+void ZelvanFiles::Clear()
+{
+    qDeleteAll(m_files);
+    m_files.clear();
+}
+
+QVariantList ZelvanFiles::TheCollection() const
+{
+    QVariantList list;
+    for (ZelvanFile* file : m_files)
+        list.append(QVariant::fromValue<QObject*>(file));
+    return list;
+}
+
+bool ZelvanFiles::Write(ByteStream& stream) const
+{
+    bool ok = DocumentStream::writeCount(stream, int(m_files.size()));
+    for (ZelvanFile* file : m_files)
+        ok = DocumentStream::writeText(stream, file->path()) && ok;
+    return ok;
+}
+
+void ZelvanFiles::Read(ByteStream& stream)
+{
+    const int count = DocumentStream::readCount(stream);
+    for (int i = 0; i < count; ++i)
+        AddFile(new ZelvanFile(DocumentStream::readText(stream)));
+}

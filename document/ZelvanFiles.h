@@ -1,0 +1,64 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class ByteStream;
+class DocumentHost;
+
+// One data file of a document.
+class ZelvanFile : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Path MEMBER m_path)
+public:
+    explicit ZelvanFile(const QString& path = QString(), QObject* parent = nullptr) : QObject(parent), m_path(path) {}
+    QString path() const { return m_path; }
+    QString key() const { return m_key; }
+    void setKey(const QString& key) { m_key = key; }
+
+private:
+    QString m_path;
+    QString m_key;
+};
+
+// The data files of a document in the order they were added, the first being the document's own file. Keys
+// are generated: "F" and a five-digit number counted per list from 1, never reused.
+class ZelvanFiles : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString ID READ ID WRITE setID)
+    Q_PROPERTY(int Count READ Count)
+    Q_CLASSINFO("DefaultMember", "Item")
+public:
+    explicit ZelvanFiles(QObject* parent = nullptr) : QObject(parent) {}
+    ~ZelvanFiles() override;
+
+    QString ID() const { return m_id; }
+    void setID(const QString& id);
+
+    // Overlays the data file on the document and lists it; otherwise the entry already listed under exactly
+    // this path, or nothing.
+    Q_INVOKABLE ZelvanFile* Add(const QString& sPath);
+    Q_INVOKABLE void Remove(const QVariant& vKey);
+    Q_INVOKABLE ZelvanFile* Item(const QVariant& vKey) const;
+    Q_INVOKABLE void Clear();
+    Q_INVOKABLE QVariantList TheCollection() const;
+    int Count() const { return int(m_files.size()); }
+
+    void SetOwner(DocumentHost* owner) { m_owner = owner; }
+    // The next generated key; empty once the counter is used up.
+    QString NextKey();
+    bool AddFile(ZelvanFile* file);
+    const QList<ZelvanFile*>& files() const { return m_files; }
+    bool Write(ByteStream& stream) const;
+    void Read(ByteStream& stream);
+
+private:
+    QList<ZelvanFile*> m_files;
+    QString m_id;
+    bool m_idSet = false;
+    qint16 m_counter = 0;
+    DocumentHost* m_owner = nullptr;
+};

@@ -1,0 +1,288 @@
+#include "ZelvanObjects.h"
+
+#include "AutomationError.h"
+#include "ByteStream.h"
+#include "ClassRegistry.h"
+#include "DocumentHost.h"
+#include "DocumentStream.h"
+#include "MemberCall.h"
+#include "MessageService.h"
+#include "ZelvanObject.h"
+
+namespace {
+
+QString textMember(QObject* object, const char* member, bool* ok = nullptr)
+{
+    const MemberCall::Result result = object ? MemberCall::get(object, QString::fromLatin1(member)) : MemberCall::Result{};
+    if (ok)
+        *ok = object && result.ok();
+    return object && result.ok() ? result.value.toString() : QString();
+}
+
+QObject* objectMember(QObject* object, const char* member)
+{
+    if (!object)
+        return nullptr;
+    const MemberCall::Result result = MemberCall::get(object, QString::fromLatin1(member));
+    return result.ok() ? result.value.value<QObject*>() : nullptr;
+}
+
+// "<Parent>!<Tag>" of an object, or its Tag alone when it has no parent text.
+QString parentKeyOf(QObject* object)
+{
+    const QString parent = textMember(object, "Parent");
+    const QString tag = textMember(object, "Tag");
+    return parent.isEmpty() ? tag : parent + QLatin1Char('!') + tag;
+}
+
+QString keyText(const QVariant& vKey) { return vKey.toString(); }
+
+bool isIndex(const QVariant& vKey)
+{
+    switch (vKey.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ZelvanObjects::~ZelvanObjects()
+{
+    qDeleteAll(m_entries);
+}
+
+void ZelvanObjects::setID(const QString& id)
+{
+    if (m_idSet)
+        return;
+    m_id = id;
+    m_idSet = true;
+}
+
+int ZelvanObjects::indexOfKey(const QString& key) const
+{
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i]->collectionKey().compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+ZelvanObject* ZelvanObjects::find(const QVariant& vKey) const
+{
+    if (isIndex(vKey)) {
+        const qint64 position = vKey.toLongLong();
+        return position >= 1 && position <= m_entries.size() ? m_entries[int(position - 1)] : nullptr;
+    }
+    const int i = indexOfKey(keyText(vKey));
+    return i < 0 ? nullptr : m_entries[i];
+}
+
+ZelvanObject* ZelvanObjects::lookup(const QVariant& vKey) const
+{
+    if (m_owner && !isIndex(vKey)) {
+        const QString first = m_owner->firstFilePath();
+        if (!first.isEmpty()) {
+            const int i = indexOfKey(first + QLatin1Char('!') + keyText(vKey));
+            if (i >= 0)
+                return m_entries[i];
+        }
+    }
+    return find(vKey);
+}
+
+bool ZelvanObjects::Exists(const QString& sKey) const
+{
+    return lookup(sKey) != nullptr;
+}
+
+QString ZelvanObjects::ensureLoaded(ZelvanObject& entry)
+{
+    if (entry.loaded())
+        return QString();
+    if (!m_owner)
+        return QStringLiteral("The object's document is not available.");
+    try {
+        entry.ensureLoaded(*m_owner);
+    } catch (const AutomationError& e) {
+        return e.description().isEmpty() ? QStringLiteral("The object could not be read.") : e.description();
+    }
+    return QString();
+}
+
+ZelvanObject* ZelvanObjects::Item(const QVariant& vKey)
+{
+    ZelvanObject* entry = lookup(vKey);
+    if (!entry)
+        return nullptr;
+    const QString failure = ensureLoaded(*entry);
+    if (!failure.isEmpty()) {
+        MessageService::show(QStringLiteral("Unable to access object '%1'.").arg(keyText(vKey)), failure,
+                             MessageService::Icon::Critical);
+        return nullptr;
+    }
+    return entry;
+}
+
+QObject* ZelvanObjects::ItemObject(const QVariant& vKey)
+{
+    ZelvanObject* entry = lookup(vKey);
+    if (!entry)
+        return nullptr;
+    const QString failure = ensureLoaded(*entry);
+    if (!failure.isEmpty())
+        MessageService::show(failure, QStringLiteral("Unable to access object '%1'...").arg(keyText(vKey)),
+                             MessageService::Icon::Critical);
+    return entry->TheObject();
+}
+
+ZelvanObject* ZelvanObjects::Add(QObject* obObject)
+{
+    if (m_owner)
+        m_owner->setDirty(true);
+    if (!obObject)
+        return nullptr;
+    auto* entry = new ZelvanObject;
+    entry->setDerived(MemberCall::get(obObject, QStringLiteral("Derived")).value.toBool());
+    entry->setSuperId(textMember(obObject, "SuperID"));
+    entry->setLoaded(true);
+    const QString parent = textMember(obObject, "Parent");
+    bool hasProgId = false;
+    bool hasTag = false;
+    entry->setObjectType(textMember(obObject, "ProgID", &hasProgId));
+    const QString tag = textMember(obObject, "Tag", &hasTag);
+    QObject* source = objectMember(obObject, "DataSource");
+    QString key = parent.isEmpty() ? tag : parent + QLatin1Char('!') + tag;
+    if (!hasProgId || !hasTag)
+        key = textMember(source, "Tag");
+    if (key.isEmpty()) {
+        delete entry;
+        return nullptr;
+    }
+    while (indexOfKey(key) >= 0)
+        key += QLatin1Char('1');
+    entry->setKey(key);
+    entry->setCollectionKey(key);
+    entry->setDataSourceKey(textMember(source, "Tag"));
+    entry->setTheObject(obObject);
+    m_entries.append(entry);
+    return entry;
+}
+
+bool ZelvanObjects::AddWrapper(ZelvanObject* entry)
+{
+    if (!entry)
+        return false;
+    if (indexOfKey(entry->key()) >= 0) {
+        delete entry;
+        return false;
+    }
+    entry->setParent(nullptr);
+    entry->setCollectionKey(entry->key());
+    m_entries.append(entry);
+    return true;
+}
+
+void ZelvanObjects::removeControlOf(ZelvanObject& entry)
+{
+    if (m_owner && entry.TheControl())
+        m_owner->removeControl(entry.TheControl());
+}
+
+void ZelvanObjects::Remove(const QVariant& vKey)
+{
+    ZelvanObject* entry = find(vKey);
+    if (!entry)
+        return;
+    removeControlOf(*entry);
+    m_entries.removeOne(entry);
+    delete entry;
+}
+
+void ZelvanObjects::Clear()
+{
+    for (ZelvanObject* entry : std::as_const(m_entries))
+        removeControlOf(*entry);
+    qDeleteAll(m_entries);
+    m_entries.clear();
+}
+
+QVariantList ZelvanObjects::TheCollection() const
+{
+    QVariantList list;
+    for (ZelvanObject* entry : m_entries)
+        list.append(QVariant::fromValue<QObject*>(entry));
+    return list;
+}
+
+bool ZelvanObjects::Write(ByteStream& stream)
+{
+    // An entry whose object cannot be made has no state to store: it is left out of the block, so that the
+    // count always matches the records that follow.
+    QList<ZelvanObject*> written;
+    for (ZelvanObject* entry : std::as_const(m_entries)) {
+        const QString failure = ensureLoaded(*entry);
+        if (!failure.isEmpty())
+            MessageService::show(QStringLiteral("Unable to access object '%1'.").arg(entry->key()), failure,
+                                 MessageService::Icon::Critical);
+        if (entry->derived() || entry->TheObject())
+            written.append(entry);
+    }
+    bool ok = DocumentStream::writeCount(stream, int(written.size()));
+    for (ZelvanObject* entry : std::as_const(written)) {
+        if (QObject* source = objectMember(entry->TheObject(), "DataSource")) {
+            if (!textMember(source, "Parent").isEmpty())
+                entry->setDataSourceKey(parentKeyOf(source));
+            else if (!textMember(source, "Tag").isEmpty())
+                entry->setDataSourceKey(textMember(source, "Tag"));
+        }
+        ok = DocumentStream::writeText(stream, entry->name()) && ok;
+        ok = DocumentStream::writeText(stream, entry->parentPath()) && ok;
+        ok = DocumentStream::writeText(stream, entry->objectType()) && ok;
+        ok = DocumentStream::writeText(stream, entry->key()) && ok;
+        ok = DocumentStream::writeBool(stream, entry->derived()) && ok;
+        ok = DocumentStream::writeText(stream, entry->superId()) && ok;
+        ok = DocumentStream::writeText(stream, entry->dataSourceKey()) && ok;
+        if (!entry->derived())
+            ok = stream.writeObject(entry->TheObject()) && ok;
+        ok = DocumentStream::writeInt32(stream, entry->quadrant()) && ok;
+    }
+    return ok;
+}
+
+void ZelvanObjects::Read(ByteStream& stream)
+{
+    const int count = DocumentStream::readCount(stream);
+    for (int i = 0; i < count; ++i) {
+        auto entry = std::make_unique<ZelvanObject>();
+        entry->setName(DocumentStream::readText(stream));
+        entry->setParentPath(DocumentStream::readText(stream));
+        entry->setObjectType(DocumentStream::readText(stream));
+        entry->setKey(DocumentStream::readText(stream));
+        entry->setDerived(DocumentStream::readBool(stream));
+        entry->setSuperId(DocumentStream::readText(stream));
+        entry->setDataSourceKey(DocumentStream::readText(stream));
+        if (entry->derived()) {
+            entry->setObject(ClassRegistry::instance().create(entry->superId()), true);
+        } else {
+            QObject* object = nullptr;
+            if (!stream.readObject(object) || !object)
+                throw AutomationError(QStringLiteral("The object '%1' could not be read.").arg(entry->key()),
+                                      QStringLiteral("ThisDocument"));
+            entry->setObject(object, true);
+        }
+        entry->setLoaded(true);
+        if (m_owner && m_owner->zDataVersion() >= 530)
+            entry->setQuadrant(DocumentStream::readInt32(stream));
+        AddWrapper(entry.release());
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class ByteStream;
+class DocumentHost;
+class ZelvanObject;
+
+// A keyed collection of object entries in the order they were added; keys compare without regard to case.
+// A document has one for the objects read from its data files and the tables analyses add; every page has
+// one for the objects placed on it. A short key means the object of the document's first data file.
+class ZelvanObjects : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString ID READ ID WRITE setID)
+    Q_PROPERTY(int Count READ Count)
+    Q_CLASSINFO("DefaultMember", "ItemObject")
+
+public:
+    explicit ZelvanObjects(QObject* parent = nullptr) : QObject(parent) {}
+    ~ZelvanObjects() override;
+
+    QString ID() const { return m_id; }
+    // Only the first assignment takes effect.
+    void setID(const QString& id);
+
+    // Wraps an object the caller made and adds the entry; a key in use is made unique by appending "1"
+    // until it is free. Nothing when no key can be formed. Marks the document changed in any case.
+    Q_INVOKABLE ZelvanObject* Add(QObject* obObject);
+    Q_INVOKABLE void Remove(const QVariant& vKey);
+    // The object of the entry (parsed first when needed), or nothing.
+    Q_INVOKABLE QObject* ItemObject(const QVariant& vKey);
+    // The entry (parsed first when needed), or nothing when there is none or its parse failed.
+    Q_INVOKABLE ZelvanObject* Item(const QVariant& vKey);
+    Q_INVOKABLE bool Exists(const QString& sKey) const;
+    Q_INVOKABLE void Clear();
+    Q_INVOKABLE QVariantList TheCollection() const;
+    int Count() const { return int(m_entries.size()); }
+
+    // Within the program.
+    void SetOwner(DocumentHost* owner) { m_owner = owner; }
+    DocumentHost* owner() const { return m_owner; }
+    // Adds an entry built by the caller under its key; false (the entry is deleted) when the key is in use.
+    bool AddWrapper(ZelvanObject* entry);
+    // The entry under the key itself (or a 1-based position for a number), without the long form.
+    ZelvanObject* find(const QVariant& vKey) const;
+    // The entry under "<first file>!<key>", then under the key itself; never parses.
+    ZelvanObject* lookup(const QVariant& vKey) const;
+    const QList<ZelvanObject*>& entries() const { return m_entries; }
+    // The object-list block of the document stream. Write returns false when a value could not be written;
+    // Read throws AutomationError for a block it cannot read.
+    bool Write(ByteStream& stream);
+    void Read(ByteStream& stream);
+
+private:
+    int indexOfKey(const QString& key) const;
+    // Parses an unparsed entry; the failure's description, or empty on success.
+    QString ensureLoaded(ZelvanObject& entry);
+    void removeControlOf(ZelvanObject& entry);
+
+    QList<ZelvanObject*> m_entries;
+    QString m_id;
+    bool m_idSet = false;
+    DocumentHost* m_owner = nullptr;
+};

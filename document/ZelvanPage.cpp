@@ -1,0 +1,244 @@
+#include "ZelvanPage.h"
+
+#include "AutomationError.h"
+#include "DocumentHost.h"
+#include "MemberCall.h"
+#include "ZelvanObject.h"
+#include "ZelvanObjects.h"
+
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+QVariant objectValue(QObject* object) { return QVariant::fromValue(object); }
+
+// A page-object call: a missing member or a failure is skipped; true when it ran.
+bool tryCall(QObject* object, const char* member, const QVariantList& args = {})
+{
+    return object && MemberCall::call(object, QString::fromLatin1(member), args).ok();
+}
+
+bool tryPut(QObject* object, const char* member, const QVariant& value)
+{
+    return object && MemberCall::put(object, QString::fromLatin1(member), value).ok();
+}
+
+// The object's own geometry (Top, Left, Height, Width in that order), as far as it answers them.
+void putGeometry(QObject* object, const QuadrantRect& rect)
+{
+    tryPut(object, "Top", rect.top);
+    tryPut(object, "Left", rect.left);
+    tryPut(object, "Height", rect.height);
+    tryPut(object, "Width", rect.width);
+}
+
+double dpiOf(const QWidget* widget) { return widget->logicalDpiX() > 0 ? widget->logicalDpiX() : 96.0; }
+
+} // namespace
+
+bool setControlGeometry(QObject* control, float top, float left, float height, float width)
+{
+    auto* widget = qobject_cast<QWidget*>(control);
+    if (!widget)
+        return false;
+    const double dpi = dpiOf(widget);
+    widget->setGeometry(twipsToPixels(left, dpi), twipsToPixels(top, dpi), std::max(0, twipsToPixels(width, dpi)),
+                        std::max(0, twipsToPixels(height, dpi)));
+    return true;
+}
+
+bool controlGeometry(QObject* control, QuadrantRect& rect)
+{
+    auto* widget = qobject_cast<QWidget*>(control);
+    if (!widget)
+        return false;
+    const double dpi = dpiOf(widget);
+    rect = QuadrantRect{float(pixelsToTwips(widget->y(), dpi)), float(pixelsToTwips(widget->x(), dpi)),
+                        float(pixelsToTwips(widget->height(), dpi)), float(pixelsToTwips(widget->width(), dpi))};
+    return true;
+}
+
+ZelvanPage::ZelvanPage(QObject* parent) : QObject(parent), m_objects(new ZelvanObjects(this)) {}
+
+ZelvanPage::~ZelvanPage() = default;
+
+QObject* ZelvanPage::objectsObject() const { return m_objects; }
+
+void ZelvanPage::SetOwner(DocumentHost* owner)
+{
+    m_owner = owner;
+    m_objects->SetOwner(owner);
+}
+
+void ZelvanPage::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    if (m_owner && m_index >= 1 && m_index <= m_owner->tabCount())
+        m_owner->setTabCaption(m_index, caption);
+}
+
+void ZelvanPage::setQuadrantHorizontalPercentage(double value)
+{
+    m_h = validSplitFraction(value);
+    if (m_owner)
+        m_owner->relayout();
+}
+
+void ZelvanPage::setQuadrantVerticalPercentage(double value)
+{
+    m_v = validSplitFraction(value);
+    if (m_owner)
+        m_owner->relayout();
+}
+
+void ZelvanPage::Activate()
+{
+    if (m_owner && m_index >= 1 && m_index <= m_owner->tabCount())
+        m_owner->selectTab(m_index);
+}
+
+bool ZelvanPage::begin(Placing& placing)
+{
+    if (!m_owner || !placing.object)
+        return false;
+    tryCall(placing.object, "SetTheForm", {objectValue(m_owner->form())});
+    tryCall(placing.object, "PreInitialize", {objectValue(this)});
+    placing.container = m_owner->tabPanel(m_index);
+    const MemberCall::Result own = MemberCall::get(placing.object, QStringLiteral("Container"));
+    if (own.ok()) {
+        if (auto* widget = qobject_cast<QWidget*>(own.value.value<QObject*>())) {
+            placing.container = widget;
+            placing.ownContainer = true;
+        }
+    }
+    return placing.container != nullptr;
+}
+
+bool ZelvanPage::createControl(Placing& placing)
+{
+    ZelvanObject& entry = *placing.entry;
+    if (entry.key().size() >= 128)
+        entry.setKey(entry.key().right(100));
+    const QString progId = MemberCall::get(placing.object, QStringLiteral("ProgID")).value.toString();
+    for (;;) {
+        try {
+            placing.control = m_owner->addControl(progId, entry.key(), placing.container);
+            return placing.control != nullptr;
+        } catch (const AutomationError& e) {
+            if (e.number() != DocumentHost::NameInUse || placing.ownContainer)
+                return false;
+            entry.setKey(entry.key() + QLatin1Char('1'));
+        }
+    }
+}
+
+void ZelvanPage::rollBack(Placing& placing)
+{
+    if (placing.control)
+        m_owner->removeControl(placing.control);
+    if (placing.entry) {
+        placing.entry->setTheControl(nullptr);
+        m_objects->Remove(placing.entry->collectionKey());
+    }
+}
+
+QObject* ZelvanPage::finish(Placing& placing, bool visible)
+{
+    QObject* control = placing.control;
+    const MemberCall::Result source = MemberCall::get(placing.object, QStringLiteral("DataSource"));
+    if (source.ok())
+        tryPut(control, "DataSource", source.value);
+    const MemberCall::Result enabled = MemberCall::get(placing.object, QStringLiteral("Enabled"));
+    if (enabled.ok())
+        tryPut(control, "Enabled", enabled.value);
+    tryCall(placing.object, "Initialize", {objectValue(control)});
+    tryCall(placing.object, "PostInitialize", {objectValue(control)});
+    if (auto* widget = qobject_cast<QWidget*>(control))
+        widget->setVisible(visible);
+    return control;
+}
+
+QObject* ZelvanPage::Add(QObject* obObject, bool bVisible, int iLeft, int iTop, bool bAutoScale, const QString&)
+{
+    Placing placing;
+    placing.object = obObject;
+    if (!begin(placing))
+        return nullptr;
+    const float sw = m_owner->scaleWidth();
+    const float sh = m_owner->scaleHeight();
+    tryPut(obObject, "Top", qint16(iTop));
+    tryPut(obObject, "Left", qint16(iLeft));
+    if (bAutoScale) {
+        tryPut(obObject, "Height", sh - 696 - iTop);
+        tryPut(obObject, "Width", sw - 380 - iLeft);
+    }
+    placing.entry = m_objects->Add(obObject);
+    if (!placing.entry)
+        return nullptr;
+    placing.entry->setAutoScale(bAutoScale);
+    if (!createControl(placing) || !qobject_cast<QWidget*>(placing.control)) {
+        rollBack(placing);
+        return nullptr;
+    }
+    auto* widget = qobject_cast<QWidget*>(placing.control);
+    widget->setVisible(false);
+    placing.entry->setTheControl(widget);
+    tryPut(obObject, "AutoScale", bAutoScale);
+    if (!placing.ownContainer) {
+        QuadrantRect at;
+        controlGeometry(widget, at);
+        at.top = float(iTop);
+        at.left = float(iLeft);
+        if (bAutoScale) {
+            at.width = (sw - 380) - at.left;
+            at.height = (sh - 696) - at.top;
+        }
+        setControlGeometry(widget, at.top, at.left, at.height, at.width);
+    }
+    return finish(placing, bVisible);
+}
+
+QObject* ZelvanPage::AddEx(QObject* obObject, int Quadrant, bool bVisible, const QString&)
+{
+    Placing placing;
+    placing.object = obObject;
+    if (!begin(placing))
+        return nullptr;
+    placing.entry = m_objects->Add(obObject);
+    if (!placing.entry)
+        return nullptr;
+    placing.entry->setAutoScale(true);
+    placing.entry->setQuadrant(Quadrant);
+    const auto rect = quadrantGeometry(Quadrant, m_owner->scaleWidth(), m_owner->scaleHeight(), m_h, m_v);
+    if (rect)
+        putGeometry(obObject, *rect);
+    if (!createControl(placing) || !qobject_cast<QWidget*>(placing.control)) {
+        rollBack(placing);
+        return nullptr;
+    }
+    auto* widget = qobject_cast<QWidget*>(placing.control);
+    widget->setVisible(false);
+    placing.entry->setTheControl(widget);
+    if (!placing.ownContainer && rect)
+        setControlGeometry(widget, rect->top, rect->left, rect->height, rect->width);
+    return finish(placing, bVisible);
+}
+
+void ZelvanPage::layOut(ZelvanObject& entry, float sw, float sh) const
+{
+    QObject* container = nullptr;
+    const MemberCall::Result own = entry.TheObject() ? MemberCall::get(entry.TheObject(), QStringLiteral("Container"))
+                                                     : MemberCall::Result{MemberCall::Status::NoSuchMember, {}, {}};
+    container = own.ok() ? own.value.value<QObject*>() : entry.TheControl();
+    if (!container)
+        return;
+    bool autoScale = true;
+    const MemberCall::Result scale = MemberCall::get(container, QStringLiteral("AutoScale"));
+    if (scale.ok() && scale.value.isValid())
+        autoScale = scale.value.toBool();
+    if (!autoScale)
+        return;
+    if (const auto rect = quadrantGeometry(entry.quadrant(), sw, sh, m_h, m_v))
+        setControlGeometry(container, rect->top, rect->left, rect->height, rect->width);
+}

@@ -1,0 +1,119 @@
+#include "PageQuadrant.h"
+#include "FakeDocumentHost.h"
+#include "TestPageObjects.h"
+#include "ZelvanObject.h"
+#include "ZelvanObjects.h"
+#include "ZelvanPage.h"
+#include "ZelvanPages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct QuadrantCase
+{
+    const char* name;
+    int quadrant;
+    QuadrantRect split50; // 9000 × 6120 twips, both splits 0.5
+    QuadrantRect resized; // 12000 × 8000 twips, column split 0.5, row split 0.3
+};
+
+// Worked out by hand from the page frame: margins 100, right end sw - 380, bottom sh - 696, 50 twips free
+// on each side of the split lines.
+const QuadrantCase Quadrants[] = {
+    {"QUAD1", QUAD1, {100, 100, 2910, 4350}, {100, 100, 2250, 5850}},
+    {"QUAD2", QUAD2, {100, 4550, 2910, 4070}, {100, 6050, 2250, 5570}},
+    {"QUAD3", QUAD3, {3110, 100, 2314, 4350}, {2450, 100, 4854, 5850}},
+    {"QUAD4", QUAD4, {3110, 4550, 2314, 4070}, {2450, 6050, 4854, 5570}},
+    {"QUAD12", QUAD12, {100, 100, 2910, 8520}, {100, 100, 2250, 11520}},
+    {"QUAD13", QUAD13, {100, 100, 5324, 4425}, {100, 100, 7204, 5925}},
+    {"QUAD24", QUAD24, {100, 4600, 5324, 4070}, {100, 6100, 7204, 5570}},
+    {"QUAD34", QUAD34, {3110, 100, 2314, 8520}, {2450, 100, 4854, 11520}},
+    {"QUADALL", QUADALL, {100, 100, 5324, 8520}, {100, 100, 7204, 11520}},
+};
+
+void expectRect(const QuadrantRect& actual, const QuadrantRect& expected)
+{
+    EXPECT_FLOAT_EQ(actual.top, expected.top);
+    EXPECT_FLOAT_EQ(actual.left, expected.left);
+    EXPECT_FLOAT_EQ(actual.height, expected.height);
+    EXPECT_FLOAT_EQ(actual.width, expected.width);
+}
+
+// The control's place in pixels at the control's resolution.
+QRect pixels(const QuadrantRect& r, double dpi)
+{
+    return QRect(twipsToPixels(r.left, dpi), twipsToPixels(r.top, dpi), twipsToPixels(r.width, dpi),
+                 twipsToPixels(r.height, dpi));
+}
+
+class QuadrantTest : public testing::TestWithParam<QuadrantCase>
+{};
+
+TEST_P(QuadrantTest, GeometryBeforeAndAfterAResizeAndASplitChange)
+{
+    const QuadrantCase& c = GetParam();
+    expectRect(*quadrantGeometry(c.quadrant, 9000, 6120, 0.5f, 0.5f), c.split50);
+    expectRect(*quadrantGeometry(c.quadrant, 12000, 8000, 0.5f, 0.3f), c.resized);
+}
+
+TEST_P(QuadrantTest, PlacedControlFollowsTheWindowAndTheSplit)
+{
+    registerTestControl();
+    const QuadrantCase& c = GetParam();
+    FakeDocumentHost host;
+    ZelvanPages pages;
+    pages.SetOwner(&host);
+    ZelvanPage* page = pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
+    TestPageObject object;
+    object.tag = QStringLiteral("G");
+    auto* control = qobject_cast<QWidget*>(page->AddEx(&object, c.quadrant));
+    ASSERT_NE(control, nullptr);
+    EXPECT_FLOAT_EQ(object.top, c.split50.top);
+    EXPECT_FLOAT_EQ(object.width, c.split50.width);
+    EXPECT_EQ(control->geometry(), pixels(c.split50, control->logicalDpiX()));
+
+    page->setQuadrantVerticalPercentage(0.3);
+    pages.layOut(12000, 8000);
+    EXPECT_EQ(control->geometry(), pixels(c.resized, control->logicalDpiX()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quadrants, QuadrantTest, testing::ValuesIn(Quadrants),
+                         [](const testing::TestParamInfo<QuadrantCase>& info) { return std::string(info.param.name); });
+
+TEST(Quadrant, LowerRowNeverOverlapsTheUpperRow)
+{
+    for (float v : {0.1f, 0.3f, 0.5f, 0.9f}) {
+        const QuadrantRect upper = *quadrantGeometry(QUAD12, 9000, 6120, 0.5f, v);
+        const QuadrantRect lower = *quadrantGeometry(QUAD34, 9000, 6120, 0.5f, v);
+        EXPECT_GE(lower.top, upper.top + upper.height) << v;
+        expectRect(lower, {quadrantGeometry(QUAD3, 9000, 6120, 0.5f, v)->top, 100,
+                           quadrantGeometry(QUAD3, 9000, 6120, 0.5f, v)->height, 8520});
+    }
+}
+
+TEST(Quadrant, CodesOutsideOneToNineHaveNoPlace)
+{
+    EXPECT_FALSE(quadrantGeometry(0, 9000, 6120, 0.5f, 0.5f));
+    EXPECT_FALSE(quadrantGeometry(10, 9000, 6120, 0.5f, 0.5f));
+}
+
+TEST(Quadrant, SplitFractionsOutsideZeroToOneBecomeAHalf)
+{
+    EXPECT_FLOAT_EQ(validSplitFraction(1.5), 0.5f);
+    EXPECT_FLOAT_EQ(validSplitFraction(-0.1), 0.5f);
+    EXPECT_FLOAT_EQ(validSplitFraction(std::nan("")), 0.5f);
+    EXPECT_FLOAT_EQ(validSplitFraction(0.0), 0.0f);
+    EXPECT_FLOAT_EQ(validSplitFraction(1.0), 1.0f);
+    EXPECT_FLOAT_EQ(quadrantGeometry(QUAD1, 9000, 6120, 0.0f, 0.5f)->width, -150.0f);
+}
+
+TEST(Quadrant, TwipsToPixels)
+{
+    EXPECT_EQ(twipsToPixels(1440, 96), 96);
+    EXPECT_EQ(twipsToPixels(100, 96), 7); // 6.67 rounds to 7
+    EXPECT_EQ(twipsToPixels(-150, 96), -10);
+    EXPECT_DOUBLE_EQ(pixelsToTwips(96, 96), 1440.0);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "TableStore.h"
 
 #include <QString>
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -109,8 +110,9 @@ void appendRows(const TableModel::ErrorSource& errors, TableStore<Cell>& store, 
 }
 
 // Parse: the Tab-led rows of a table in a data file from byte offset iPos, each field through `convert`.
-// With `reserveCeiling` the storage takes the row ceiling in one step before reading (when that much is
-// reasonable to ask for), every row is enabled, and the storage is trimmed afterwards.
+// With `reserveCeiling` the storage for all the rows the file can still hold, up to the row ceiling, is
+// taken in one step before reading (when that much is reasonable to ask for), so that no row line moves the
+// cells; every row is enabled, and the storage is trimmed afterwards.
 template <typename Cell, typename Convert>
 int parse(const TableModel::ErrorSource& errors, TableStore<Cell>& store, const QString& fileName, int iPos,
           bool reserveCeiling, Convert convert)
@@ -122,8 +124,9 @@ int parse(const TableModel::ErrorSource& errors, TableStore<Cell>& store, const 
     if (!parser.seek(iPos))
         errors.raise("Parse", QStringLiteral("Unable to move within stream."));
     if (reserveCeiling) {
-        if (qint64(TableModel::MaxRows) * store.columnCount() * qint64(sizeof(Cell)) <= MaxReservationBytes)
-            store.setCapacity(TableModel::MaxRows);
+        const qint64 rows = std::min<qint64>(TableModel::MaxRows, store.rows + parser.maxRowsLeft());
+        if (rows * store.columnCount() * qint64(sizeof(Cell)) <= MaxReservationBytes)
+            store.reserveStorage(int(rows));
         store.enableAll();
     }
     const auto outcome = parser.readRows([&](const double* values, int count) {

@@ -3,6 +3,8 @@
 #include "LineReader.h"
 #include "NumberText.h"
 
+#include <algorithm>
+
 TableRowParser::TableRowParser(int columnCount, int flagColumn)
     : m_columnCount(columnCount), m_flagColumn(flagColumn), m_decimalPoint(NumberText::localeDecimalPoint()),
       m_values(size_t(columnCount > 0 ? columnCount : 0))
@@ -22,7 +24,15 @@ bool TableRowParser::open(const QString& fileName)
 
 bool TableRowParser::seek(qint64 position)
 {
-    return m_reader && m_reader->seek(position);
+    if (!m_reader || !m_reader->seek(position))
+        return false;
+    m_start = position;
+    return true;
+}
+
+qint64 TableRowParser::maxRowsLeft() const
+{
+    return std::max<qint64>(0, m_file.size() - m_start) / 2 + 1;
 }
 
 int TableRowParser::flagValue(const char* begin, const char* end)

@@ -32,6 +32,8 @@ public:
     // A negative offset fails; an offset past the end reads no rows.
     bool seek(qint64 position);
     Outcome readRows(const RowSink& sink);
+    // The most row lines the rest of the file can hold (each takes at least a Tab and a line end).
+    qint64 maxRowsLeft() const;
     // The position the table's Parse reports (see above).
     qint64 endPosition() const { return m_endPosition; }
 
@@ -47,4 +49,5 @@ private:
     std::unique_ptr<LineReader> m_reader;
     std::vector<double> m_values;
     qint64 m_endPosition = 0;
+    qint64 m_start = 0;
 };

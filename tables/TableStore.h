@@ -94,6 +94,19 @@ public:
         return true;
     }
 
+    // Takes storage for `rowCapacity` rows at once, so that adding rows up to it moves no cells; the
+    // capacity itself still grows row by row. False when the storage cannot be had.
+    bool reserveStorage(int rowCapacity)
+    {
+        try {
+            m_cells.reserve(size_t(rowCapacity) * stride());
+            m_flags.reserve(size_t(rowCapacity));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
     // Trims the storage to the rows in use.
     void trim()
     {

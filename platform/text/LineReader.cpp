@@ -32,20 +32,35 @@ bool LineReader::seek(qint64 position)
     return true;
 }
 
+void LineReader::reserve(qsizetype size)
+{
+    if (size <= m_capacity)
+        return;
+    const qsizetype capacity = std::max(size, 2 * m_capacity);
+    std::unique_ptr<char[]> buffer(new char[size_t(capacity)]);
+    if (m_end > 0)
+        std::memcpy(buffer.get(), m_buffer.get(), size_t(m_end));
+    m_buffer = std::move(buffer);
+    m_capacity = capacity;
+}
+
 bool LineReader::fill(qsizetype wanted)
 {
     while (m_end - m_begin < wanted && !m_atEnd) {
-        // Keep the unread bytes, move them to the front and make room for one more block.
+        // Keep the unread bytes, move them to the front and make room for one more block (no more than
+        // the rest of the file, so that small files cost small buffers).
         const qsizetype kept = m_end - m_begin;
         if (m_begin > 0) {
             if (kept > 0)
-                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, size_t(kept));
+                std::memmove(m_buffer.get(), m_buffer.get() + m_begin, size_t(kept));
             m_begin = 0;
             m_end = kept;
         }
-        if (qsizetype(m_buffer.size()) < kept + m_blockSize)
-            m_buffer.resize(std::max(size_t(kept + m_blockSize), 2 * m_buffer.size()));
-        const qint64 got = m_device->read(m_buffer.data() + m_end, qint64(m_buffer.size()) - m_end);
+        qsizetype block = m_blockSize;
+        if (!m_device->isSequential())
+            block = qsizetype(std::clamp<qint64>(m_device->size() - m_device->pos() + 1, 1, m_blockSize));
+        reserve(kept + block);
+        const qint64 got = m_device->read(m_buffer.get() + m_end, qint64(m_capacity - m_end));
         if (got < 0) {
             m_failed = true;
             return false;
@@ -63,7 +78,7 @@ bool LineReader::next(Line& line)
         return false;
     qsizetype scanned = 0; // bytes after m_begin known to hold no line end
     for (;;) {
-        const char* base = m_buffer.data() + m_begin;
+        const char* base = m_buffer.get() + m_begin;
         const qsizetype available = m_end - m_begin;
         const char* from = base + scanned;
         const qsizetype left = available - scanned;

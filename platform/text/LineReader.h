@@ -1,6 +1,6 @@
 #pragma once
 #include <QtGlobal>
-#include <vector>
+#include <memory>
 
 class QIODevice;
 
@@ -53,9 +53,13 @@ private:
     // Makes at least `wanted` bytes from m_begin available when the device holds them; false on failure.
     bool fill(qsizetype wanted);
 
+    // Room for at least `size` bytes, keeping the valid ones; the new room is not cleared.
+    void reserve(qsizetype size);
+
     QIODevice* m_device;
     qsizetype m_blockSize;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_capacity = 0;
     qsizetype m_begin = 0;  // first unread byte in m_buffer
     qsizetype m_end = 0;    // end of valid bytes in m_buffer
     qint64 m_position = 0;  // file offset of m_buffer[m_begin]

@@ -48,38 +48,17 @@ const ElementParamDefault* ElementCatalogue::param(const QString& name, int j) c
     return t && j >= 0 && j < t->ParamCount() ? &t->Params[j] : nullptr;
 }
 
-QString ElementCatalogue::DefaultParamName(const QString& name, int j) const
+template <typename T>
+T ElementCatalogue::defaultOf(const QString& name, int j, T ElementParamDefault::*field) const
 {
-    const auto* p = param(name, j);
-    return p ? p->Name : QString();
+    const ElementParamDefault* p = param(name, j);
+    return p ? p->*field : T{};
 }
-QString ElementCatalogue::DefaultUnits(const QString& name, int j) const
-{
-    const auto* p = param(name, j);
-    return p ? p->Units : QString();
-}
-QString ElementCatalogue::DefaultNormUnits(const QString& name, int j) const
-{
-    const auto* p = param(name, j);
-    return p ? p->NormUnits : QString();
-}
-int ElementCatalogue::DefaultLLEnabled(const QString& name, int j) const
-{
-    const auto* p = param(name, j);
-    return p ? p->LLTest : 0;
-}
-int ElementCatalogue::DefaultULEnabled(const QString& name, int j) const
-{
-    const auto* p = param(name, j);
-    return p ? p->ULTest : 0;
-}
-float ElementCatalogue::DefaultLLValue(const QString& name, int j) const
-{
-    const auto* p = param(name, j);
-    return p ? p->LLValue : 0.0f;
-}
-float ElementCatalogue::DefaultULValue(const QString& name, int j) const
-{
-    const auto* p = param(name, j);
-    return p ? p->ULValue : 0.0f;
-}
+
+QString ElementCatalogue::DefaultParamName(const QString& name, int j) const { return defaultOf(name, j, &ElementParamDefault::Name); }
+QString ElementCatalogue::DefaultUnits(const QString& name, int j) const { return defaultOf(name, j, &ElementParamDefault::Units); }
+QString ElementCatalogue::DefaultNormUnits(const QString& name, int j) const { return defaultOf(name, j, &ElementParamDefault::NormUnits); }
+int ElementCatalogue::DefaultLLEnabled(const QString& name, int j) const { return defaultOf(name, j, &ElementParamDefault::LLTest); }
+int ElementCatalogue::DefaultULEnabled(const QString& name, int j) const { return defaultOf(name, j, &ElementParamDefault::ULTest); }
+float ElementCatalogue::DefaultLLValue(const QString& name, int j) const { return defaultOf(name, j, &ElementParamDefault::LLValue); }
+float ElementCatalogue::DefaultULValue(const QString& name, int j) const { return defaultOf(name, j, &ElementParamDefault::ULValue); }

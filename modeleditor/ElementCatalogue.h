@@ -56,6 +56,9 @@ public:
 
 private:
     const ElementParamDefault* param(const QString& name, int j) const;
+    // A field of parameter j's defaults; the field's empty value for an unknown type or position.
+    template <typename T>
+    T defaultOf(const QString& name, int j, T ElementParamDefault::*field) const;
 
     QList<ComponentType> m_standard;
     QList<ComponentType> m_plugIns;

@@ -269,14 +269,8 @@ void Modeled::OpenModel()
 {
     if (!offerToSave(QStringLiteral("Do you want to save changes to this model?"), QStringLiteral("Save Changes?")))
         return;
-    CommonDialogService::Request request;
-    request.kind = CommonDialogService::Kind::OpenFile;
-    request.title = QStringLiteral("File Open");
-    request.filter = ModelFilter;
-    request.startFolder = m_modelsFolder;
-    const auto answer = CommonDialogService::ask(request, this);
-    if (answer.accepted && !answer.paths.isEmpty()) {
-        const QString path = answer.paths.first();
+    const QString path = chooseModelFile(CommonDialogService::Kind::OpenFile, QStringLiteral("File Open"));
+    if (!path.isEmpty()) {
         SetModelFileName(path, QFileInfo(path).fileName());
         OpenModelFile();
         m_recent.AddFile(path);
@@ -285,17 +279,22 @@ void Modeled::OpenModel()
     m_model.Dirty = 0;
 }
 
-bool Modeled::SaveModelAs()
+QString Modeled::chooseModelFile(CommonDialogService::Kind kind, const QString& title)
 {
     CommonDialogService::Request request;
-    request.kind = CommonDialogService::Kind::SaveFile;
-    request.title = QStringLiteral("File Save As");
+    request.kind = kind;
+    request.title = title;
     request.filter = ModelFilter;
     request.startFolder = m_modelsFolder;
     const auto answer = CommonDialogService::ask(request, this);
-    if (!answer.accepted || answer.paths.isEmpty())
+    return answer.accepted && !answer.paths.isEmpty() ? answer.paths.first() : QString();
+}
+
+bool Modeled::SaveModelAs()
+{
+    QString path = chooseModelFile(CommonDialogService::Kind::SaveFile, QStringLiteral("File Save As"));
+    if (path.isEmpty())
         return false;
-    QString path = answer.paths.first();
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".MDL");
     SetModelFileName(path, QFileInfo(path).fileName());

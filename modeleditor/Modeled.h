@@ -1,6 +1,7 @@
 #pragma once
 #include "EditorModel.h"
 #include "ElementCatalogue.h"
+#include "CommonDialogService.h"
 #include "cMRUFileList.h"
 
 #include <QMainWindow>
@@ -67,6 +68,8 @@ private:
     // Offers to save a changed drawing; false when the user cancels or the save fails.
     bool offerToSave(const QString& question, const QString& title);
     void refreshDrawing();
+    // The file chosen in the Open or Save As dialog (Open or Save); empty when cancelled.
+    QString chooseModelFile(CommonDialogService::Kind kind, const QString& title);
     QPixmap pictureOf(const QString& typeName);
 
     ElementCatalogue m_catalogue;

@@ -252,6 +252,18 @@ bool Modeled::offerToSave(const QString& question, const QString& title)
     return answer != MessageService::Yes || SaveModel();
 }
 
+void Modeled::OpenFromCommandLine(QString path)
+{
+    if (path.isEmpty())
+        return;
+    if (path.endsWith(QLatin1Char('"')))
+        path.chop(1);
+    if (path.startsWith(QLatin1Char('"')))
+        path.remove(0, 1);
+    SetModelFileName(path, path);
+    OpenModelFile();
+}
+
 void Modeled::NewModel()
 {
     if (m_model.ElementsInUse() > 0

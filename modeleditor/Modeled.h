@@ -43,6 +43,9 @@ public:
     // Compiles and writes the model file; false (with a message) when it could not be written.
     bool SaveModelFile();
 
+    // The model file named on the command line (one trailing and one leading double quote taken off): its
+    // full path shows in the caption; the recent files stay as they are. Nothing for an empty line.
+    void OpenFromCommandLine(QString path);
     void NewModel();
     void OpenModel();
     bool SaveModel();

@@ -25,15 +25,6 @@ int main(int argc, char** argv)
     window.SetModelFileName({}, {});
     window.show();
 
-    // One model file, possibly quoted; its full path shows in the caption and the recent files stay as they are.
-    QString path = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
-    if (!path.isEmpty()) {
-        if (path.endsWith(QLatin1Char('"')))
-            path.chop(1);
-        if (path.startsWith(QLatin1Char('"')))
-            path.remove(0, 1);
-        window.SetModelFileName(path, path);
-        window.OpenModelFile();
-    }
+    window.OpenFromCommandLine(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
     return app.exec();
 }

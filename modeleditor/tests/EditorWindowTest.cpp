@@ -7,6 +7,7 @@
 #include "Modeled.h"
 #include "ModelFixtures.h"
 #include "ParamDlg.h"
+#include "TestSupport.h"
 #include "cRegistry.h"
 
 #include <QCheckBox>
@@ -217,6 +218,24 @@ TEST_F(EditorWindowTest, DrawSaveReopenAndCompileAParallelPairInSeriesWithAResis
     click("miFMRU1");
     EXPECT_EQ(m.ElementsInUse(), 3);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Impedance Model Editor - [%1]").arg(path));
+}
+
+TEST_F(EditorWindowTest, CommandLineOpensAQuotedPathWithoutTouchingTheRecentFiles)
+{
+    const QString path = TestSupport::sourcePath("modeleditor/tests/data/SeriesParallel.MDL");
+    window->OpenFromCommandLine(QLatin1Char('"') + path + QLatin1Char('"'));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Impedance Model Editor - [%1]").arg(path));
+    EXPECT_EQ(window->model().ElementsInUse(), 3);
+    EXPECT_EQ(window->recentFiles().FileCount(), 0);
+    EXPECT_FALSE(window->bands()->tool("miSep")->isVisible());
+}
+
+TEST_F(EditorWindowTest, PlugInsBeyondTheTableAreReportedOnce)
+{
+    Modeled crowded(standardElementCatalogue(), dir.path(), 3);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith("3 plug-in element(s) could not be offered"));
 }
 
 TEST_F(EditorWindowTest, WasteBinAndPopupMenusDelete)

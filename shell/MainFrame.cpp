@@ -192,6 +192,9 @@ void MainFrame::buildBands()
     for (int i = 1; i <= 4; ++i)
         m_bands->tool(QStringLiteral("miFMRU") + QString::number(i))->setVisible(false);
     m_bands->tool(QStringLiteral("miFMRUSep"))->setVisible(false);
+    // The list of open windows at the end of the Window menu, made afresh each time the menu opens.
+    if (Band* windowMenu = m_bands->band(QStringLiteral("mnuWindow")))
+        connect(windowMenu->menu(), &QMenu::aboutToShow, this, &MainFrame::refreshWindowList);
     // Pictures of the main tool bar's tools.
     const std::initializer_list<std::pair<const char*, QStyle::StandardPixmap>> pictures{
         {"miFileOpen", QStyle::SP_DialogOpenButton},          {"miFileSave", QStyle::SP_DialogSaveButton},
@@ -649,6 +652,7 @@ void MainFrame::ToolClick(const QString& name, BandTool* tool)
                  }
              }},
             {"miWindowCloseAll", [this] { closeAll(); }},
+            {"miWindowList", [this, tool] { activateListedWindow(tool); }},
             {"miWhatsThis", [] { QWhatsThis::enterWhatsThisMode(); }},
         };
         for (const auto& [toolName, handler] : table)
@@ -1070,4 +1074,37 @@ void MainFrame::Host_AfterRun()
             if (m_shell.QuitPending && !m_unloaded && Host && Host->isIdle())
                 close();
         });
+}
+
+// Window list ----------------------------------------------------------------------------------------------------
+
+void MainFrame::refreshWindowList()
+{
+    Band* windowMenu = m_bands->band(QStringLiteral("mnuWindow"));
+    if (!windowMenu)
+        return;
+    // Entries of an earlier opening are taken out; their tools are reused in order.
+    QList<BandTool*> entries;
+    for (int i = windowMenu->toolCount() - 1; i >= 0; --i)
+        if (windowMenu->tools().at(i)->name() == QLatin1String("miWindowList")) {
+            entries.prepend(windowMenu->tools().at(i));
+            windowMenu->removeToolAt(i);
+        }
+    const QList<DocumentWindow*> windows = documentWindows();
+    const DocumentWindow* active = activeDocumentWindow();
+    for (int i = 0; i < windows.size(); ++i) {
+        BandTool* entry = i < entries.size() ? entries.at(i) : m_bands->addTool(60, QStringLiteral("miWindowList"));
+        entry->setCaption(QStringLiteral("&%1 %2").arg(i + 1).arg(windows.at(i)->windowTitle()));
+        entry->setTag(i);
+        entry->setChecked(windows.at(i) == active);
+        windowMenu->insertTool(entry);
+    }
+}
+
+void MainFrame::activateListedWindow(BandTool* tool)
+{
+    const QList<DocumentWindow*> windows = documentWindows();
+    const int index = tool ? tool->tag().toInt() : -1;
+    if (index >= 0 && index < windows.size())
+        showDocumentWindow(windows.at(index));
 }

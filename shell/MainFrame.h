@@ -140,6 +140,9 @@ private:
     DocumentWindow* FindOpenDocument(const QString& path) const;
     void showDocumentWindow(DocumentWindow* window);
     void activeWindowChanged(QMdiSubWindow* sub);
+    // The Window menu's list of the open document windows ("miWindowList" entries).
+    void refreshWindowList();
+    void activateListedWindow(BandTool* tool);
 
     AppShell& m_shell;
     BandHost* m_bands = nullptr;

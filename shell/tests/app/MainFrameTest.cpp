@@ -310,3 +310,23 @@ TEST_F(MainFrameTest, F1OnAScriptMenuEntryShowsItsHelpTopic)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, WindowMenuListsTheOpenWindows)
+{
+    open(dataFile(QStringLiteral("a.dta")));
+    open(dataFile(QStringLiteral("b.dta")));
+    Band* windowMenu = frame().bands()->band(QStringLiteral("mnuWindow"));
+    for (int round = 0; round < 2; ++round) // a second opening lists them once
+        emit windowMenu->menu()->aboutToShow();
+    QStringList captions;
+    for (BandTool* t : windowMenu->tools())
+        if (t->name() == QLatin1String("miWindowList"))
+            captions << t->caption();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&1 a.dta"), QStringLiteral("&2 b.dta")}));
+    windowMenu->tools().at(windowMenu->toolCount() - 2)->action()->trigger();
+    EXPECT_EQ(frame().activeDocumentWindow()->windowTitle(), QStringLiteral("a.dta"));
+}
+
+} // namespace

@@ -114,6 +114,7 @@ MainFrame::MainFrame(AppShell& shell, QWidget* parent) : QMainWindow(parent), m_
 MainFrame::~MainFrame()
 {
     // The document windows go before the bands their menus stand in.
+    qApp->removeEventFilter(this);
     m_mdi->disconnect(this);
     m_unloaded = true;
     delete m_mdi;
@@ -1006,6 +1007,8 @@ void MainFrame::contextHelp(const QString& bandName, qint32 helpContext)
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_unloaded || !m_mdi)
+        return QMainWindow::eventFilter(watched, event);
     // F1 on an entry of an open menu: the help of that tool.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
         if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->activeAction())

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFileInfo>
 
 #include <langinfo.h>
 
@@ -113,9 +114,46 @@ QString AppShell::title() const
     return MainFrame::applicationTitle();
 }
 
+namespace {
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    bool ok = true;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir())
+            ok = copyTree(entry.filePath(), target) && ok;
+        else if (entry.fileName() != QLatin1String("app.log"))
+            ok = QFile::copy(entry.filePath(), target) && ok;
+    }
+    return ok;
+}
+} // namespace
+
+QStringList AppShell::installedCopies()
+{
+    const QString bin = QCoreApplication::applicationDirPath();
+    return {bin + QStringLiteral("/../stage/appdata"), bin + QStringLiteral("/../share/orvalis/appdata")};
+}
+
+bool AppShell::seedProgramData(const QString& folder, const QStringList& copies)
+{
+    if (folder.isEmpty() || QFileInfo::exists(folder))
+        return false;
+    for (const QString& copy : copies)
+        if (QFileInfo(copy).isDir())
+            return copyTree(QDir::cleanPath(copy), folder);
+    return false;
+}
+
 bool AppShell::findFolders()
 {
     m_commonAppData = ShellFolders::programData();
+    seedProgramData(m_commonAppData, installedCopies());
     if (m_commonAppData.isEmpty()) {
         MessageService::show(QStringLiteral("Unable to determine Common Application Data path."),
                              QStringLiteral("Error finding shell folder!"), MessageService::Icon::Critical);

@@ -31,6 +31,11 @@ public:
     // "µ" when the locale's character set writes it (UTF-8, Latin-1, Windows-1252 ...), else "u".
     static QString microSignFor(const QByteArray& codeset);
 
+    // A missing data folder is filled from the program's installed copy (the staged folder of a build, or
+    // share/orvalis/appdata of an installation), as an installer would; false when there is no copy.
+    static bool seedProgramData(const QString& folder, const QStringList& copies);
+    static QStringList installedCopies();
+
     // The hand-off receiver of the first instance (may be null: no hand-offs).
     void setSingleInstance(SingleInstance* instance);
     SingleInstance* singleInstance() const { return m_instance; }

@@ -224,6 +224,25 @@ TEST_F(StartupTest, ClosingWhileAScriptRunsIsRefusedAndCompletesAfterTheRun)
     EXPECT_TRUE(waitFor([&] { return finished; }));
 }
 
+TEST_F(StartupTest, AMissingDataFolderIsFilledFromTheInstalledCopy)
+{
+    const QString copy = dir.filePath(QStringLiteral("installed"));
+    QDir().mkpath(copy + QStringLiteral("/Global Projects"));
+    QDir().mkpath(copy + QStringLiteral("/Databases"));
+    makeObjectDatabase(copy + QStringLiteral("/Databases/ZelvanObjects.mdb"));
+    dataFile(QStringLiteral("app.log"), copy);
+    const QString fresh = dir.filePath(QStringLiteral("fresh/Zelvan Instruments/Orvalis"));
+    EXPECT_TRUE(AppShell::seedProgramData(fresh, {dir.filePath(QStringLiteral("none")), copy}));
+    EXPECT_TRUE(QFileInfo(fresh + QStringLiteral("/Global Projects")).isDir());
+    EXPECT_TRUE(QFile::exists(fresh + QStringLiteral("/Databases/ZelvanObjects.mdb")));
+    EXPECT_FALSE(QFile::exists(fresh + QStringLiteral("/app.log")));
+    // An existing folder is left as it is.
+    EXPECT_FALSE(AppShell::seedProgramData(appData, {copy}));
+    ShellFolders::setProgramData(fresh);
+    appData = fresh;
+    EXPECT_TRUE(start());
+}
+
 TEST_F(StartupTest, MicroSignFollowsTheCharacterSet)
 {
     EXPECT_EQ(AppShell::microSignFor("UTF-8"), QString(QChar(0x00B5)));

@@ -129,19 +129,22 @@ int parse(const TableModel::ErrorSource& errors, TableStore<Cell>& store, const 
             store.reserveStorage(int(rows));
         store.enableAll();
     }
-    const auto outcome = parser.readRows([&](const double* values, int count) {
-        if (!store.reserveRows(1))
-            return false;
+    bool refused = false;
+    while (parser.nextRow()) {
+        if (!store.reserveRows(1)) {
+            refused = true;
+            break;
+        }
         const int r = store.appendRows(1);
-        for (int k = 0; k < count; ++k)
+        const double* values = parser.values();
+        for (int k = 0; k < parser.fieldCount(); ++k)
             store.at(k, r) = convert(values[k]);
-        return true;
-    });
+    }
     if (reserveCeiling)
         store.trim();
-    if (outcome == TableRowParser::Outcome::ReadFailed)
+    if (parser.outcome() == TableRowParser::Outcome::ReadFailed)
         errors.raise("Parse", QStringLiteral("Unable to read line from stream."));
-    if (outcome == TableRowParser::Outcome::RowRefused)
+    if (refused)
         errors.raise("Parse", QString::fromLatin1(TableModel::Text::NewRowFailed));
     return qint32(quint32(quint64(parser.endPosition()) & 0xFFFFFFFFu));
 }

@@ -4,6 +4,7 @@
 #include "NumberText.h"
 
 #include <algorithm>
+#include <cstring>
 
 TableRowParser::TableRowParser(int columnCount, int flagColumn)
     : m_columnCount(columnCount), m_flagColumn(flagColumn), m_decimalPoint(NumberText::localeDecimalPoint()),
@@ -16,7 +17,7 @@ TableRowParser::~TableRowParser() = default;
 bool TableRowParser::open(const QString& fileName)
 {
     m_file.setFileName(fileName);
-    if (!m_file.open(QIODevice::ReadOnly))
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     m_reader = std::make_unique<LineReader>(&m_file);
     return true;
@@ -44,38 +45,37 @@ int TableRowParser::flagValue(const char* begin, const char* end)
     return value;
 }
 
-TableRowParser::Outcome TableRowParser::readRows(const RowSink& sink)
+bool TableRowParser::nextRow()
 {
+    if (m_outcome != Outcome::Reading)
+        return false;
     LineReader::Line line;
-    for (;;) {
-        if (!m_reader->next(line)) {
-            m_endPosition = m_reader->position();
-            return m_reader->failed() ? Outcome::ReadFailed : Outcome::EndOfFile;
-        }
-        if (line.size() == 0 || line.begin[0] != '\t') {
-            m_endPosition = LinePositions::tableEndMark(line.start);
-            return Outcome::TableEnded;
-        }
-        // The line as a text-mode read gives it: its line end counts as part of the last field.
-        const char* p = line.begin;
-        const char* const end = line.endWithTerminator();
-        int count = 0;
-        while (count < m_columnCount) {
-            while (p < end && *p == '\t')
-                ++p;
-            if (p == end)
-                break;
-            const char* fieldEnd = p;
-            while (fieldEnd < end && *fieldEnd != '\t')
-                ++fieldEnd;
-            m_values[size_t(count)] = count == m_flagColumn ? double(flagValue(p, fieldEnd))
-                                                            : NumberText::leadingNumber(p, fieldEnd, m_decimalPoint);
-            ++count;
-            p = fieldEnd;
-        }
-        if (!sink(m_values.data(), count)) {
-            m_endPosition = m_reader->position();
-            return Outcome::RowRefused;
-        }
+    if (!m_reader->next(line)) {
+        m_endPosition = m_reader->position();
+        m_outcome = m_reader->failed() ? Outcome::ReadFailed : Outcome::EndOfFile;
+        return false;
     }
+    if (line.size() == 0 || line.begin[0] != '\t') {
+        m_endPosition = LinePositions::tableEndMark(line.start);
+        m_outcome = Outcome::TableEnded;
+        return false;
+    }
+    // The line as a text-mode read gives it: its line end counts as part of the last field.
+    const char* p = line.begin;
+    const char* const end = line.endWithTerminator();
+    int count = 0;
+    while (count < m_columnCount) {
+        while (p < end && *p == '\t')
+            ++p;
+        if (p == end)
+            break;
+        const char* tab = static_cast<const char*>(std::memchr(p, '\t', size_t(end - p)));
+        const char* fieldEnd = tab ? tab : end;
+        m_values[size_t(count)] = count == m_flagColumn ? double(flagValue(p, fieldEnd))
+                                                        : NumberText::leadingNumber(p, fieldEnd, m_decimalPoint);
+        ++count;
+        p = fieldEnd;
+    }
+    m_count = count;
+    return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include <QFile>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,11 +18,7 @@ class LineReader;
 class TableRowParser
 {
 public:
-    enum class Outcome { TableEnded, EndOfFile, ReadFailed, RowRefused };
-
-    // values[k] for k < count: the fields of one row line (count ≤ the column count). Return false to
-    // refuse the row; parsing then stops with RowRefused.
-    using RowSink = std::function<bool(const double* values, int count)>;
+    enum class Outcome { Reading, TableEnded, EndOfFile, ReadFailed };
 
     TableRowParser(int columnCount, int flagColumn);
     ~TableRowParser();
@@ -31,7 +26,12 @@ public:
     bool open(const QString& fileName);
     // A negative offset fails; an offset past the end reads no rows.
     bool seek(qint64 position);
-    Outcome readRows(const RowSink& sink);
+    // Reads the next row line: its field values are values()[k] for k < fieldCount() (at most the column
+    // count). False when the table has ended, at the end of the file or when reading failed: outcome().
+    bool nextRow();
+    const double* values() const { return m_values.data(); }
+    int fieldCount() const { return m_count; }
+    Outcome outcome() const { return m_outcome; }
     // The most row lines the rest of the file can hold (each takes at least a Tab and a line end).
     qint64 maxRowsLeft() const;
     // The position the table's Parse reports (see above).
@@ -50,4 +50,6 @@ private:
     std::vector<double> m_values;
     qint64 m_endPosition = 0;
     qint64 m_start = 0;
+    int m_count = 0;
+    Outcome m_outcome = Outcome::Reading;
 };

@@ -11,7 +11,7 @@ char localeDecimalPoint();
 // leading white space, a sign, digits with the decimal separator `decimalPoint` or ".", an exponent,
 // "inf", "infinity", "nan" and hexadecimal "0x" forms; reading stops at the first character that does not
 // fit, and text without a leading number gives 0. Beyond the range of a double it gives ±infinity, below
-// it ±0. Never reads outside the range and never allocates.
+// it ±0. Never reads outside the range and allocates only for numbers of more than 128 characters.
 double leadingNumber(const char* begin, const char* end, char decimalPoint);
 
 // The nearest 32-bit float; ±infinity beyond its range, NaN stays NaN.

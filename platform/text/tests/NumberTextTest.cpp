@@ -1,6 +1,9 @@
 #include "NumberText.h"
 
 #include <QLocale>
+#include <charconv>
+#include <cstdio>
+#include <random>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -41,6 +44,31 @@ TEST(NumberText, LeadingNumbers)
     EXPECT_TRUE(std::signbit(parse("-0")));
     EXPECT_TRUE(std::signbit(parse("-.0")));
     EXPECT_EQ(parse(std::string(300, '1').append(",5").c_str(), ','), parse(std::string(300, '1').c_str()));
+}
+
+// Numbers as data files write them read exactly as the library's own conversion reads them.
+TEST(NumberText, AgreesWithTheLibraryConversion)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    const char* formats[] = {"%.7E", "%.3f", "%.17g", "%.15e", "%.0f", "%.10f", "%g"};
+    char text[64];
+    for (int i = 0; i < 200000; ++i) {
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        const int n = std::snprintf(text, sizeof text, formats[i % 7], value);
+        double expected = 0;
+        std::from_chars(text[0] == '-' ? text + 1 : text, text + n, expected);
+        if (text[0] == '-')
+            expected = -expected;
+        ASSERT_EQ(NumberText::leadingNumber(text, text + n, '.'), expected) << text;
+    }
+    for (const char* digits : {"123456789012345678901234567890", "9007199254740993", "0.30000000000000004441",
+                               "1.7976931348623157e308", "4.9406564584124654e-324", "2.2250738585072011e-308"}) {
+        double expected = 0;
+        std::from_chars(digits, digits + std::strlen(digits), expected);
+        EXPECT_EQ(NumberText::leadingNumber(digits, digits + std::strlen(digits), '.'), expected) << digits;
+    }
 }
 
 TEST(NumberText, NeverReadsPastTheEnd)

@@ -48,9 +48,10 @@ endforeach()
 add_custom_target(orvalis_help ALL DEPENDS ${ORVALIS_HELP_OUTPUTS})
 add_dependencies(orvalis orvalis_help)
 
-# The object database is built by the data folder's database tool once every folder is read.
+# The object database is built by the data folder's database tool once every folder is read (unless the data
+# folder builds it itself).
 function(orvalis_stage_object_database)
-  if(NOT TARGET orvalis_make_database)
+  if(NOT TARGET orvalis_make_database OR TARGET database_ZelvanObjects_mdb)
     return()
   endif()
   set(sql ${CMAKE_SOURCE_DIR}/data/databases/ZelvanObjects.sql)

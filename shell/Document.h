@@ -45,6 +45,9 @@ public:
     // Within the program.
     void SetTheDoc(DocumentWindow* window) { m_window = window; }
     DocumentWindow* GetTheDoc() const { return m_window; }
+    // Called once the window bound this object to its "ThisDocument" host item. The script host reads the
+    // item's members from the object itself, so no type entry needs to be made.
+    void AddNameEntry() {}
     void RaiseKeyPress(qint16& KeyCode, qint16 flags);
     void RaiseUnload() { emit Unload(); }
     void RaiseLoad() { emit Load(); }

@@ -7,6 +7,9 @@
 #include "ScriptProject.h"
 #include "ShellFolders.h"
 #include "SingleInstance.h"
+#include "Document.h"
+#include "ScriptHost.h"
+#include "StandInDocument.h"
 #include "cRegistry.h"
 #include "frmAskSaveChanges.h"
 #include "frmMultiSelect.h"
@@ -133,6 +136,17 @@ protected:
             p.setModuleSource(module, source);
         else
             p.addModule(module, source);
+    }
+
+    // Gives the document an analysis script whose module Main holds this source, with the document bound
+    // as "ThisDocument".
+    ScriptProject* giveScript(StandInDocument* doc, const QString& mainSource)
+    {
+        ScriptProject* p = shell->host().addProject(QStringLiteral("ZScript"));
+        p->addModule(QStringLiteral("Main"), mainSource);
+        p->addHostItem(QStringLiteral("ThisDocument"), doc->QuarroDoc());
+        doc->setScriptProject(p);
+        return p;
     }
 
     QString dataFile(const QString& name, const QString& folder = {})

@@ -108,14 +108,10 @@ TEST_F(AutomationRootTest, FileOverlayRunsTheTargetDocumentsOwnScript)
 {
     StandInDocument* target = open(QStringLiteral("target.dta"));
     StandInDocument* other = open(QStringLiteral("other.dta"));
-    for (StandInDocument* doc : {target, other}) {
-        ScriptProject* p = shell->host().addProject(QStringLiteral("ZScript"));
-        p->addModule(QStringLiteral("Main"), QStringLiteral("function MenuHandler(name, files = null) {\n"
-                                                            "  ThisDocument.AnalysisTag = name + ':' + files.join(',');\n"
-                                                            "}\n"));
-        p->addHostItem(QStringLiteral("ThisDocument"), doc->QuarroDoc());
-        doc->setScriptProject(p);
-    }
+    for (StandInDocument* doc : {target, other})
+        giveScript(doc, QStringLiteral("function MenuHandler(name, files = null) {\n"
+                                       "  ThisDocument.AnalysisTag = name + ':' + files.join(',');\n"
+                                       "}\n"));
     ASSERT_EQ(frame().activeDocumentWindow(), other);
     EXPECT_TRUE(app->FileOverlay(target->QuarroDoc(), {QStringLiteral("/d/x.dta"), QStringLiteral("/d/y.dta")}));
     EXPECT_EQ(target->AnalysisTag(), QStringLiteral("miFileOverlay:/d/x.dta,/d/y.dta"));

@@ -36,15 +36,10 @@ protected:
     // A script project for a document: Main.MenuHandler writes its arguments into the analysis tag.
     ScriptProject* scriptFor(StandInDocument* doc, bool withHandler = true)
     {
-        ScriptProject* p = shell->host().addProject(QStringLiteral("ZScript"));
-        p->addModule(QStringLiteral("Main"),
-                     withHandler ? QStringLiteral("function MenuHandler(name, files = null) {\n"
-                                                  "  ThisDocument.AnalysisTag = name + (files ? ':' + files.join(',') : '');\n"
-                                                  "}\n")
-                                 : QString());
-        p->addHostItem(QStringLiteral("ThisDocument"), doc->QuarroDoc());
-        doc->setScriptProject(p);
-        return p;
+        return giveScript(doc, withHandler ? QStringLiteral("function MenuHandler(name, files = null) {\n"
+                                                            "  ThisDocument.AnalysisTag = name + (files ? ':' + files.join(',') : '');\n"
+                                                            "}\n")
+                                           : QString());
     }
 
     bool enabled(const QString& tool) { return frame().bands()->tool(tool)->isEnabled(); }

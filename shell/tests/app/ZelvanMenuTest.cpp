@@ -25,14 +25,10 @@ protected:
     // A project for the document's own script, with Main.MenuHandler recording its arguments.
     ScriptProject* documentScript()
     {
-        ScriptProject* p = shell->host().addProject(QStringLiteral("ZScript"));
         // The calls are written into the document's analysis tag.
-        p->addModule(QStringLiteral("Main"), QStringLiteral("function MenuHandler(name, files = null) {\n"
-                                                            "  ThisDocument.AnalysisTag = ThisDocument.AnalysisTag + name + ';';\n"
-                                                            "}\n"));
-        p->addHostItem(QStringLiteral("ThisDocument"), doc->QuarroDoc());
-        doc->setScriptProject(p);
-        return p;
+        return giveScript(doc, QStringLiteral("function MenuHandler(name, files = null) {\n"
+                                              "  ThisDocument.AnalysisTag = ThisDocument.AnalysisTag + name + ';';\n"
+                                              "}\n"));
     }
 
     QStringList toolNames(Band* band) const

@@ -23,3 +23,7 @@ CREATE VIEW qryScripts AS
 
 CREATE VIEW qryOverlayScripts AS
     SELECT ID, Tag, "Script Path" FROM tblOverlayScripts ORDER BY ID;
+
+-- The generic analysis of polarization scans (the bundled example's tag).
+INSERT INTO tblScripts (Tag, "Script Path", Description)
+    VALUES ('POTENTIODYNAMIC', 'Polarization.ZScript', 'Potentiodynamic polarization');

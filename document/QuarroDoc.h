@@ -1,0 +1,149 @@
+#pragma once
+#include "DocumentHost.h"
+#include "DocumentWindow.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class AppShell;
+class MainFrame;
+class PageSurface;
+#include "Script.h"
+class ZelvanMenu;
+class ZelvanObjects;
+class ZelvanFiles;
+class ZelvanPages;
+class ZelvanScript;
+
+// The document window interface, its `Document` answered through documentObject(): the window class below
+// bears the name of that member and so cannot declare it itself.
+class DocumentWindowBase : public DocumentWindow
+{
+    Q_OBJECT
+public:
+    using DocumentWindow::DocumentWindow;
+    Document* QuarroDoc() const final { return documentObject(); }
+
+protected:
+    virtual Document* documentObject() const = 0;
+};
+
+// The document window: one analysis document in the main window's work area. It carries the tabs of the
+// document's pages with one panel each, the document's objects, pages and data files, its analysis script and
+// its script menu band. A data file of the older dialect is indexed when it opens, its analysis script (chosen
+// by the file's tag) runs with the `Document` object and builds the pages; further files can be overlaid.
+class QuarroDoc : public DocumentWindowBase, public DocumentHost
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Notify READ Notify WRITE setNotify)
+    Q_PROPERTY(QString AnalysisTag READ AnalysisTag WRITE setAnalysisTag)
+    Q_PROPERTY(bool Reloaded READ Reloaded)
+    Q_PROPERTY(bool Initialized READ Initialized)
+    Q_PROPERTY(QString CurrentOverlayFile READ CurrentOverlayFile)
+    Q_PROPERTY(int ZDataVersion READ zDataVersion)
+    Q_PROPERTY(bool Dirty READ isDirty WRITE setDirty)
+
+public:
+    QuarroDoc(MainFrame& frame, AppShell& shell);
+    ~QuarroDoc() override;
+
+    // DocumentWindow.
+    bool InternalOpen(const QString& path, bool isDisplayErrors) override;
+    bool InternalNew() override;
+    QString TheFileName() const override { return m_fileName; }
+    bool FileSave() override;
+    bool FileSaveAs() override { return FileSave(); }
+    void FileUndo() override {}
+    void FileSaveUndo() override {}
+    bool FilePrintTabs() override { return false; }
+    ScriptProject* scriptProject() const override;
+    ZelvanMenu* Menu() const override { return m_menu; }
+    bool queryClose() override;
+
+    // Members scripts reach through `Document`.
+    QString Notify() const;
+    void setNotify(const QString& text);
+    QString AnalysisTag() const { return m_analysisTag; }
+    void setAnalysisTag(const QString& tag) { m_analysisTag = tag; }
+    bool Reloaded() const { return m_reloaded; }
+    bool Initialized() const { return m_initialized; }
+    QString CurrentOverlayFile() const { return m_currentOverlayFile; }
+    bool isDirty() const { return m_dirty; }
+    Q_INVOKABLE QObject* Objects() const;
+    Q_INVOKABLE QObject* Pages() const;
+    Q_INVOKABLE QObject* colFiles() const;
+    Q_INVOKABLE QObject* ZelvanScript() const;
+    Q_INVOKABLE void InternalRefresh();
+    // Starts the document over from its file; keeps everything when the file cannot be read again.
+    Q_INVOKABLE void InternalReload();
+    // Rebuilds tabs, panels and page-object controls from the pages.
+    Q_INVOKABLE void Update();
+    Q_INVOKABLE void Resize() { relayout(); }
+    Q_INVOKABLE float ScaleWidth() const { return scaleWidth(); }
+    Q_INVOKABLE float ScaleHeight() const { return scaleHeight(); }
+
+    // Reads an older-dialect data file: a new document, or (while overlaying) a further file.
+    bool InternalRawNew(const QString& path, const QString& newName);
+    // Reads a further data file into the document (an overlay); true when it was read.
+    bool InternalAdd(const QString& path, bool showErrors);
+    void SetTheScript(Script* script);
+    Script* TheScript() const { return m_script; }
+    PageSurface& pageSurface() const { return *m_surface; }
+
+    // DocumentHost.
+    QObject* form() override { return this; }
+    void setDirty(bool dirty) override { m_dirty = dirty; }
+    void parseObject(ZelvanObject& entry) override;
+    QString firstFilePath() const override;
+    int zDataVersion() const override { return m_zDataVersion; }
+    float scaleWidth() const override;
+    float scaleHeight() const override;
+    void relayout() override;
+    QObject* addControl(const QString& progId, const QString& name, QWidget* container) override;
+    bool removeControl(QObject* control) override;
+    void removeRuntimeControls() override;
+    int tabCount() const override;
+    int appendTab(const QString& caption) override;
+    void removeTab(int number) override;
+    void setTabCaption(int number, const QString& caption) override;
+    QWidget* tabPanel(int number) override;
+    int selectedTab() const override;
+    void selectTab(int number) override;
+    bool internalAdd(const QString& path, bool showErrors) override { return InternalAdd(path, showErrors); }
+    void showStatus(const QString& text) override;
+
+protected:
+    Document* documentObject() const override { return m_document; }
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool ScanDataFile(const QString& path);
+    bool LoadAnalysisScript();
+    void ReadAcquisitionVersion();
+    // New, empty collections bound to the window, with the first page "ZelvanPage" on tab 1.
+    void newCollections();
+    void SetDocumentName(const QString& name);
+    void ReleaseDocument();
+
+    MainFrame& m_frame;
+    AppShell& m_shell;
+    Document* m_document;
+    ZelvanMenu* m_menu;
+    PageSurface* m_surface;
+    class ZelvanScript* m_zelvanScript;
+    ZelvanObjects* m_objects = nullptr;
+    ZelvanPages* m_pages = nullptr;
+    ZelvanFiles* m_files = nullptr;
+    QPointer<Script> m_script;
+    QString m_fileName;
+    QString m_displayName;
+    QString m_currentOverlayFile;
+    QString m_analysisTag;
+    QString m_scriptPath;
+    bool m_initialized = false;
+    bool m_reloaded = false;
+    bool m_dirty = false;
+    bool m_overlaying = false;
+    int m_zDataVersion = 0;
+};

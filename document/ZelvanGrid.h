@@ -1,0 +1,97 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTableWidget>
+#include <QVariant>
+
+class ByteStream;
+
+// Registers the grid page object ("ZelvanOrvalis.ZelvanGrid") and its control ("VSFlexGrid.VSFlexGridL").
+void registerGridClasses();
+
+// The grid control: text cells with one fixed header row (row 0) and one fixed header column (column 0).
+// Ctrl+C, Ctrl+X and Ctrl+Insert copy the selection as text (Tab between cells, CR LF between rows); Ctrl+V and
+// Shift+Insert paste text into the cells from the selection's top left on.
+class GridControl : public QTableWidget
+{
+    Q_OBJECT
+public:
+    explicit GridControl(QWidget* parent = nullptr);
+
+    QString text(int row, int column) const;
+    void setText(int row, int column, const QString& text);
+    // Grows or shrinks the grid; header cells keep their look.
+    void setSize(int rows, int columns);
+    QString selectionText() const;
+    void pasteText(const QString& text);
+    void copySelection() const;
+    void paste();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The page object that shows a data table as a grid. Until it is placed it keeps its content in a grid of its
+// own; placing copies that content into the control the page made. Its block in the document stream holds the
+// size, the width of the header column, the column headers and the row headers.
+class ZelvanGrid : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Tag MEMBER m_tag)
+    Q_PROPERTY(bool Visible MEMBER m_visible)
+    Q_PROPERTY(QVariant ColHeaders READ colHeadersValue WRITE setColHeaders)
+    Q_PROPERTY(QVariant ColFormats READ colFormatsValue WRITE setColFormats)
+    Q_PROPERTY(QVariant RowHeaders READ rowHeadersValue WRITE setRowHeaders)
+    Q_PROPERTY(QObject* DataSource READ dataSource WRITE setDataSource)
+    Q_PROPERTY(QString ProgID READ progId CONSTANT)
+    Q_PROPERTY(QString SuperID READ superId CONSTANT)
+    Q_PROPERTY(bool Derived READ derived CONSTANT)
+    Q_PROPERTY(int Cols READ Cols)
+    Q_PROPERTY(int Rows READ Rows)
+
+public:
+    static const QString ProgId;        // "ZelvanOrvalis.ZelvanGrid"
+    static const QString ControlProgId; // "VSFlexGrid.VSFlexGridL"
+
+    explicit ZelvanGrid(QObject* parent = nullptr);
+    ~ZelvanGrid() override;
+
+    void setColHeaders(const QVariant& headers);
+    void setColFormats(const QVariant& formats);
+    void setRowHeaders(const QVariant& headers);
+    QVariant colHeadersValue() const { return QVariant(); }
+    QVariant colFormatsValue() const { return QVariant(); }
+    QVariant rowHeadersValue() const { return QVariant(); }
+    QObject* dataSource() const { return m_source; }
+    // Fills the cells from a table; throws AutomationError "Table object required." for anything else.
+    void setDataSource(QObject* table);
+    QString progId() const { return ControlProgId; }
+    QString superId() const { return ProgId; }
+    bool derived() const { return true; }
+
+    Q_INVOKABLE void Clear();
+    Q_INVOKABLE QString TextMatrix(int Row, int Col) const;
+    Q_INVOKABLE int Cols() const;
+    Q_INVOKABLE int Rows() const;
+    Q_INVOKABLE int ColWidth(int Col) const;
+    Q_INVOKABLE void Initialize(QObject* cControl);
+    Q_INVOKABLE void SetTheForm(QObject* it) { m_form = it; }
+
+    GridControl* grid() const { return m_grid; }
+    QList<int> columnFormats() const { return m_formats; }
+    bool writeBlock(ByteStream& stream) const;
+    // Throws AutomationError for a block it cannot read.
+    void readBlock(ByteStream& stream);
+
+private:
+    void autoSize();
+
+    QPointer<GridControl> m_grid;
+    GridControl* m_offscreen;
+    QPointer<QObject> m_form;
+    QPointer<QObject> m_source;
+    QString m_tag;
+    bool m_visible = false;
+    QList<int> m_formats;
+};

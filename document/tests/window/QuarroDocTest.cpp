@@ -1,0 +1,157 @@
+#include "AppTestFixture.h"
+#include "Document.h"
+#include "Documents.h"
+#include "MemberCall.h"
+#include "PageSurface.h"
+#include "QuarroDoc.h"
+#include "StatusPanel.h"
+#include "TestSupport.h"
+#include "ZelvanFiles.h"
+#include "ZelvanGrid.h"
+#include "ZelvanObject.h"
+#include "ZelvanObjects.h"
+#include "ZelvanPage.h"
+#include "ZelvanPages.h"
+
+#include <QFileInfo>
+#include <QMdiSubWindow>
+
+namespace {
+
+// The program with the shipped databases, the shipped analysis script and the example data file, whose main
+// window makes document windows of this library.
+class QuarroDocTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        const QString stage = QStringLiteral(ORVALIS_TEST_STAGE_DIR);
+        for (const char* file : {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
+                                 "Databases/CustomAnalysisScripts.mdb", "Scripts/Polarization.ZScript"}) {
+            const QString target = appData + QLatin1Char('/') + QString::fromLatin1(file);
+            QFile::remove(target);
+            ASSERT_TRUE(QFile::copy(stage + QLatin1Char('/') + QString::fromLatin1(file), target)) << file;
+        }
+        example = documents + QStringLiteral("/Polarization.DTA");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_TEST_EXAMPLE), example));
+        ASSERT_TRUE(start());
+        frame().setDocumentFactory([this](MainFrame& f) -> DocumentWindow* { return new QuarroDoc(f, *shell); });
+    }
+
+    QuarroDoc* open(const QString& path)
+    {
+        return qobject_cast<QuarroDoc*>(frame().InternalOpen(path, true));
+    }
+
+    ZelvanPages& pages(QuarroDoc* doc) { return *qobject_cast<ZelvanPages*>(doc->Pages()); }
+    ZelvanObjects& objects(QuarroDoc* doc) { return *qobject_cast<ZelvanObjects*>(doc->Objects()); }
+
+    QString example;
+};
+
+TEST_F(QuarroDocTest, TheExampleOpensIntoPagesBuiltByItsScript)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr) << (messages.empty() ? std::string() : messages.back().text.toStdString());
+    EXPECT_EQ(frame().m_ToolStatus->caption(), QStringLiteral("Ready"));
+    EXPECT_FALSE(doc->isDirty());
+    EXPECT_EQ(doc->AnalysisTag(), QStringLiteral("POTENTIODYNAMIC"));
+    EXPECT_EQ(doc->windowTitle(), QStringLiteral("Polarization.DTA"));
+    EXPECT_EQ(shell->documents().size(), 1);
+
+    ASSERT_EQ(pages(doc).Count(), 2);
+    ZelvanPage* curve = pages(doc).Item(1);
+    EXPECT_EQ(curve->Caption(), QStringLiteral("CURVE"));
+    EXPECT_EQ(curve->Objects()->Count(), 3); // the grid and two parameter views
+    auto* grid = qobject_cast<GridControl*>(curve->Objects()->entries()[0]->TheControl());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rowCount(), 252); // 251 points and the header row
+    EXPECT_EQ(grid->text(0, 3), QStringLiteral("Vf"));
+    EXPECT_EQ(curve->Objects()->entries()[0]->quadrant(), QUAD24);
+    EXPECT_EQ(curve->Objects()->entries()[1]->quadrant(), QUAD1);
+    EXPECT_EQ(pages(doc).Item(2)->Caption(), QStringLiteral("Set-up"));
+    EXPECT_GT(pages(doc).Item(2)->Objects()->Count(), 10);
+    for (const auto& m : messages)
+        ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+
+    if (const QByteArray png = qgetenv("ORVALIS_DOCUMENT_PNG"); !png.isEmpty()) {
+        frame().resize(1280, 860);
+        frame().show();
+        doc->parentWidget()->showMaximized();
+        QCoreApplication::processEvents();
+        frame().grab().save(QString::fromLocal8Bit(png));
+    }
+}
+
+TEST_F(QuarroDocTest, AnOverlayAddsTheOtherFilesObjectsUnderItsPath)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    const int before = objects(doc).Count();
+    const QString second = documents + QStringLiteral("/Second.DTA");
+    ASSERT_TRUE(QFile::copy(example, second));
+    auto& files = *qobject_cast<ZelvanFiles*>(doc->colFiles());
+    ZelvanFile* added = files.Add(second);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->key(), QStringLiteral("F00002"));
+    EXPECT_EQ(objects(doc).Count(), 2 * before);
+    EXPECT_TRUE(objects(doc).Exists(second + QStringLiteral("!VINIT")));
+    EXPECT_EQ(objects(doc).lookup(QStringLiteral("VINIT"))->key(), example + QStringLiteral("!VINIT"));
+    EXPECT_TRUE(doc->CurrentOverlayFile().isEmpty());
+
+    // The first file again: refused; in other letter case: read, but it adds nothing.
+    EXPECT_FALSE(doc->InternalAdd(example, false));
+    const QString upper = QFileInfo(example).path() + QStringLiteral("/POLARIZATION.DTA");
+    ASSERT_TRUE(QFile::copy(example, upper));
+    EXPECT_FALSE(doc->InternalAdd(upper, false));
+    EXPECT_EQ(objects(doc).Count(), 2 * before);
+    EXPECT_TRUE(doc->CurrentOverlayFile().isEmpty());
+}
+
+TEST_F(QuarroDocTest, AFailedOverlayLeavesNothingBehind)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    const int before = objects(doc).Count();
+    QFile file(example);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    text.replace("TAG\tPOTENTIODYNAMIC", "TAG\tIMPEDANCE");
+    const QString other = TestSupport::writeFile(documents + QStringLiteral("/Other.DTA"), text);
+    messages.clear();
+    EXPECT_FALSE(doc->InternalAdd(other, false));
+    EXPECT_EQ(objects(doc).Count(), before);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().title, QStringLiteral("Unable to overlay..."));
+    EXPECT_TRUE(doc->CurrentOverlayFile().isEmpty());
+    // The flag is down again: a reload of the document is a new read, not an overlay.
+    doc->InternalReload();
+    EXPECT_TRUE(doc->Reloaded());
+    EXPECT_EQ(pages(doc).Count(), 2);
+    EXPECT_FALSE(doc->isDirty());
+    EXPECT_EQ(shell->documents().size(), 1);
+}
+
+TEST_F(QuarroDocTest, AReloadOfAFileThatCannotBeReadKeepsTheDocument)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    doc->setDirty(true);
+    ASSERT_TRUE(QFile::remove(example));
+    doc->InternalReload();
+    EXPECT_FALSE(doc->Reloaded());
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_EQ(pages(doc).Count(), 2);
+    EXPECT_EQ(shell->documents().size(), 1);
+}
+
+TEST_F(QuarroDocTest, AFileWithoutAnalysisScriptDoesNotOpen)
+{
+    const QString plain = TestSupport::writeFile(documents + QStringLiteral("/NoTag.DTA"), "QUILLET\r\nA\tQUANT\t1\tp\r\n");
+    EXPECT_EQ(open(plain), nullptr);
+    EXPECT_TRUE(messageShown(QStringLiteral("This is not a valid Zelvan Data File.")));
+    EXPECT_EQ(shell->documents().size(), 0);
+}
+
+} // namespace

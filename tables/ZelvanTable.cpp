@@ -3,14 +3,11 @@
 #include "ArrayConversions.h"
 #include "ByteStream.h"
 #include "NumberText.h"
-#include "TableMembers.h"
-#include "TableStreamForm.h"
 
 #include <QMutexLocker>
 #include <QtEndian>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 using namespace TableModel;
 
@@ -24,11 +21,6 @@ const ErrorSource& errors()
 {
     static const ErrorSource source{QStringLiteral("ZelvanTable"), ZelvanTable::ProgId};
     return source;
-}
-
-[[noreturn]] void raise(const char* member, const QString& reason, qint32 number = HResult::Fail)
-{
-    errors().raise(member, reason, number);
 }
 
 // A block of 32-bit little-endian words read in pieces, so that a stream shorter than its counts claim
@@ -75,26 +67,11 @@ float absoluteCell(float v)
 
 } // namespace
 
-ZelvanTable::ZelvanTable(QObject* parent) : QObject(parent) {}
+ZelvanTable::ZelvanTable(QObject* parent) : QObject(parent), TableCore(errors(), CellBytes, InitialCapacity) {}
 ZelvanTable::~ZelvanTable() = default;
 
-void ZelvanTable::requireInit(const char* member) const
-{
-    if (!m_initialised)
-        raise(member, Text::NotInitialized);
-}
-
-int ZelvanTable::Columns() const
-{
-    requireInit("get_Columns");
-    return m_store.columnCount();
-}
-
-int ZelvanTable::Rows() const
-{
-    requireInit("get_Rows");
-    return m_store.rows;
-}
+int ZelvanTable::Columns() const { return columnCount(); }
+int ZelvanTable::Rows() const { return rowCount(); }
 
 void ZelvanTable::Clear()
 {
@@ -108,18 +85,13 @@ void ZelvanTable::Clear()
 void ZelvanTable::Init(const QString& tag, const QString& prompt, int nCols, const QVariant& tags,
                        const QVariant& prompts, const QVariant& units)
 {
-    QMutexLocker lock(&m_lock);
-    m_initialised = false;
-    TableMembers::init(errors(), m_store, CellBytes, InitialCapacity, nCols, tags, prompts, units);
-    m_tag = tag;
-    m_prompt = prompt;
-    m_initialised = true;
+    initColumns(tag, prompt, nCols, tags, prompts, units);
 }
 
 void ZelvanTable::Init(const QString& tag, const QString& prompt, const QStringList& tags,
                        const QStringList& prompts, const QStringList& units)
 {
-    Init(tag, prompt, int(tags.size()), tags, prompts, units);
+    initColumns(tag, prompt, int(tags.size()), tags, prompts, units);
 }
 
 void ZelvanTable::AddRow(const QVariantList& data)
@@ -128,42 +100,18 @@ void ZelvanTable::AddRow(const QVariantList& data)
     QMutexLocker lock(&m_lock);
     const int columns = m_store.columnCount();
     if (data.size() != columns)
-        raise("AddRow", QStringLiteral("The array size does not match the number of columns."));
+        raise("AddRow", "The array size does not match the number of columns.");
     if (!m_store.canAdd(1))
         raise("AddRow", Text::NewRowFailed);
     // Every element is converted before the row is added, so a failing element changes nothing.
     std::vector<float> values(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c)
         if (!toFloatCell(data.at(c), values[size_t(c)]))
-            raise("AddRow", QStringLiteral("Unable to coerce data type."));
+            raise("AddRow", "Unable to coerce data type.");
     appendRows("AddRow", Text::NewRowFailed, 1, values.data());
 }
 
-void ZelvanTable::appendRows(const char* member, const char* failure, int rows, const float* values)
-{
-    QMutexLocker lock(&m_lock);
-    TableMembers::appendRows(errors(), m_store, member, failure, rows, values);
-}
-
-QList<float> ZelvanTable::Row(const QVariant& row) const
-{
-    requireInit("Row");
-    int r = 0;
-    if (!toRowNumber(row, r))
-        raise("Row", Text::RowNumberUnusable);
-    QMutexLocker lock(&m_lock);
-    if (r < 0 || r >= m_store.rows)
-        raise("Row", Text::RowOutOfBounds);
-    QList<float> values(m_store.columnCount());
-    for (int c = 0; c < m_store.columnCount(); ++c)
-        values[c] = m_store.at(c, r);
-    return values;
-}
-
-int ZelvanTable::columnIndex(const char* member, const QVariant& column) const
-{
-    return TableMembers::columnIndex(errors(), m_store.columns, member, column);
-}
+QList<float> ZelvanTable::Row(const QVariant& row) const { return rowCells(row); }
 
 std::vector<int> ZelvanTable::keptRows() const
 {
@@ -215,13 +163,6 @@ VariantArray2D ZelvanTable::Grid() const
     return grid;
 }
 
-QStringList ZelvanTable::columnTexts(const char* member, TextKind kind) const
-{
-    requireInit(member);
-    QMutexLocker lock(&m_lock);
-    return texts(m_store.columns, kind);
-}
-
 QStringList ZelvanTable::ColumnTags() const { return columnTexts("ColumnTags", TextKind::Tag); }
 QStringList ZelvanTable::ColumnPrompts() const { return columnTexts("ColumnPrompts", TextKind::Prompt); }
 QStringList ZelvanTable::ColumnUnits() const { return columnTexts("ColumnUnits", TextKind::Units); }
@@ -243,28 +184,12 @@ void ZelvanTable::AddColumn(const QString& tag, const QString& prompt, const QSt
 void ZelvanTable::AddColumn(const QString& tag, const QString& prompt, const QString& units, int position,
                             const QList<float>& data)
 {
-    requireInit("AddColumn");
-    QMutexLocker lock(&m_lock);
-    TableMembers::addColumn(errors(), m_store, CellBytes, TableModel::Column{tag, prompt, units, 0, 0}, position,
-                            data.constData(), data.size());
+    addColumn(tag, prompt, units, position, data.constData(), data.size());
 }
 
-void ZelvanTable::RemoveColumn(const QVariant& column)
-{
-    requireInit("RemoveColumn");
-    QMutexLocker lock(&m_lock);
-    TableMembers::removeColumn(errors(), m_store, CellBytes, column);
-}
+void ZelvanTable::RemoveColumn(const QVariant& column) { removeColumn(column); }
 
-void ZelvanTable::AddArray(const FloatArray2D& data)
-{
-    requireInit("AddArray");
-    if (data.columns < 0 || data.rows < 0 || data.values.size() != size_t(data.columns) * size_t(data.rows))
-        raise("AddArray", Text::SafeArrayUnusable);
-    if (data.columns != Columns())
-        raise("AddArray", Text::ColumnsIncorrect);
-    appendRows("AddArray", Text::NewRowsFailed, data.rows, data.values.data());
-}
+void ZelvanTable::AddArray(const FloatArray2D& data) { addArray(data); }
 
 void ZelvanTable::AddArray(const QVariant& data)
 {
@@ -272,14 +197,14 @@ void ZelvanTable::AddArray(const QVariant& data)
     FloatArray2D array;
     if (!ArrayConversions::toArray(data, array))
         raise("AddArray", Text::SafeArrayUnusable);
-    AddArray(array);
+    addArray(array);
 }
 
 bool ZelvanTable::Enabled(int row) const
 {
     requireInit("get_Enabled");
     if (row < 0 || row >= m_store.rows)
-        raise("get_Enabled", QStringLiteral("Row value is invalid."));
+        raise("get_Enabled", "Row value is invalid.");
     return m_store.enabled(row);
 }
 
@@ -287,7 +212,7 @@ void ZelvanTable::Enabled(int row, const QVariant& value)
 {
     requireInit("put_Enabled");
     if (row < 0 || row >= m_store.rows)
-        raise("put_Enabled", QStringLiteral("Row value is invalid."));
+        raise("put_Enabled", "Row value is invalid.");
     QMutexLocker lock(&m_lock);
     m_store.flag(row) = toVariantBool(value) == -1 ? 1 : 0;
 }
@@ -312,42 +237,24 @@ float ZelvanTable::cell(int column, int row) const
     return m_store.at(column, row);
 }
 
-ZelvanTable* ZelvanTable::copyRows(const char* member, const QString& newTag, const std::vector<int>& rows) const
-{
-    const std::vector<float> block = TableMembers::rowBlock(errors(), m_store, member, rows);
-    auto copy = std::make_unique<ZelvanTable>();
-    copy->Init(newTag, m_prompt, m_store.columnCount(), ColumnTags(), ColumnPrompts(), ColumnUnits());
-    copy->appendRows(member, Text::ArrayMemory, int(rows.size()), block.data());
-    return copy.release();
-}
-
 ZelvanTable* ZelvanTable::Copy() const { return CopyAs(m_tag); }
 
 ZelvanTable* ZelvanTable::CopyAs(const QString& newTag) const
 {
-    // Both report under the name Copy.
-    requireInit("Copy");
+    requireInit("Copy"); // both report under the name Copy
     QMutexLocker lock(&m_lock);
-    return copyRows("Copy", newTag, keptRows());
+    return copyOf("Copy", newTag, keptRows());
 }
 
 ZelvanTable* ZelvanTable::CopyRows(const QString& newTag, int startRow, int rowsToSkip) const
 {
-    requireInit("CopyRows");
-    if (startRow < 0)
-        raise("CopyRows", Text::RowOutOfBounds);
-    if (rowsToSkip < 0)
-        raise("CopyRows", Text::SkipDoesNotAdvance);
-    QMutexLocker lock(&m_lock);
-    return copyRows("CopyRows", newTag, everyNthRow(startRow, rowsToSkip, m_store.rows));
+    return copyEveryNthRow(newTag, startRow, rowsToSkip);
 }
 
 int ZelvanTable::Parse(const QString& fileName, int iPos, int hWndPB)
 {
     Q_UNUSED(hWndPB) // the progress bar of the caller's window is not driven from here
-    requireInit("Parse");
-    QMutexLocker lock(&m_lock);
-    return TableMembers::parse(errors(), m_store, fileName, iPos, true, &NumberText::toFloat);
+    return parseFile(fileName, iPos, true, &NumberText::toFloat);
 }
 
 void ZelvanTable::writeBody(ByteStream& out) const
@@ -369,9 +276,7 @@ void ZelvanTable::writeBody(ByteStream& out) const
 void ZelvanTable::readBody(ByteStream& in)
 {
     constexpr const char* Member = "ReadTableDataFromStream";
-    TableStreamForm::Counts counts;
-    if (const char* failure = TableStreamForm::readCounts(in, CellBytes, counts))
-        raise(Member, failure);
+    const TableStreamForm::Counts counts = readCounts(in);
     std::vector<float> cells;
     if (!readWords(in, cells, qint64(counts.rows) * counts.columns))
         raise(Member, TableStreamForm::Text::ReadData);
@@ -380,9 +285,7 @@ void ZelvanTable::readBody(ByteStream& in)
         raise(Member, TableStreamForm::Text::ReadEnabled);
     QString tag;
     std::vector<TableModel::Column> columns;
-    if (const char* failure =
-            TableStreamForm::readTagAndColumns(in, counts.columns, CellBytes, counts.rowWidth, tag, columns))
-        raise(Member, failure);
+    readTagAndColumns(in, counts, tag, columns);
 
     // Only a complete body replaces what the table held.
     QMutexLocker lock(&m_lock);
@@ -394,8 +297,7 @@ void ZelvanTable::readBody(ByteStream& in)
 void ZelvanTable::save(ByteStream& out, bool clearDirty)
 {
     writeBody(out);
-    if (!TableStreamForm::writeProperties(out, m_prompt, m_parent))
-        raise("Save", TableStreamForm::Text::WriteProperties, HResult::CantSave);
+    writeProperties(out);
     if (clearDirty)
         setDirty(false);
 }
@@ -403,10 +305,6 @@ void ZelvanTable::save(ByteStream& out, bool clearDirty)
 void ZelvanTable::load(ByteStream& in)
 {
     readBody(in);
-    QString prompt, parent;
-    if (!TableStreamForm::readProperties(in, prompt, parent))
-        raise("Load", TableStreamForm::Text::ReadProperties);
-    m_prompt = prompt;
-    m_parent = parent;
+    readProperties(in);
     setDirty(false);
 }

@@ -1,11 +1,10 @@
 #pragma once
 #include "AutomationTypes.h"
 #include "Persistable.h"
-#include "TableStore.h"
+#include "TableCore.h"
 
 #include <QList>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -24,7 +23,7 @@
 // a JavaScript number that is not a whole number is not an index. EnabledOnly and the value of Enabled
 // take VB's Booleans: a JavaScript true is stored as -1 (VB's True), false as 0, a number as given; only
 // an EnabledOnly of exactly -1 leaves disabled rows out of Column, AbsColumn and Array.
-class ZelvanTable : public QObject, public Persistable
+class ZelvanTable : public QObject, public Persistable, public TableCore<ZelvanTable, float>
 {
     Q_OBJECT
     Q_INTERFACES(Persistable)
@@ -104,22 +103,11 @@ public:
     void load(ByteStream& in) override;
 
 private:
-    void requireInit(const char* member) const;
-    int columnIndex(const char* member, const QVariant& column) const;
+    friend class TableCore<ZelvanTable, float>;
     std::vector<int> keptRows() const;
     QList<float> columnValues(const char* member, const QVariant& column, bool absolute) const;
-    QStringList columnTexts(const char* member, TableModel::TextKind kind) const;
-    void setColumns(std::vector<TableModel::Column> columns);
-    void appendRows(const char* member, const char* failure, int rows, const float* values);
-    ZelvanTable* copyRows(const char* member, const QString& newTag, const std::vector<int>& rows) const;
     void writeBody(ByteStream& out) const;
     void readBody(ByteStream& in);
 
-    TableStore<float> m_store;
-    bool m_initialised = false;
-    QString m_tag;
-    QString m_prompt;
-    QString m_parent;
     qint16 m_enabledOnly = 0;
-    mutable QRecursiveMutex m_lock;
 };

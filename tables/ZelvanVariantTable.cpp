@@ -2,13 +2,10 @@
 
 #include "ArrayConversions.h"
 #include "ByteStream.h"
-#include "TableMembers.h"
-#include "TableStreamForm.h"
 
 #include <QMutexLocker>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 using namespace TableModel;
 
@@ -27,11 +24,6 @@ const ErrorSource& errors()
     return source;
 }
 
-[[noreturn]] void raise(const char* member, const QString& reason, qint32 number = HResult::Fail)
-{
-    errors().raise(member, reason, number);
-}
-
 QVariant absoluteCell(const QVariant& cell)
 {
     switch (cell.metaType().id()) {
@@ -48,33 +40,25 @@ QVariant absoluteCell(const QVariant& cell)
     }
 }
 
+void deleteObjects(std::vector<QVariant>& cells)
+{
+    for (QVariant& v : cells)
+        if (AutomationTypes::isObject(v))
+            delete v.value<QObject*>();
+}
+
 } // namespace
 
-ZelvanVariantTable::ZelvanVariantTable(QObject* parent) : QObject(parent) {}
+ZelvanVariantTable::ZelvanVariantTable(QObject* parent) : QObject(parent), TableCore(errors(), CellBytes, 0) {}
 ZelvanVariantTable::~ZelvanVariantTable() = default;
 
-void ZelvanVariantTable::requireInit(const char* member) const
-{
-    if (!m_initialised)
-        raise(member, Text::NotInitialized);
-}
-
-int ZelvanVariantTable::Columns() const
-{
-    requireInit("get_Columns");
-    return m_store.columnCount();
-}
-
-int ZelvanVariantTable::Rows() const
-{
-    requireInit("get_Rows");
-    return m_store.rows;
-}
+int ZelvanVariantTable::Columns() const { return columnCount(); }
+int ZelvanVariantTable::Rows() const { return rowCount(); }
 
 void ZelvanVariantTable::Clear()
 {
     requireInit("Clear");
-    QMutexLocker lock(&m_clearLock);
+    QMutexLocker lock(&m_lock);
     m_store.rows = 0;
     m_store.setCapacity(0);
     m_store.trim();
@@ -83,45 +67,18 @@ void ZelvanVariantTable::Clear()
 void ZelvanVariantTable::Init(const QString& tag, const QString& prompt, int nCols, const QVariant& tags,
                               const QVariant& prompts, const QVariant& units)
 {
-    m_initialised = false;
-    TableMembers::init(errors(), m_store, CellBytes, 0, nCols, tags, prompts, units);
-    m_tag = tag;
-    m_prompt = prompt;
-    m_initialised = true;
+    initColumns(tag, prompt, nCols, tags, prompts, units);
 }
 
 void ZelvanVariantTable::AddRow(const QVariantList& data)
 {
     requireInit("AddRow");
     if (data.size() != m_store.columnCount())
-        raise("AddRow", QStringLiteral("The number of arguments do not match the number of columns."));
+        raise("AddRow", "The number of arguments do not match the number of columns.");
     appendRows("AddRow", Text::NewRowFailed, 1, data.constData());
 }
 
-void ZelvanVariantTable::appendRows(const char* member, const char* failure, int rows, const QVariant* values)
-{
-    TableMembers::appendRows(errors(), m_store, member, failure, rows, values);
-}
-
-QVariantList ZelvanVariantTable::Row(const QVariant& row) const
-{
-    requireInit("Row");
-    int r = 0;
-    if (!toRowNumber(row, r))
-        raise("Row", Text::RowNumberUnusable);
-    if (r < 0 || r >= m_store.rows)
-        raise("Row", Text::RowOutOfBounds);
-    QVariantList values;
-    values.reserve(m_store.columnCount());
-    for (int c = 0; c < m_store.columnCount(); ++c)
-        values.append(m_store.at(c, r));
-    return values;
-}
-
-int ZelvanVariantTable::columnIndex(const char* member, const QVariant& column) const
-{
-    return TableMembers::columnIndex(errors(), m_store.columns, member, column);
-}
+QVariantList ZelvanVariantTable::Row(const QVariant& row) const { return rowCells(row); }
 
 QVariantList ZelvanVariantTable::columnValues(const char* member, const QVariant& column, bool absolute) const
 {
@@ -157,12 +114,6 @@ VariantArray2D ZelvanVariantTable::allCells(const char* member) const
 VariantArray2D ZelvanVariantTable::Array() const { return allCells("Array"); }
 VariantArray2D ZelvanVariantTable::Grid() const { return allCells("Grid"); }
 
-QStringList ZelvanVariantTable::columnTexts(const char* member, TextKind kind) const
-{
-    requireInit(member);
-    return texts(m_store.columns, kind);
-}
-
 QStringList ZelvanVariantTable::ColumnTags() const { return columnTexts("ColumnTags", TextKind::Tag); }
 QStringList ZelvanVariantTable::ColumnPrompts() const { return columnTexts("ColumnPrompts", TextKind::Prompt); }
 QStringList ZelvanVariantTable::ColumnUnits() const { return columnTexts("ColumnUnits", TextKind::Units); }
@@ -170,26 +121,12 @@ QStringList ZelvanVariantTable::ColumnUnits() const { return columnTexts("Column
 void ZelvanVariantTable::AddColumn(const QString& tag, const QString& prompt, const QString& units, int position,
                                    const QVariantList& data)
 {
-    requireInit("AddColumn");
-    TableMembers::addColumn(errors(), m_store, CellBytes, TableModel::Column{tag, prompt, units, 0, 0}, position,
-                            data.constData(), data.size());
+    addColumn(tag, prompt, units, position, data.constData(), data.size());
 }
 
-void ZelvanVariantTable::RemoveColumn(const QVariant& column)
-{
-    requireInit("RemoveColumn");
-    TableMembers::removeColumn(errors(), m_store, CellBytes, column);
-}
+void ZelvanVariantTable::RemoveColumn(const QVariant& column) { removeColumn(column); }
 
-void ZelvanVariantTable::AddArray(const VariantArray2D& data)
-{
-    requireInit("AddArray");
-    if (data.columns < 0 || data.rows < 0 || data.values.size() != size_t(data.columns) * size_t(data.rows))
-        raise("AddArray", Text::SafeArrayUnusable);
-    if (data.columns != m_store.columnCount())
-        raise("AddArray", Text::ColumnsIncorrect);
-    appendRows("AddArray", Text::NewRowsFailed, data.rows, data.values.data());
-}
+void ZelvanVariantTable::AddArray(const VariantArray2D& data) { addArray(data); }
 
 void ZelvanVariantTable::AddArray(const QVariant& data)
 {
@@ -197,7 +134,7 @@ void ZelvanVariantTable::AddArray(const QVariant& data)
     VariantArray2D array;
     if (!ArrayConversions::toArray(data, array))
         raise("AddArray", Text::SafeArrayUnusable);
-    AddArray(array);
+    addArray(array);
 }
 
 const QVariant& ZelvanVariantTable::cell(int column, int row) const
@@ -206,39 +143,23 @@ const QVariant& ZelvanVariantTable::cell(int column, int row) const
     return m_store.at(column, row);
 }
 
-ZelvanVariantTable* ZelvanVariantTable::copyRows(const char* member, const QString& newTag,
-                                                 const std::vector<int>& rows) const
-{
-    const std::vector<QVariant> block = TableMembers::rowBlock(errors(), m_store, member, rows);
-    auto copy = std::make_unique<ZelvanVariantTable>();
-    copy->Init(newTag, m_prompt, m_store.columnCount(), ColumnTags(), ColumnPrompts(), ColumnUnits());
-    copy->appendRows(member, Text::ArrayMemory, int(rows.size()), block.data());
-    return copy.release();
-}
-
 ZelvanVariantTable* ZelvanVariantTable::Copy() const { return CopyAs(m_tag); }
 
 ZelvanVariantTable* ZelvanVariantTable::CopyAs(const QString& newTag) const
 {
     requireInit("Copy");
-    return copyRows("Copy", newTag, everyNthRow(0, 0, m_store.rows));
+    return copyOf("Copy", newTag, everyNthRow(0, 0, m_store.rows));
 }
 
 ZelvanVariantTable* ZelvanVariantTable::CopyRows(const QString& newTag, int startRow, int rowsToSkip) const
 {
-    requireInit("CopyRows");
-    if (startRow < 0)
-        raise("CopyRows", Text::RowOutOfBounds);
-    if (rowsToSkip < 0)
-        raise("CopyRows", Text::SkipDoesNotAdvance);
-    return copyRows("CopyRows", newTag, everyNthRow(startRow, rowsToSkip, m_store.rows));
+    return copyEveryNthRow(newTag, startRow, rowsToSkip);
 }
 
 int ZelvanVariantTable::Parse(const QString& fileName, int iPos, int hWndPB)
 {
     Q_UNUSED(hWndPB)
-    requireInit("Parse");
-    return TableMembers::parse(errors(), m_store, fileName, iPos, false, [](double v) { return QVariant(v); });
+    return parseFile(fileName, iPos, false, [](double v) { return QVariant(v); });
 }
 
 void ZelvanVariantTable::writeBody(ByteStream& out) const
@@ -259,37 +180,30 @@ void ZelvanVariantTable::writeBody(ByteStream& out) const
 
 void ZelvanVariantTable::readBody(ByteStream& in)
 {
-    constexpr const char* Member = "ReadTableDataFromStream";
-    TableStreamForm::Counts counts;
-    if (const char* failure = TableStreamForm::readCounts(in, CellBytes, counts))
-        raise(Member, failure);
-
+    const TableStreamForm::Counts counts = readCounts(in);
     // The cells grow as they are read; objects read into them belong to this table.
     std::vector<QVariant> cells;
-    auto dropObjects = [&cells] {
-        for (QVariant& v : cells)
-            if (AutomationTypes::isObject(v))
-                delete v.value<QObject*>();
-    };
     const qint64 total = qint64(counts.rows) * counts.columns;
     for (qint64 i = 0; i < total; ++i) {
         QVariant value;
         if (!in.readValue(value)) {
-            dropObjects();
-            raise(Member, TableStreamForm::Text::ReadData);
+            deleteObjects(cells);
+            raise("ReadTableDataFromStream", TableStreamForm::Text::ReadData);
         }
         cells.push_back(std::move(value));
     }
     QString tag;
     std::vector<TableModel::Column> columns;
-    if (const char* failure =
-            TableStreamForm::readTagAndColumns(in, counts.columns, CellBytes, counts.rowWidth, tag, columns)) {
-        dropObjects();
-        raise(Member, failure);
+    try {
+        readTagAndColumns(in, counts, tag, columns);
+    } catch (const AutomationError&) {
+        deleteObjects(cells);
+        throw;
     }
     for (QVariant& v : cells)
         if (QObject* object = AutomationTypes::isObject(v) ? v.value<QObject*>() : nullptr)
             object->setParent(this);
+    QMutexLocker lock(&m_lock);
     m_store.adopt(std::move(columns), CellBytes, counts.rows, std::move(cells), {});
     m_tag = tag;
     m_initialised = true;
@@ -298,8 +212,7 @@ void ZelvanVariantTable::readBody(ByteStream& in)
 void ZelvanVariantTable::save(ByteStream& out, bool clearDirty)
 {
     writeBody(out);
-    if (!TableStreamForm::writeProperties(out, m_prompt, m_parent))
-        raise("Save", TableStreamForm::Text::WriteProperties, HResult::CantSave);
+    writeProperties(out);
     if (clearDirty)
         setDirty(false);
 }
@@ -314,10 +227,6 @@ void ZelvanVariantTable::load(ByteStream& in)
         ~Leave() { --loadDepth; }
     } leave;
     readBody(in);
-    QString prompt, parent;
-    if (!TableStreamForm::readProperties(in, prompt, parent))
-        raise("Load", TableStreamForm::Text::ReadProperties);
-    m_prompt = prompt;
-    m_parent = parent;
+    readProperties(in);
     setDirty(false);
 }

@@ -1,9 +1,8 @@
 #pragma once
 #include "AutomationTypes.h"
 #include "Persistable.h"
-#include "TableStore.h"
+#include "TableCore.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,7 +15,7 @@
 // specifier, failure form ("CZelvanVariantTable:<member> - <reason>") and stream framing; it has no
 // enabled flags, every row is part of every result, and the cells are stored and returned unchanged.
 // Objects read from a stream into cells belong to the table.
-class ZelvanVariantTable : public QObject, public Persistable
+class ZelvanVariantTable : public QObject, public Persistable, public TableCore<ZelvanVariantTable, QVariant>
 {
     Q_OBJECT
     Q_INTERFACES(Persistable)
@@ -79,20 +78,9 @@ public:
     void load(ByteStream& in) override;
 
 private:
-    void requireInit(const char* member) const;
-    int columnIndex(const char* member, const QVariant& column) const;
+    friend class TableCore<ZelvanVariantTable, QVariant>;
     QVariantList columnValues(const char* member, const QVariant& column, bool absolute) const;
-    QStringList columnTexts(const char* member, TableModel::TextKind kind) const;
     VariantArray2D allCells(const char* member) const;
-    void appendRows(const char* member, const char* failure, int rows, const QVariant* values);
-    ZelvanVariantTable* copyRows(const char* member, const QString& newTag, const std::vector<int>& rows) const;
     void writeBody(ByteStream& out) const;
     void readBody(ByteStream& in);
-
-    TableStore<QVariant> m_store;
-    bool m_initialised = false;
-    QString m_tag;
-    QString m_prompt;
-    QString m_parent;
-    QMutex m_clearLock; // taken by Clear only
 };

@@ -258,8 +258,12 @@ bool ByteStream::readObject(QObject*& object)
     QUuid id;
     if (!readClassId(id))
         return false;
-    if (id.isNull() || !ClassRegistry::instance().contains(id))
+    if (id.isNull())
         return true;
+    // The state of a class we cannot create has no length of its own to skip, so everything after it
+    // would be read from the wrong place: refuse it.
+    if (!ClassRegistry::instance().contains(id))
+        return false;
     std::unique_ptr<QObject> created;
     try {
         created.reset(ClassRegistry::instance().create(id));

@@ -63,8 +63,8 @@ public:
     bool readText(QString& text, quint32 maxBytes = MaxTextBytes);
     bool readClassId(QUuid& id);
     // Reads a typed value; with expectedType >= 0 any other stored type code is refused. Objects are
-    // created through the class registry and belong to the caller; an unregistered or null class
-    // identifier reads as a null object.
+    // created through the class registry and belong to the caller; the null class identifier reads as a
+    // null object, an unregistered one fails the read.
     bool readValue(QVariant& value, int expectedType = -1);
     bool readObject(QObject*& object);
 

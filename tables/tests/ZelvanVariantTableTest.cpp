@@ -177,7 +177,8 @@ TEST(ZelvanVariantTableStream, CraftedStreamsFailWithTheirFieldsMessage)
     }
 }
 
-// An object cell names a class that is not registered: nothing is created, the cell reads as no object.
+// An object cell names a class that is not registered: nothing is created, and since the state of such
+// an object cannot be skipped, the load fails instead of reading the rest from the wrong place.
 TEST(ZelvanVariantTableStream, UnregisteredClassesAreNotCreated)
 {
     const QByteArray stream = TestSupport::fromHex("01000000 01000000 10000000"
@@ -186,8 +187,8 @@ TEST(ZelvanVariantTableStream, UnregisteredClassesAreNotCreated)
                                                    "04000000 7000 0000  04000000 7500 0000  04000000 7800 0000"
                                                    "00000000 0000  00090000 0800 00000000 0800 00000000");
     ZelvanVariantTable table;
-    ASSERT_EQ(loadState(table, stream), QString());
-    EXPECT_EQ(table.Row(0).at(0).value<QObject*>(), nullptr);
+    EXPECT_EQ(loadState(table, stream), QStringLiteral("CZelvanVariantTable:ReadTableDataFromStream - Unable to read in table data."));
+    EXPECT_FALSE(table.isInitialized());
     EXPECT_TRUE(table.children().isEmpty());
 }
 

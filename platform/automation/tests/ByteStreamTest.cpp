@@ -125,11 +125,13 @@ TEST(ByteStream, ObjectsTravelWithTheirClassId)
     EXPECT_EQ(restored->name, QStringLiteral("n"));
     EXPECT_EQ(restored->number, 42);
 
-    // A null object is the null class identifier alone; an unknown class reads as no object.
+    // A null object is the null class identifier alone; an unknown class cannot be skipped and fails.
     EXPECT_EQ(written([](ByteStream& s) { return s.writeObject(nullptr); }), QByteArray(16, '\0'));
     QObject* none = reinterpret_cast<QObject*>(1);
-    EXPECT_TRUE(readFrom(TestSupport::fromHex("01020304 0506 0708 090A0B0C0D0E0F10"),
-                         [&](ByteStream& s) { return s.readObject(none); }));
+    EXPECT_TRUE(readFrom(QByteArray(16, '\0'), [&](ByteStream& s) { return s.readObject(none); }));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(readFrom(TestSupport::fromHex("01020304 0506 0708 090A0B0C0D0E0F10 00000000"),
+                          [&](ByteStream& s) { return s.readObject(none); }));
     EXPECT_EQ(none, nullptr);
 
     QObject plain;

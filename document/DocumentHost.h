@@ -3,7 +3,10 @@
 
 class QObject;
 class QWidget;
+namespace DocumentModel {
 class ZelvanObject;
+}
+using DocumentModel::ZelvanObject;
 
 // What the document object model (objects, pages, files) uses of the document window it belongs to: its
 // changed flag, the parse of an indexed object line, its first data file, its stored version, its child

@@ -4,7 +4,10 @@
 #include <functional>
 
 class ObjectDatabase;
+namespace DocumentModel {
 class ZelvanObject;
+}
+using DocumentModel::ZelvanObject;
 
 // The older data-file dialect (Quillet files): a header line beginning "QUILLET" or "KRX900", a TAG line
 // naming the analysis tag, then one line per object, "<name><Tab><TYPE><Tab>...", with continuation lines that

@@ -2,6 +2,8 @@
 
 #include "DocumentHost.h"
 
+namespace DocumentModel {
+
 ZelvanObject::~ZelvanObject()
 {
     if (m_ownsObject && m_object && !m_object->parent())
@@ -20,3 +22,5 @@ void ZelvanObject::ensureLoaded(DocumentHost& document)
 {
     document.parseObject(*this);
 }
+
+} // namespace DocumentModel

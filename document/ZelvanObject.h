@@ -7,6 +7,8 @@
 
 class DocumentHost;
 
+namespace DocumentModel {
+
 // One entry of a document's or a page's objects: the object itself (a data object, a table, a chart, a grid
 // or a view) with its key, its origin and what is needed to re-create it from a saved document. An entry
 // made by the data-file reader starts unparsed, with its data file, the file's size and modification time
@@ -97,3 +99,8 @@ private:
     qint64 m_fileSize = -1;
     qint64 m_fileModified = 0;
 };
+
+} // namespace DocumentModel
+
+// The parameter library has a data object class of the same name; the entry lives in a namespace of its own.
+using DocumentModel::ZelvanObject;

@@ -7,7 +7,10 @@
 
 class ByteStream;
 class DocumentHost;
+namespace DocumentModel {
 class ZelvanObject;
+}
+using DocumentModel::ZelvanObject;
 
 // A keyed collection of object entries in the order they were added; keys compare without regard to case.
 // A document has one for the objects read from its data files and the tables analyses add; every page has

@@ -7,7 +7,10 @@
 
 class DocumentHost;
 class QWidget;
+namespace DocumentModel {
 class ZelvanObject;
+}
+using DocumentModel::ZelvanObject;
 class ZelvanObjects;
 
 // One page (tab) of a document: its caption and name, its 1-based tab number, the objects placed on it and the

@@ -48,6 +48,21 @@ qint16 readInt16(ByteStream& stream)
 {
     return qint16(readInteger(stream, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
 }
+bool writeBytes(ByteStream& stream, const QByteArray& bytes)
+{
+    return stream.writeU32(quint32(bytes.size())) && stream.writeBytes(bytes);
+}
+
+QByteArray readBytes(ByteStream& stream)
+{
+    constexpr quint32 MaxBytes = 1u << 20;
+    quint32 size = 0;
+    QByteArray bytes;
+    if (!stream.readU32(size) || size > MaxBytes || !stream.readBytes(bytes, size))
+        throw AutomationError(QStringLiteral("The document stream could not be read."), QStringLiteral("ThisDocument"));
+    return bytes;
+}
+
 float readFloat(ByteStream& stream) { return readValue(stream, VarType::R4).toFloat(); }
 
 } // namespace DocumentStream

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 class ByteStream;
@@ -14,6 +15,8 @@ bool writeBool(ByteStream& stream, bool value);
 bool writeInt32(ByteStream& stream, qint32 value);
 bool writeInt16(ByteStream& stream, qint16 value);
 bool writeFloat(ByteStream& stream, float value);
+// A byte array (property-bag contents): its 32-bit length, then the bytes.
+bool writeBytes(ByteStream& stream, const QByteArray& bytes);
 
 int readCount(ByteStream& stream);
 QString readText(ByteStream& stream);
@@ -21,5 +24,7 @@ bool readBool(ByteStream& stream);
 qint32 readInt32(ByteStream& stream);
 qint16 readInt16(ByteStream& stream);
 float readFloat(ByteStream& stream);
+// At most 1 MiB and never beyond the stream's end.
+QByteArray readBytes(ByteStream& stream);
 
 } // namespace DocumentStream

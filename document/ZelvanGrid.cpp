@@ -266,7 +266,7 @@ bool ZelvanGrid::writeBlock(ByteStream& stream) const
     bag.write(QStringLiteral("Cols"), Cols());
     bag.write(QStringLiteral("Rows"), Rows());
     bag.write(QStringLiteral("ColWidth0"), ColWidth(0));
-    bool ok = stream.writeValue(bag.toBytes());
+    bool ok = DocumentStream::writeBytes(stream, bag.toBytes());
     for (int c = 1; c < Cols(); ++c)
         ok = DocumentStream::writeText(stream, m_grid->text(0, c)) && ok;
     for (int r = 1; r < Rows(); ++r) // the row headers belong to the grid's own block too
@@ -276,10 +276,9 @@ bool ZelvanGrid::writeBlock(ByteStream& stream) const
 
 void ZelvanGrid::readBlock(ByteStream& stream)
 {
-    QVariant bytes;
-    if (!stream.readValue(bytes) || !m_grid)
+    if (!m_grid)
         throw AutomationError(QStringLiteral("The grid's block could not be read."), ProgId);
-    const PropertyBag bag = PropertyBag::fromBytes(bytes.toByteArray());
+    const PropertyBag bag = PropertyBag::fromBytes(DocumentStream::readBytes(stream));
     const int cols = bag.read(QStringLiteral("Cols")).toInt();
     const int rows = bag.read(QStringLiteral("Rows")).toInt();
     constexpr int MaxCells = 262144 + 1;

@@ -11,6 +11,8 @@
 #include "ZelvanTable.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -214,6 +216,40 @@ TEST(QuilletIndex, ShortFilesAndMissingTagLines)
     EXPECT_FALSE(index.hasTag);
     ASSERT_EQ(index.entries.size(), 1); // line 2 is taken as the (absent) TAG line
     EXPECT_EQ(index.entries[0]->key(), noTag + QStringLiteral("!B"));
+    qDeleteAll(index.entries);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ObjectDatabaseLookup, TypesCompareExactlyWithoutRegardToCase)
+{
+    ObjectDatabaseFixture fixture(QStringLiteral("LookupTest"));
+    const ObjectDatabase database(QStringLiteral("LookupTest"));
+    ASSERT_TRUE(database.lookup(QStringLiteral("poten")));
+    EXPECT_EQ(database.lookup(QStringLiteral("POTEN"))->progId, QStringLiteral("ZelvanQuilletObjects.ZelvanPoten.1"));
+    EXPECT_FALSE(database.lookup(QStringLiteral("POT%")));
+    EXPECT_FALSE(database.lookup(QStringLiteral("_OTEN")));
+    EXPECT_FALSE(database.lookup(QStringLiteral("' OR 1=1 --")));
+    EXPECT_FALSE(ObjectDatabase().lookup(QStringLiteral("POTEN")));
+}
+
+TEST(ObjectDatabaseLookup, ATypeOfAnUnregisteredClassStaysUnparsed)
+{
+    ObjectDatabaseFixture fixture(QStringLiteral("UnregisteredTest"));
+    QSqlQuery(QSqlDatabase::database(QStringLiteral("UnregisteredTest")))
+        .exec(QStringLiteral("INSERT INTO tblObjects VALUES ('SHELL', 'Some.Other.Class', 'Other')"));
+    QTemporaryDir dir;
+    const QString path =
+        TestSupport::writeFile(dir.filePath(QStringLiteral("u.dat")), "QUILLET\r\nTAG\tX\r\nS\tSHELL\t1\tp\r\n");
+    QuilletReader::Index index = QuilletReader::indexFile(path, path);
+    ASSERT_EQ(index.entries.size(), 1);
+    Messages messages;
+    QuilletReader::parseObject(*index.entries[0], ObjectDatabase(QStringLiteral("UnregisteredTest")));
+    EXPECT_FALSE(index.entries[0]->loaded());
+    EXPECT_EQ(index.entries[0]->TheObject(), nullptr);
+    EXPECT_TRUE(messages.texts.isEmpty());
     qDeleteAll(index.entries);
 }
 

@@ -155,3 +155,51 @@ TEST_F(QuarroDocTest, AFileWithoutAnalysisScriptDoesNotOpen)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuarroDocTest, UpdateRebuildsTabsAndControlsFromThePages)
+{
+    auto* doc = qobject_cast<QuarroDoc*>(frame().InternalNew());
+    ASSERT_NE(doc, nullptr);
+    for (int index : {2, 3}) {
+        auto* page = new ZelvanPage;
+        page->setIndex(index);
+        page->setName(QStringLiteral("P%1").arg(index));
+        page->setCaption(QStringLiteral("Page %1").arg(index));
+        page->SetOwner(doc);
+        auto* entry = new ZelvanObject;
+        entry->setKey(QStringLiteral("G%1").arg(index));
+        entry->setObjectType(ZelvanGrid::ControlProgId);
+        page->Objects()->AddWrapper(entry);
+        pages(doc).AddPage(page);
+    }
+    doc->Update();
+    EXPECT_EQ(doc->pageSurface().tabCount(), 3); // tab 1 is never added again
+    EXPECT_EQ(doc->pageSurface().selectedTab(), 3);
+    EXPECT_EQ(doc->pageSurface().tabText(2), QStringLiteral("Page 3"));
+    QWidget* control = doc->pageSurface().findControl(QStringLiteral("G3"));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->parentWidget(), doc->pageSurface().panel(3));
+}
+
+TEST_F(QuarroDocTest, AResizeTellsTheDocumentItsNewSizeFirst)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    QList<QPair<int, int>> sizes;
+    QObject::connect(static_cast<DocumentWindow*>(doc)->QuarroDoc(), &Document::Resize, [&](qint32 w, qint32 h) { sizes.append({w, h}); });
+    doc->parentWidget()->resize(900, 700);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(sizes.isEmpty());
+    EXPECT_EQ(sizes.last().first, qRound(doc->ScaleWidth() - 480));
+    EXPECT_EQ(sizes.last().second, qRound(doc->ScaleHeight() - 796));
+    // The grid of the right column follows the new width.
+    ZelvanObject* gridEntry = pages(doc).Item(1)->Objects()->entries()[0];
+    auto* grid = qobject_cast<QWidget*>(gridEntry->TheControl());
+    const auto rect = quadrantGeometry(QUAD24, doc->ScaleWidth(), doc->ScaleHeight(), 0.4f, 0.5f);
+    EXPECT_EQ(grid->x(), twipsToPixels(rect->left, grid->logicalDpiX()));
+    EXPECT_EQ(grid->width(), twipsToPixels(rect->width, grid->logicalDpiX()));
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "AutomationError.h"
+#include "ByteStream.h"
+#include "ZelvanGrid.h"
+#include "ZelvanTable.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<ZelvanTable> table2x3()
+{
+    auto table = std::make_unique<ZelvanTable>();
+    table->Init(QStringLiteral("f!T"), QStringLiteral("Table"), {"A", "B"}, {"A", "B"}, {"s", "V"});
+    for (int r = 0; r < 3; ++r)
+        table->AddRow(QVariantList{r, r * 0.5});
+    return table;
+}
+
+TEST(ZelvanGrid, ShowsATableBelowItsHeadersAndKeepsThemWhenPlaced)
+{
+    ZelvanGrid grid;
+    auto table = table2x3();
+    grid.setColHeaders(QStringList{"Time", "Potential"});
+    grid.setDataSource(table.get());
+    grid.setRowHeaders(QVariantList{"r1", "r2", "r3"});
+    EXPECT_EQ(grid.Cols(), 3);
+    EXPECT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(grid.TextMatrix(0, 2), QStringLiteral("Potential"));
+    EXPECT_EQ(grid.TextMatrix(3, 2), QStringLiteral("1"));
+    EXPECT_EQ(grid.TextMatrix(2, 0), QStringLiteral("r2"));
+    EXPECT_THROW(grid.TextMatrix(4, 0), AutomationError);
+
+    GridControl placed;
+    grid.Initialize(&placed);
+    EXPECT_EQ(grid.grid(), &placed);
+    EXPECT_EQ(placed.text(0, 1), QStringLiteral("Time"));
+    EXPECT_EQ(placed.text(3, 1), QStringLiteral("2"));
+    EXPECT_EQ(placed.text(1, 0), QStringLiteral("r1"));
+}
+
+TEST(ZelvanGrid, RefusesWhatIsNotATable)
+{
+    ZelvanGrid grid;
+    QObject other;
+    try {
+        grid.setDataSource(&other);
+        FAIL();
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), 1);
+        EXPECT_EQ(e.source(), QStringLiteral("Grid.DataSource"));
+        EXPECT_EQ(e.description(), QStringLiteral("Table object required."));
+    }
+    grid.setRowHeaders(QVariant(5)); // not an array: the header column is hidden
+    EXPECT_EQ(grid.ColWidth(0), 0);
+}
+
+TEST(ZelvanGrid, ItsBlockCarriesColumnAndRowHeaders)
+{
+    ZelvanGrid grid;
+    auto table = table2x3();
+    grid.setColHeaders(QStringList{"Time", "Potential"});
+    grid.setDataSource(table.get());
+    grid.setRowHeaders(QStringList{"r1", "r2", "r3"});
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ByteStream out(&buffer);
+    ASSERT_TRUE(grid.writeBlock(out));
+    buffer.seek(0);
+    ByteStream in(&buffer);
+    ZelvanGrid restored;
+    restored.readBlock(in);
+    EXPECT_EQ(restored.Cols(), 3);
+    EXPECT_EQ(restored.Rows(), 4);
+    EXPECT_EQ(restored.TextMatrix(0, 1), QStringLiteral("Time"));
+    EXPECT_EQ(restored.TextMatrix(3, 0), QStringLiteral("r3"));
+    EXPECT_EQ(buffer.pos(), buffer.size());
+
+    QBuffer truncated;
+    truncated.setData(buffer.data().left(int(buffer.size()) - 4));
+    truncated.open(QIODevice::ReadOnly);
+    ByteStream shortIn(&truncated);
+    ZelvanGrid damaged;
+    EXPECT_THROW(damaged.readBlock(shortIn), AutomationError);
+}
+
+TEST(GridControl, CopiesAndPastesTheSelectionAsText)
+{
+    GridControl grid;
+    grid.setSize(3, 3);
+    grid.setText(1, 1, QStringLiteral("a"));
+    grid.setText(1, 2, QStringLiteral("b"));
+    grid.setText(2, 1, QStringLiteral("c"));
+    grid.setRangeSelected(QTableWidgetSelectionRange(1, 1, 2, 2), true);
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a\tb\r\nc\t"));
+    QTest::keyClick(&grid, Qt::Key_X, Qt::ControlModifier); // copies and keeps the cells
+    EXPECT_EQ(grid.text(1, 1), QStringLiteral("a"));
+
+    grid.clearSelection();
+    grid.setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+    QApplication::clipboard()->setText(QStringLiteral("x\ty\ty2\r\nz\r\n"));
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid.text(0, 0), QStringLiteral("x"));
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("y2"));
+    EXPECT_EQ(grid.text(1, 0), QStringLiteral("z"));
+    EXPECT_EQ(grid.columnCount(), 3); // what does not fit is left out
+}
+
+} // namespace

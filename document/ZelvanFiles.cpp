@@ -11,14 +11,6 @@ ZelvanFiles::~ZelvanFiles()
     qDeleteAll(m_files);
 }
 
-void ZelvanFiles::setID(const QString& id)
-{
-    if (m_idSet)
-        return;
-    m_id = id;
-    m_idSet = true;
-}
-
 QString ZelvanFiles::NextKey()
 {
     if (m_counter == std::numeric_limits<qint16>::max())
@@ -62,10 +54,8 @@ ZelvanFile* ZelvanFiles::Add(const QString& sPath)
 
 ZelvanFile* ZelvanFiles::Item(const QVariant& vKey) const
 {
-    bool isNumber = false;
-    const int position = vKey.metaType().id() == QMetaType::QString ? 0 : vKey.toInt(&isNumber);
-    if (isNumber)
-        return position >= 1 && position <= m_files.size() ? m_files[position - 1] : nullptr;
+    if (const auto position = CollectionKey::position(vKey))
+        return *position >= 1 && *position <= m_files.size() ? m_files[int(*position - 1)] : nullptr;
     for (ZelvanFile* file : m_files)
         if (file->key().compare(vKey.toString(), Qt::CaseInsensitive) == 0)
             return file;

@@ -1,4 +1,6 @@
 #pragma once
+#include "CollectionKey.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -35,8 +37,9 @@ public:
     explicit ZelvanFiles(QObject* parent = nullptr) : QObject(parent) {}
     ~ZelvanFiles() override;
 
-    QString ID() const { return m_id; }
-    void setID(const QString& id);
+    QString ID() const { return m_id.value(); }
+    // Only the first assignment takes effect.
+    void setID(const QString& id) { m_id.assign(id); }
 
     // Overlays the data file on the document and lists it; otherwise the entry already listed under exactly
     // this path, or nothing.
@@ -57,8 +60,7 @@ public:
 
 private:
     QList<ZelvanFile*> m_files;
-    QString m_id;
-    bool m_idSet = false;
+    WriteOnceText m_id;
     qint16 m_counter = 0;
     DocumentHost* m_owner = nullptr;
 };

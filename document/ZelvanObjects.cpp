@@ -2,6 +2,7 @@
 
 #include "AutomationError.h"
 #include "ByteStream.h"
+#include "CollectionKey.h"
 #include "ClassRegistry.h"
 #include "DocumentHost.h"
 #include "DocumentStream.h"
@@ -37,36 +38,11 @@ QString parentKeyOf(QObject* object)
 
 QString keyText(const QVariant& vKey) { return vKey.toString(); }
 
-bool isIndex(const QVariant& vKey)
-{
-    switch (vKey.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 ZelvanObjects::~ZelvanObjects()
 {
     qDeleteAll(m_entries);
-}
-
-void ZelvanObjects::setID(const QString& id)
-{
-    if (m_idSet)
-        return;
-    m_id = id;
-    m_idSet = true;
 }
 
 int ZelvanObjects::indexOfKey(const QString& key) const
@@ -79,17 +55,15 @@ int ZelvanObjects::indexOfKey(const QString& key) const
 
 ZelvanObject* ZelvanObjects::find(const QVariant& vKey) const
 {
-    if (isIndex(vKey)) {
-        const qint64 position = vKey.toLongLong();
-        return position >= 1 && position <= m_entries.size() ? m_entries[int(position - 1)] : nullptr;
-    }
+    if (const auto position = CollectionKey::position(vKey))
+        return *position >= 1 && *position <= m_entries.size() ? m_entries[int(*position - 1)] : nullptr;
     const int i = indexOfKey(keyText(vKey));
     return i < 0 ? nullptr : m_entries[i];
 }
 
 ZelvanObject* ZelvanObjects::lookup(const QVariant& vKey) const
 {
-    if (m_owner && !isIndex(vKey)) {
+    if (m_owner && !CollectionKey::position(vKey)) {
         const QString first = m_owner->firstFilePath();
         if (!first.isEmpty()) {
             const int i = indexOfKey(first + QLatin1Char('!') + keyText(vKey));

@@ -1,4 +1,6 @@
 #pragma once
+#include "CollectionKey.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -26,9 +28,9 @@ public:
     explicit ZelvanObjects(QObject* parent = nullptr) : QObject(parent) {}
     ~ZelvanObjects() override;
 
-    QString ID() const { return m_id; }
+    QString ID() const { return m_id.value(); }
     // Only the first assignment takes effect.
-    void setID(const QString& id);
+    void setID(const QString& id) { m_id.assign(id); }
 
     // Wraps an object the caller made and adds the entry; a key in use is made unique by appending "1"
     // until it is free. Nothing when no key can be formed. Marks the document changed in any case.
@@ -65,7 +67,6 @@ private:
     void removeControlOf(ZelvanObject& entry);
 
     QList<ZelvanObject*> m_entries;
-    QString m_id;
-    bool m_idSet = false;
+    WriteOnceText m_id;
     DocumentHost* m_owner = nullptr;
 };

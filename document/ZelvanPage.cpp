@@ -133,6 +133,18 @@ bool ZelvanPage::createControl(Placing& placing)
     }
 }
 
+QWidget* ZelvanPage::placeControl(Placing& placing)
+{
+    auto* widget = createControl(placing) ? qobject_cast<QWidget*>(placing.control) : nullptr;
+    if (!widget) {
+        rollBack(placing);
+        return nullptr;
+    }
+    widget->setVisible(false);
+    placing.entry->setTheControl(widget);
+    return widget;
+}
+
 void ZelvanPage::rollBack(Placing& placing)
 {
     if (placing.control)
@@ -177,13 +189,9 @@ QObject* ZelvanPage::Add(QObject* obObject, bool bVisible, int iLeft, int iTop, 
     if (!placing.entry)
         return nullptr;
     placing.entry->setAutoScale(bAutoScale);
-    if (!createControl(placing) || !qobject_cast<QWidget*>(placing.control)) {
-        rollBack(placing);
+    QWidget* widget = placeControl(placing);
+    if (!widget)
         return nullptr;
-    }
-    auto* widget = qobject_cast<QWidget*>(placing.control);
-    widget->setVisible(false);
-    placing.entry->setTheControl(widget);
     tryPut(obObject, "AutoScale", bAutoScale);
     if (!placing.ownContainer) {
         QuadrantRect at;
@@ -213,13 +221,9 @@ QObject* ZelvanPage::AddEx(QObject* obObject, int Quadrant, bool bVisible, const
     const auto rect = quadrantGeometry(Quadrant, m_owner->scaleWidth(), m_owner->scaleHeight(), m_h, m_v);
     if (rect)
         putGeometry(obObject, *rect);
-    if (!createControl(placing) || !qobject_cast<QWidget*>(placing.control)) {
-        rollBack(placing);
+    QWidget* widget = placeControl(placing);
+    if (!widget)
         return nullptr;
-    }
-    auto* widget = qobject_cast<QWidget*>(placing.control);
-    widget->setVisible(false);
-    placing.entry->setTheControl(widget);
     if (!placing.ownContainer && rect)
         setControlGeometry(widget, rect->top, rect->left, rect->height, rect->width);
     return finish(placing, bVisible);

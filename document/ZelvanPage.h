@@ -72,6 +72,8 @@ private:
     bool begin(Placing& placing);
     // Creates the control under the entry's key, appending "1" while the name is taken on the panel.
     bool createControl(Placing& placing);
+    // Creates the control hidden and hands it to the entry; nullptr (rolled back) when that fails.
+    QWidget* placeControl(Placing& placing);
     // Takes the entry and its control out again after a failed placement.
     void rollBack(Placing& placing);
     // DataSource, Enabled, Initialize, PostInitialize and Visible; the control to return.

@@ -1,6 +1,7 @@
 #include "ZelvanPages.h"
 
 #include "ByteStream.h"
+#include "CollectionKey.h"
 #include "DocumentHost.h"
 #include "DocumentStream.h"
 #include "ZelvanObject.h"
@@ -16,12 +17,8 @@ ZelvanPages::~ZelvanPages()
 
 ZelvanPage* ZelvanPages::Item(const QVariant& vKey) const
 {
-    if (vKey.metaType().id() != QMetaType::QString) {
-        bool ok = false;
-        const int position = vKey.toInt(&ok);
-        if (ok)
-            return position >= 1 && position <= m_pages.size() ? m_pages[position - 1] : nullptr;
-    }
+    if (const auto position = CollectionKey::position(vKey))
+        return *position >= 1 && *position <= m_pages.size() ? m_pages[int(*position - 1)] : nullptr;
     for (ZelvanPage* page : m_pages)
         if (page->Name().compare(vKey.toString(), Qt::CaseInsensitive) == 0)
             return page;

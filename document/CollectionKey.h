@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -9,6 +11,16 @@ namespace CollectionKey {
 
 // The position a numeric key names (not checked against the collection), or nothing for a text key.
 std::optional<qint64> position(const QVariant& key);
+
+// The items of a collection as script values, in collection order.
+template <typename T>
+QVariantList items(const QList<T*>& list)
+{
+    QVariantList values;
+    for (T* item : list)
+        values.append(QVariant::fromValue<QObject*>(item));
+    return values;
+}
 
 } // namespace CollectionKey
 

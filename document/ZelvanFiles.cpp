@@ -1,6 +1,7 @@
 #include "ZelvanFiles.h"
 
 #include "ByteStream.h"
+#include "CollectionKey.h"
 #include "DocumentHost.h"
 #include "DocumentStream.h"
 
@@ -80,10 +81,7 @@ void ZelvanFiles::Clear()
 
 QVariantList ZelvanFiles::TheCollection() const
 {
-    QVariantList list;
-    for (ZelvanFile* file : m_files)
-        list.append(QVariant::fromValue<QObject*>(file));
-    return list;
+    return CollectionKey::items(m_files);
 }
 
 bool ZelvanFiles::Write(ByteStream& stream) const

@@ -192,10 +192,7 @@ void ZelvanObjects::Clear()
 
 QVariantList ZelvanObjects::TheCollection() const
 {
-    QVariantList list;
-    for (ZelvanObject* entry : m_entries)
-        list.append(QVariant::fromValue<QObject*>(entry));
-    return list;
+    return CollectionKey::items(m_entries);
 }
 
 bool ZelvanObjects::Write(ByteStream& stream)

@@ -83,10 +83,7 @@ void ZelvanPages::Clear()
 
 QVariantList ZelvanPages::TheCollection() const
 {
-    QVariantList list;
-    for (ZelvanPage* page : m_pages)
-        list.append(QVariant::fromValue<QObject*>(page));
-    return list;
+    return CollectionKey::items(m_pages);
 }
 
 ZelvanPage* ZelvanPages::ActivePage() const

@@ -2,6 +2,7 @@
 #include "ClassRegistry.h"
 #include "FakeDocumentHost.h"
 #include "MessageService.h"
+#include "RecordedMessages.h"
 #include "TestPageObjects.h"
 #include "ZelvanFiles.h"
 #include "ZelvanObject.h"
@@ -22,20 +23,7 @@ void registerTestControl()
 namespace {
 
 // Collects the message boxes shown while it lives.
-struct Messages
-{
-    Messages()
-    {
-        MessageService::setResponder([this](const MessageService::Message& r) {
-            texts << r.text;
-            titles << r.title;
-            return int(MessageService::Ok);
-        });
-    }
-    ~Messages() { MessageService::setResponder(nullptr); }
-    QStringList texts;
-    QStringList titles;
-};
+using Messages = RecordedMessages;
 
 ZelvanObject* indexed(const QString& key)
 {

@@ -1,6 +1,7 @@
 #include "FakeDocumentHost.h"
 #include "MemberCall.h"
 #include "MessageService.h"
+#include "RecordedMessages.h"
 #include "ObjectDatabase.h"
 #include "ObjectDatabaseFixture.h"
 #include "QuilletClasses.h"
@@ -46,20 +47,7 @@ QByteArray fixtureText(const char* eol)
     return lines.join(eol) + eol;
 }
 
-struct Messages
-{
-    Messages()
-    {
-        MessageService::setResponder([this](const MessageService::Message& m) {
-            texts << m.text;
-            titles << m.title;
-            return int(MessageService::Ok);
-        });
-    }
-    ~Messages() { MessageService::setResponder(nullptr); }
-    QStringList texts;
-    QStringList titles;
-};
+using Messages = RecordedMessages;
 
 class QuilletReaderTest : public testing::TestWithParam<const char*>
 {

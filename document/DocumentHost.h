@@ -54,6 +54,8 @@ public:
 
     // Reads a further data file into the document; true when it was read.
     virtual bool internalAdd(const QString& path, bool showErrors) = 0;
+    // The folder file dialogs start in when the caller gives none.
+    virtual QString rawDataFolder() const = 0;
     // Status text while a file is added.
     virtual void showStatus(const QString& text) = 0;
 };

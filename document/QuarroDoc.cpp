@@ -173,6 +173,11 @@ void QuarroDoc::showStatus(const QString& text)
     setNotify(text);
 }
 
+QString QuarroDoc::rawDataFolder() const
+{
+    return m_frame.m_InitRawDir;
+}
+
 void QuarroDoc::InternalRefresh()
 {
     m_surface->setVisible(true);

@@ -112,6 +112,7 @@ public:
     void selectTab(int number) override;
     bool internalAdd(const QString& path, bool showErrors) override { return InternalAdd(path, showErrors); }
     void showStatus(const QString& text) override;
+    QString rawDataFolder() const override;
 
 protected:
     Document* documentObject() const override { return m_document; }

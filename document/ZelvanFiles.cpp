@@ -1,6 +1,7 @@
 #include "ZelvanFiles.h"
 
 #include "ByteStream.h"
+#include "CommonDialogService.h"
 #include "CollectionKey.h"
 #include "DocumentHost.h"
 #include "DocumentStream.h"
@@ -97,4 +98,30 @@ void ZelvanFiles::Read(ByteStream& stream)
     const int count = DocumentStream::readCount(stream);
     for (int i = 0; i < count; ++i)
         AddFile(new ZelvanFile(DocumentStream::readText(stream)));
+}
+
+QStringList ZelvanFiles::browse(int kind, const QString& title, const QString& filter, const QString& startPath) const
+{
+    CommonDialogService::Request request;
+    request.kind = CommonDialogService::Kind(kind);
+    request.title = title;
+    request.filter = filter;
+    request.startFolder = startPath.isEmpty() && m_owner ? m_owner->rawDataFolder() : startPath;
+    const CommonDialogService::Answer answer = CommonDialogService::ask(request);
+    return answer.accepted && !answer.paths.isEmpty() ? answer.paths : QStringList{QString()};
+}
+
+QString ZelvanFiles::Browse(const QString& Title, const QString& Filter, const QString& StartPath)
+{
+    return browse(int(CommonDialogService::Kind::OpenFile), Title, Filter, StartPath).first();
+}
+
+QStringList ZelvanFiles::BrowseMulti(const QString& Title, const QString& Filter, const QString& StartPath)
+{
+    return browse(int(CommonDialogService::Kind::OpenFiles), Title, Filter, StartPath);
+}
+
+QString ZelvanFiles::BrowseSave(const QString& Title, const QString& Filter, const QString& StartPath)
+{
+    return browse(int(CommonDialogService::Kind::SaveFile), Title, Filter, StartPath).first();
 }

@@ -49,6 +49,11 @@ public:
     Q_INVOKABLE void Clear();
     Q_INVOKABLE QVariantList TheCollection() const;
     int Count() const { return int(m_files.size()); }
+    // File dialogs (Filter: "Description|pattern|..."); an empty StartPath starts in the raw-data folder. A
+    // cancelled dialog gives an empty text (BrowseMulti: a list holding one empty text).
+    Q_INVOKABLE QString Browse(const QString& Title, const QString& Filter, const QString& StartPath);
+    Q_INVOKABLE QStringList BrowseMulti(const QString& Title, const QString& Filter, const QString& StartPath);
+    Q_INVOKABLE QString BrowseSave(const QString& Title, const QString& Filter, const QString& StartPath);
 
     void SetOwner(DocumentHost* owner) { m_owner = owner; }
     // The next generated key; empty once the counter is used up.
@@ -59,6 +64,8 @@ public:
     void Read(ByteStream& stream);
 
 private:
+    QStringList browse(int kind, const QString& title, const QString& filter, const QString& startPath) const;
+
     QList<ZelvanFile*> m_files;
     WriteOnceText m_id;
     qint16 m_counter = 0;

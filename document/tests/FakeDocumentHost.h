@@ -47,6 +47,7 @@ public:
         return addSucceeds;
     }
     void showStatus(const QString& text) override { statuses.append(text); }
+    QString rawDataFolder() const override { return QStringLiteral("/raw"); }
 
     PageSurface surface;
     std::function<void(ZelvanObject&)> parser;

@@ -1,5 +1,6 @@
 #include "ByteStream.h"
 #include "ClassRegistry.h"
+#include "CommonDialogService.h"
 #include "FakeDocumentHost.h"
 #include "MessageService.h"
 #include "RecordedMessages.h"
@@ -11,6 +12,7 @@
 #include "ZelvanPages.h"
 
 #include <QBuffer>
+#include <deque>
 #include <gtest/gtest.h>
 
 void registerTestControl()
@@ -248,6 +250,32 @@ TEST_F(ObjectModelTest, FilesGetKeysThatAreNeverReused)
     EXPECT_EQ(added->key(), QStringLiteral("F00003"));
     EXPECT_EQ(host.statuses.last(), QStringLiteral("Ready"));
     EXPECT_TRUE(host.dirty);
+}
+
+TEST_F(ObjectModelTest, FileDialogsStartInTheRawDataFolderAndACancelGivesEmptyText)
+{
+    std::vector<CommonDialogService::Request> requests;
+    std::deque<QStringList> answers{{QStringLiteral("/raw/a.dat"), QStringLiteral("/raw/b.dat")}, {}};
+    CommonDialogService::setResponder([&](const CommonDialogService::Request& r) {
+        requests.push_back(r);
+        CommonDialogService::Answer a;
+        if (!answers.empty()) {
+            a.paths = answers.front();
+            a.accepted = !a.paths.isEmpty();
+            answers.pop_front();
+        }
+        return a;
+    });
+    EXPECT_EQ(files.BrowseMulti(QStringLiteral("Pick"), QStringLiteral("Data|*.dat"), QString()),
+              QStringList({"/raw/a.dat", "/raw/b.dat"}));
+    EXPECT_EQ(files.BrowseSave(QStringLiteral("Save"), QStringLiteral("Data|*.dat"), QStringLiteral("/x")), QString());
+    EXPECT_EQ(files.BrowseMulti(QStringLiteral("Pick"), QString(), QString()), QStringList({QString()}));
+    CommonDialogService::setResponder({});
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].startFolder, QStringLiteral("/raw"));
+    EXPECT_EQ(requests[0].kind, CommonDialogService::Kind::OpenFiles);
+    EXPECT_EQ(requests[1].startFolder, QStringLiteral("/x"));
+    EXPECT_EQ(requests[1].kind, CommonDialogService::Kind::SaveFile);
 }
 
 TEST_F(ObjectModelTest, BlocksReadBackWhatWasWritten)

@@ -216,6 +216,7 @@ bool QuarroDoc::InternalRawNew(const QString& path, const QString& newName)
 {
     if (!m_overlaying) {
         SetDocumentName(newName);
+        m_document->AddNameEntry();
         m_shell.documents().Add(m_document);
     }
     if (QProgressBar* progress = m_frame.progressBar()) {

@@ -195,6 +195,8 @@ QObject* ZelvanPage::Add(QObject* obObject, bool bVisible, int iLeft, int iTop, 
     tryPut(obObject, "AutoScale", bAutoScale);
     if (!placing.ownContainer) {
         QuadrantRect at;
+        if (widget->sizeHint().isValid()) // a control that was never sized takes its own size
+            widget->resize(widget->sizeHint());
         controlGeometry(widget, at);
         at.top = float(iTop);
         at.left = float(iLeft);

@@ -81,6 +81,9 @@ TEST_F(QuarroDocTest, TheExampleOpensIntoPagesBuiltByItsScript)
         doc->parentWidget()->showMaximized();
         QCoreApplication::processEvents();
         frame().grab().save(QString::fromLocal8Bit(png));
+        doc->pageSurface().selectTab(2);
+        QCoreApplication::processEvents();
+        frame().grab().save(QString::fromLocal8Bit(png).replace(QStringLiteral(".png"), QStringLiteral("-setup.png")));
     }
 }
 

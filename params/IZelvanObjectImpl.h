@@ -30,7 +30,12 @@ public:
     void setParentPath(const QString& path) { m_parent = path; }
 
     QString progId() const override;
-    QString className() const override { return QString::fromLatin1(metaObject()->className()); }
+    // The class name without its namespace (the plain object is Quillet::ZelvanObject).
+    QString className() const override
+    {
+        const QString name = QString::fromLatin1(metaObject()->className());
+        return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+    }
 
 signals:
     void OnChangePrompt(const QString& strPrompt);

@@ -13,7 +13,7 @@
 #include "ZelvanMltParamView.h"
 #include "ZelvanNotes.h"
 #include "ZelvanNotesView.h"
-#include "ZelvanObject.h"
+#include "QuilletZelvanObject.h"
 #include "ZelvanOneParam.h"
 #include "ZelvanOneParamView.h"
 #include "ZelvanPoten.h"
@@ -52,7 +52,7 @@ void addKind(std::vector<ClassInfo>& classes, const char* name)
 
 std::vector<ClassInfo> quilletClasses()
 {
-    std::vector<ClassInfo> classes{classInfo<ZelvanObject>("ZelvanObject")};
+    std::vector<ClassInfo> classes{classInfo<Quillet::ZelvanObject>("ZelvanObject")};
     addKind<ZelvanPoten, ZelvanPotenView>(classes, "ZelvanPoten");
     addKind<ZelvanQuant, ZelvanQuantView>(classes, "ZelvanQuant");
     addKind<ZelvanIQuant, ZelvanIQuantView>(classes, "ZelvanIQuant");

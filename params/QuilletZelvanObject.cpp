@@ -1,6 +1,8 @@
-#include "ZelvanObject.h"
+#include "QuilletZelvanObject.h"
 
 #include "AutomationTypes.h"
+
+namespace Quillet {
 
 const StreamLayout& ZelvanObject::streamLayout() const
 {
@@ -8,3 +10,5 @@ const StreamLayout& ZelvanObject::streamLayout() const
         {{"Tag", VarType::BStr}, {"Prompt", VarType::BStr}, {"Parent", VarType::BStr}}, {}};
     return layout;
 }
+
+} // namespace Quillet

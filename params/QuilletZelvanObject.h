@@ -1,7 +1,11 @@
 #pragma once
 #include "IZelvanObjectImpl.h"
 
+namespace Quillet {
+
 // The plain parameter object: the three base texts only, all persisted, announcing no change.
+// It lives in its own namespace because the document's object-list entry is also a ZelvanObject, and
+// both classes meet in one program.
 class ZelvanObject : public IZelvanObjectImpl
 {
     Q_OBJECT
@@ -15,3 +19,5 @@ protected:
     bool announcesChanges() const override { return false; }
     const StreamLayout& streamLayout() const override;
 };
+
+} // namespace Quillet

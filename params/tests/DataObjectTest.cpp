@@ -3,7 +3,7 @@
 #include "MemberCall.h"
 #include "QuilletClasses.h"
 #include "ZelvanAeSelect.h"
-#include "ZelvanObject.h"
+#include "QuilletZelvanObject.h"
 #include "ZelvanPoten.h"
 #include "ZelvanQuant.h"
 #include "ZelvanVarUnits.h"
@@ -268,7 +268,7 @@ TEST(DataObject, PlainObjectKeepsItsTextsQuietly)
 {
     registerQuilletClasses();
     std::unique_ptr<QObject> plain(ClassRegistry::instance().create(QStringLiteral("ZelvanQuilletObjects.ZelvanObject")));
-    auto* object = qobject_cast<ZelvanObject*>(plain.get());
+    auto* object = qobject_cast<Quillet::ZelvanObject*>(plain.get());
     ASSERT_TRUE(object);
     QSignalSpy spy(object, &IZelvanObjectImpl::OnChangePrompt);
     object->setPrompt(QStringLiteral("Hello"));
@@ -293,7 +293,9 @@ TEST(DataObject, EveryClassIsRegisteredByBothProgIdsAndItsClassId)
         EXPECT_EQ(ClassRegistry::instance().find(plain), versioned);
         EXPECT_EQ(ClassRegistry::instance().find(versioned->classId), versioned);
         std::unique_ptr<QObject> object(ClassRegistry::instance().create(versioned->classId));
-        EXPECT_EQ(QString::fromLatin1(object->metaObject()->className()), name);
+        QString className = QString::fromLatin1(object->metaObject()->className());
+        className.remove(QStringLiteral("Quillet::"));
+        EXPECT_EQ(className, name);
         EXPECT_EQ(object->property("ProgID").toString(), name == QLatin1String("ZelvanObject") ? QString() : versioned->progId);
     }
 }

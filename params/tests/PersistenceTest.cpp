@@ -5,7 +5,7 @@
 #include "QuilletClasses.h"
 #include "TestSupport.h"
 #include "ZelvanDataObject.h"
-#include "ZelvanObject.h"
+#include "QuilletZelvanObject.h"
 #include "ZelvanView.h"
 
 #include <QBuffer>

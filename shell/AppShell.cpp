@@ -200,7 +200,10 @@ bool AppShell::startUp(const QString& commandLine)
     m_frame = new MainFrame(*this);
     m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
     m_frame->Host = m_host.get();
-    m_frame->setDocumentFactory([this](MainFrame& frame) -> DocumentWindow* { return new StandInDocument(frame, *this); });
+    if (m_documentFactory)
+        m_frame->setDocumentFactory(m_documentFactory);
+    else
+        m_frame->setDocumentFactory([this](MainFrame& frame) -> DocumentWindow* { return new StandInDocument(frame, *this); });
     connect(m_frame, &MainFrame::unloaded, this, [this] {
         // Called from the main window's own close: the window itself goes once its close has returned.
         m_ended = true;

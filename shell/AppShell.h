@@ -71,6 +71,8 @@ public:
 
     Application* application() const { return m_application.get(); }
     Documents& documents() const { return *m_documents; }
+    // The document windows the main window makes (before start-up; a plain stand-in window when none is given).
+    void setDocumentFactory(MainFrame::DocumentFactory factory) { m_documentFactory = std::move(factory); }
     MainFrame* mainFrame() const { return m_frame; }
     MainFrameBus* bus() const { return m_bus.get(); }
 
@@ -89,6 +91,7 @@ private:
     SingleInstance* m_instance = nullptr;
     bool m_useSessionBus = true;
     bool m_ended = false;
+    MainFrame::DocumentFactory m_documentFactory;
     QString m_commonAppData;
     QString m_commonDocuments;
     QString m_microSign;

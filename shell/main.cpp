@@ -2,6 +2,10 @@
 #include "AppShell.h"
 #include "SingleInstance.h"
 
+#ifdef ORVALIS_DOCUMENT_WINDOW
+#include "QuarroDoc.h"
+#endif
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
@@ -20,6 +24,9 @@ int main(int argc, char* argv[])
 
     AppShell shell;
     shell.setSingleInstance(&instance);
+#ifdef ORVALIS_DOCUMENT_WINDOW
+    shell.setDocumentFactory([&shell](MainFrame& frame) -> DocumentWindow* { return new QuarroDoc(frame, shell); });
+#endif
     QObject::connect(&shell, &AppShell::finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     if (!shell.startUp(commandLine))
         return 1;

@@ -35,12 +35,24 @@ protected:
         }
         example = documents + QStringLiteral("/Polarization.DTA");
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_TEST_EXAMPLE), example));
-        ASSERT_TRUE(start());
-        frame().setDocumentFactory([this](MainFrame& f) -> DocumentWindow* { return new QuarroDoc(f, *shell); });
+    }
+
+    // Starts the program, whose documents are windows of this library, with that command line.
+    bool startWithDocuments(const QString& commandLine = {})
+    {
+        instance = std::make_unique<SingleInstance>(AppShell::instanceName());
+        shell = std::make_unique<AppShell>();
+        shell->setUseSessionBus(false);
+        shell->setSingleInstance(instance.get());
+        shell->setDocumentFactory([this](MainFrame& f) -> DocumentWindow* { return new QuarroDoc(f, *shell); });
+        return shell->startUp(commandLine);
     }
 
     QuarroDoc* open(const QString& path)
     {
+        if (!shell) {
+            EXPECT_TRUE(startWithDocuments());
+        }
         return qobject_cast<QuarroDoc*>(frame().InternalOpen(path, true));
     }
 
@@ -74,6 +86,23 @@ TEST_F(QuarroDocTest, TheExampleOpensIntoPagesBuiltByItsScript)
     EXPECT_GT(pages(doc).Item(2)->Objects()->Count(), 10);
     for (const auto& m : messages)
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+
+}
+
+TEST_F(QuarroDocTest, TheProgramOpensADataFileFromItsCommandLine)
+{
+    ASSERT_TRUE(startWithDocuments(QLatin1Char('"') + example + QLatin1Char('"')));
+    ASSERT_TRUE(waitFor([this] { return !frame().documentWindows().isEmpty(); }));
+    auto* doc = qobject_cast<QuarroDoc*>(frame().documentWindows().first());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->TheFileName(), example);
+    EXPECT_EQ(frame().m_ToolStatus->caption(), QStringLiteral("Ready"));
+    EXPECT_FALSE(doc->isDirty());
+    ASSERT_EQ(pages(doc).Count(), 2);
+    EXPECT_NE(qobject_cast<GridControl*>(pages(doc).Item(1)->Objects()->entries()[0]->TheControl()), nullptr);
+    EXPECT_EQ(pages(doc).Item(1)->Objects()->entries()[1]->quadrant(), QUAD1);
+    EXPECT_EQ(pages(doc).Item(1)->Objects()->entries()[2]->quadrant(), QUAD3);
+    EXPECT_TRUE(messages.empty());
 
     if (const QByteArray png = qgetenv("ORVALIS_DOCUMENT_PNG"); !png.isEmpty()) {
         frame().resize(1280, 860);
@@ -163,6 +192,7 @@ namespace {
 
 TEST_F(QuarroDocTest, UpdateRebuildsTabsAndControlsFromThePages)
 {
+    ASSERT_TRUE(startWithDocuments());
     auto* doc = qobject_cast<QuarroDoc*>(frame().InternalNew());
     ASSERT_NE(doc, nullptr);
     for (int index : {2, 3}) {

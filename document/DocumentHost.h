@@ -56,6 +56,8 @@ public:
     virtual bool internalAdd(const QString& path, bool showErrors) = 0;
     // The folder file dialogs start in when the caller gives none.
     virtual QString rawDataFolder() const = 0;
+    // The position panels of the main window's status bar (a grid's current cell).
+    virtual void setPositionCaptions(const QString& column, const QString& row) = 0;
     // Status text while a file is added.
     virtual void showStatus(const QString& text) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "AppShell.h"
 #include "AutomationError.h"
+#include "BandHost.h"
 #include "Document.h"
 #include "Documents.h"
 #include "MainFrame.h"
@@ -176,6 +177,14 @@ void QuarroDoc::showStatus(const QString& text)
 QString QuarroDoc::rawDataFolder() const
 {
     return m_frame.m_InitRawDir;
+}
+
+void QuarroDoc::setPositionCaptions(const QString& column, const QString& row)
+{
+    if (StatusPanel* panel = m_frame.bands()->statusPanel(QStringLiteral("sbPos1")))
+        panel->setCaption(column);
+    if (StatusPanel* panel = m_frame.bands()->statusPanel(QStringLiteral("sbPos2")))
+        panel->setCaption(row);
 }
 
 void QuarroDoc::InternalRefresh()

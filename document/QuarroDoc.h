@@ -113,6 +113,7 @@ public:
     bool internalAdd(const QString& path, bool showErrors) override { return InternalAdd(path, showErrors); }
     void showStatus(const QString& text) override;
     QString rawDataFolder() const override;
+    void setPositionCaptions(const QString& column, const QString& row) override;
 
 protected:
     Document* documentObject() const override { return m_document; }

@@ -3,6 +3,7 @@
 #include "AutomationError.h"
 #include "ByteStream.h"
 #include "ClassRegistry.h"
+#include "DocumentHost.h"
 #include "DocumentStream.h"
 #include "PageQuadrant.h"
 #include "PropertyBag.h"
@@ -255,6 +256,10 @@ void ZelvanGrid::Initialize(QObject* cControl)
                     control->setText(r, c, m_grid->text(r, c));
     }
     m_grid = control;
+    connect(control, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (auto* host = dynamic_cast<DocumentHost*>(m_form.data()))
+            host->setPositionCaptions(QStringLiteral("Col: %1").arg(column), QStringLiteral("Row: %1").arg(row));
+    });
     delete m_offscreen;
     m_offscreen = nullptr;
     autoSize();

@@ -33,7 +33,8 @@ protected:
 };
 
 // The page object that shows a data table as a grid. Until it is placed it keeps its content in a grid of its
-// own; placing copies that content into the control the page made. Its block in the document stream holds the
+// own; placing copies that content into the control the page made, whose current cell then shows in the
+// main window's position panels. Its block in the document stream holds the
 // size, the width of the header column, the column headers and the row headers.
 class ZelvanGrid : public QObject
 {

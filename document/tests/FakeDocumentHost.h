@@ -48,6 +48,7 @@ public:
     }
     void showStatus(const QString& text) override { statuses.append(text); }
     QString rawDataFolder() const override { return QStringLiteral("/raw"); }
+    void setPositionCaptions(const QString& column, const QString& row) override { positions << column << row; }
 
     PageSurface surface;
     std::function<void(ZelvanObject&)> parser;
@@ -61,4 +62,5 @@ public:
     bool addSucceeds = true;
     QStringList added;
     QStringList statuses;
+    QStringList positions;
 };

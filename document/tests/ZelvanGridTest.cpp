@@ -1,5 +1,6 @@
 #include "AutomationError.h"
 #include "ByteStream.h"
+#include "FakeDocumentHost.h"
 #include "ZelvanGrid.h"
 #include "ZelvanTable.h"
 
@@ -40,6 +41,19 @@ TEST(ZelvanGrid, ShowsATableBelowItsHeadersAndKeepsThemWhenPlaced)
     EXPECT_EQ(placed.text(0, 1), QStringLiteral("Time"));
     EXPECT_EQ(placed.text(3, 1), QStringLiteral("2"));
     EXPECT_EQ(placed.text(1, 0), QStringLiteral("r1"));
+}
+
+TEST(ZelvanGrid, ThePlacedGridsCurrentCellShowsInThePositionPanels)
+{
+    FakeDocumentHost host;
+    ZelvanGrid grid;
+    grid.SetTheForm(&host);
+    auto table = table2x3();
+    grid.setDataSource(table.get());
+    GridControl placed;
+    grid.Initialize(&placed);
+    placed.setCurrentCell(2, 1);
+    EXPECT_EQ(host.positions, QStringList({"Col: 1", "Row: 2"}));
 }
 
 TEST(ZelvanGrid, RefusesWhatIsNotATable)

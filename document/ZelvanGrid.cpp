@@ -12,7 +12,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 const QString ZelvanGrid::ProgId = QStringLiteral("ZelvanOrvalis.ZelvanGrid");
 const QString ZelvanGrid::ControlProgId = QStringLiteral("VSFlexGrid.VSFlexGridL");
@@ -124,6 +129,36 @@ void GridControl::copySelection() const
 void GridControl::paste()
 {
     pasteText(QApplication::clipboard()->text());
+}
+
+QMenu* GridControl::contextMenu()
+{
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        m_menu->setObjectName(QStringLiteral("mnuGrid"));
+        m_menu->addAction(QStringLiteral("&Print"), this, &GridControl::printPreview)->setObjectName(QStringLiteral("miGridPrint"));
+        m_menu->addAction(QStringLiteral("&Copy"), this, &GridControl::copySelection)->setObjectName(QStringLiteral("miCopy"));
+    }
+    return m_menu;
+}
+
+void GridControl::contextMenuEvent(QContextMenuEvent* event)
+{
+    contextMenu()->popup(event->globalPos());
+}
+
+void GridControl::printPreview()
+{
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+        QPainter painter(target);
+        const QRectF page = target->pageRect(QPrinter::DevicePixel);
+        const double scale = std::min(page.width() / width(), page.height() / height());
+        painter.scale(scale, scale);
+        render(&painter);
+    });
+    preview.exec();
 }
 
 void GridControl::keyPressEvent(QKeyEvent* event)

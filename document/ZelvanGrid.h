@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class ByteStream;
+class QMenu;
 
 // Registers the grid page object ("ZelvanOrvalis.ZelvanGrid") and its control ("VSFlexGrid.VSFlexGridL").
 void registerGridClasses();
@@ -27,9 +28,16 @@ public:
     void pasteText(const QString& text);
     void copySelection() const;
     void paste();
+    // The right-click menu: "&Print" (a print preview of the grid) and "&Copy".
+    QMenu* contextMenu();
+    void printPreview();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QMenu* m_menu = nullptr;
 };
 
 // The page object that shows a data table as a grid. Until it is placed it keeps its content in a grid of its

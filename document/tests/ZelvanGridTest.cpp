@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -122,6 +123,13 @@ TEST(GridControl, CopiesAndPastesTheSelectionAsText)
     EXPECT_EQ(grid.text(0, 2), QStringLiteral("y2"));
     EXPECT_EQ(grid.text(1, 0), QStringLiteral("z"));
     EXPECT_EQ(grid.columnCount(), 3); // what does not fit is left out
+
+    QStringList items;
+    for (QAction* action : grid.contextMenu()->actions())
+        items << action->text();
+    EXPECT_EQ(items, QStringList({"&Print", "&Copy"}));
+    grid.contextMenu()->actions()[1]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("x"));
 }
 
 } // namespace

@@ -22,13 +22,19 @@ std::unique_ptr<ZelvanTable> table2x3()
     return table;
 }
 
+// A grid showing the table under column headers, with row headers given as a list of the kind given.
+void fill(ZelvanGrid& grid, ZelvanTable& table, const QVariant& rowHeaders)
+{
+    grid.setColHeaders(QStringList{"Time", "Potential"});
+    grid.setDataSource(&table);
+    grid.setRowHeaders(rowHeaders);
+}
+
 TEST(ZelvanGrid, ShowsATableBelowItsHeadersAndKeepsThemWhenPlaced)
 {
     ZelvanGrid grid;
     auto table = table2x3();
-    grid.setColHeaders(QStringList{"Time", "Potential"});
-    grid.setDataSource(table.get());
-    grid.setRowHeaders(QVariantList{"r1", "r2", "r3"});
+    fill(grid, *table, QVariantList{"r1", "r2", "r3"});
     EXPECT_EQ(grid.Cols(), 3);
     EXPECT_EQ(grid.Rows(), 4);
     EXPECT_EQ(grid.TextMatrix(0, 2), QStringLiteral("Potential"));
@@ -77,9 +83,7 @@ TEST(ZelvanGrid, ItsBlockCarriesColumnAndRowHeaders)
 {
     ZelvanGrid grid;
     auto table = table2x3();
-    grid.setColHeaders(QStringList{"Time", "Potential"});
-    grid.setDataSource(table.get());
-    grid.setRowHeaders(QStringList{"r1", "r2", "r3"});
+    fill(grid, *table, QStringList{"r1", "r2", "r3"});
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     ByteStream out(&buffer);

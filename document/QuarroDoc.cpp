@@ -5,6 +5,8 @@
 #include "BandHost.h"
 #include "Document.h"
 #include "Documents.h"
+#include "GlobalProject.h"
+#include "ScriptHost.h"
 #include "MainFrame.h"
 #include "MessageService.h"
 #include "ObjectDatabase.h"
@@ -102,9 +104,32 @@ QuarroDoc::~QuarroDoc()
     delete m_files;
 }
 
+void QuarroDoc::makeDocumentProject()
+{
+    closeDocumentProject();
+    m_project = m_shell.host().addProject(QStringLiteral("Zdata"));
+    for (GlobalProject* global : {m_shell.standardGlobalProject(), m_shell.customGlobalProject()}) {
+        try {
+            if (global && global->GetTheProject())
+                global->AddReferenceToGlobalProject(m_project);
+        } catch (const AutomationError&) {
+        }
+    }
+    m_project->addHostItem(QStringLiteral("ThisDocument"), m_document);
+    m_project->setChanged(false);
+}
+
+void QuarroDoc::closeDocumentProject()
+{
+    if (m_project)
+        m_project->close();
+    m_project = nullptr;
+}
+
 void QuarroDoc::ReleaseDocument()
 {
     m_shell.documents().Remove(m_document);
+    closeDocumentProject();
     if (m_script && !m_script->IsLocked() && m_script->Unload())
         m_shell.scripts().Remove(m_script);
     m_script = nullptr;
@@ -224,6 +249,7 @@ bool QuarroDoc::InternalOpen(const QString& path, bool isDisplayErrors)
 bool QuarroDoc::InternalRawNew(const QString& path, const QString& newName)
 {
     if (!m_overlaying) {
+        makeDocumentProject();
         SetDocumentName(newName);
         m_document->AddNameEntry();
         m_shell.documents().Add(m_document);
@@ -248,8 +274,8 @@ bool QuarroDoc::InternalRawNew(const QString& path, const QString& newName)
     m_menu->HideBand();
     m_script->Run(m_document);
     m_dirty = false;
-    if (ScriptProject* project = scriptProject())
-        project->setChanged(false);
+    if (m_project)
+        m_project->setChanged(false);
     selectTab(1);
     m_surface->setVisible(true);
     m_menu->ShowBand();
@@ -291,6 +317,15 @@ bool QuarroDoc::ScanDataFile(const QString& path)
         m_zelvanScript->SetTheScript(m_script);
         m_scriptPath = m_script->TheFileName();
         m_analysisTag = index.tag;
+        try {
+            if (m_project)
+                m_project->addReferenceFromFile(m_scriptPath);
+        } catch (const AutomationError&) {
+            MessageService::show(QStringLiteral("Bad reference in ZScript."), QStringLiteral("Unable to use script file..."),
+                                 MessageService::Icon::Critical);
+            dropEntries();
+            return false;
+        }
     }
     int added = 0;
     for (ZelvanObject* entry : std::as_const(index.entries))

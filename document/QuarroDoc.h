@@ -89,6 +89,7 @@ public:
     bool InternalAdd(const QString& path, bool showErrors);
     void SetTheScript(Script* script);
     Script* TheScript() const { return m_script; }
+    ScriptProject* GetTheProject() const { return m_project; }
     PageSurface& pageSurface() const { return *m_surface; }
 
     // DocumentHost.
@@ -127,6 +128,10 @@ private:
     void newCollections();
     void SetDocumentName(const QString& name);
     void ReleaseDocument();
+    // The document's own script project "Zdata": references to both global projects and the item
+    // "ThisDocument" bound to the `Document` object.
+    void makeDocumentProject();
+    void closeDocumentProject();
 
     MainFrame& m_frame;
     AppShell& m_shell;
@@ -138,6 +143,7 @@ private:
     ZelvanPages* m_pages = nullptr;
     ZelvanFiles* m_files = nullptr;
     QPointer<Script> m_script;
+    QPointer<ScriptProject> m_project;
     QString m_fileName;
     QString m_displayName;
     QString m_currentOverlayFile;

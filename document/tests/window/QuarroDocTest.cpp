@@ -71,6 +71,9 @@ TEST_F(QuarroDocTest, TheExampleOpensIntoPagesBuiltByItsScript)
     EXPECT_EQ(doc->AnalysisTag(), QStringLiteral("POTENTIODYNAMIC"));
     EXPECT_EQ(doc->windowTitle(), QStringLiteral("Polarization.DTA"));
     EXPECT_EQ(shell->documents().size(), 1);
+    ASSERT_NE(doc->GetTheProject(), nullptr); // the document's own project, bound to its Document
+    EXPECT_EQ(doc->GetTheProject()->hostItem(QStringLiteral("ThisDocument")), static_cast<DocumentWindow*>(doc)->QuarroDoc());
+    EXPECT_FALSE(doc->GetTheProject()->isChanged());
 
     ASSERT_EQ(pages(doc).Count(), 2);
     ZelvanPage* curve = pages(doc).Item(1);

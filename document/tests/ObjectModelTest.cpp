@@ -10,6 +10,7 @@
 #include "ZelvanObjects.h"
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
+#include "ZelvanTable.h"
 
 #include <QBuffer>
 #include <deque>
@@ -308,6 +309,39 @@ TEST_F(ObjectModelTest, BlocksReadBackWhatWasWritten)
     EXPECT_FLOAT_EQ(pages2.Item(1)->QuadrantHorizontalPercentage(), 0.3f);
     ASSERT_EQ(files2.Count(), 2);
     EXPECT_EQ(files2.Item(QStringLiteral("F00002"))->path(), QStringLiteral("/data/b.dat"));
+}
+
+TEST_F(ObjectModelTest, AnObjectThatCannotBeMadeIsLeftOutOfTheBlock)
+{
+    host.version = 530;
+    auto* table = new ZelvanTable;
+    table->Init(QStringLiteral("/data/a.dat!T1"), QStringLiteral("Table"), {"A"}, {"A"}, {"V"});
+    table->AddRow(QVariantList{2.5});
+    ZelvanObject* parsed = indexed(QStringLiteral("/data/a.dat!T1"));
+    parsed->setObject(table, true);
+    parsed->setObjectType(ZelvanTable::ProgId);
+    parsed->setLoaded(true);
+    parsed->setQuadrant(QUAD2);
+    objects.AddWrapper(parsed);
+    objects.AddWrapper(indexed(QStringLiteral("/data/a.dat!UNLISTED"))); // its parse makes nothing
+
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ByteStream out(&buffer);
+    ASSERT_TRUE(objects.Write(out));
+    buffer.seek(0);
+    ByteStream in(&buffer);
+    ZelvanObjects restored;
+    restored.SetOwner(&host);
+    restored.Read(in);
+    ASSERT_EQ(restored.Count(), 1);
+    ZelvanObject* entry = restored.find(QStringLiteral("/data/a.dat!T1"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->quadrant(), QUAD2);
+    auto* back = qobject_cast<ZelvanTable*>(entry->TheObject());
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->cell(0, 0), 2.5f);
+    EXPECT_EQ(buffer.pos(), buffer.size());
 }
 
 TEST_F(ObjectModelTest, ABlockThatEndsEarlyIsRefused)

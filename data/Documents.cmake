@@ -11,6 +11,17 @@ if(TARGET OrvalisScript AND TARGET OrvalisStorage)
     DEPENDS orvalis_pack_script ${polarization_main}
     COMMENT "Packing analysis script Polarization.ZScript" VERBATIM)
   add_custom_target(script_Polarization ALL DEPENDS ${polarization_script})
+
+  # The standard global project, with its start-up and the File commands left to the program.
+  set(global_project "${ORVALIS_STAGE_DIR}/Global Projects/ZelvanOrvalis.pat")
+  set(global_dir ${CMAKE_CURRENT_SOURCE_DIR}/globalprojects/ZelvanOrvalis)
+  add_custom_command(OUTPUT ${global_project}
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${ORVALIS_STAGE_DIR}/Global Projects"
+    COMMAND orvalis_pack_script ${global_project} GlobalProject
+            Startup=${global_dir}/Startup.js ZelvanStandardCommands=${global_dir}/ZelvanStandardCommands.js
+    DEPENDS orvalis_pack_script ${global_dir}/Startup.js ${global_dir}/ZelvanStandardCommands.js
+    COMMENT "Packing global project ZelvanOrvalis.pat" VERBATIM)
+  add_custom_target(global_project_ZelvanOrvalis ALL DEPENDS ${global_project})
 endif()
 
 set(ORVALIS_EXAMPLE_OUTPUTS)

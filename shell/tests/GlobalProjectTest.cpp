@@ -151,3 +151,22 @@ TEST_F(GlobalProjectTest, TheReleasePromptSavesAChangedProject)
 }
 
 } // namespace
+
+// The global project the program ships leaves every File command to the program and runs its start-up.
+TEST(ShippedGlobalProject, LeavesTheFileCommandsToTheProgram)
+{
+    const QString path = QStringLiteral(ORVALIS_TEST_STAGE_DIR "/Global Projects/ZelvanOrvalis.pat");
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "the data folder is not part of this build";
+    ScriptHost host;
+    ScriptProject* project = host.openProject(CompoundFile::open(path, CompoundFile::Access::ReadOnly), true);
+    ASSERT_NE(project, nullptr);
+    EXPECT_NO_THROW(project->run(QStringLiteral("Startup"), QStringLiteral("Main")));
+    for (const char* command : {"FileNew", "FileOpen", "FileClose", "FileUndo", "FileOverlay", "FileSave",
+                                "FilePrintTabs", "FileSaveAs", "FileExit"})
+        EXPECT_FALSE(project->run(QStringLiteral("ZelvanStandardCommands"), QString::fromLatin1(command)).isValid())
+            << command;
+    EXPECT_EQ(project->run(QStringLiteral("ZelvanStandardCommands"), QStringLiteral("StandardMenuHandler"),
+                           {QStringLiteral("mnu100")}),
+              QVariant(false));
+}

@@ -1,12 +1,8 @@
 # The main window, start-up and shut-down, commands, command line, hand-off and the automation root: the
 # library OrvalisApp, the program `orvalis` and its tests.
 find_package(Qt6 REQUIRED COMPONENTS DBus PrintSupport Sql Widgets)
-if(NOT TARGET OrvalisBands)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/platform/bands ${CMAKE_BINARY_DIR}/platform/bands)
-endif()
-if(NOT TARGET OrvalisAbout)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/platform/about ${CMAKE_BINARY_DIR}/platform/about)
-endif()
+orvalis_require(OrvalisBands platform/bands)
+orvalis_require(OrvalisAbout platform/about)
 
 add_library(OrvalisApp SHARED
   AppShell.cpp AppShell.h

@@ -60,4 +60,6 @@ public:
     virtual void setPositionCaptions(const QString& column, const QString& row) = 0;
     // Status text while a file is added.
     virtual void showStatus(const QString& text) = 0;
+    // Switches the script host's run flag off: an error is about to be raised to a running script.
+    virtual void stopScriptRun() = 0;
 };

@@ -237,8 +237,10 @@ void ZelvanGrid::setDataSource(QObject* source)
         return;
     m_source = source;
     auto* table = qobject_cast<ZelvanTable*>(source);
-    if (!table || !table->isInitialized() || !m_grid)
+    if (!table || !table->isInitialized() || !m_grid) {
+        stopScriptRun();
         throw AutomationError(QStringLiteral("Table object required."), QStringLiteral("Grid.DataSource"), 1);
+    }
     const int columns = table->Columns();
     const int rows = table->Rows();
     m_grid->setSize(rows + 1, columns + 1);
@@ -332,4 +334,35 @@ void ZelvanGrid::readBlock(ByteStream& stream)
     for (int r = 1; r < rows; ++r)
         m_grid->setText(r, 0, DocumentStream::readText(stream));
     autoSize();
+}
+
+namespace {
+
+QIODevice* streamDevice(QObject* stream)
+{
+    auto* device = qobject_cast<QIODevice*>(stream);
+    if (!device)
+        throw AutomationError(QStringLiteral("The grid's block could not be read."), ZelvanGrid::ProgId);
+    return device;
+}
+
+} // namespace
+
+void ZelvanGrid::WriteToStream(QObject* TheStream) const
+{
+    ByteStream stream(streamDevice(TheStream));
+    if (!writeBlock(stream))
+        throw AutomationError(QStringLiteral("The grid's block could not be written."), ProgId);
+}
+
+void ZelvanGrid::ReadFromStream(QObject* TheStream)
+{
+    ByteStream stream(streamDevice(TheStream));
+    readBlock(stream);
+}
+
+void ZelvanGrid::stopScriptRun() const
+{
+    if (auto* host = dynamic_cast<DocumentHost*>(m_form.data()))
+        host->stopScriptRun();
 }

@@ -86,6 +86,10 @@ public:
     Q_INVOKABLE int ColWidth(int Col) const;
     Q_INVOKABLE void Initialize(QObject* cControl);
     Q_INVOKABLE void SetTheForm(QObject* it) { m_form = it; }
+    // The grid's block in the document stream the document hands over (a stream device); both throw
+    // AutomationError when the stream is missing or the block cannot be transferred.
+    Q_INVOKABLE void WriteToStream(QObject* TheStream) const;
+    Q_INVOKABLE void ReadFromStream(QObject* TheStream);
 
     GridControl* grid() const { return m_grid; }
     QList<int> columnFormats() const { return m_formats; }
@@ -95,6 +99,8 @@ public:
 
 private:
     void autoSize();
+    // Tells the window that a script run must stop before an error is raised to it.
+    void stopScriptRun() const;
 
     QPointer<GridControl> m_grid;
     GridControl* m_offscreen;

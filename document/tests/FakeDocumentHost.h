@@ -47,6 +47,7 @@ public:
         return addSucceeds;
     }
     void showStatus(const QString& text) override { statuses.append(text); }
+    void stopScriptRun() override { ++runStops; }
     QString rawDataFolder() const override { return QStringLiteral("/raw"); }
     void setPositionCaptions(const QString& column, const QString& row) override { positions << column << row; }
 
@@ -59,6 +60,7 @@ public:
     bool dirty = false;
     int parses = 0;
     int relayouts = 0;
+    int runStops = 0;
     bool addSucceeds = true;
     QStringList added;
     QStringList statuses;

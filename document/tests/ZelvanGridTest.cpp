@@ -1,6 +1,6 @@
 #include "AutomationError.h"
-#include "ByteStream.h"
 #include "FakeDocumentHost.h"
+#include "MemberCall.h"
 #include "ZelvanGrid.h"
 #include "ZelvanTable.h"
 
@@ -63,20 +63,29 @@ TEST(ZelvanGrid, ThePlacedGridsCurrentCellShowsInThePositionPanels)
     EXPECT_EQ(host.positions, QStringList({"Col: 1", "Row: 2"}));
 }
 
-TEST(ZelvanGrid, RefusesWhatIsNotATable)
+TEST(ZelvanGrid, RefusesWhatIsNotATableAfterStoppingTheScriptRun)
 {
+    FakeDocumentHost host;
     ZelvanGrid grid;
+    grid.SetTheForm(&host);
     QObject other;
     try {
         grid.setDataSource(&other);
         FAIL();
     } catch (const AutomationError& e) {
+        EXPECT_EQ(host.runStops, 1);
         EXPECT_EQ(e.number(), 1);
         EXPECT_EQ(e.source(), QStringLiteral("Grid.DataSource"));
         EXPECT_EQ(e.description(), QStringLiteral("Table object required."));
     }
     grid.setRowHeaders(QVariant(5)); // not an array: the header column is hidden
     EXPECT_EQ(grid.ColWidth(0), 0);
+}
+
+// The document hands its stream to the page object's members by name.
+MemberCall::Result callWithStream(QObject& grid, const char* member, QObject* stream)
+{
+    return MemberCall::call(&grid, QString::fromLatin1(member), {QVariant::fromValue(stream)});
 }
 
 TEST(ZelvanGrid, ItsBlockCarriesColumnAndRowHeaders)
@@ -86,12 +95,10 @@ TEST(ZelvanGrid, ItsBlockCarriesColumnAndRowHeaders)
     fill(grid, *table, QStringList{"r1", "r2", "r3"});
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
-    ByteStream out(&buffer);
-    ASSERT_TRUE(grid.writeBlock(out));
+    ASSERT_TRUE(callWithStream(grid, "WriteToStream", &buffer).ok());
     buffer.seek(0);
-    ByteStream in(&buffer);
     ZelvanGrid restored;
-    restored.readBlock(in);
+    ASSERT_TRUE(callWithStream(restored, "ReadFromStream", &buffer).ok());
     EXPECT_EQ(restored.Cols(), 3);
     EXPECT_EQ(restored.Rows(), 4);
     EXPECT_EQ(restored.TextMatrix(0, 1), QStringLiteral("Time"));
@@ -101,9 +108,10 @@ TEST(ZelvanGrid, ItsBlockCarriesColumnAndRowHeaders)
     QBuffer truncated;
     truncated.setData(buffer.data().left(int(buffer.size()) - 4));
     truncated.open(QIODevice::ReadOnly);
-    ByteStream shortIn(&truncated);
     ZelvanGrid damaged;
-    EXPECT_THROW(damaged.readBlock(shortIn), AutomationError);
+    EXPECT_EQ(callWithStream(damaged, "ReadFromStream", &truncated).status, MemberCall::Status::Failed);
+    QObject notAStream;
+    EXPECT_EQ(callWithStream(damaged, "WriteToStream", &notAStream).status, MemberCall::Status::Failed);
 }
 
 TEST(GridControl, CopiesAndPastesTheSelectionAsText)

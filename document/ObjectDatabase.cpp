@@ -4,9 +4,15 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+bool ObjectDatabase::isAvailable() const
+{
+    return !m_connection.isEmpty() && QSqlDatabase::contains(m_connection) &&
+           QSqlDatabase::database(m_connection, false).isOpen();
+}
+
 std::optional<ObjectDatabase::Row> ObjectDatabase::lookup(const QString& type) const
 {
-    if (m_connection.isEmpty() || !QSqlDatabase::contains(m_connection))
+    if (!isAvailable())
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     if (!query.prepare(QStringLiteral("SELECT CLSID, Name FROM tblObjects WHERE Tag = ? COLLATE NOCASE")))

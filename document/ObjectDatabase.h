@@ -16,6 +16,8 @@ public:
     // Reads through an open Qt SQL connection of that name (empty: no database, every lookup finds nothing).
     explicit ObjectDatabase(QString connectionName = QString()) : m_connection(std::move(connectionName)) {}
 
+    // True when the connection is there and open, so that lookups can be made at all.
+    bool isAvailable() const;
     // The first row for the type; nothing when there is none, its ProgID is empty or the query fails.
     std::optional<Row> lookup(const QString& type) const;
 

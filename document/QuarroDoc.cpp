@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -199,6 +200,11 @@ void QuarroDoc::showStatus(const QString& text)
     setNotify(text);
 }
 
+void QuarroDoc::stopScriptRun()
+{
+    m_shell.host().setRunEnabled(false);
+}
+
 QString QuarroDoc::rawDataFolder() const
 {
     return m_frame.m_InitRawDir;
@@ -217,8 +223,29 @@ void QuarroDoc::InternalRefresh()
     m_surface->setVisible(true);
 }
 
+bool QuarroDoc::hasObjectDatabase()
+{
+    if (m_loaded)
+        return true;
+    if (ObjectDatabase(m_frame.ObjectConnection).isAvailable()) {
+        m_loaded = true;
+        return true;
+    }
+    MessageService::show(QStringLiteral("Unable to create recordset. Please install MDAC.  This can be found on your "
+                                        "Zelvan CD in the MDAC folder."),
+                         QStringLiteral("Data Access Error..."), MessageService::Icon::Critical);
+    hide();
+    // The main window unloads a window whose open failed; a new one unloads itself.
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    frame->hide();
+    frame->deleteLater();
+    return false;
+}
+
 bool QuarroDoc::InternalNew()
 {
+    if (!hasObjectDatabase())
+        return false;
     SetDocumentName(QString());
     m_shell.documents().Add(m_document);
     m_dirty = false;
@@ -228,6 +255,8 @@ bool QuarroDoc::InternalNew()
 
 bool QuarroDoc::InternalOpen(const QString& path, bool isDisplayErrors)
 {
+    if (!hasObjectDatabase())
+        return false;
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         if (isDisplayErrors)
@@ -473,6 +502,16 @@ void QuarroDoc::relayout()
     if (m_pages)
         m_pages->layOut(sw, sh);
     m_surface->setUpdatesEnabled(true);
+}
+
+void QuarroDoc::showEvent(QShowEvent* event)
+{
+    DocumentWindowBase::showEvent(event);
+    if (m_maximised)
+        return;
+    m_maximised = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->showMaximized();
 }
 
 void QuarroDoc::resizeEvent(QResizeEvent* event)

@@ -113,14 +113,20 @@ public:
     void selectTab(int number) override;
     bool internalAdd(const QString& path, bool showErrors) override { return InternalAdd(path, showErrors); }
     void showStatus(const QString& text) override;
+    void stopScriptRun() override;
     QString rawDataFolder() const override;
     void setPositionCaptions(const QString& column, const QString& row) override;
 
 protected:
     Document* documentObject() const override { return m_document; }
     void resizeEvent(QResizeEvent* event) override;
+    // The window opens maximised in the main window's document area.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The document reads object types through the main window's object database: without it the window tells
+    // the user and unloads. False then.
+    bool hasObjectDatabase();
     bool ScanDataFile(const QString& path);
     bool LoadAnalysisScript();
     void ReadAcquisitionVersion();
@@ -153,5 +159,7 @@ private:
     bool m_reloaded = false;
     bool m_dirty = false;
     bool m_overlaying = false;
+    bool m_maximised = false;
+    bool m_loaded = false;
     int m_zDataVersion = 0;
 };

@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -236,6 +237,42 @@ TEST_F(QuarroDocTest, AResizeTellsTheDocumentItsNewSizeFirst)
     const auto rect = quadrantGeometry(QUAD24, doc->ScaleWidth(), doc->ScaleHeight(), 0.4f, 0.5f);
     EXPECT_EQ(grid->x(), twipsToPixels(rect->left, grid->logicalDpiX()));
     EXPECT_EQ(grid->width(), twipsToPixels(rect->width, grid->logicalDpiX()));
+}
+
+TEST_F(QuarroDocTest, AWindowCountsAsAChildOfTheMainWindowFromItsLoadToItsUnload)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(frame().NumChildren, 1);
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(doc->parentWidget())->isMaximized());
+
+    const QString plain = TestSupport::writeFile(documents + QStringLiteral("/NoTag.DTA"), "QUILLET\r\n");
+    EXPECT_EQ(open(plain), nullptr); // a window whose open failed unloads again
+    EXPECT_EQ(frame().NumChildren, 1);
+
+    ASSERT_TRUE(frame().closeDocumentWindow(doc));
+    EXPECT_EQ(frame().NumChildren, 0);
+}
+
+TEST_F(QuarroDocTest, WithoutTheObjectDatabaseTheWindowSaysSoAndUnloads)
+{
+    ASSERT_TRUE(startWithDocuments());
+    frame().ObjectConnection.clear();
+    messages.clear();
+    EXPECT_EQ(open(example), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Unable to create recordset. Please install MDAC.  This can be found on "
+                                               "your Zelvan CD in the MDAC folder."));
+    EXPECT_EQ(messages[0].title, QStringLiteral("Data Access Error..."));
+    EXPECT_EQ(messages[0].icon, MessageService::Icon::Critical);
+
+    QPointer<DocumentWindow> made = frame().InternalNew();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the window unloads itself
+    EXPECT_TRUE(made.isNull());
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(frame().NumChildren, 0);
+    EXPECT_TRUE(frame().documentWindows().isEmpty());
+    EXPECT_EQ(shell->documents().size(), 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "AppTestFixture.h"
+#include "AutomationError.h"
 #include "Document.h"
 #include "Documents.h"
 #include "MemberCall.h"
@@ -273,6 +274,19 @@ TEST_F(QuarroDocTest, WithoutTheObjectDatabaseTheWindowSaysSoAndUnloads)
     EXPECT_EQ(frame().NumChildren, 0);
     EXPECT_TRUE(frame().documentWindows().isEmpty());
     EXPECT_EQ(shell->documents().size(), 0);
+}
+
+TEST_F(QuarroDocTest, AGridRefusingATableStopsTheScriptHostsRun)
+{
+    ASSERT_TRUE(startWithDocuments());
+    auto* doc = qobject_cast<QuarroDoc*>(frame().InternalNew());
+    ASSERT_NE(doc, nullptr);
+    ZelvanGrid grid;
+    grid.SetTheForm(doc);
+    QObject notATable;
+    ASSERT_TRUE(shell->host().isRunEnabled());
+    EXPECT_THROW(grid.setDataSource(&notATable), AutomationError);
+    EXPECT_FALSE(shell->host().isRunEnabled());
 }
 
 } // namespace

@@ -26,7 +26,6 @@
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
 #include "ZelvanScript.h"
-#include "frmAskSaveChanges.h"
 #include "modUtilities.h"
 
 #include <QCoreApplication>
@@ -545,23 +544,5 @@ bool QuarroDoc::FileSave()
 
 bool QuarroDoc::queryClose()
 {
-    if (!m_dirty || m_frame.NoToAll)
-        return true;
-    const QString question = frmAskSaveChanges::question(m_displayName);
-    int answer = frmAskSaveChanges::Cancel;
-    if (m_frame.Exiting && m_frame.NumChildren > 1) {
-        answer = frmAskSaveChanges::ask(question, this);
-    } else {
-        const int button = MessageService::show(question, MainFrame::applicationTitle(), MessageService::Icon::Question,
-                                                 MessageService::Yes | MessageService::No | MessageService::Cancel);
-        answer = button == MessageService::Yes ? frmAskSaveChanges::Yes
-                 : button == MessageService::No ? frmAskSaveChanges::No
-                                                : frmAskSaveChanges::Cancel;
-    }
-    switch (answer) {
-    case frmAskSaveChanges::Yes: return FileSave();
-    case frmAskSaveChanges::No: return true;
-    case frmAskSaveChanges::NoToAll: m_frame.NoToAll = true; return true;
-    default: return false;
-    }
+    return !m_dirty || m_frame.askToSaveBeforeClosing(m_displayName, this, [this] { return FileSave(); });
 }

@@ -11,6 +11,7 @@
 #include "GlobalProject.h"
 #include "HelpWindow.h"
 #include "MessageService.h"
+#include "frmAskSaveChanges.h"
 #include "Script.h"
 #include "ScriptHost.h"
 #include "ScriptProject.h"
@@ -663,6 +664,29 @@ void MainFrame::ToolClick(const QString& name, BandTool* tool)
             }
         scriptMenuTool(name);
     } catch (const std::exception&) {
+    }
+}
+
+bool MainFrame::askToSaveBeforeClosing(const QString& fileName, QWidget* window, const std::function<bool()>& save)
+{
+    if (NoToAll)
+        return true;
+    const QString question = frmAskSaveChanges::question(fileName);
+    int answer = frmAskSaveChanges::Cancel;
+    if (Exiting && NumChildren > 1) {
+        answer = frmAskSaveChanges::ask(question, window);
+    } else {
+        const int button = MessageService::show(question, applicationTitle(), MessageService::Icon::Question,
+                                                 MessageService::Yes | MessageService::No | MessageService::Cancel);
+        answer = button == MessageService::Yes ? frmAskSaveChanges::Yes
+                 : button == MessageService::No ? frmAskSaveChanges::No
+                                                : frmAskSaveChanges::Cancel;
+    }
+    switch (answer) {
+    case frmAskSaveChanges::Yes: return save();
+    case frmAskSaveChanges::No: return true;
+    case frmAskSaveChanges::NoToAll: NoToAll = true; return true;
+    default: return false;
     }
 }
 

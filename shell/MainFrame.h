@@ -59,6 +59,10 @@ public:
     void InternalOverlay();
     void SetStatus(bool Visible, const QString& Caption);
     void IncDecChildren(qint16 count) { NumChildren = qint16(NumChildren + count); }
+    // The save question of a changed document that is closing: Yes saves (save() says whether it did),
+    // No closes without saving, "No To All" (offered while the program closes several documents) closes
+    // this and every other document without asking, Cancel keeps the document open. True: it may close.
+    bool askToSaveBeforeClosing(const QString& fileName, QWidget* window, const std::function<bool()>& save);
     void UpdateToolBar();
     void OpenFromCommandLine(const QString& text);
     void QCexit();

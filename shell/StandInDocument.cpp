@@ -9,7 +9,6 @@
 #include "ScriptProject.h"
 #include "StatusPanel.h"
 #include "ZelvanMenu.h"
-#include "frmAskSaveChanges.h"
 #include "modUtilities.h"
 
 #include <QFileInfo>
@@ -83,23 +82,5 @@ void StandInDocument::setNotify(const QString& text)
 
 bool StandInDocument::queryClose()
 {
-    if (!m_dirty || m_frame.NoToAll)
-        return true;
-    const QString question = frmAskSaveChanges::question(QFileInfo(m_fileName).fileName());
-    int answer = frmAskSaveChanges::Cancel;
-    if (m_frame.Exiting && m_frame.NumChildren > 1) {
-        answer = frmAskSaveChanges::ask(question, this);
-    } else {
-        const int button = MessageService::show(question, MainFrame::applicationTitle(), MessageService::Icon::Question,
-                                                 MessageService::Yes | MessageService::No | MessageService::Cancel);
-        answer = button == MessageService::Yes ? frmAskSaveChanges::Yes
-                 : button == MessageService::No ? frmAskSaveChanges::No
-                                                : frmAskSaveChanges::Cancel;
-    }
-    switch (answer) {
-    case frmAskSaveChanges::Yes: return FileSave();
-    case frmAskSaveChanges::No: return true;
-    case frmAskSaveChanges::NoToAll: m_frame.NoToAll = true; return true;
-    default: return false;
-    }
+    return !m_dirty || m_frame.askToSaveBeforeClosing(QFileInfo(m_fileName).fileName(), this, [this] { return FileSave(); });
 }

@@ -228,6 +228,9 @@ QObject* ZelvanPage::AddEx(QObject* obObject, int Quadrant, bool bVisible, const
         return nullptr;
     if (!placing.ownContainer && rect)
         setControlGeometry(widget, rect->top, rect->left, rect->height, rect->width);
+    // The resize layout asks the control whether it scales; a view control starts with AutoScale false and
+    // would keep its first size, so it is told what its entry says.
+    tryPut(widget, "AutoScale", true);
     return finish(placing, bVisible);
 }
 

@@ -3,6 +3,7 @@
 #include "Document.h"
 #include "Documents.h"
 #include "MemberCall.h"
+#include "PageQuadrant.h"
 #include "PageSurface.h"
 #include "QuarroDoc.h"
 #include "StatusPanel.h"
@@ -109,11 +110,23 @@ TEST_F(QuarroDocTest, TheProgramOpensADataFileFromItsCommandLine)
     EXPECT_EQ(pages(doc).Item(1)->Objects()->entries()[2]->quadrant(), QUAD3);
     EXPECT_TRUE(messages.empty());
 
+    frame().resize(1280, 860);
+    frame().show();
+    doc->parentWidget()->showMaximized();
+    QCoreApplication::processEvents();
+    // The views beside the grid follow the window's final size: each takes its quadrant's width.
+    ZelvanPage* page = pages(doc).Item(1);
+    for (int i : {1, 2}) {
+        ZelvanObject* entry = page->Objects()->entries()[i];
+        auto* view = qobject_cast<QWidget*>(entry->TheControl());
+        ASSERT_NE(view, nullptr);
+        const auto rect = quadrantGeometry(entry->quadrant(), doc->scaleWidth(), doc->scaleHeight(),
+                                           page->QuadrantHorizontalPercentage(), page->QuadrantVerticalPercentage());
+        ASSERT_TRUE(rect);
+        EXPECT_EQ(view->width(), twipsToPixels(rect->width, view->logicalDpiX())) << "quadrant " << entry->quadrant();
+    }
+
     if (const QByteArray png = qgetenv("ORVALIS_DOCUMENT_PNG"); !png.isEmpty()) {
-        frame().resize(1280, 860);
-        frame().show();
-        doc->parentWidget()->showMaximized();
-        QCoreApplication::processEvents();
         frame().grab().save(QString::fromLocal8Bit(png));
         doc->pageSurface().selectTab(2);
         QCoreApplication::processEvents();

@@ -460,7 +460,7 @@ TEST(ZelvanBackgroundSubtract, ScanMinusItselfIsZero)
 
 TEST(ZelvanKramersKronig, TableColumnsAndFailures)
 {
-    const ReferenceData s = readReference("kk_spectrum.csv");
+    const ReferenceData s = readReference("kk_impedance.csv");
     const QVariant zr = floats(s.floats("zreal")), zi = floats(s.floats("zimag")), f = floats(s.floats("freq")),
                    w = floats(s.floats("weight"));
     const QVariant tcs = floats(readReference("kk_tcs.csv").floats("tau"));

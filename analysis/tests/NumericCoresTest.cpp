@@ -168,7 +168,7 @@ TEST(NevilleInterpolation, MatchesBarycentricPolynomial)
 
 TEST(KramersKronigFit, MatchesLstsqOfTheDesignMatrix)
 {
-    const ReferenceData s = readReference("kk_spectrum.csv");
+    const ReferenceData s = readReference("kk_impedance.csv");
     const std::vector<float> tcs = readReference("kk_tcs.csv").floats("tau");
     const std::vector<float> zr = s.floats("zreal"), zi = s.floats("zimag"), f = s.floats("freq"), w = s.floats("weight");
     const auto fit = KramersKronigFit::fit({zr, zi, f, w}, tcs);

@@ -137,7 +137,7 @@ def kramers_kronig():
     fr = np.column_stack(cols_re) @ x
     fi = np.column_stack(cols_im) @ x
     chi = np.sum(weight * ((zr - fr) ** 2 + (zi - fi) ** 2)) / len(f)
-    write("kk_spectrum.csv", ["freq", "zreal", "zimag", "weight", "fit_real", "fit_imag"],
+    write("kk_impedance.csv", ["freq", "zreal", "zimag", "weight", "fit_real", "fit_imag"],
           zip(f32v, zr, zi, weight, fr, fi))
     write("kk_tcs.csv", ["tau"], [(t,) for t in tcs])
     write("kk_result.csv", ["chisq"], [(chi,)])

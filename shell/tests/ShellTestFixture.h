@@ -3,6 +3,7 @@
 #include "CommonDialogService.h"
 #include "LogWriter.h"
 #include "MessageService.h"
+#include "QueuedMessageAnswers.h"
 #include "ResultOf.h"
 #include "StandInShell.h"
 #include "ShellFolders.h"
@@ -32,18 +33,7 @@ protected:
         QDir().mkpath(dir.filePath(QStringLiteral("appdata/Global Projects")));
         QDir().mkpath(dir.filePath(QStringLiteral("appdata/Scripts")));
         cRegistry::setStorageRoot(dir.filePath(QStringLiteral("settings")));
-        MessageService::setResponder([this](const MessageService::Message& m) {
-            messages.push_back(m);
-            if (!answers.empty()) {
-                const int a = answers.front();
-                answers.pop_front();
-                return a;
-            }
-            for (int b : {MessageService::Ok, MessageService::Yes, MessageService::No, MessageService::Cancel})
-                if (m.buttons & b)
-                    return b;
-            return int(MessageService::Ok);
-        });
+        MessageService::setResponder(queuedMessageAnswers(messages, answers));
         CommonDialogService::setResponder([this](const CommonDialogService::Request& r) {
             requests.push_back(r);
             CommonDialogService::Answer a;

@@ -4,6 +4,7 @@
 #include "GlobalProject.h"
 #include "MainFrame.h"
 #include "MessageService.h"
+#include "../QueuedMessageAnswers.h"
 #include "ScriptProject.h"
 #include "ShellFolders.h"
 #include "SingleInstance.h"
@@ -59,18 +60,7 @@ protected:
         ShellFolders::setProgramData(appData);
         ShellFolders::setCommonDocuments(documents);
         cRegistry::setStorageRoot(dir.filePath(QStringLiteral("settings")));
-        MessageService::setResponder([this](const MessageService::Message& m) {
-            messages.push_back(m);
-            if (!answers.empty()) {
-                const int a = answers.front();
-                answers.pop_front();
-                return a;
-            }
-            for (int b : {MessageService::Ok, MessageService::Yes, MessageService::No, MessageService::Cancel})
-                if (m.buttons & b)
-                    return b;
-            return int(MessageService::Ok);
-        });
+        MessageService::setResponder(queuedMessageAnswers(messages, answers));
         CommonDialogService::setResponder([this](const CommonDialogService::Request& r) {
             requests.push_back(r);
             CommonDialogService::Answer a;

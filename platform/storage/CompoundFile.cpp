@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -20,6 +21,13 @@ constexpr int SchemaVersion = 1;
 constexpr int KindStorage = 1;
 constexpr int KindStream = 2;
 constexpr int BusyTimeoutMs = 5000;
+
+// Bounds of what a file may hold; a file beyond them is refused as damaged before its rows are read.
+constexpr int MaxDepth = 64;                      // storages within storages
+constexpr qint64 MaxElements = 1'000'000;         // streams and storages in all
+constexpr int MaxStreamBytes = 512 * 1024 * 1024; // one stream (also SQLite's limit on any value)
+constexpr qint64 MaxTotalBytes = qint64(1) << 31; // all streams together
+constexpr int MaxNameBytes = 1024;
 
 [[noreturn]] void fail(qint32 number, const QString& description)
 {
@@ -83,40 +91,126 @@ bool createSchema(sqlite3* db)
                     "INSERT OR IGNORE INTO info VALUES('generation', 0);");
 }
 
-bool insertTree(sqlite3* db, const CompoundNode& node, qint64 parentId, qint64& nextId)
+// The schema as the file's sqlite_schema table lists it: type, name, table and SQL text of every entry.
+using SchemaRows = QList<QStringList>;
+
+SchemaRows schemaOf(sqlite3* db)
+{
+    SchemaRows rows;
+    Statement st(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name");
+    while (st && sqlite3_step(st.get()) == SQLITE_ROW && rows.size() <= 16) {
+        QStringList row;
+        for (int c = 0; c < 4; ++c)
+            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), c)));
+        rows << row;
+    }
+    return rows;
+}
+
+// What createSchema makes, read back from a scratch database once.
+const SchemaRows& expectedSchema()
+{
+    static const SchemaRows rows = [] {
+        sqlite3* db = nullptr;
+        SchemaRows r;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && createSchema(db))
+            r = schemaOf(db);
+        sqlite3_close(db);
+        return r;
+    }();
+    return rows;
+}
+
+// A file from outside is treated as untrusted: SQL stored in it (views, triggers, functions in its schema)
+// never runs, and no value beyond the stream limit is read.
+void configureUntrusted(sqlite3* db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxStreamBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 1 << 16);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    exec(db, "PRAGMA cell_size_check = ON");
+}
+
+// One row per element, parents before their children (pre-order), written without recursion. A tree deeper
+// than a file may be is refused, so that no commit writes a file that could not be opened again.
+bool insertTree(sqlite3* db, const CompoundNode& root)
 {
     Statement st(db, "INSERT INTO entry(id, parent, name, kind, data) VALUES(?, ?, ?, ?, ?)");
     if (!st)
         return false;
-    for (const auto& child : node.children) {
+    struct Level
+    {
+        const CompoundNode* node;
+        qint64 id;
+        size_t next;
+    };
+    std::vector<Level> stack{{&root, 0, 0}};
+    qint64 nextId = 1;
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.node->children().size()) {
+            stack.pop_back();
+            continue;
+        }
+        const CompoundNode& child = *level.node->children()[level.next++];
         const qint64 id = nextId++;
-        const QByteArray name = child->name.toUtf8();
+        const QByteArray name = child.name.toUtf8();
         sqlite3_reset(st.get());
         sqlite3_bind_int64(st.get(), 1, id);
-        sqlite3_bind_int64(st.get(), 2, parentId);
+        sqlite3_bind_int64(st.get(), 2, level.id);
         sqlite3_bind_text(st.get(), 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st.get(), 4, child->isStorage ? KindStorage : KindStream);
-        if (child->isStorage)
+        sqlite3_bind_int(st.get(), 4, child.isStorage ? KindStorage : KindStream);
+        if (child.isStorage)
             sqlite3_bind_null(st.get(), 5);
         else
-            sqlite3_bind_blob64(st.get(), 5, child->data.constData(), sqlite3_uint64(child->data.size()),
+            sqlite3_bind_blob64(st.get(), 5, child.data.constData(), sqlite3_uint64(child.data.size()),
                                 SQLITE_TRANSIENT);
         if (sqlite3_step(st.get()) != SQLITE_DONE)
             return false;
-        if (child->isStorage && !insertTree(db, *child, id, nextId))
-            return false;
+        if (child.isStorage) {
+            if (stack.size() > size_t(MaxDepth))
+                return false;
+            stack.push_back({&child, id, 0});
+        }
     }
     return true;
 }
 
 bool writeContent(sqlite3* db, const CompoundNode& root, qint64 generation)
 {
-    qint64 nextId = 1;
     Statement gen(db, "UPDATE info SET value = ? WHERE key = 'generation'");
-    if (!gen || !exec(db, "DELETE FROM entry") || !insertTree(db, root, 0, nextId))
+    if (!gen || !exec(db, "DELETE FROM entry") || !insertTree(db, root))
         return false;
     sqlite3_bind_int64(gen.get(), 1, generation);
     return sqlite3_step(gen.get()) == SQLITE_DONE;
+}
+
+QString tempPathOf(const QString& path)
+{
+    return path + QStringLiteral(".~new");
+}
+
+void removeTempFiles(const QString& temp)
+{
+    QFile::remove(temp + QStringLiteral("-journal"));
+    QFile::remove(temp);
+}
+
+// A file left beside path by a first commit that was killed midway. It is removed when nobody is writing it
+// (a commit in progress holds a lock on it).
+void removeStaleTemp(const QString& path)
+{
+    const QString temp = tempPathOf(path);
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        removeTempFiles(temp);
+    ::close(fd);
 }
 
 } // namespace
@@ -136,6 +230,7 @@ std::unique_ptr<CompoundFile> CompoundFile::create(const QString& path, Access a
     std::unique_ptr<CompoundFile> file(new CompoundFile());
     file->m_path = info.absoluteFilePath();
     file->m_access = access;
+    removeStaleTemp(file->m_path);
     if (!info.exists()) {
         if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0)
             fail(StorageResult::WriteDenied, QStringLiteral("The folder of \"%1\" cannot be written.").arg(path));
@@ -169,6 +264,7 @@ std::unique_ptr<CompoundFile> CompoundFile::open(const QString& path, Access acc
         if (!isWritableFile(file->m_path))
             fail(StorageResult::WriteDenied, QStringLiteral("\"%1\" may not be written.").arg(path));
         file->lock(access == Access::Exclusive);
+        removeStaleTemp(file->m_path);
     }
     file->connect(readOnly);
     file->load();
@@ -202,44 +298,110 @@ void CompoundFile::lock(bool exclusive)
 
 void CompoundFile::connect(bool readOnly)
 {
+    openConnection(readOnly);
+    const bool readable = exec(m_db, "SELECT count(*) FROM sqlite_schema");
+    const int extended = sqlite3_extended_errcode(m_db);
+    if (!readable && readOnly &&
+        (extended == SQLITE_READONLY_ROLLBACK || extended == SQLITE_READONLY_RECOVERY)) {
+        // A save was cut off: its journal must be rolled back before the file can be read, and a read-only
+        // connection cannot do that.
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        rollBackUnfinishedSave();
+        openConnection(true);
+    }
+    checkSchema();
+}
+
+void CompoundFile::openConnection(bool readOnly)
+{
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr) != SQLITE_OK)
         fail(StorageResult::NotCompoundFile, QStringLiteral("\"%1\": %2").arg(m_path, sqliteMessage(m_db)));
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    exec(m_db, "PRAGMA synchronous = FULL");
+    configureUntrusted(m_db);
+    if (!readOnly)
+        exec(m_db, "PRAGMA synchronous = FULL");
+}
+
+void CompoundFile::rollBackUnfinishedSave()
+{
+    if (!isWritableFile(m_path))
+        fail(StorageResult::NotCompoundFile,
+             QStringLiteral("\"%1\" holds a save that was cut off; it can be read again once someone allowed to "
+                            "change the file has opened it.").arg(m_path));
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+              SQLITE_OK;
+    if (ok) {
+        configureUntrusted(db);
+        ok = exec(db, "SELECT count(*) FROM sqlite_schema"); // reading rolls the journal back
+    }
+    const QString why = sqliteMessage(db);
+    sqlite3_close(db);
+    if (!ok)
+        fail(StorageResult::NotCompoundFile,
+             QStringLiteral("\"%1\" holds a save that was cut off and cannot be rolled back: %2").arg(m_path, why));
+}
+
+// The file must be ours and hold exactly our two tables: any other table, view, trigger or index is refused
+// before a single row is read.
+void CompoundFile::checkSchema()
+{
     Statement st(m_db, "PRAGMA application_id");
     if (!st || sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_int(st.get(), 0) != ApplicationId)
         fail(StorageResult::NotCompoundFile, QStringLiteral("\"%1\" is not a compound file.").arg(m_path));
+    if (schemaOf(m_db) != expectedSchema())
+        fail(StorageResult::NotCompoundFile,
+             QStringLiteral("\"%1\" is damaged: its tables are not those of a compound file.").arg(m_path));
 }
 
-// Reads the whole tree. Every row is checked: known kind, a parent read before it, a name not yet used in
-// that parent; anything else makes the file unreadable as a whole.
+// Reads the whole tree. The counts and sizes are checked first; then every row: known kind, a parent read
+// before it, a name not yet used in that parent, a depth within bounds. Anything else makes the file unreadable
+// as a whole.
 void CompoundFile::load()
 {
     const auto corrupt = [this](const QString& why) {
+        exec(m_db, "ROLLBACK");
         fail(StorageResult::NotCompoundFile, QStringLiteral("\"%1\" is damaged: %2.").arg(m_path, why));
     };
     if (!exec(m_db, "BEGIN"))
         corrupt(sqliteMessage(m_db));
     m_generation = readGeneration(m_db);
-    Statement st(m_db, "SELECT id, parent, name, kind, data FROM entry ORDER BY id");
-    if (m_generation < 0 || !st) {
-        exec(m_db, "ROLLBACK");
+    if (m_generation < 0)
         corrupt(QStringLiteral("its tables cannot be read"));
+    {
+        Statement sizes(m_db, "SELECT count(*), coalesce(sum(length(data)), 0), coalesce(max(length(name)), 0) "
+                              "FROM entry");
+        if (!sizes || sqlite3_step(sizes.get()) != SQLITE_ROW)
+            corrupt(QStringLiteral("its tables cannot be read"));
+        if (sqlite3_column_int64(sizes.get(), 0) > MaxElements)
+            corrupt(QStringLiteral("it holds more than %1 elements").arg(MaxElements));
+        if (sqlite3_column_int64(sizes.get(), 1) > MaxTotalBytes)
+            corrupt(QStringLiteral("its streams hold more than %1 bytes").arg(MaxTotalBytes));
+        if (sqlite3_column_int64(sizes.get(), 2) > MaxNameBytes)
+            corrupt(QStringLiteral("an element name is longer than %1 characters").arg(MaxNameBytes));
     }
-    QHash<qint64, std::shared_ptr<CompoundNode>> nodes{{0, m_root}};
+    Statement st(m_db, "SELECT id, parent, name, kind, data FROM entry ORDER BY id");
+    if (!st)
+        corrupt(QStringLiteral("its tables cannot be read"));
+    struct Placed
+    {
+        std::shared_ptr<CompoundNode> node;
+        int depth;
+    };
+    QHash<qint64, Placed> nodes{{0, {m_root, 0}}};
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(st.get(), 0);
-        const auto parent = nodes.value(sqlite3_column_int64(st.get(), 1));
+        const Placed parent = nodes.value(sqlite3_column_int64(st.get(), 1));
         const int kind = sqlite3_column_int(st.get(), 3);
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2));
         const QString name = QString::fromUtf8(text, sqlite3_column_bytes(st.get(), 2));
-        if (id <= 0 || nodes.contains(id) || !parent || !parent->isStorage ||
-            (kind != KindStorage && kind != KindStream) || name.isEmpty() || parent->child(name)) {
-            exec(m_db, "ROLLBACK");
+        if (id <= 0 || nodes.contains(id) || !parent.node || !parent.node->isStorage ||
+            (kind != KindStorage && kind != KindStream) || name.isEmpty() || parent.node->child(name))
             corrupt(QStringLiteral("element %1 is malformed").arg(id));
-        }
+        if (kind == KindStorage && parent.depth >= MaxDepth)
+            corrupt(QStringLiteral("its storages are nested more than %1 deep").arg(MaxDepth));
         auto node = std::make_shared<CompoundNode>();
         node->name = name;
         node->isStorage = kind == KindStorage;
@@ -247,12 +409,15 @@ void CompoundFile::load()
             const auto* blob = static_cast<const char*>(sqlite3_column_blob(st.get(), 4));
             node->data = QByteArray(blob, sqlite3_column_bytes(st.get(), 4));
         }
-        parent->children.push_back(node);
-        nodes.insert(id, node);
+        parent.node->addChild(node);
+        if (node->isStorage)
+            nodes.insert(id, {node, parent.depth + 1});
+        else
+            nodes.insert(id, {nullptr, 0}); // known, but no parent of anything
     }
-    exec(m_db, "COMMIT");
     if (rc != SQLITE_DONE)
         corrupt(sqliteMessage(m_db));
+    exec(m_db, "COMMIT");
 }
 
 void CompoundFile::commit(bool force)
@@ -262,7 +427,7 @@ void CompoundFile::commit(bool force)
     if (isReadOnly())
         fail(StorageResult::ReadOnly, QStringLiteral("\"%1\" is open read-only.").arg(m_path));
     if (m_replaceOnCommit)
-        replaceFile();
+        replaceFile(force);
     else
         writeTree(true, force);
 }
@@ -287,23 +452,68 @@ void CompoundFile::writeTree(bool checkGeneration, bool force)
 }
 
 // The first commit of a file created where none of ours was: the new content is written completely into a
-// file beside it, which then takes the place of the old one in one rename.
-void CompoundFile::replaceFile()
+// file beside it, which then takes the place of the old one in one rename. The new file is locked before it
+// is renamed, so it is never in place unlocked; a file that appeared at the path since this handle was made
+// (another copy created it) counts as changed by another copy, and one that another handle holds is not
+// replaced at all.
+void CompoundFile::replaceFile(bool force)
 {
-    const QString temp = m_path + QStringLiteral(".~new");
-    QFile::remove(temp);
-    sqlite3* db = nullptr;
+    const QString temp = tempPathOf(m_path);
     const QByteArray tempName = QFile::encodeName(temp);
-    bool ok = sqlite3_open_v2(tempName.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-              SQLITE_OK;
+    const int tempFd = ::open(tempName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (tempFd < 0)
+        fail(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, QString::fromLocal8Bit(strerror(errno))));
+    if (::flock(tempFd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(tempFd);
+        fail(StorageResult::InUse, QStringLiteral("\"%1\" is being written by another copy.").arg(m_path));
+    }
+    const auto abandon = [&](qint32 number, const QString& why) {
+        removeTempFiles(temp);
+        ::close(tempFd);
+        fail(number, why);
+    };
+    if (::ftruncate(tempFd, 0) != 0)
+        abandon(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written.").arg(m_path));
+    QFile::remove(temp + QStringLiteral("-journal"));
+
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(tempName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     ok = ok && exec(db, "PRAGMA synchronous = FULL") && createSchema(db) && exec(db, "BEGIN IMMEDIATE") &&
          writeContent(db, *m_root, m_generation + 1) && exec(db, "COMMIT");
     const QString why = sqliteMessage(db);
     sqlite3_close(db);
-    if (!ok || ::rename(tempName.constData(), QFile::encodeName(m_path).constData()) != 0) {
-        QFile::remove(temp);
-        fail(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, why));
+    if (!ok)
+        abandon(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, why));
+
+    // The file now at the path, if any, must be free to replace.
+    const QByteArray target = QFile::encodeName(m_path);
+    int targetFd = m_lockFd;
+    if (targetFd < 0) {
+        targetFd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        if (targetFd >= 0 && !force) {
+            ::close(targetFd);
+            abandon(StorageResult::ChangedByOther,
+                    QStringLiteral("\"%1\" has been created by another copy meanwhile.").arg(m_path));
+        }
     }
+    if (targetFd >= 0 && ::flock(targetFd, LOCK_EX | LOCK_NB) != 0) {
+        if (targetFd != m_lockFd)
+            ::close(targetFd);
+        else
+            ::flock(targetFd, m_access == Access::Exclusive ? LOCK_EX : LOCK_SH);
+        abandon(StorageResult::InUse, QStringLiteral("The file \"%1\" is in use.").arg(m_path));
+    }
+    if (::rename(tempName.constData(), target.constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        if (targetFd >= 0 && targetFd != m_lockFd)
+            ::close(targetFd);
+        abandon(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, reason));
+    }
+    if (targetFd >= 0)
+        ::close(targetFd); // the file it locked is gone from the path
+    m_lockFd = tempFd;
+    if (m_access != Access::Exclusive)
+        ::flock(m_lockFd, LOCK_SH);
     const int dirFd = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd); // the rename itself survives a crash
@@ -313,6 +523,5 @@ void CompoundFile::replaceFile()
     ++m_generation;
     sqlite3_close(m_db);
     m_db = nullptr;
-    lock(m_access == Access::Exclusive);
     connect(false);
 }

@@ -23,6 +23,11 @@ struct sqlite3;
 // lock held the other way gets StorageResult::InUse. Read-only handles take no lock. A file without write
 // permission opened for writing gives StorageResult::WriteDenied, so that the caller can open it read-only.
 //
+// Files come from outside: only a file with exactly this class's tables opens (no views, triggers or other
+// SQL of the file ever runs), within bounds on depth, element count and sizes; anything else is refused as
+// StorageResult::NotCompoundFile with a description of what is wrong. A read-only open rolls back a save that
+// was cut off (when the file may be written) instead of calling the file damaged.
+//
 // Failures throw AutomationError with a StorageResult number.
 class CompoundFile
 {
@@ -55,8 +60,11 @@ private:
     void lock(bool exclusive);
     void load();
     void connect(bool readOnly);
+    void openConnection(bool readOnly);
+    void rollBackUnfinishedSave();
+    void checkSchema();
     void writeTree(bool checkGeneration, bool force);
-    void replaceFile();
+    void replaceFile(bool force);
 
     QString m_path;
     Access m_access = Access::Shared;

@@ -15,17 +15,39 @@ const QString Source = QStringLiteral("CompoundFile");
 }
 } // namespace
 
+CompoundNode::~CompoundNode()
+{
+    // Children held only here are taken apart from an explicit list, so that no destructor runs inside another.
+    m_index.clear();
+    std::vector<std::shared_ptr<CompoundNode>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::shared_ptr<CompoundNode> node = std::move(pending.back());
+        pending.pop_back();
+        if (node.use_count() == 1) {
+            node->m_index.clear();
+            for (auto& c : node->m_children)
+                pending.push_back(std::move(c));
+            node->m_children.clear();
+        }
+    }
+}
+
 std::shared_ptr<CompoundNode> CompoundNode::child(const QString& childName) const
 {
-    for (const auto& c : children)
-        if (c->name.compare(childName, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
+    return m_index.value(key(childName));
+}
+
+void CompoundNode::addChild(std::shared_ptr<CompoundNode> node)
+{
+    m_index.insert(key(node->name), node);
+    m_children.push_back(std::move(node));
 }
 
 void CompoundNode::removeChild(const QString& childName)
 {
-    std::erase_if(children, [&](const auto& c) { return c->name.compare(childName, Qt::CaseInsensitive) == 0; });
+    const auto c = m_index.take(key(childName));
+    if (c)
+        std::erase(m_children, c);
 }
 
 CompoundStorage::CompoundStorage(std::shared_ptr<CompoundNode> node, bool readOnly)
@@ -41,7 +63,7 @@ QString CompoundStorage::name() const
 QStringList CompoundStorage::streamNames() const
 {
     QStringList names;
-    for (const auto& c : m_node->children)
+    for (const auto& c : m_node->children())
         if (!c->isStorage)
             names << c->name;
     return names;
@@ -50,7 +72,7 @@ QStringList CompoundStorage::streamNames() const
 QStringList CompoundStorage::storageNames() const
 {
     QStringList names;
-    for (const auto& c : m_node->children)
+    for (const auto& c : m_node->children())
         if (c->isStorage)
             names << c->name;
     return names;
@@ -88,7 +110,7 @@ std::shared_ptr<CompoundNode> CompoundStorage::add(const QString& name, bool isS
     auto node = std::make_shared<CompoundNode>();
     node->name = name;
     node->isStorage = isStorage;
-    m_node->children.push_back(node);
+    m_node->addChild(node);
     return node;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -9,15 +10,30 @@ class CompoundStream;
 
 // One element of a compound file: a storage (a folder of named elements) or a stream (bytes).
 // Names compare without regard to letter case and keep the spelling they were created with.
+// Lookups by name go through an index, so a storage of many elements loads and fills in linear time; the
+// destructor takes a deep tree apart without recursion.
 struct CompoundNode
 {
+    CompoundNode() = default;
+    ~CompoundNode();
+    CompoundNode(const CompoundNode&) = delete;
+    CompoundNode& operator=(const CompoundNode&) = delete;
+
     QString name;
     bool isStorage = false;
     QByteArray data;
-    std::vector<std::shared_ptr<CompoundNode>> children; // in order of creation
 
+    const std::vector<std::shared_ptr<CompoundNode>>& children() const { return m_children; } // in order of creation
     std::shared_ptr<CompoundNode> child(const QString& name) const;
+    // Appends a child whose name no other child has (callers check with child() first).
+    void addChild(std::shared_ptr<CompoundNode> node);
     void removeChild(const QString& name);
+
+private:
+    static QString key(const QString& name) { return name.toCaseFolded(); }
+
+    std::vector<std::shared_ptr<CompoundNode>> m_children;
+    QHash<QString, std::shared_ptr<CompoundNode>> m_index; // case-folded name -> child
 };
 
 // A storage of a compound file. A handle: copies refer to the same storage. Changes are staged in memory

@@ -12,6 +12,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -221,6 +225,148 @@ TEST_F(CompoundFileTest, CreatingOverAnotherFileReplacesItOnlyAtCommit)
     EXPECT_FALSE(QFile::exists(p + QStringLiteral(".~new")));
 }
 
+// A file of ours (application id set) whose SQL is given: the crafted containers below.
+QString craftedFile(const QString& path, const char* sql)
+{
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const QByteArray script = "PRAGMA application_id = " + QByteArray::number(CompoundFile::ApplicationId) + "; " + sql;
+    EXPECT_EQ(sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return path;
+}
+
+const char* const InfoTable = "CREATE TABLE info(key TEXT PRIMARY KEY, value INTEGER); "
+                              "INSERT INTO info VALUES('generation', 1); ";
+const char* const EntryTable = "CREATE TABLE entry(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, "
+                               "name TEXT NOT NULL, kind INTEGER NOT NULL, data BLOB); ";
+
+struct CraftedCase
+{
+    const char* label;
+    std::string sql;
+    const char* message; // what the refusal says
+};
+
+// Containers made to hang, exhaust or subvert whatever opens them are refused before any of their SQL runs or
+// any row is read, with a message that says what is wrong.
+TEST_F(CompoundFileTest, CraftedContainersAreRefusedWithAClearMessage)
+{
+    std::string deep = std::string(InfoTable) + EntryTable + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                       "FROM n WHERE i < 200000) INSERT INTO entry SELECT i, i - 1, 's', 1, NULL FROM n;";
+    const std::vector<CraftedCase> cases = {
+        {"looping view",
+         std::string(InfoTable) + "CREATE VIEW entry AS WITH RECURSIVE r(id, parent, name, kind, data) AS "
+                                  "(SELECT 1, 0, 'a', 2, NULL UNION ALL SELECT id + 1, 0, 'a' || id, 2, NULL FROM r) "
+                                  "SELECT * FROM r;",
+         "its tables are not those of a compound file"},
+        {"huge view",
+         std::string(InfoTable) + "CREATE VIEW entry AS WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+                                  "LIMIT 50000000) SELECT i AS id, 0 AS parent, 'n' || i AS name, 2 AS kind, "
+                                  "randomblob(100) AS data FROM r;",
+         "its tables are not those of a compound file"},
+        {"trigger",
+         std::string(InfoTable) + EntryTable + "CREATE TRIGGER t AFTER INSERT ON entry BEGIN "
+                                               "UPDATE entry SET data = x'00'; END;",
+         "its tables are not those of a compound file"},
+        {"extra index", std::string(InfoTable) + EntryTable + "CREATE INDEX i ON entry(lower(name));",
+         "its tables are not those of a compound file"},
+        {"deep nesting", deep, "nested more than 64 deep"},
+        {"long name",
+         std::string(InfoTable) + EntryTable + "INSERT INTO entry VALUES(1, 0, printf('%.2000c', 'n'), 2, NULL);",
+         "an element name is longer than"},
+    };
+    for (const CraftedCase& c : cases) {
+        const QString p = craftedFile(path(QStringLiteral("crafted.ZData")), c.sql.c_str());
+        for (Access access : {Access::ReadOnly, Access::Shared}) {
+            try {
+                CompoundFile::open(p, access);
+                ADD_FAILURE() << c.label << " opened";
+            } catch (const AutomationError& e) {
+                EXPECT_EQ(e.number(), StorageResult::NotCompoundFile) << c.label;
+                EXPECT_TRUE(e.description().contains(QString::fromLatin1(c.message))) << c.label << ": "
+                                                                                      << e.description().toStdString();
+            }
+        }
+    }
+}
+
+// Storages nested far beyond what a file may hold are taken apart without recursion, and a commit of such a
+// tree is refused without touching the file, so that no file is written that could not be opened again.
+TEST_F(CompoundFileTest, DeepTreesAreTornDownWithoutRecursionAndNotCommitted)
+{
+    const QString p = committedFile();
+    {
+        auto file = CompoundFile::open(p, Access::Shared);
+        CompoundStorage s = file->root();
+        for (int i = 0; i < 200000; ++i)
+            s = s.createStorage(QStringLiteral("s"));
+        EXPECT_EQ(resultOf([&] { file->commit(); }), StorageResult::CommitFailed);
+    }
+    auto back = CompoundFile::open(p, Access::ReadOnly);
+    EXPECT_EQ(back->root().streamNames(), QStringList{QStringLiteral("Info")});
+    EXPECT_TRUE(back->root().storageNames().isEmpty());
+}
+
+// One storage of 100,000 streams commits and opens in linear time.
+TEST_F(CompoundFileTest, ManyElementsCommitAndOpenInLinearTime)
+{
+    {
+        auto file = CompoundFile::create(path());
+        CompoundStorage s = file->root().createStorage(QStringLiteral("Objects"));
+        for (int i = 0; i < 100000; ++i)
+            s.createStream(QStringLiteral("Object%1").arg(i))->write("x", 1);
+        file->commit();
+    }
+    auto back = CompoundFile::open(path(), Access::ReadOnly);
+    const CompoundStorage s = back->root().openStorage(QStringLiteral("objects"));
+    EXPECT_EQ(s.streamNames().size(), 100000);
+    EXPECT_TRUE(s.hasStream(QStringLiteral("OBJECT99999")));
+}
+
+// Two handles that create the same new file: the second neither replaces the file the first has committed
+// (and holds exclusively) nor wins silently.
+TEST_F(CompoundFileTest, ASecondCreatorDoesNotReplaceTheFirstCreatorsFile)
+{
+    const QString p = path();
+    auto first = CompoundFile::create(p, Access::Exclusive);
+    auto second = CompoundFile::create(p, Access::Shared);
+    writeStreamValue(*first, QStringLiteral("Info"), QStringLiteral("first"));
+    writeStreamValue(*second, QStringLiteral("Info"), QStringLiteral("second"));
+    first->commit();
+    EXPECT_EQ(resultOf([&] { second->commit(); }), StorageResult::ChangedByOther);
+    EXPECT_EQ(resultOf([&] { second->commit(true); }), StorageResult::InUse);
+    EXPECT_EQ(readStreamValue(*CompoundFile::open(p, Access::ReadOnly), QStringLiteral("Info")).toString(),
+              QStringLiteral("first"));
+    EXPECT_EQ(resultOf([&] { CompoundFile::open(p, Access::Shared); }), StorageResult::InUse); // still held
+    first.reset();
+    second->commit(true); // forced, once nobody holds it
+    EXPECT_EQ(readStreamValue(*CompoundFile::open(p, Access::ReadOnly), QStringLiteral("Info")).toString(),
+              QStringLiteral("second"));
+    EXPECT_FALSE(QFile::exists(p + QStringLiteral(".~new")));
+}
+
+// What a first commit killed midway leaves beside the file is cleared by the next handle, unless a commit
+// in progress holds it.
+TEST_F(CompoundFileTest, StrayFilesOfAKilledFirstCommitAreRemoved)
+{
+    const QString p = committedFile();
+    const QString stray = p + QStringLiteral(".~new");
+    TestSupport::writeFile(stray, "half a database");
+    TestSupport::writeFile(stray + QStringLiteral("-journal"), "journal");
+    {
+        QFile busy(stray);
+        ASSERT_TRUE(busy.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::flock(busy.handle(), LOCK_EX | LOCK_NB), 0);
+        CompoundFile::open(p, Access::Shared);
+        EXPECT_TRUE(QFile::exists(stray)); // being written: kept
+    }
+    CompoundFile::open(p, Access::Shared);
+    EXPECT_FALSE(QFile::exists(stray));
+    EXPECT_FALSE(QFile::exists(stray + QStringLiteral("-journal")));
+}
+
 // ---- a child process that is killed -------------------------------------------------------------------
 // The test program runs itself with --gtest_filter=StorageChild.* and ORVALIS_STORAGE_CHILD=<mode>:<path>.
 
@@ -231,9 +377,23 @@ TEST(StorageChild, Work)
         GTEST_SKIP() << "runs only as the child of the kill tests";
     const QString mode = spec.section(QLatin1Char(':'), 0, 0);
     const QString file = spec.section(QLatin1Char(':'), 1);
-    auto cf = CompoundFile::open(file, Access::Shared);
     QFile out;
     ASSERT_TRUE(out.open(stdout, QIODevice::WriteOnly));
+    if (mode == QLatin1String("spill")) {
+        // A save that has begun to overwrite the file (its cache is too small to hold the change) when it is
+        // killed: the file is left half written beside its journal.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN IMMEDIATE; "
+                                   "UPDATE entry SET data = zeroblob(300000);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        out.write("ready\n");
+        out.flush();
+        for (;;)
+            QThread::msleep(100);
+    }
+    auto cf = CompoundFile::open(file, Access::Shared);
     for (qint32 round = 1;; ++round) {
         // two streams that a complete commit keeps equal
         writeStreamValue(*cf, QStringLiteral("A"), round);
@@ -303,6 +463,26 @@ TEST_F(KillTest, KillingDuringCommitsLeavesOneWholeCommit)
         EXPECT_EQ(b.toByteArray(), QByteArray(4096 + round % 512, char('a' + round % 26)));
         EXPECT_EQ(readStreamValue(*back, QStringLiteral("Info")).toString(), QStringLiteral("first"));
     }
+}
+
+// After a save killed midway, a read-only open rolls the file back to its last commit when it may write it, and
+// otherwise says what is wrong (not "not a compound file").
+TEST_F(KillTest, AReadOnlyOpenAfterAKilledSaveReadsTheLastCommit)
+{
+    const QString p = committedFile();
+    runAndKill(QStringLiteral("spill"), 0);
+    ASSERT_TRUE(QFile::exists(p + QStringLiteral("-journal")));
+    QFile::setPermissions(p, QFile::ReadOwner | QFile::ReadGroup);
+    try {
+        CompoundFile::open(p, Access::ReadOnly);
+        ADD_FAILURE() << "opened without rolling back";
+    } catch (const AutomationError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("a save that was cut off"))) << e.description().toStdString();
+    }
+    QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    auto back = CompoundFile::open(p, Access::ReadOnly);
+    EXPECT_EQ(readStreamValue(*back, QStringLiteral("Info")).toString(), QStringLiteral("first"));
+    EXPECT_FALSE(QFile::exists(p + QStringLiteral("-journal")));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ packages=(
   dbus xvfb xauth fonts-dejavu-core poppler-utils
 )
 if [[ "${1:-}" == "--dev" ]]; then
-  packages+=(clang libclang-rt-14-dev python3-numpy python3-scipy python3-pandas)
+  packages+=(clang libclang-rt-14-dev python3-numpy python3-scipy python3-pandas python3-mpmath)
 fi
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "ComplexMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -87,9 +88,8 @@ void diffusionDerivatives(double w, double yo, const double* Z, double* const* d
 void finiteDiffusion(double sign, int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
 {
     const double w = TwoPi * f, yo = *p[0], B = *p[1];
-    double x = B * std::sqrt(2.0 * w);
-    if (x >= DiffusionClamp)
-        x = DiffusionClamp;
+    // The clamp keeps sinh and cosh finite; it holds on both sides, since the impedance is odd in x.
+    const double x = std::clamp(B * std::sqrt(2.0 * w), -DiffusionClamp, DiffusionClamp);
     const double s = yo * std::sqrt(w / 2.0);
     const double den = std::cosh(x) + sign * std::cos(x);
     const double a = (std::sinh(x) - sign * std::sin(x)) / den, b = (std::sinh(x) + sign * std::sin(x)) / den;

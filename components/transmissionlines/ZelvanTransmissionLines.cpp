@@ -46,6 +46,13 @@ cplx parallelRCpe(double w, double r, double yo, double a)
 cplx tanhOf(cplx z) { return std::tanh(z); }
 cplx cothOf(cplx z) { return 1.0 / std::tanh(z); }
 
+// sech z = 2 e^-z / (1 + e^-2z), taken on the side where the exponential cannot overflow (sech is even).
+cplx sechOf(cplx z)
+{
+    const cplx e = std::exp(z.real() >= 0.0 ? -z : z);
+    return 2.0 * e / (1.0 + e * e);
+}
+
 enum class End { Open, Short };
 
 // The finite line: Z0 * coth(gL) (open end) or Z0 * tanh(gL) (short end).
@@ -97,7 +104,9 @@ void BTSFunction(int32_t wantDerivs, double freqHz, const double* const* params,
     lineFunction(End::Short, wantDerivs, freqHz, params, Z, dZ);
 }
 
-// The unified two-channel line; it supplies no derivatives.
+// The unified two-channel line; it supplies no derivatives. Numerator and denominator of the line's quotient
+// are both divided by cosh(L/lambda), so that sinh and cosh become tanh and sech, which stay finite however long
+// the line (the plain sinh and cosh overflow once Re(L/lambda) passes about 710).
 void UTLFunction(int32_t, double freqHz, const double* const* params, double* Z, double* const*)
 {
     const double w = TwoPi * freqHz;
@@ -107,12 +116,12 @@ void UTLFunction(int32_t, double freqHz, const double* const* params, double* Z,
     const cplx za = *params[9];
     const cplx sum = x1 + x2;
     const cplx lambda = std::sqrt(zeta / sum);
-    const cplx s = std::sinh(L / lambda), c = std::cosh(L / lambda);
+    const cplx t = tanhOf(L / lambda), h = sechOf(L / lambda); // sinh/cosh and 1/cosh
     const cplx x12L = x1 * x2 * L;
-    const cplx n = x12L * ((sum * s) * lambda) + zb * x1 * (lambda * x1 * s + x2 * L * c)
-                   + za * x2 * (lambda * x2 * s + x1 * L * c)
-                   + (za * zb / sum) * (2.0 * x12L / L + c * (x1 * x1 + x2 * x2) + (x12L / lambda) * s);
-    const cplx d = sum * (sum * lambda * s + (za + zb) * c + za * zb * s / (sum * lambda));
+    const cplx n = x12L * ((sum * t) * lambda) + zb * x1 * (lambda * x1 * t + x2 * L)
+                   + za * x2 * (lambda * x2 * t + x1 * L)
+                   + (za * zb / sum) * (2.0 * x12L / L * h + (x1 * x1 + x2 * x2) + (x12L / lambda) * t);
+    const cplx d = sum * (sum * lambda * t + (za + zb) + za * zb * t / (sum * lambda));
     const cplx z = n / d;
     Z[0] = z.real();
     Z[1] = z.imag();

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 using CircuitTest::cplx;
 
@@ -186,6 +188,51 @@ TEST(ElementContract, DiffusionClampAtOneHundred)
     EXPECT_EQ(evaluate(*tanh, {0.01, atClamp * 3.0}, f), z100);
     const cplx zNeg = evaluate(*tanh, {0.01, -0.2}, f);
     EXPECT_TRUE(std::isfinite(zNeg.real()));
+}
+
+// Both finite-diffusion elements are odd in B: far past the clamp on the negative side they give minus the value
+// at the positive clamp, not NaN.
+TEST(ElementContract, DiffusionClampHoldsForNegativeArguments)
+{
+    const double f = 1.0, atClamp = 100.0 / std::sqrt(2.0 * W(f));
+    for (const char* name : {"Ctanhyp", "Ccothyp"}) {
+        const ComponentRecord* r = ComponentRegistry::FindComponent(name);
+        ASSERT_NE(r, nullptr);
+        const cplx positive = evaluate(*r, {0.01, atClamp}, f);
+        for (double factor : {1.0, 3.0, 1e3}) {
+            const cplx negative = evaluate(*r, {0.01, -atClamp * factor}, f);
+            EXPECT_EQ(negative, -positive) << name << " x -" << factor;
+        }
+    }
+}
+
+// The unified line against its formula evaluated in 50-digit arithmetic (tools/reference/
+// transmission_line_reference.py), from short lines to lines whose sinh and cosh overflow a double.
+TEST(ElementContract, UnifiedLineMatchesHighPrecisionReference)
+{
+    CircuitTest::useStagedPlugins();
+    const ComponentRecord* r = ComponentRegistry::FindComponent("UTL");
+    ASSERT_NE(r, nullptr);
+    std::ifstream in(CIRCUIT_TEST_DATA "/utl_reference.txt");
+    ASSERT_TRUE(in.good());
+    int cases = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        double f = 0.0, re = 0.0, im = 0.0;
+        std::vector<double> p(10);
+        fields >> f;
+        for (double& v : p)
+            fields >> v;
+        fields >> re >> im;
+        ASSERT_FALSE(fields.fail()) << line;
+        const cplx z = evaluate(*r, p, f), expected(re, im);
+        ASSERT_TRUE(std::isfinite(z.real()) && std::isfinite(z.imag())) << line;
+        EXPECT_LE(std::abs(z - expected), 1e-9 * std::abs(expected)) << line << ": " << z;
+        ++cases;
+    }
+    EXPECT_EQ(cases, 5);
 }
 
 TEST(ComplexMath, DivisionBySmithAndZeroDivisor)

@@ -40,6 +40,7 @@ ElementCatalogue loadElementCatalogue(int* refused)
     for (const ComponentInfo& info : ComponentLibrary::userComponents())
         if (!catalogue.addPlugIn(toType(info, info.name)))
             ++left;
+    catalogue.setRefusedLibraries(ComponentLibrary::refusedLibraries());
     if (refused)
         *refused = left;
     return catalogue;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 // One element type the editor can place: its type name, the long name its tool shows as a tip, and per
@@ -42,6 +43,10 @@ public:
     const QList<ComponentType>& standard() const { return m_standard; }
     const QList<ComponentType>& plugIns() const { return m_plugIns; }
 
+    // The plug-in libraries the component library refused to load ("<path>: <reason>"), for the user.
+    const QStringList& refusedLibraries() const { return m_refusedLibraries; }
+    void setRefusedLibraries(const QStringList& libraries) { m_refusedLibraries = libraries; }
+
     // Index in the whole table (standard 0..7, plug-in 8 + i), or -1.
     int FindComponentType(const QString& name) const;
     const ComponentType* type(const QString& name) const;
@@ -62,4 +67,5 @@ private:
 
     QList<ComponentType> m_standard;
     QList<ComponentType> m_plugIns;
+    QStringList m_refusedLibraries;
 };

@@ -92,6 +92,12 @@ Modeled::Modeled(ElementCatalogue catalogue, const QString& modelsFolder, int re
     addElementTools();
     refreshDrawing();
 
+    if (!m_catalogue.refusedLibraries().isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            MessageService::show(QStringLiteral("These plug-in libraries were not loaded:\n%1")
+                                     .arg(m_catalogue.refusedLibraries().join(QLatin1Char('\n'))),
+                                 ProgramTitle, MessageService::Icon::Warning, MessageService::Ok, this);
+        });
     if (refusedPlugIns > 0)
         QTimer::singleShot(0, this, [this, refusedPlugIns] {
             MessageService::show(QStringLiteral("%1 plug-in element(s) could not be offered: the editor holds at most %2.")

@@ -107,7 +107,7 @@ void putTexts(const ExportTexts& t, char16_t** name, int32_t* paramCount, char16
 // The bitmap table a plug-in exports, checked against its symbol size.
 QByteArray pluginBitmap(const QString& path, quint32 id)
 {
-    void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    void* handle = ComponentRegistry::libraryHandle(path); // never a file loaded anew by path
     if (!handle)
         return {};
     const auto* table = static_cast<const ComponentBitmap*>(::dlsym(handle, ZELVAN_COMPONENT_BITMAPS_SYMBOL));
@@ -143,6 +143,11 @@ QList<ComponentInfo> userComponents()
     for (int i = 0; i < ComponentRegistry::userComponentCount(); ++i)
         list.append(describe(ComponentRegistry::userComponent(i), ComponentRegistry::userComponentPath(i)));
     return list;
+}
+
+QStringList refusedLibraries()
+{
+    return ComponentRegistry::refusedLibraries();
 }
 
 QByteArray componentBitmap(const ComponentInfo& component)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <cstdint>
 
@@ -34,6 +35,9 @@ Q_DECL_EXPORT QList<ComponentInfo> standardComponents();
 
 // The plug-in elements; scans the plug-in folder first.
 Q_DECL_EXPORT QList<ComponentInfo> userComponents();
+
+// "<path>: <reason>" for each plug-in library (or the folder) the last scan refused.
+Q_DECL_EXPORT QStringList refusedLibraries();
 
 // The picture of an element as a BMP file (64 x 32 pixels, 16 colours); empty when there is none.
 Q_DECL_EXPORT QByteArray componentBitmap(const ComponentInfo& component);

@@ -3,12 +3,17 @@
 #include "StandardElements.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QPair>
 #include <QStandardPaths>
 #include <QtGlobal>
 #include <QDebug>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -24,6 +29,9 @@ struct State
     int count = 0;
     bool lastHadTable = false;
     QString folderOverride;
+    QHash<QString, void*> libraries; // path -> the library loaded from it (never unloaded)
+    QHash<QPair<quint64, quint64>, void*> loadedFiles; // (device, inode) -> library
+    QStringList refused;
 };
 
 State& state()
@@ -46,16 +54,75 @@ bool isTerminatedText(const char* text, size_t size, size_t maxLength)
     return true;
 }
 
-// The file may be loaded: a regular file (not a link), not writable by group or others, owned by root
-// or by this user.
-bool isTrustedFile(const QByteArray& path)
+// Why a file or folder of plug-ins may not be trusted (empty when it may): it must be owned by root or by this
+// user and writable by nobody else.
+QString distrust(const struct stat& st)
+{
+    if (st.st_uid != 0 && st.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("other users may change it");
+    return {};
+}
+
+void refuse(const QString& path, const QString& why)
+{
+    const QString text = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why);
+    qWarning("Circuit element library not loaded: %s", qUtf8Printable(text));
+    state().refused << text;
+}
+
+// Loads exactly the file that was checked: it is opened once (no links followed), the open file is checked,
+// and the loader maps that same open file through its descriptor, so a file swapped in between is never run.
+// The loader knows a library by the name it was loaded under, "/proc/self/fd/N": the descriptor of a library
+// loaded so stays open for good (libraries are never unloaded), so that no later file gets its number, and a
+// file loaded before is recognised by its device and inode without being loaded again.
+void* openTrustedLibrary(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        refuse(path, errno == ELOOP ? QStringLiteral("it is a symbolic link") : QString::fromLocal8Bit(strerror(errno)));
+        return nullptr;
+    }
+    struct stat st;
+    QString why;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = QStringLiteral("it is not a regular file");
+    else
+        why = distrust(st);
+    if (!why.isEmpty()) {
+        ::close(fd);
+        refuse(path, why);
+        return nullptr;
+    }
+    const QPair<quint64, quint64> identity(quint64(st.st_dev), quint64(st.st_ino));
+    if (void* known = state().loadedFiles.value(identity)) {
+        ::close(fd);
+        return known;
+    }
+    const QByteArray viaFd = "/proc/self/fd/" + QByteArray::number(fd);
+    void* handle = ::dlopen(viaFd.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        ::close(fd);
+        refuse(path, QStringLiteral("it cannot be loaded (%1)").arg(QString::fromLocal8Bit(::dlerror())));
+        return nullptr;
+    }
+    state().loadedFiles.insert(identity, handle); // fd stays open: see above
+    return handle;
+}
+
+// The folder must be as safe as the files in it: someone who may change it could swap a library in.
+bool isTrustedFolder(const QString& folder)
 {
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return false;
-    return st.st_uid == 0 || st.st_uid == ::geteuid();
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return false; // no folder, no plug-ins: nothing to report
+    QString why = S_ISDIR(st.st_mode) ? distrust(st) : QStringLiteral("it is not a folder");
+    if (why.isEmpty())
+        return true;
+    refuse(folder, QStringLiteral("no plug-in is loaded from this folder: %1").arg(why));
+    return false;
 }
 
 bool isValidParam(const ParamRecord* p, const void* base)
@@ -104,22 +171,23 @@ void examineLibrary(const QString& path)
 {
     State& s = state();
     s.lastHadTable = false;
-    const QByteArray native = QFile::encodeName(path);
-    if (native.size() > MaxPathLength || !isTrustedFile(native))
+    if (QFile::encodeName(path).size() > MaxPathLength) {
+        refuse(path, QStringLiteral("its path is longer than %1 bytes").arg(MaxPathLength));
         return;
-    void* handle = ::dlopen(native.constData(), RTLD_NOW | RTLD_LOCAL);
+    }
+    void* handle = openTrustedLibrary(path);
     if (!handle)
         return;
+    s.libraries.insert(path, handle);
     const ComponentRecord* table = nullptr;
     const int n = checkedRecordCount(handle, table);
     if (n < 0) {
-        qWarning("Circuit element library %s has no usable element table", native.constData());
+        refuse(path, QStringLiteral("it has no usable element table"));
         return; // stays loaded: libraries are never unloaded
     }
     s.lastHadTable = true;
     if (s.count + n > MaxPluginRecords) {
-        qWarning("Circuit element library %s left out: more than %d plug-in elements", native.constData(),
-                 MaxPluginRecords);
+        refuse(path, QStringLiteral("more than %1 plug-in elements in all").arg(MaxPluginRecords));
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -169,10 +237,13 @@ void ScanPlugins()
     State& s = state();
     s.count = 0;
     s.lastHadTable = false;
+    s.refused.clear();
     const QDir dir(pluginFolder());
-    const QStringList files = dir.entryList({QStringLiteral("*.so")}, QDir::Files | QDir::System, QDir::Name);
-    for (const QString& file : files)
-        examineLibrary(dir.absoluteFilePath(file));
+    if (isTrustedFolder(dir.path())) {
+        const QStringList files = dir.entryList({QStringLiteral("*.so")}, QDir::Files | QDir::System, QDir::Name);
+        for (const QString& file : files)
+            examineLibrary(dir.absoluteFilePath(file));
+    }
     s.records[size_t(s.count)] = terminatingComponentRecord();
 }
 
@@ -193,6 +264,16 @@ const ComponentRecord& userComponent(int index)
     if (index < 0 || index >= s.count)
         return terminatingComponentRecord();
     return s.records[size_t(index)];
+}
+
+QStringList refusedLibraries()
+{
+    return state().refused;
+}
+
+void* libraryHandle(const QString& path)
+{
+    return state().libraries.value(path);
 }
 
 QString userComponentPath(int index)

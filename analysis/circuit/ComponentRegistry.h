@@ -4,6 +4,7 @@
 #include "ZelvanComponentContract.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <string_view>
 
@@ -17,11 +18,19 @@ constexpr int MaxPathLength = 259;
 QString pluginFolder();
 void setPluginFolder(const QString& folder);
 
-// Rebuilds the plug-in table from the folder. Only regular files (no links) that are not writable by
-// group or others and are owned by root or the current user are loaded; each library's table is
-// checked (contract version, size, terminator, names, counts, pointers into the library) before any
-// record is copied; a library whose records do not all fit behind the others is left out.
+// Rebuilds the plug-in table from the folder. The folder and each library must be owned by root or the
+// current user and writable by nobody else; libraries must be regular files (no links), and the file that
+// is checked is the one loaded (through its open descriptor). Each library's table is checked (contract
+// version, size, terminator, names, counts, pointers into the library) before any record is copied; a
+// library whose records do not all fit behind the others is left out. Every library refused is logged and
+// listed in refusedLibraries().
 void ScanPlugins();
+
+// "<path>: <reason>" for each library (or the folder) the last scan refused.
+QStringList refusedLibraries();
+
+// The library the scans loaded from path (null when none): what the editor takes pictures from.
+void* libraryHandle(const QString& path);
 
 // Scans when the last library the previous scan examined had no usable table (or before any scan).
 void scanIfStale();

@@ -238,6 +238,17 @@ TEST_F(EditorWindowTest, PlugInsBeyondTheTableAreReportedOnce)
     EXPECT_TRUE(messages.last().startsWith("3 plug-in element(s) could not be offered"));
 }
 
+TEST_F(EditorWindowTest, RefusedPlugInLibrariesAreReportedByPath)
+{
+    ElementCatalogue catalogue = standardElementCatalogue();
+    catalogue.setRefusedLibraries({QStringLiteral("/plug-ins/Swapped.so: other users may change it")});
+    Modeled warned(std::move(catalogue), dir.path());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith("These plug-in libraries were not loaded:"));
+    EXPECT_TRUE(messages.last().contains("/plug-ins/Swapped.so: other users may change it"));
+}
+
 TEST_F(EditorWindowTest, WasteBinAndPopupMenusDelete)
 {
     EditorModel& m = window->model();

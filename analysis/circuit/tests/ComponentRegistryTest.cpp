@@ -158,11 +158,36 @@ TEST(ComponentRegistry, UnsafeFilesAreNotLoaded)
     ComponentRegistry::ScanPlugins();
     EXPECT_EQ(ComponentRegistry::userComponentCount(), 0);
 
+    EXPECT_EQ(ComponentRegistry::refusedLibraries().size(), 1);
+    EXPECT_TRUE(ComponentRegistry::refusedLibraries().value(0).endsWith("other users may change it"));
+
     QFile::link(QDir(CircuitTest::stagedPluginFolder()).filePath("ZelvanUserDefinedComponent.so"),
                 link.filePath("Linked.so"));
     ComponentRegistry::setPluginFolder(link.path());
     ComponentRegistry::ScanPlugins();
     EXPECT_EQ(ComponentRegistry::userComponentCount(), 0);
+    EXPECT_EQ(ComponentRegistry::refusedLibraries().size(), 1);
+}
+
+// A folder others may write into is refused as a whole: another user could swap a checked library for
+// their own. The same folder made private again loads the same file.
+TEST(ComponentRegistry, AFolderOthersMayWriteIsRefusedAndReported)
+{
+    QTemporaryDir dir;
+    ComponentRegistry::setPluginFolder(folderWith(dir, {"GoodSmall.so"}, Safe));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther);
+    ComponentRegistry::ScanPlugins();
+    EXPECT_EQ(ComponentRegistry::userComponentCount(), 0);
+    ASSERT_EQ(ComponentRegistry::refusedLibraries().size(), 1);
+    EXPECT_TRUE(ComponentRegistry::refusedLibraries()[0].contains("no plug-in is loaded from this folder"));
+    EXPECT_EQ(ComponentLibrary::refusedLibraries(), ComponentRegistry::refusedLibraries());
+
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ComponentRegistry::ScanPlugins();
+    EXPECT_EQ(userNames(), QStringList{"Zsmall"});
+    EXPECT_TRUE(ComponentRegistry::refusedLibraries().isEmpty());
+    EXPECT_NE(ComponentRegistry::libraryHandle(dir.filePath("GoodSmall.so")), nullptr);
 }
 
 TEST(ComponentRegistry, BrokenTablesAreRefusedAndDoNotStopTheScan)

@@ -45,20 +45,22 @@ ZelvanObjects::~ZelvanObjects()
     qDeleteAll(m_entries);
 }
 
-int ZelvanObjects::indexOfKey(const QString& key) const
+ZelvanObject* ZelvanObjects::entryOfKey(const QString& key) const
 {
-    for (int i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i]->collectionKey().compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_byKey.value(key.toCaseFolded());
+}
+
+void ZelvanObjects::append(ZelvanObject* entry)
+{
+    m_byKey.insert(entry->collectionKey().toCaseFolded(), entry);
+    m_entries.append(entry);
 }
 
 ZelvanObject* ZelvanObjects::find(const QVariant& vKey) const
 {
     if (const auto position = CollectionKey::position(vKey))
         return *position >= 1 && *position <= m_entries.size() ? m_entries[int(*position - 1)] : nullptr;
-    const int i = indexOfKey(keyText(vKey));
-    return i < 0 ? nullptr : m_entries[i];
+    return entryOfKey(keyText(vKey));
 }
 
 ZelvanObject* ZelvanObjects::lookup(const QVariant& vKey) const
@@ -66,9 +68,8 @@ ZelvanObject* ZelvanObjects::lookup(const QVariant& vKey) const
     if (m_owner && !CollectionKey::position(vKey)) {
         const QString first = m_owner->firstFilePath();
         if (!first.isEmpty()) {
-            const int i = indexOfKey(first + QLatin1Char('!') + keyText(vKey));
-            if (i >= 0)
-                return m_entries[i];
+            if (ZelvanObject* entry = entryOfKey(first + QLatin1Char('!') + keyText(vKey)))
+                return entry;
         }
     }
     return find(vKey);
@@ -142,13 +143,13 @@ ZelvanObject* ZelvanObjects::Add(QObject* obObject)
         delete entry;
         return nullptr;
     }
-    while (indexOfKey(key) >= 0)
+    while (entryOfKey(key))
         key += QLatin1Char('1');
     entry->setKey(key);
     entry->setCollectionKey(key);
     entry->setDataSourceKey(textMember(source, "Tag"));
     entry->setTheObject(obObject);
-    m_entries.append(entry);
+    append(entry);
     return entry;
 }
 
@@ -156,13 +157,13 @@ bool ZelvanObjects::AddWrapper(ZelvanObject* entry)
 {
     if (!entry)
         return false;
-    if (indexOfKey(entry->key()) >= 0) {
+    if (entryOfKey(entry->key())) {
         delete entry;
         return false;
     }
     entry->setParent(nullptr);
     entry->setCollectionKey(entry->key());
-    m_entries.append(entry);
+    append(entry);
     return true;
 }
 
@@ -178,6 +179,7 @@ void ZelvanObjects::Remove(const QVariant& vKey)
     if (!entry)
         return;
     removeControlOf(*entry);
+    m_byKey.remove(entry->collectionKey().toCaseFolded());
     m_entries.removeOne(entry);
     delete entry;
 }
@@ -188,6 +190,7 @@ void ZelvanObjects::Clear()
         removeControlOf(*entry);
     qDeleteAll(m_entries);
     m_entries.clear();
+    m_byKey.clear();
 }
 
 QVariantList ZelvanObjects::TheCollection() const

@@ -1,6 +1,7 @@
 #pragma once
 #include "CollectionKey.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -61,12 +62,16 @@ public:
     void Read(ByteStream& stream);
 
 private:
-    int indexOfKey(const QString& key) const;
+    // The entry under the key (compared without regard to case), through the index: adding and finding take
+    // constant time however many entries there are.
+    ZelvanObject* entryOfKey(const QString& key) const;
+    void append(ZelvanObject* entry);
     // Parses an unparsed entry; the failure's description, or empty on success.
     QString ensureLoaded(ZelvanObject& entry);
     void removeControlOf(ZelvanObject& entry);
 
     QList<ZelvanObject*> m_entries;
+    QHash<QString, ZelvanObject*> m_byKey; // case-folded collection key -> entry
     WriteOnceText m_id;
     DocumentHost* m_owner = nullptr;
 };

@@ -223,6 +223,32 @@ TEST(ObjectDatabaseLookup, TypesCompareExactlyWithoutRegardToCase)
     EXPECT_FALSE(ObjectDatabase().lookup(QStringLiteral("POTEN")));
 }
 
+// Indexing a file and filling the collection take time in proportion to the objects: 100,000 of them are
+// indexed, added and found again in well under a test's time (adding once searched every earlier entry).
+TEST(ObjectCollection, ADataFileOfManyObjectsFillsTheCollectionInLinearTime)
+{
+    QTemporaryDir dir;
+    QByteArray text = "QUILLET\r\nTAG\tX\r\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "V" + QByteArray::number(i) + "\tQUANT\t" + QByteArray::number(i) + "\tValue\r\n";
+    const QString path = TestSupport::writeFile(dir.filePath(QStringLiteral("many.dat")), text);
+    QuilletReader::Index index = QuilletReader::indexFile(path, path);
+    ASSERT_TRUE(index.ok);
+    ASSERT_EQ(index.entries.size(), 100000);
+    ZelvanObjects objects;
+    int added = 0;
+    for (ZelvanObject* entry : std::as_const(index.entries))
+        added += objects.AddWrapper(entry) ? 1 : 0;
+    EXPECT_EQ(added, 100000);
+    EXPECT_NE(objects.find(path + QStringLiteral("!v99999")), nullptr);
+    auto* twin = new ZelvanObject;
+    twin->setKey(path + QStringLiteral("!v5"));
+    EXPECT_FALSE(objects.AddWrapper(twin)); // the key in other letter case is taken
+    objects.Remove(path + QStringLiteral("!V5"));
+    EXPECT_EQ(objects.find(path + QStringLiteral("!v5")), nullptr);
+    EXPECT_EQ(objects.Count(), 99999);
+}
+
 TEST(ObjectDatabaseLookup, ATypeOfAnUnregisteredClassStaysUnparsed)
 {
     ObjectDatabaseFixture fixture(QStringLiteral("UnregisteredTest"));

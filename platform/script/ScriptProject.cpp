@@ -69,15 +69,12 @@ ScriptProject::Module* ScriptProject::findModule(const QString& name)
     return const_cast<Module*>(std::as_const(*this).findModule(name));
 }
 
+// Module names differ beyond letter case (addModule refuses the rest), so one look-up of the folded name finds
+// the module, in constant time however many the project holds.
 const ScriptProject::Module* ScriptProject::findModule(const QString& name) const
 {
-    for (const Module& m : m_modules)
-        if (m.name == name)
-            return &m;
-    for (const Module& m : m_modules)
-        if (m.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &m;
-    return nullptr;
+    const auto it = m_moduleIndex.constFind(name.toCaseFolded());
+    return it == m_moduleIndex.constEnd() ? nullptr : &m_modules[*it];
 }
 
 QStringList ScriptProject::moduleNames() const
@@ -102,6 +99,7 @@ void ScriptProject::addModule(const QString& name, const QString& source)
     Module m;
     m.name = name;
     m.source = source;
+    m_moduleIndex.insert(name.toCaseFolded(), m_modules.size());
     m_modules.push_back(m);
     m_changed = true;
     m_host->noteChange();

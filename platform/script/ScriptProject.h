@@ -1,6 +1,7 @@
 #pragma once
 #include "AutomationError.h"
 
+#include <QHash>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
@@ -123,6 +124,7 @@ private:
     bool m_changed = false;
     bool m_readOnly = false;
     std::vector<Module> m_modules;
+    QHash<QString, size_t> m_moduleIndex; // case-folded name -> position in m_modules (names differ beyond case)
     std::vector<std::pair<QString, QPointer<QObject>>> m_hostItems;
     std::vector<Reference> m_references;
     std::shared_ptr<CompoundFile> m_storage;

@@ -4,6 +4,7 @@
 #include "CompoundFile.h"
 #include "ResultOf.h"
 #include "ScriptProject.h"
+#include "ScriptProjectFile.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -203,6 +204,27 @@ TEST_F(ScriptHostTest, SavedProjectsOpenWithModulesReferencesAndHostItems)
     EXPECT_EQ(resultOf([&] { back->save(); }), StorageResult::ReadOnly);
     auto empty = std::shared_ptr<CompoundFile>(CompoundFile::createInMemory());
     EXPECT_EQ(resultOf([&] { host.openProject(empty, false); }), ScriptResult::NoProject);
+}
+
+// Opening takes time in proportion to the modules: 100,000 of them open in well under a test's time (a
+// search of the modules per added module took minutes).
+TEST_F(ScriptHostTest, AProjectOfManyModulesOpensInLinearTime)
+{
+    const QString path = dir.filePath(QStringLiteral("many.ZScript"));
+    {
+        ScriptProjectImage image;
+        image.name = QStringLiteral("Many");
+        for (int i = 0; i < 100000; ++i)
+            image.modules.emplace_back(QStringLiteral("M%1").arg(i), QStringLiteral("function f() { return %1; }").arg(i));
+        auto file = CompoundFile::create(path);
+        image.write(file->root());
+        file->commit();
+    }
+    ScriptProject* p = host.openProject(CompoundFile::open(path, CompoundFile::Access::ReadOnly), true);
+    ASSERT_EQ(p->moduleNames().size(), 100000);
+    EXPECT_TRUE(p->hasModule(QStringLiteral("m99999")));
+    EXPECT_EQ(p->moduleSource(QStringLiteral("M4711")), QStringLiteral("function f() { return 4711; }"));
+    EXPECT_EQ(resultOf([&] { p->addModule(QStringLiteral("m5")); }), HResult::InvalidArg);
 }
 
 TEST_F(ScriptHostTest, OpeningAProjectAsksTheProgramForItsUnloadedReferences)

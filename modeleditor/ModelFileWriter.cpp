@@ -2,6 +2,7 @@
 
 #include "CircuitCompiler.h"
 #include "EditorModel.h"
+#include "FileWriteLock.h"
 #include "Geometry.h"
 #include "ModelNumbers.h"
 
@@ -78,6 +79,12 @@ QByteArray compiledSections(const CompileResult& compiled)
 
 bool writeFile(const QString& path, const QByteArray& text, QString* error)
 {
+    const FileWriteLock lock(path); // a fit rewriting the file's last values finishes first, and reads this save
+    if (!lock.isLocked()) {
+        if (error)
+            *error = QStringLiteral("Another program is changing the file.");
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         if (error)

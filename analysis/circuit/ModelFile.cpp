@@ -1,5 +1,7 @@
 #include "ModelFile.h"
 
+#include "FileWriteLock.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -315,6 +317,9 @@ std::string withLastValues(std::string_view text, const std::vector<std::pair<st
 
 bool writeLastValues(const QString& path, const std::vector<std::pair<std::string, double>>& values)
 {
+    const FileWriteLock lock(path); // the editor saving the same file waits, and is not undone by this rewrite
+    if (!lock.isLocked())
+        return false;
     QFile in(path);
     if (!QFileInfo(path).isWritable() || !in.open(QIODevice::ReadOnly))
         return false;

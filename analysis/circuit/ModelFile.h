@@ -52,7 +52,8 @@ std::optional<Content> parse(std::string_view text, std::string* error = nullptr
 std::string withLastValues(std::string_view text, const std::vector<std::pair<std::string, double>>& values);
 
 // Rewrites a model file's "LastValues" section through a temporary file renamed over the original, so
-// a failed write leaves the file as it was. False when the file cannot be read or written.
+// a failed write leaves the file as it was; other writers of the file (the model editor saving it) wait
+// meanwhile (FileWriteLock). False when the file cannot be read or written, or stays locked.
 bool writeLastValues(const QString& path, const std::vector<std::pair<std::string, double>>& values);
 
 // Number fields: plain decimal or exponent form, with "." or "," as decimal separator.

@@ -298,9 +298,12 @@ public:
     bool storeChars(std::string_view t) override { return add(std::string(t)); }
 
 private:
-    bool add(ScanValue v)
+    // Each value is built in place as its own alternative (moving a whole variant in makes GCC 12 warn
+    // about a string alternative it cannot see is never read).
+    template <typename T>
+    bool add(T&& v)
     {
-        m_values.push_back(std::move(v));
+        m_values.emplace_back(std::in_place_type<std::decay_t<T>>, std::forward<T>(v));
         return true;
     }
     std::vector<ScanValue>& m_values;

@@ -56,7 +56,7 @@ bool isUserInput(QEvent::Type type)
 // How often a running script lets the user's stop come through, at most.
 constexpr qint64 PollIntervalMs = 100;
 // The collector runs when this many more script objects live than after its last run.
-constexpr int CollectStep = 256;
+constexpr int CollectStep = 64;
 // How often, at most, the objects the collector gave up are looked for while scripts call the program.
 constexpr qint64 SweepIntervalMs = 20;
 

@@ -26,6 +26,7 @@ void OptionsGeneral::Load()
     m_pathZdata = paths.text(QStringLiteral("SavedDataDir"), defaultDataFolder());
     m_pathZscript = paths.text(QStringLiteral("ScriptDir"), defaultScriptFolder());
     m_allowUndo = section(General).boolean(QStringLiteral("AllowUndo"), QStringLiteral("0"));
+    m_qcScriptTimeLimit = std::max(0, section(General).int32(QStringLiteral("QCScriptTimeLimit"), QStringLiteral("600")));
 }
 
 void OptionsGeneral::Save()
@@ -35,4 +36,5 @@ void OptionsGeneral::Save()
     paths.save(QStringLiteral("SavedDataDir"), m_pathZdata);
     paths.save(QStringLiteral("ScriptDir"), m_pathZscript);
     section(General).save(QStringLiteral("AllowUndo"), StoredText::fromBoolean(m_allowUndo));
+    section(General).save(QStringLiteral("QCScriptTimeLimit"), QString::number(m_qcScriptTimeLimit));
 }

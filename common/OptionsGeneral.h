@@ -1,6 +1,8 @@
 #pragma once
 #include "OptionsGroup.h"
 
+#include <algorithm>
+
 // Folders and undo, sections "Paths" and "General". The folder defaults are built from the shared
 // folders (ShellFolders) when Load runs.
 class OptionsGeneral : public OptionsGroup
@@ -10,6 +12,7 @@ class OptionsGeneral : public OptionsGroup
     Q_PROPERTY(QString PathZdata READ PathZdata WRITE setPathZdata)
     Q_PROPERTY(QString PathZscript READ PathZscript WRITE setPathZscript)
     Q_PROPERTY(bool AllowUndo READ AllowUndo WRITE setAllowUndo)
+    Q_PROPERTY(int QCScriptTimeLimit READ QCScriptTimeLimit WRITE setQCScriptTimeLimit)
 public:
     using OptionsGroup::OptionsGroup;
 
@@ -28,10 +31,15 @@ public:
     void setPathZscript(const QString& v) { m_pathZscript = v; }
     bool AllowUndo() const { return m_allowUndo; }
     void setAllowUndo(bool v) { m_allowUndo = v; }
+    // The longest a script may run in the command-line QC mode, in seconds, time spent waiting for the user left
+    // out; 0: no limit. Value "QCScriptTimeLimit" of section "General", default 600.
+    int QCScriptTimeLimit() const { return m_qcScriptTimeLimit; }
+    void setQCScriptTimeLimit(int seconds) { m_qcScriptTimeLimit = std::max(0, seconds); }
 
 private:
     QString m_pathRawData;
     QString m_pathZdata;
     QString m_pathZscript;
     bool m_allowUndo = false;
+    int m_qcScriptTimeLimit = 600;
 };

@@ -6,7 +6,18 @@
 #include "DocumentHost.h"
 #include "DocumentStream.h"
 
+#include <QJSEngine>
 #include <limits>
+
+ZelvanFile::ZelvanFile(const QString& path, QObject* parent) : QObject(parent), m_path(path)
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+}
+
+ZelvanFiles::ZelvanFiles(QObject* parent) : QObject(parent)
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+}
 
 ZelvanFiles::~ZelvanFiles()
 {

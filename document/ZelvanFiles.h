@@ -15,7 +15,8 @@ class ZelvanFile : public QObject
     Q_OBJECT
     Q_PROPERTY(QString Path MEMBER m_path)
 public:
-    explicit ZelvanFile(const QString& path = QString(), QObject* parent = nullptr) : QObject(parent), m_path(path) {}
+    // The entry is the document's: scripts that reach it never own it.
+    explicit ZelvanFile(const QString& path = QString(), QObject* parent = nullptr);
     QString path() const { return m_path; }
     QString key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }
@@ -34,7 +35,7 @@ class ZelvanFiles : public QObject
     Q_PROPERTY(int Count READ Count)
     Q_CLASSINFO("DefaultMember", "Item")
 public:
-    explicit ZelvanFiles(QObject* parent = nullptr) : QObject(parent) {}
+    explicit ZelvanFiles(QObject* parent = nullptr);
     ~ZelvanFiles() override;
 
     QString ID() const { return m_id.value(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include "ObjectHold.h"
 #include "PageQuadrant.h"
 
 #include <QObject>
@@ -31,7 +32,8 @@ class ZelvanObject : public QObject
     Q_PROPERTY(int Quadrant MEMBER m_quadrant)
 
 public:
-    explicit ZelvanObject(QObject* parent = nullptr) : QObject(parent) {}
+    // An entry is the document's: scripts that reach it never own it.
+    explicit ZelvanObject(QObject* parent = nullptr);
     ~ZelvanObject() override;
 
     QString key() const { return m_key; }
@@ -90,6 +92,7 @@ private:
     QString m_dataSourceKey;
     QPointer<QObject> m_object;
     bool m_ownsObject = false;
+    ObjectHold m_hold; // keeps an object the entry does not own alive
     QPointer<QObject> m_control;
     bool m_autoScale = true;
     bool m_derived = false;

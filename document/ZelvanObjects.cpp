@@ -10,6 +10,8 @@
 #include "MessageService.h"
 #include "ZelvanObject.h"
 
+#include <QJSEngine>
+
 namespace {
 
 QString textMember(QObject* object, const char* member, bool* ok = nullptr)
@@ -39,6 +41,11 @@ QString parentKeyOf(QObject* object)
 QString keyText(const QVariant& vKey) { return vKey.toString(); }
 
 } // namespace
+
+ZelvanObjects::ZelvanObjects(QObject* parent) : QObject(parent)
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+}
 
 ZelvanObjects::~ZelvanObjects()
 {

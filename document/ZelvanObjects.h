@@ -26,7 +26,8 @@ class ZelvanObjects : public QObject
     Q_CLASSINFO("DefaultMember", "ItemObject")
 
 public:
-    explicit ZelvanObjects(QObject* parent = nullptr) : QObject(parent) {}
+    // The collection is the document's (or its page's): scripts that reach it never own it.
+    explicit ZelvanObjects(QObject* parent = nullptr);
     ~ZelvanObjects() override;
 
     QString ID() const { return m_id.value(); }

@@ -6,6 +6,7 @@
 #include "ZelvanObject.h"
 #include "ZelvanObjects.h"
 
+#include <QJSEngine>
 #include <QWidget>
 #include <algorithm>
 
@@ -59,7 +60,10 @@ bool controlGeometry(QObject* control, QuadrantRect& rect)
     return true;
 }
 
-ZelvanPage::ZelvanPage(QObject* parent) : QObject(parent), m_objects(new ZelvanObjects(this)) {}
+ZelvanPage::ZelvanPage(QObject* parent) : QObject(parent), m_objects(new ZelvanObjects(this))
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership); // the document's, never a script's
+}
 
 ZelvanPage::~ZelvanPage() = default;
 

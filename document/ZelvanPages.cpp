@@ -8,7 +8,13 @@
 #include "ZelvanObjects.h"
 #include "ZelvanPage.h"
 
+#include <QJSEngine>
 #include <memory>
+
+ZelvanPages::ZelvanPages(QObject* parent) : QObject(parent)
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+}
 
 ZelvanPages::~ZelvanPages()
 {

@@ -19,7 +19,8 @@ public:
     // The type library's one error code; no member raises it.
     static constexpr qint32 pagesTEInvalidIndexError = qint32(0x8004020A);
 
-    explicit ZelvanPages(QObject* parent = nullptr) : QObject(parent) {}
+    // The collection is the document's: scripts that reach it never own it.
+    explicit ZelvanPages(QObject* parent = nullptr);
     ~ZelvanPages() override;
 
     // A new page with its tab and panel; the page already listed under that name when there is one.

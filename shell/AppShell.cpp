@@ -26,7 +26,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <langinfo.h>
+#include <limits>
 
 namespace {
 // Writes nothing: the log before start-up has found its folder.
@@ -249,6 +251,7 @@ bool AppShell::startUp(const QString& commandLine)
     // From here every failure is ignored and the next step runs.
     WriteLog(QStringLiteral("Attempting to Run Main in the Global Project"));
     try {
+        ScriptHost::RunSwitchOff switchOff(m_host.get());
         if (ScriptProject* project = m_standard->GetTheProject())
             project->run(QStringLiteral("Startup"), QStringLiteral("Main"));
     } catch (const AutomationError&) {
@@ -283,6 +286,10 @@ void AppShell::handleCommandLine(const QString& commandLine)
         m_qcMode = true;
         m_qcScriptPath = qc.scriptPath;
         m_qcNumber = qc.number;
+        // Nobody watches a QC run: a script that never ends is stopped after the limit of the options.
+        if (m_host && m_application)
+            m_host->setRunTimeLimit(int(std::min<qint64>(qint64(m_application->options().General()->QCScriptTimeLimit()) * 1000,
+                                                         std::numeric_limits<int>::max())));
         m_frame->OpenFromCommandLine(qc.file);
         WriteLog(QStringLiteral("Exiting modMain Main"));
         if (m_frame)

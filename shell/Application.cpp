@@ -179,6 +179,7 @@ bool Application::FileOverlay(QObject* TargetDoc, const QStringList& Files)
         ScriptProject* project = target->GetTheDoc()->scriptProject();
         if (!project)
             throw AutomationError(QStringLiteral("The document has no analysis script."), ClassName, 0);
+        ScriptHost::RunSwitchOff switchOff(project->host());
         project->run(QStringLiteral("Main"), QStringLiteral("MenuHandler"), {QStringLiteral("miFileOverlay"), Files});
     } catch (const AutomationError&) {
         MessageService::show(QStringLiteral("This script does not handle overlaid files."),

@@ -5,6 +5,7 @@
 #include "MemberCall.h"
 #include "ZelvanMenu.h"
 
+#include <QJSEngine>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -20,6 +21,11 @@ QWidget* frameOf(QWidget* window)
     return window;
 }
 } // namespace
+
+Document::Document(QObject* parent) : QObject(parent)
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+}
 
 DocumentWindow& Document::window() const
 {

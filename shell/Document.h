@@ -20,7 +20,8 @@ class Document : public QObject
     Q_PROPERTY(QString Notify READ Notify WRITE setNotify)
     Q_PROPERTY(QString AnalysisTag READ AnalysisTag WRITE setAnalysisTag)
 public:
-    explicit Document(QObject* parent = nullptr) : QObject(parent) {}
+    // The document window's: scripts that reach it never own it.
+    explicit Document(QObject* parent = nullptr);
 
     QString Name() const;
     QString Path() const { return Name(); }

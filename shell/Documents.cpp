@@ -3,7 +3,13 @@
 #include "AutomationError.h"
 #include "Document.h"
 
+#include <QJSEngine>
 #include <algorithm>
+
+Documents::Documents(QObject* parent) : QObject(parent)
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+}
 
 QVariantList Documents::NewEnum() const
 {

@@ -13,7 +13,8 @@ class Documents : public QObject
     Q_PROPERTY(QVariant Count READ Count)
     Q_CLASSINFO("DefaultMember", "Item")
 public:
-    explicit Documents(QObject* parent = nullptr) : QObject(parent) {}
+    // The program's: scripts that reach it never own it.
+    explicit Documents(QObject* parent = nullptr);
 
     QVariant Count() const { return QVariant(qint32(m_items.size())); }
     Q_INVOKABLE QVariantList NewEnum() const;

@@ -696,6 +696,7 @@ bool MainFrame::offer(const QString& procedure)
     ScriptProject* project = standard ? standard->GetTheProject() : nullptr;
     if (!project)
         return false;
+    ScriptHost::RunSwitchOff switchOff(project->host());
     try {
         return project->run(StandardCommands, procedure).isValid();
     } catch (const AutomationError&) {
@@ -708,6 +709,7 @@ bool MainFrame::runMenuHandler(DocumentWindow* window, const QVariantList& args)
     ScriptProject* project = window ? window->scriptProject() : nullptr;
     if (!project)
         return false;
+    ScriptHost::RunSwitchOff switchOff(project->host());
     try {
         project->run(QStringLiteral("Main"), QStringLiteral("MenuHandler"), args);
         return true;
@@ -725,6 +727,7 @@ void MainFrame::scriptMenuTool(const QString& name)
 {
     GlobalProject* standard = m_shell.standardGlobalProject();
     if (ScriptProject* project = standard ? standard->GetTheProject() : nullptr) {
+        ScriptHost::RunSwitchOff switchOff(project->host());
         try {
             if (isTrue(project->run(StandardCommands, QStringLiteral("StandardMenuHandler"), {name})))
                 return;

@@ -259,8 +259,7 @@ void Script::Run(QObject* Owner)
 {
     if (!m_project)
         return;
-    ScriptHost& host = m_shell.host();
-    host.setRunEnabled(false);
+    ScriptHost::RunSwitchOff switchOff(&m_shell.host());
     QVariantList args;
     if (Owner) {
         args << QVariant::fromValue(Owner);
@@ -280,22 +279,14 @@ void Script::Run(QObject* Owner)
         else if (e.number() == ScriptResult::Interrupted) // a runaway script is never passed over in silence
             MessageService::show(e.description(), QStringLiteral("Script Interrupted"), MessageService::Icon::Warning);
     }
-    host.setRunEnabled(true);
 }
 
 void Script::ExternalRun(const QString& ModuleName, const QString& Name, const QVariantList& Arguments)
 {
     if (!m_project)
         throw AutomationError(QStringLiteral("The script has no project."), ProgId);
-    ScriptHost& host = m_shell.host();
-    host.setRunEnabled(false);
-    try {
-        m_project->run(ModuleName, Name, {QVariant(Arguments)});
-    } catch (...) {
-        host.setRunEnabled(true);
-        throw;
-    }
-    host.setRunEnabled(true);
+    ScriptHost::RunSwitchOff switchOff(&m_shell.host());
+    m_project->run(ModuleName, Name, {QVariant(Arguments)});
 }
 
 bool Script::IsLocked() const

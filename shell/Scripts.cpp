@@ -3,6 +3,8 @@
 #include "AutomationError.h"
 #include "Script.h"
 
+#include <QJSEngine>
+
 QVariantList Scripts::NewEnum() const
 {
     QVariantList list;
@@ -33,6 +35,8 @@ QObject* Scripts::Item(const QVariant& index) const
 
 void Scripts::Add(Script* script)
 {
+    if (script) // a script a script made is kept by the program from now on
+        QJSEngine::setObjectOwnership(script, QJSEngine::CppOwnership);
     m_items.emplace_back(script);
 }
 

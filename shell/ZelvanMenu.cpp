@@ -18,25 +18,6 @@ int helpContext(const QVariant& helpId)
 }
 } // namespace
 
-class ZelvanMenu::RunSwitchOff
-{
-public:
-    explicit RunSwitchOff(ScriptHost* host) : m_host(host)
-    {
-        if (m_host)
-            m_host->setRunEnabled(false);
-    }
-    ~RunSwitchOff()
-    {
-        if (m_host)
-            m_host->setRunEnabled(true);
-    }
-    RunSwitchOff(const RunSwitchOff&) = delete;
-    RunSwitchOff& operator=(const RunSwitchOff&) = delete;
-
-private:
-    ScriptHost* m_host;
-};
 
 ZelvanMenu::ZelvanMenu(BandHost& bands, ScriptHost* scriptHost, QObject* parent)
     : QObject(parent), m_bands(bands), m_bandsAlive(&bands), m_scriptHost(scriptHost)
@@ -129,7 +110,7 @@ BandTool* ZelvanMenu::addEntry(const QString& Caption, const QString& Identifier
 
 void ZelvanMenu::AddParent(const QString& Caption, const QString& Identifier, const QVariant& HelpID)
 {
-    RunSwitchOff off(m_scriptHost);
+    ScriptHost::RunSwitchOff off(m_scriptHost);
     if (!m_band)
         throw AutomationError::member(ClassName, QStringLiteral("AddParent"), QStringLiteral("The menu has no band."), ProgId);
     // No shortcut: one shared key on every menu would only collide.
@@ -146,7 +127,7 @@ void ZelvanMenu::AddParent(const QString& Caption, const QString& Identifier, co
 
 void ZelvanMenu::AddButton(const QString& Caption, const QString& Identifier, const QVariant& HelpID)
 {
-    RunSwitchOff off(m_scriptHost);
+    ScriptHost::RunSwitchOff off(m_scriptHost);
     if (!m_band)
         throw AutomationError::member(ClassName, QStringLiteral("AddButton"), QStringLiteral("The menu has no band."), ProgId);
     m_band->insertTool(addEntry(Caption, Identifier, HelpID, QStringLiteral("Buttons")));
@@ -170,7 +151,7 @@ Band* ZelvanMenu::dropDownOf(const QString& Parent, const QString& member) const
 
 void ZelvanMenu::addToDropDown(const QString& Parent, const QString& member, const std::function<BandTool*()>& makeTool)
 {
-    RunSwitchOff off(m_scriptHost);
+    ScriptHost::RunSwitchOff off(m_scriptHost);
     if (Band* dropDown = dropDownOf(Parent, member)) {
         BandTool* tool = makeTool();
         tool->setCategory(Parent);

@@ -50,7 +50,6 @@ public:
 
 private:
     // The script engine's run switch is off while the band changes.
-    class RunSwitchOff;
     // AddParent and AddButton: a tool of the band's own, the lists grown by one entry.
     BandTool* addEntry(const QString& Caption, const QString& Identifier, const QVariant& HelpID,
                        const QString& category);

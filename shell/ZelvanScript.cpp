@@ -10,14 +10,9 @@ Script& ZelvanScript::script() const
     return *m_script;
 }
 
-void ZelvanScript::Run(const QString& ModuleName, const QString& Name, const QVariant& a1, const QVariant& a2,
-                       const QVariant& a3, const QVariant& a4, const QVariant& a5, const QVariant& a6,
-                       const QVariant& a7, const QVariant& a8)
+void ZelvanScript::Run(const QString& ModuleName, const QString& Name, const ParamArray& Arguments)
 {
-    QVariantList values{a1, a2, a3, a4, a5, a6, a7, a8};
-    while (!values.isEmpty() && !values.back().isValid())
-        values.removeLast();
-    script().ExternalRun(ModuleName, Name, QVariantList{QVariant(values)});
+    script().ExternalRun(ModuleName, Name, QVariantList{QVariant(Arguments.values)});
 }
 
 QString ZelvanScript::GetOption(const QString& KeyName, const QVariant& Default, bool Reloaded) const

@@ -1,4 +1,6 @@
 #pragma once
+#include "ParamArray.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -18,10 +20,12 @@ public:
 
     // Any number of arguments: the procedure receives one argument, an array whose single element is the
     // array of the values given.
-    Q_INVOKABLE void Run(const QString& ModuleName, const QString& Name, const QVariant& a1 = {},
-                         const QVariant& a2 = {}, const QVariant& a3 = {}, const QVariant& a4 = {},
-                         const QVariant& a5 = {}, const QVariant& a6 = {}, const QVariant& a7 = {},
-                         const QVariant& a8 = {});
+    Q_INVOKABLE void Run(const QString& ModuleName, const QString& Name, const ParamArray& Arguments);
+    template <typename... Values>
+    void Run(const QString& ModuleName, const QString& Name, const Values&... values)
+    {
+        Run(ModuleName, Name, ParamArray{QVariantList{QVariant(values)...}});
+    }
     Q_INVOKABLE QString GetOption(const QString& KeyName, const QVariant& Default, bool Reloaded) const;
     Q_INVOKABLE void SetOption(const QString& KeyName, const QString& Value, bool SaveAsDefault);
     // The script's full path; empty for a new script.

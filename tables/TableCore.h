@@ -26,6 +26,12 @@ protected:
     {
     }
 
+    // What a table does when cells come in, when its cells are replaced as a whole, and with a cell it hands
+    // out; the variant table keeps the objects in its cells alive (Derived hides these).
+    void cellsAdded(const Cell*, size_t) {}
+    void cellsReplaced() {}
+    const Cell& cellOut(const Cell& cell) const { return cell; }
+
     [[noreturn]] void raise(const char* member, const QString& reason, qint32 number = HResult::Fail) const
     {
         m_errors.raise(member, reason, number);
@@ -71,8 +77,10 @@ protected:
         }
         if (!built) {
             m_store.reset({}, m_cellBytes, 0);
+            derived().cellsReplaced();
             raise("Init", TableModel::Text::InitFailed);
         }
+        derived().cellsReplaced();
         m_tag = tag;
         m_prompt = prompt;
         m_initialised = true;
@@ -107,7 +115,7 @@ protected:
         QList<Cell> values;
         values.reserve(m_store.columnCount());
         for (int c = 0; c < m_store.columnCount(); ++c)
-            values.append(m_store.at(c, r));
+            values.append(derived().cellOut(m_store.at(c, r)));
         return values;
     }
 
@@ -122,6 +130,7 @@ protected:
         for (int r = 0; r < rows; ++r)
             for (size_t c = 0; c < columns; ++c)
                 m_store.at(int(c), first + r) = values[size_t(r) * columns + c];
+        derived().cellsAdded(values, size_t(rows) * columns);
     }
 
     void addArray(const Array2D<Cell>& data)
@@ -152,6 +161,7 @@ protected:
         } catch (const std::bad_alloc&) {
             raise("AddColumn", TableModel::Text::ArrayMemory);
         }
+        derived().cellsAdded(values, size_t(count));
     }
 
     void removeColumn(const QVariant& column)
@@ -169,6 +179,7 @@ protected:
         } catch (const std::bad_alloc&) {
             raise("RemoveColumn", TableModel::Text::ArrayMemory);
         }
+        derived().cellsReplaced();
     }
 
     // A new table of the same class with this table's columns, prompt and the given rows, all enabled.
@@ -184,7 +195,7 @@ protected:
         }
         for (size_t i = 0; i < rows.size(); ++i)
             for (size_t c = 0; c < columns; ++c)
-                block[i * columns + c] = m_store.at(int(c), rows[i]);
+                block[i * columns + c] = derived().cellOut(m_store.at(int(c), rows[i]));
         auto copy = std::make_unique<Derived>();
         copy->initColumns(newTag, m_prompt, int(columns), TableModel::texts(m_store.columns, TableModel::TextKind::Tag),
                           TableModel::texts(m_store.columns, TableModel::TextKind::Prompt),
@@ -278,6 +289,9 @@ protected:
             raise("ReadTableDataFromStream", failure);
         return counts;
     }
+
+    Derived& derived() { return static_cast<Derived&>(*this); }
+    const Derived& derived() const { return static_cast<const Derived&>(*this); }
 
     const TableModel::ErrorSource& m_errors;
     const int m_cellBytes;

@@ -62,6 +62,12 @@ void ZelvanVariantTable::Clear()
     m_store.rows = 0;
     m_store.setCapacity(0);
     m_store.trim();
+    cellsReplaced();
+}
+
+void ZelvanVariantTable::cellsReplaced()
+{
+    m_cellObjects.replace(m_store.cellBlock().data(), size_t(m_store.rows) * m_store.stride());
 }
 
 void ZelvanVariantTable::Init(const QString& tag, const QString& prompt, int nCols, const QVariant& tags,
@@ -87,7 +93,7 @@ QVariantList ZelvanVariantTable::columnValues(const char* member, const QVariant
     QVariantList values;
     values.reserve(m_store.rows);
     for (int r = 0; r < m_store.rows; ++r)
-        values.append(absolute ? absoluteCell(m_store.at(c, r)) : m_store.at(c, r));
+        values.append(absolute ? absoluteCell(cellOut(m_store.at(c, r))) : cellOut(m_store.at(c, r)));
     return values;
 }
 
@@ -107,7 +113,7 @@ VariantArray2D ZelvanVariantTable::allCells(const char* member) const
     VariantArray2D array(m_store.columnCount(), m_store.rows);
     for (int r = 0; r < array.rows; ++r)
         for (int c = 0; c < array.columns; ++c)
-            array.at(c, r) = m_store.at(c, r);
+            array.at(c, r) = cellOut(m_store.at(c, r));
     return array;
 }
 
@@ -170,7 +176,7 @@ void ZelvanVariantTable::writeBody(ByteStream& out) const
         raise(Member, failure, HResult::CantSave);
     for (int r = 0; r < m_store.rows; ++r)
         for (int c = 0; c < columns; ++c)
-            if (!out.writeValue(m_store.at(c, r)))
+            if (!out.writeValue(cellOut(m_store.at(c, r))))
                 raise(Member, TableStreamForm::Text::WriteArray, HResult::CantSave);
     if (const char* failure = TableStreamForm::writeTagAndColumns(out, m_tag, m_store.columns)) {
         const bool text = failure != TableStreamForm::Text::WriteOffset && failure != TableStreamForm::Text::WriteType;
@@ -205,6 +211,7 @@ void ZelvanVariantTable::readBody(ByteStream& in)
             object->setParent(this);
     QMutexLocker lock(&m_lock);
     m_store.adopt(std::move(columns), CellBytes, counts.rows, std::move(cells), {});
+    cellsReplaced();
     m_tag = tag;
     m_initialised = true;
 }

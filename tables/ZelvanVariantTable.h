@@ -1,5 +1,6 @@
 #pragma once
 #include "AutomationTypes.h"
+#include "CellObjects.h"
 #include "Persistable.h"
 #include "TableCore.h"
 
@@ -14,7 +15,8 @@
 // scripts that keep mixed data in the shape of a data table. It has the float table's columns, column
 // specifier, failure form ("CZelvanVariantTable:<member> - <reason>") and stream framing; it has no
 // enabled flags, every row is part of every result, and the cells are stored and returned unchanged.
-// Objects read from a stream into cells belong to the table.
+// Objects read from a stream into cells belong to the table; any object in a cell stays alive while the cell
+// refers to it (a script may drop it), and one its C++ owner deleted reads as an empty object reference.
 class ZelvanVariantTable : public QObject, public Persistable, public TableCore<ZelvanVariantTable, QVariant>
 {
     Q_OBJECT
@@ -79,8 +81,13 @@ public:
 
 private:
     friend class TableCore<ZelvanVariantTable, QVariant>;
+    void cellsAdded(const QVariant* cells, size_t count) { m_cellObjects.add(cells, count); }
+    void cellsReplaced();
+    QVariant cellOut(const QVariant& cell) const { return m_cellObjects.out(cell); }
     QVariantList columnValues(const char* member, const QVariant& column, bool absolute) const;
     VariantArray2D allCells(const char* member) const;
     void writeBody(ByteStream& out) const;
     void readBody(ByteStream& in);
+
+    CellObjects m_cellObjects;
 };

@@ -1,7 +1,11 @@
 #include "MemberCall.h"
 
+#include "ParamArray.h"
+
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace MemberCall {
@@ -40,7 +44,14 @@ int findProperty(const QMetaObject* meta, const QString& name)
     return -1;
 }
 
-// Methods that scripts may call: invokables, slots and signals, with the given name and arity.
+bool takesParamArray(const QMetaMethod& m)
+{
+    const int n = m.parameterCount();
+    return n > 0 && m.parameterMetaType(n - 1) == QMetaType::fromType<ParamArray>();
+}
+
+// Methods that scripts may call: invokables, slots and signals, with the given name and arity (those taking a
+// ParamArray are found by findParamArrayMethod).
 int findMethod(const QMetaObject* meta, const QString& name, int arity)
 {
     int caseless = -1;
@@ -48,7 +59,7 @@ int findMethod(const QMetaObject* meta, const QString& name, int arity)
         const QMetaMethod m = meta->method(i);
         if (m.methodType() == QMetaMethod::Constructor || m.access() == QMetaMethod::Private)
             continue;
-        if (m.parameterCount() != arity)
+        if (m.parameterCount() != arity || takesParamArray(m))
             continue;
         const QString methodName = QString::fromLatin1(m.name());
         if (methodName == name)
@@ -57,6 +68,30 @@ int findMethod(const QMetaObject* meta, const QString& name, int arity)
             caseless = i;
     }
     return caseless;
+}
+
+// A method of that name whose last parameter takes the arguments from its position on, for a call with this
+// many arguments.
+int findParamArrayMethod(const QMetaObject* meta, const QString& name, int arity)
+{
+    for (int i = meta->methodCount() - 1; i >= 0; --i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() == QMetaMethod::Constructor || m.access() == QMetaMethod::Private || !takesParamArray(m) ||
+            m.parameterCount() - 1 > arity)
+            continue;
+        if (QString::fromLatin1(m.name()).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The arguments from the method's last parameter on, as one ParamArray.
+QVariantList packParamArray(const QMetaMethod& m, const QVariantList& args)
+{
+    const int fixed = m.parameterCount() - 1;
+    QVariantList packed = args.mid(0, fixed);
+    packed << QVariant::fromValue(ParamArray{args.mid(fixed)});
+    return packed;
 }
 
 bool hasMethodNamed(const QMetaObject* meta, const QString& name)
@@ -134,12 +169,17 @@ Result call(QObject* object, const QString& member, const QVariantList& args)
 {
     if (!object)
         return failed(AutomationError(QStringLiteral("Object variable not set."), {}, HResult::Fail));
-    if (args.size() > MaxArguments)
-        return failed(AutomationError(QStringLiteral("Too many arguments."), {}, HResult::BadParamCount));
     const QMetaObject* meta = object->metaObject();
-    const int index = findMethod(meta, member, int(args.size()));
+    const int arity = int(std::min<qsizetype>(args.size(), std::numeric_limits<int>::max()));
+    const int index = args.size() <= MaxArguments ? findMethod(meta, member, arity) : -1;
     if (index >= 0)
         return guarded([&] { return invokeMethod(object, meta->method(index), args); });
+    if (const int rest = findParamArrayMethod(meta, member, arity); rest >= 0) {
+        const QMetaMethod method = meta->method(rest);
+        return guarded([&] { return invokeMethod(object, method, packParamArray(method, args)); });
+    }
+    if (args.size() > MaxArguments)
+        return failed(AutomationError(QStringLiteral("Too many arguments."), {}, HResult::BadParamCount));
     if (args.isEmpty() && findProperty(meta, member) >= 0)
         return get(object, member);
     if (args.size() == 1 && findProperty(meta, member) >= 0)

@@ -38,6 +38,7 @@ int ScriptBridge::kind(const QJSValue& target, const QString& name) const
 
 QObject* ScriptBridge::objectOf(const QJSValue& target, const QString& name)
 {
+    m_host->enterProgram();
     QObject* object = target.toQObject();
     if (!object)
         m_host->throwScriptError(HResult::Fail, Source,
@@ -103,6 +104,7 @@ QJSValue ScriptBridge::call(const QJSValue& target, const QString& name, const Q
 
 QJSValue ScriptBridge::createObject(const QString& progId)
 {
+    m_host->enterProgram();
     try {
         QObject* object = ClassRegistry::instance().create(progId);
         QJSEngine::setObjectOwnership(object, QJSEngine::JavaScriptOwnership); // the script holds the new object

@@ -32,14 +32,15 @@ ScriptEditor::ScriptEditor(ScriptHost* host, ScriptProject* project, QWidget* pa
             m_project->requestSave();
     });
     m_save->setEnabled(!project->isReadOnly());
+    // Stops the running script; Ctrl+Break does the same from any window of the program.
+    m_stop = tools->addAction(QStringLiteral("Stop"), host, &ScriptHost::requestStop);
+    m_stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Pause));
+    m_stop->setToolTip(QStringLiteral("Stop the running script (Ctrl+Break)"));
     m_code->setReadOnly(project->isReadOnly() || !host->isRunEnabled());
     connect(host, &ScriptHost::runEnabledChanged, this,
             [this](bool enabled) { m_code->setReadOnly(!enabled || (m_project && m_project->isReadOnly())); });
-    connect(m_modules, &QListWidget::currentTextChanged, this, [this](const QString& text) {
-        const auto* item = m_modules->currentItem();
-        if (item && !item->data(HostItemRole).toBool())
-            showModule(text);
-    });
+    // a host item shows its own module, the code that handles its object's events
+    connect(m_modules, &QListWidget::currentTextChanged, this, [this](const QString& text) { showModule(text); });
     connect(m_modules, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         if (m_project && item->data(HostItemRole).toBool())
             m_project->requestView(item->text());
@@ -53,7 +54,8 @@ void ScriptEditor::refreshModules()
 {
     m_modules->clear();
     for (const QString& name : m_project->moduleNames())
-        m_modules->addItem(name);
+        if (m_project->itemKind(name) != ScriptProject::ItemKind::HostItem)
+            m_modules->addItem(name);
     for (const QString& name : m_project->hostItemNames()) {
         auto* item = new QListWidgetItem(name, m_modules);
         item->setData(HostItemRole, true);
@@ -65,7 +67,8 @@ void ScriptEditor::refreshModules()
 
 void ScriptEditor::showModule(const QString& module)
 {
-    if (!m_project || !m_project->hasModule(module))
+    if (!m_project ||
+        (!m_project->hasModule(module) && m_project->itemKind(module) != ScriptProject::ItemKind::HostItem))
         return;
     m_module = module;
     m_loading = true;
@@ -81,7 +84,10 @@ void ScriptEditor::codeEdited()
 {
     if (m_loading || !m_project || m_module.isEmpty())
         return;
-    m_project->setModuleSource(m_module, m_code->toPlainText());
+    if (!m_project->hasModule(m_module)) // the first code of a host item's module
+        m_project->addModule(m_module, m_code->toPlainText());
+    else
+        m_project->setModuleSource(m_module, m_code->toPlainText());
 }
 
 void ScriptEditor::showError(const ScriptErrorInfo& error)

@@ -35,6 +35,7 @@ private:
     CodeEditor* m_code;
     QLabel* m_status;
     QAction* m_save;
+    QAction* m_stop;
     QString m_module;
     bool m_loading = false;
 };

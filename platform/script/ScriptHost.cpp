@@ -1,14 +1,19 @@
 #include "ScriptHost.h"
 
 #include "CompoundFile.h"
+#include "ObjectHold.h"
 #include "ScriptBridge.h"
 #include "ScriptEditor.h"
 #include "ScriptProject.h"
 #include "ScriptWatchdog.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QRegularExpression>
+#include <QSequentialIterable>
+#include <QWidget>
 #include <QSet>
 
 namespace {
@@ -21,6 +26,40 @@ QJSValue loadSupport(QJSEngine& engine, ScriptBridge* bridge)
     return factory.call({engine.newQObject(bridge)});
 }
 
+// Ctrl+Break (the Break key is Pause with Ctrl on most keyboards), or a Cancel key.
+bool isStopGesture(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Cancel ||
+           ((key->key() == Qt::Key_Pause || key->key() == Qt::Key_Cancel) && (key->modifiers() & Qt::ControlModifier));
+}
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default: return false;
+    }
+}
+
+// How often a running script lets the user's stop come through, at most.
+constexpr qint64 PollIntervalMs = 100;
+// The collector runs when this many more script objects live than after its last run.
+constexpr int CollectStep = 64;
+// How often, at most, the objects the collector gave up are looked for while scripts call the program.
+constexpr qint64 SweepIntervalMs = 20;
+
 QString samePathKey(const QString& path)
 {
     const QFileInfo info(path);
@@ -30,23 +69,56 @@ QString samePathKey(const QString& path)
 
 } // namespace
 
-ScriptHost::ScriptHost(QObject* parent)
-    : QObject(parent), m_engine(std::make_unique<QJSEngine>()), m_bridge(std::make_unique<ScriptBridge>(this))
+// Keeps the script objects the program holds alive: their wrappers are held here until the last hold goes.
+class ScriptHost::Keeper : public ObjectHold::Keeper
 {
+public:
+    explicit Keeper(ScriptHost& host) : m_host(host) {}
+
+    bool keep(QObject* object) override
+    {
+        if (!m_host.m_scriptObjects.value(object) || object->parent() ||
+            QJSEngine::objectOwnership(object) != QJSEngine::JavaScriptOwnership)
+            return false;
+        m_host.m_kept.insert(object, m_host.m_engine->newQObject(object));
+        return true;
+    }
+    void letGo(QObject* object) override { m_host.m_kept.remove(object); }
+
+private:
+    ScriptHost& m_host;
+};
+
+ScriptHost::ScriptHost(QObject* parent)
+    : QObject(parent), m_engine(std::make_unique<QJSEngine>()), m_bridge(std::make_unique<ScriptBridge>(this)),
+      m_keeper(std::make_unique<Keeper>(*this))
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership); // scripts reach the host as Application.VBE
     QJSEngine::setObjectOwnership(m_bridge.get(), QJSEngine::CppOwnership);
     m_support = loadSupport(*m_engine, m_bridge.get());
     m_support.setProperty(QStringLiteral("rootHolder"), m_engine->newObject());
     m_support.property(QStringLiteral("rootHolder")).setProperty(QStringLiteral("root"), QJSValue::NullValue);
     m_watchdog = std::make_unique<ScriptWatchdog>(m_engine.get());
+    ObjectHold::addKeeper(m_keeper.get());
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 ScriptHost::~ScriptHost()
 {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
     for (auto& editor : m_editors)
         delete editor.data();
     for (ScriptProject* p : m_projects)
         delete p;
     m_projects.clear();
+    // Objects the program still holds outlive the engine: the last hold deletes them.
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+        QJSEngine::setObjectOwnership(it.key(), QJSEngine::CppOwnership);
+    ObjectHold::removeKeeper(m_keeper.get());
+    m_kept.clear();
+    m_support = QJSValue();
     m_watchdog.reset();
 }
 
@@ -143,6 +215,135 @@ void ScriptHost::setRunEnabled(bool enabled)
     emit runEnabledChanged(enabled);
 }
 
+ScriptHost::RunSwitchOff::RunSwitchOff(ScriptHost* host) : m_host(host)
+{
+    if (m_host && m_host->m_switchOffDepth++ == 0)
+        m_host->setRunEnabled(false);
+}
+
+ScriptHost::RunSwitchOff::~RunSwitchOff()
+{
+    if (m_host && --m_host->m_switchOffDepth == 0)
+        m_host->setRunEnabled(true);
+}
+
+// ---- interruption ----------------------------------------------------------------------------------------------
+
+void ScriptHost::requestStop()
+{
+    if (m_runDepth == 0)
+        return;
+    m_stopRequested = true;
+    m_engine->setInterrupted(true);
+}
+
+ScriptHost::UserWait::UserWait(ScriptHost* host) : m_host(host)
+{
+    if (m_host)
+        m_host->waitBegins();
+}
+
+ScriptHost::UserWait::~UserWait()
+{
+    if (m_host)
+        m_host->waitEnds();
+}
+
+void ScriptHost::waitBegins()
+{
+    if (m_waits++ == 0)
+        m_watchdog->pause();
+}
+
+void ScriptHost::waitEnds()
+{
+    if (m_waits > 0 && --m_waits == 0)
+        m_watchdog->resume();
+}
+
+void ScriptHost::enterProgram()
+{
+    if (m_runDepth == 0)
+        return;
+    pollUserInput();
+    if (m_scriptObjects.size() >= m_collectAt + CollectStep || !m_sinceSweep.isValid() ||
+        m_sinceSweep.elapsed() >= SweepIntervalMs)
+        releaseDroppedObjects();
+}
+
+// A script that runs long lets pending events through now and then, so that the user's stop reaches it; what
+// else the user does meanwhile (clicks, keys outside the editor) is dropped until the run ends.
+void ScriptHost::pollUserInput()
+{
+    if (m_polling || !m_sincePoll.isValid() || m_sincePoll.elapsed() < PollIntervalMs)
+        return;
+    m_polling = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    m_polling = false;
+    m_sincePoll.restart();
+}
+
+bool ScriptHost::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Hide && m_modalWindows.remove(watched)) { // the user has answered
+        waitEnds();
+        return false;
+    }
+    if (m_runDepth == 0)
+        return false;
+    if (type == QEvent::KeyPress && isStopGesture(static_cast<QKeyEvent*>(event))) {
+        requestStop();
+        return true;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (type == QEvent::Show && widget && widget->isWindow() && widget->isModal() && !m_modalWindows.contains(widget)) {
+        // a modal window shown during a run waits for the user
+        m_modalWindows.insert(widget, widget);
+        waitBegins();
+        return false;
+    }
+    if (m_polling && m_waits == 0 && isUserInput(type)) {
+        const QWidget* window = widget ? widget->window() : nullptr;
+        return !qobject_cast<const ScriptEditor*>(window);
+    }
+    return false;
+}
+
+// ---- objects of scripts ----------------------------------------------------------------------------------------
+
+void ScriptHost::noteScriptObject(QObject* object)
+{
+    if (object->parent() || QJSEngine::objectOwnership(object) != QJSEngine::JavaScriptOwnership ||
+        m_scriptObjects.value(object))
+        return;
+    m_scriptObjects.insert(object, object);
+    ObjectHold::keepIfHeld(object);
+}
+
+int ScriptHost::scriptObjectCount()
+{
+    for (auto it = m_scriptObjects.begin(); it != m_scriptObjects.end();)
+        it = it.value() ? std::next(it) : m_scriptObjects.erase(it);
+    return int(m_scriptObjects.size());
+}
+
+void ScriptHost::releaseDroppedObjects()
+{
+    if (m_scriptObjects.size() >= m_collectAt + CollectStep) {
+        m_engine->collectGarbage();
+        m_collectAt = int(m_scriptObjects.size());
+    }
+    m_sinceSweep.start();
+    // The collector hands a dropped object over for deletion later; it goes now, while nothing refers to it.
+    const auto objects = m_scriptObjects.values();
+    for (const QPointer<QObject>& object : objects)
+        if (object)
+            QCoreApplication::sendPostedEvents(object, QEvent::DeferredDelete);
+    const int live = scriptObjectCount();
+    m_collectAt = std::min(m_collectAt, live);
+}
+
 // ---- values between C++ and scripts ------------------------------------------------------------------------
 
 QJSValue ScriptHost::toScript(const QVariant& value)
@@ -151,7 +352,9 @@ QJSValue ScriptHost::toScript(const QVariant& value)
         QObject* object = value.value<QObject*>();
         if (!object)
             return QJSValue::NullValue;
-        return m_support.property(QStringLiteral("wrap")).call({m_engine->newQObject(object)});
+        const QJSValue wrapper = m_engine->newQObject(object);
+        noteScriptObject(object);
+        return m_support.property(QStringLiteral("wrap")).call({wrapper});
     }
     if (value.metaType().id() == QMetaType::QVariantList || value.metaType().id() == QMetaType::QStringList) {
         const QVariantList list = value.toList();
@@ -169,6 +372,18 @@ QJSValue ScriptHost::toScript(const QVariant& value)
     }
     if (!value.isValid())
         return QJSValue::UndefinedValue;
+    // tables' two-dimensional arrays (a list of columns) and other lists of values become script arrays
+    if (QMetaType::hasRegisteredConverterFunction(value.metaType(), QMetaType::fromType<QVariantList>()))
+        return toScript(value.value<QVariantList>());
+    if (value.canConvert<QSequentialIterable>() && value.metaType().id() != QMetaType::QString &&
+        value.metaType().id() != QMetaType::QByteArray) {
+        const QSequentialIterable list = value.value<QSequentialIterable>();
+        QJSValue array = m_engine->newArray(quint32(list.size()));
+        quint32 i = 0;
+        for (const QVariant& element : list)
+            array.setProperty(i++, toScript(element));
+        return array;
+    }
     return m_engine->toScriptValue(value);
 }
 
@@ -193,9 +408,11 @@ AutomationError ScriptHost::failure(const QJSValue& error, const QString& projec
 {
     ScriptErrorInfo info;
     info.project = project;
-    if (m_engine->isInterrupted()) {
+    if (m_engine->isInterrupted() || m_stopRequested) {
         info.number = ScriptResult::Interrupted;
-        info.description = QStringLiteral("The script was interrupted: it ran longer than %1 ms.").arg(m_runTimeLimitMs);
+        info.description = m_watchdog->expired()
+                               ? QStringLiteral("The script was interrupted: it ran longer than %1 s.").arg(m_runTimeLimitMs / 1000.0)
+                               : QStringLiteral("The script was stopped by the user.");
     } else if (error.isObject()) {
         const QJSValue number = error.property(QStringLiteral("number"));
         info.number = number.isNumber() ? qint32(qint64(number.toNumber())) : ScriptResult::RunFailed;
@@ -240,6 +457,10 @@ ScriptHost::RunScope::RunScope(ScriptHost* host) : m_host(host)
 {
     if (m_host->m_runDepth++ == 0) {
         m_host->m_engine->setInterrupted(false);
+        m_host->m_stopRequested = false;
+        m_host->m_sincePoll.start();
+        m_host->m_modalWindows.clear();
+        m_host->m_waits = 0;
         m_host->m_watchdog->start(m_host->m_runTimeLimitMs);
     }
 }
@@ -249,6 +470,7 @@ ScriptHost::RunScope::~RunScope()
     if (--m_host->m_runDepth == 0) {
         m_host->m_watchdog->stop();
         m_host->m_engine->setInterrupted(false); // the engine takes no code while the flag stays set
+        m_host->releaseDroppedObjects();
         emit m_host->afterRun();
     }
 }

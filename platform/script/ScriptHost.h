@@ -2,6 +2,7 @@
 #include "AutomationError.h"
 #include "ScriptResult.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJSEngine>
 #include <QJSValue>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,12 +38,20 @@ struct ScriptErrorInfo
 // every member of the root object unqualified; CreateObject(progId) for the registered classes.
 //
 // Calls from scripts on host objects go through late-bound member calls; a failing member reaches the script
-// as a catchable error carrying number, source and description. A run that takes longer than the run time
-// limit is interrupted and fails with ScriptResult::Interrupted.
+// as a catchable error carrying number, source and description. The user stops a running script with
+// Ctrl+Break or the editor's Stop; a run may also have a time limit (the QC mode sets one), which time spent
+// waiting for the user never counts against. A stopped run fails with ScriptResult::Interrupted.
 //
-// Objects handed to scripts: host items and the root object stay the program's. An object without a parent
-// that a member returns, or that CreateObject makes, belongs to the script and is deleted when no script holds
-// it any more, unless its owner marked it with QJSEngine::setObjectOwnership(object, CppOwnership).
+// Objects handed to scripts: what the program keeps is the program's: host items, the root object and every
+// object its C++ owner parented or marked with QJSEngine::setObjectOwnership(object, CppOwnership). An object
+// without a parent and without that mark that a member returns, or that CreateObject makes, belongs to the
+// scripts and is deleted soon after no script refers to it any more, unless the program holds it (ObjectHold:
+// a table cell, a document entry).
+//
+// Events: a host item's module (the module named as the item) handles the signals of the bound object: the
+// function <Class>_<Signal> (Document_Load, Document_Resize(width, height)) runs when the object emits the
+// signal. A signal with reference parameters passes one object holding all its arguments by name; what the
+// handler puts into its fields goes back to the emitter.
 class ScriptHost : public QObject
 {
     Q_OBJECT
@@ -83,10 +93,45 @@ public:
     // and no editing meanwhile.
     bool isRunEnabled() const { return m_runEnabled; }
     void setRunEnabled(bool enabled);
-    // The longest a run may take before it is interrupted (milliseconds, 0 = no limit).
+    // The run switch is off while one of these lives (nested ones: until the outermost ends).
+    class RunSwitchOff
+    {
+    public:
+        explicit RunSwitchOff(ScriptHost* host);
+        ~RunSwitchOff();
+        RunSwitchOff(const RunSwitchOff&) = delete;
+        RunSwitchOff& operator=(const RunSwitchOff&) = delete;
+
+    private:
+        ScriptHost* m_host;
+    };
+    // The user stops the running script (Ctrl+Break, the editor's Stop); from any thread.
+    void requestStop();
+    // The longest a run may take before it is interrupted, time waiting for the user left out (milliseconds,
+    // 0 = no limit, the default).
     int runTimeLimit() const { return m_runTimeLimitMs; }
     void setRunTimeLimit(int ms) { m_runTimeLimitMs = ms; }
+    // While one of these lives the running script waits for the user: its clock stands still. Modal windows
+    // shown during a run count as such a wait by themselves.
+    class UserWait
+    {
+    public:
+        explicit UserWait(ScriptHost* host);
+        ~UserWait();
+        UserWait(const UserWait&) = delete;
+        UserWait& operator=(const UserWait&) = delete;
+
+    private:
+        ScriptHost* m_host;
+    };
     const ScriptErrorInfo& lastError() const { return m_lastError; }
+
+    // Objects of scripts -----------------------------------------------------------------------------------------
+    // The live objects that belong to scripts.
+    int scriptObjectCount();
+    // Deletes the script objects that no script refers to any more and that the collector has given up; with
+    // many script objects alive the collector runs first. The bridge calls it as scripts call the program.
+    void releaseDroppedObjects();
 
     // Editor ---------------------------------------------------------------------------------------------------
     // The editor window of a project (made on first use, one per project).
@@ -97,6 +142,8 @@ public:
 
     // For ScriptProject and the bridge ----------------------------------------------------------------------
     QJSEngine* engine() const { return m_engine.get(); }
+    // The bridge calls it on its way into the program: a stop the user asked for meanwhile is seen.
+    void enterProgram();
     const QJSValue& support() const { return m_support; }
     QJSValue toScript(const QVariant& value);
     QVariant fromScript(const QJSValue& value);
@@ -123,6 +170,9 @@ public:
     quint64 changeCount() const { return m_changeCount; }
     void noteChange() { ++m_changeCount; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void runEnabledChanged(bool enabled);
     // A run started by the program ended (the outermost one).
@@ -130,7 +180,12 @@ signals:
     void runFailed(ScriptProject* project, const ScriptErrorInfo& error);
 
 private:
+    class Keeper;
     ScriptProject* adopt(std::unique_ptr<ScriptProject> project);
+    void noteScriptObject(QObject* object);
+    void pollUserInput();
+    void waitBegins();
+    void waitEnds();
 
     std::unique_ptr<QJSEngine> m_engine;
     std::unique_ptr<ScriptBridge> m_bridge;
@@ -143,9 +198,20 @@ private:
     QHash<ScriptProject*, QPointer<ScriptEditor>> m_editors;
     std::function<QString(const QString&)> m_findFile;
     std::function<ScriptProject*(const QString&, ScriptProject*)> m_openProject;
+    std::unique_ptr<Keeper> m_keeper;
+    QHash<QObject*, QPointer<QObject>> m_scriptObjects;
+    int m_collectAt = 0;
+    QHash<QObject*, QJSValue> m_kept; // script objects held by the program
+    QHash<QObject*, QPointer<QObject>> m_modalWindows;
+    QElapsedTimer m_sincePoll;
+    QElapsedTimer m_sinceSweep;
+    bool m_polling = false;
+    int m_waits = 0;
     int m_runDepth = 0;
+    int m_switchOffDepth = 0;
     bool m_runEnabled = true;
-    int m_runTimeLimitMs = 60000;
+    std::atomic<bool> m_stopRequested = false;
+    int m_runTimeLimitMs = 0;
     quint64 m_changeCount = 1;
     ScriptErrorInfo m_lastError;
 };

@@ -40,6 +40,9 @@ ScriptProject::~ScriptProject() = default;
 
 void ScriptProject::close()
 {
+    for (HostItem& item : m_hostItems)
+        if (item.events)
+            item.events->detach();
     m_host->removeProject(this);
     m_storage.reset(); // the file is free at once, not when the object goes
     // script values go now, while the engine surely lives
@@ -94,7 +97,7 @@ void ScriptProject::addModule(const QString& name, const QString& source)
 {
     if (!isIdentifier(name))
         fail(HResult::InvalidArg, QStringLiteral("\"%1\" is not a valid module name.").arg(name));
-    if (findModule(name) || itemKind(name) == ItemKind::HostItem)
+    if (findModule(name)) // a host item's name is the name of its module
         fail(HResult::InvalidArg, QStringLiteral("The name \"%1\" is already in use.").arg(name));
     Module m;
     m.name = name;
@@ -128,15 +131,22 @@ QObject* ScriptProject::addHostItem(const QString& name, QObject* object)
 {
     if (!isIdentifier(name))
         fail(HResult::InvalidArg, QStringLiteral("\"%1\" is not a valid item name.").arg(name));
-    if (findModule(name))
-        fail(HResult::InvalidArg, QStringLiteral("The name \"%1\" is already in use.").arg(name));
     if (object)
         QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
-    auto it = std::find_if(m_hostItems.begin(), m_hostItems.end(), [&](const auto& i) { return i.first == name; });
-    if (it != m_hostItems.end())
-        it->second = object;
-    else
-        m_hostItems.emplace_back(name, object);
+    auto it = std::find_if(m_hostItems.begin(), m_hostItems.end(), [&](const auto& i) { return i.name == name; });
+    if (it == m_hostItems.end()) {
+        m_hostItems.push_back({name, nullptr, nullptr});
+        it = std::prev(m_hostItems.end());
+    }
+    it->object = object;
+    it->events.reset();
+    if (object) {
+        QString className = QString::fromLatin1(object->metaObject()->className());
+        className = className.mid(className.lastIndexOf(QLatin1Char(':')) + 1);
+        it->events = std::make_unique<ScriptEventRelay>(object, [this, name, className](ScriptEventRelay::Event& e) {
+            handleEvent(name, className, e);
+        });
+    }
     m_host->noteChange();
     return object;
 }
@@ -145,22 +155,22 @@ QStringList ScriptProject::hostItemNames() const
 {
     QStringList names;
     for (const auto& item : m_hostItems)
-        names << item.first;
+        names << item.name;
     return names;
 }
 
 QObject* ScriptProject::hostItem(const QString& name) const
 {
     for (const auto& item : m_hostItems)
-        if (item.first.compare(name, Qt::CaseInsensitive) == 0)
-            return item.second;
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            return item.object;
     return nullptr;
 }
 
 ScriptProject::ItemKind ScriptProject::itemKind(const QString& name) const
 {
     for (const auto& item : m_hostItems)
-        if (item.first.compare(name, Qt::CaseInsensitive) == 0)
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
             return ItemKind::HostItem;
     return ItemKind::Module;
 }
@@ -296,10 +306,11 @@ void ScriptProject::build(std::vector<ScriptProject*>& visiting)
             if (!m_scopeTable.hasOwnProperty(name))
                 m_scopeTable.setProperty(name, value);
         };
+        for (const HostItem& item : m_hostItems) // before the modules: an item's name is the object, not its module
+            define(item.name, item.object ? m_host->toScript(QVariant::fromValue(item.object.data()))
+                                          : QJSValue(QJSValue::NullValue));
         for (Module& m : m_modules)
             define(m.name, m.record.property(QStringLiteral("ns")));
-        for (const auto& [name, object] : m_hostItems)
-            define(name, object ? m_host->toScript(QVariant::fromValue(object.data())) : QJSValue(QJSValue::NullValue));
         for (const Reference& r : m_references) {
             if (r.kind != ReferenceKind::File)
                 continue;
@@ -374,4 +385,44 @@ QVariant ScriptProject::run(const QString& module, const QString& name, const QV
     if (!m_host->runFunction(fn, values, result))
         throw m_host->failure(result, m_name);
     return m_host->fromScript(result);
+}
+
+// ---- events ------------------------------------------------------------------------------------------------------
+
+void ScriptProject::handleEvent(const QString& item, const QString& className, ScriptEventRelay::Event& event)
+{
+    if (!findModule(item))
+        return;
+    ScriptHost::RunSwitchOff switchOff(m_host);
+    ScriptHost::RunScope scope(m_host);
+    try {
+        std::vector<ScriptProject*> visiting;
+        build(visiting);
+    } catch (const AutomationError&) { // the editor shows the failure
+        return;
+    }
+    const QJSValue fn = procedure(item, className + QLatin1Char('_') + event.name);
+    if (!fn.isCallable())
+        return;
+    const bool byReference = std::find(event.byReference.begin(), event.byReference.end(), true) != event.byReference.end();
+    QJSValueList args;
+    QJSValue holder;
+    if (byReference) { // one object holding every argument by name; the handler may change its fields
+        holder = m_host->engine()->newObject();
+        for (qsizetype i = 0; i < event.values.size(); ++i)
+            holder.setProperty(event.parameterNames.value(i), m_host->toScript(event.values[i]));
+        args << holder;
+    } else {
+        for (const QVariant& value : std::as_const(event.values))
+            args << m_host->toScript(value);
+    }
+    QJSValue result;
+    if (!m_host->runFunction(fn, args, result)) {
+        m_host->failure(result, m_name); // reported to the editor; the object that raised the event goes on
+        return;
+    }
+    if (byReference)
+        for (qsizetype i = 0; i < event.values.size(); ++i)
+            if (event.byReference[size_t(i)])
+                event.values[i] = m_host->fromScript(holder.property(event.parameterNames.value(i)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "AutomationError.h"
+#include "ScriptEventRelay.h"
 
 #include <QHash>
 #include <QJSValue>
@@ -51,7 +52,9 @@ public:
     QString moduleSource(const QString& name) const;
     void setModuleSource(const QString& name, const QString& source);
 
-    // Host items: the object comes back as the one scripts see (the same object).
+    // Host items: the object comes back as the one scripts see (the same object). The item's module is the
+    // module of the same name (it may be added before or after the item); it handles the object's events
+    // (ScriptHost).
     QObject* addHostItem(const QString& name, QObject* object);
     QStringList hostItemNames() const;
     QObject* hostItem(const QString& name) const;
@@ -111,7 +114,16 @@ private:
         QJSValue record; // {member: function(name)}, shared by every scope that shows the module
     };
 
+    struct HostItem
+    {
+        QString name;
+        QPointer<QObject> object;
+        std::unique_ptr<ScriptEventRelay> events;
+    };
+
     Module* findModule(const QString& name);
+    // An event of a host item's object: runs <Class>_<Event> of the item's module, when there is one.
+    void handleEvent(const QString& item, const QString& className, ScriptEventRelay::Event& event);
     const Module* findModule(const QString& name) const;
     void build(std::vector<ScriptProject*>& visiting);
     void compile(Module& module);
@@ -125,7 +137,7 @@ private:
     bool m_readOnly = false;
     std::vector<Module> m_modules;
     QHash<QString, size_t> m_moduleIndex; // case-folded name -> position in m_modules (names differ beyond case)
-    std::vector<std::pair<QString, QPointer<QObject>>> m_hostItems;
+    std::vector<HostItem> m_hostItems;
     std::vector<Reference> m_references;
     std::shared_ptr<CompoundFile> m_storage;
     QString m_fileName;

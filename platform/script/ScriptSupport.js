@@ -3,19 +3,24 @@
     'use strict';
     const identifier = /^[A-Za-z_$][\w$]*$/;
     const global = Function('return this')(); // the engine's global object (no global here)
-    const proxies = new WeakMap(); // object wrapper -> proxy
-    const targets = new WeakMap(); // proxy -> object wrapper
+    // A proxy and its object wrapper refer to each other through keys that no script can name. Nothing else
+    // refers to either, so both go when scripts drop them (a map from wrapper to proxy would keep every wrapper,
+    // and with it every object a script ever touched, alive for the life of the engine).
+    const proxyKey = Symbol('proxy');
+    const wrapperKey = Symbol('wrapper');
 
     // Every call on a host object goes through the bridge, which turns failures into catchable errors.
     function wrap(wrapper) {
         if (wrapper === null || wrapper === undefined)
             return null;
-        let proxy = proxies.get(wrapper);
+        let proxy = wrapper[proxyKey];
         if (proxy)
             return proxy;
         const methods = new Map();
         proxy = new Proxy(Object.create(null), {
             get(target, name) {
+                if (name === wrapperKey)
+                    return wrapper;
                 if (typeof name !== 'string')
                     return undefined;
                 const kind = bridge.kind(wrapper, name);
@@ -37,14 +42,13 @@
             },
             has(target, name) { return typeof name === 'string' && bridge.kind(wrapper, name) !== 0; },
         });
-        proxies.set(wrapper, proxy);
-        targets.set(proxy, wrapper);
+        wrapper[proxyKey] = proxy;
         return proxy;
     }
 
     function unwrap(value) {
         if (value !== null && typeof value === 'object') {
-            const wrapper = targets.get(value);
+            const wrapper = value[wrapperKey];
             if (wrapper)
                 return wrapper;
             if (Array.isArray(value))

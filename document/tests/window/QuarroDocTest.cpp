@@ -15,11 +15,32 @@
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
 
+#include "ScriptHost.h"
+#include "ScriptProject.h"
+
 #include <QFileInfo>
+#include <QJSEngine>
+#include <cmath>
 #include <QMdiSubWindow>
 #include <QPointer>
 
 namespace {
+
+// Lets a script force the collector between its statements.
+class Collector : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Collector(ScriptHost& host) : m_host(host) { QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership); }
+    Q_INVOKABLE void Collect()
+    {
+        m_host.engine()->collectGarbage();
+        m_host.releaseDroppedObjects();
+    }
+
+private:
+    ScriptHost& m_host;
+};
 
 // The program with the shipped databases, the shipped analysis script and the example data file, whose main
 // window makes document windows of this library.
@@ -302,4 +323,71 @@ TEST_F(QuarroDocTest, AGridRefusingATableStopsTheScriptHostsRun)
     EXPECT_FALSE(shell->host().isRunEnabled());
 }
 
+TEST_F(QuarroDocTest, TheDocumentsModuleHandlesItsResizeAndLoad)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ScriptProject* project = doc->GetTheProject();
+    ASSERT_NE(project, nullptr);
+    project->addModule(QStringLiteral("ThisDocument"), QStringLiteral(
+        "var got = [];\n"
+        "function Document_Resize(width, height) { got.push(width + ',' + height + ':' + ThisDocument.Name); }\n"
+        "function Document_Load() { got.push('Load'); }\n"
+        "function Got() { return got; }"));
+    doc->parentWidget()->resize(900, 700);
+    QCoreApplication::processEvents();
+    static_cast<DocumentWindow*>(doc)->QuarroDoc()->RaiseLoad(); // as the open of a saved document does
+    const QStringList got = project->run(QStringLiteral("ThisDocument"), QStringLiteral("Got")).toStringList();
+    ASSERT_GE(got.size(), 2);
+    const QString size = QStringLiteral("%1,%2:Polarization.DTA")
+                             .arg(qint32(std::nearbyint(doc->ScaleWidth() - 480)))
+                             .arg(qint32(std::nearbyint(doc->ScaleHeight() - 796)));
+    EXPECT_EQ(got[got.size() - 2], size);
+    EXPECT_EQ(got.back(), QStringLiteral("Load"));
+    EXPECT_TRUE(shell->host().isRunEnabled());
+}
+
+// Scripts hold and drop the program's objects and objects of their own while the collector runs between their
+// statements: the program's stay (no use after free under the sanitizers), and what a script handed to the
+// document stays with it.
+TEST_F(QuarroDocTest, ProgramObjectsOutliveTheScriptsThatDropThem)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ScriptProject* project = doc->GetTheProject();
+    Collector collector(shell->host());
+    project->addHostItem(QStringLiteral("GC"), &collector);
+    project->addModule(QStringLiteral("Probe"), QStringLiteral(
+        "function Touch() {\n"
+        "  var n = 0;\n"
+        "  for (var i = 0; i < 20; ++i) {\n"
+        "    var docs = Documents(); var d = docs.Item(1); GC.Collect();\n"
+        "    var objs = d.Objects(); var pages = d.Pages(); var files = d.Files(); var vbe = VBE; GC.Collect();\n"
+        "    var page = pages.Item(1); var entry = objs.Item(1); var table = objs.ItemObject(1); var file = files.Item(1);\n"
+        "    GC.Collect();\n"
+        "    n += page.Objects.Count + entry.Key.length + (table ? 1 : 0) + file.Path.length + docs.Count;\n"
+        "    docs = d = objs = pages = files = vbe = page = entry = table = file = null; GC.Collect();\n"
+        "  }\n"
+        "  var t = CreateObject('ZelvanAnalysisObjects.ZelvanTable');\n"
+        "  t.Init('Made', 'Made here', 1, ['x'], ['x'], ['V']); t.AddRow([7]);\n"
+        "  ActiveDocument.Objects().Add(t); t = null; GC.Collect();\n"
+        "  return n;\n"
+        "}\n"
+        "function Again() { GC.Collect(); return Documents().Item(1).Objects().ItemObject('Made').Rows; }"));
+    const int before = objects(doc).Count();
+    EXPECT_GT(project->run(QStringLiteral("Probe"), QStringLiteral("Touch")).toInt(), 0);
+    shell->host().engine()->collectGarbage();
+    shell->host().releaseDroppedObjects();
+    ASSERT_EQ(objects(doc).Count(), before + 1);
+    EXPECT_NE(objects(doc).entries().first()->TheObject(), nullptr); // the parsed table is the document's
+    EXPECT_NE(objects(doc).entries().last()->TheObject(), nullptr);  // the script's table is held by its entry
+    EXPECT_EQ(project->run(QStringLiteral("Probe"), QStringLiteral("Again")).toInt(), 1);
+    EXPECT_EQ(pages(doc).Count(), 2);
+    EXPECT_EQ(shell->documents().size(), 1);
+    for (const auto& m : messages)
+        ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+}
+
 } // namespace
+
+#include "QuarroDocTest.moc"

@@ -6,7 +6,14 @@
 #include "ScriptProject.h"
 #include "ScriptProjectFile.h"
 
+#include "ObjectHold.h"
+
+#include <QDialog>
+#include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QWidget>
+#include <thread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -46,7 +53,50 @@ class Widget : public QObject
     Q_OBJECT
     Q_PROPERTY(int Size MEMBER m_size)
 public:
+    Widget() { ++alive; }
+    ~Widget() override { --alive; }
     int m_size = 3;
+    static inline int alive = 0;
+};
+
+// The program's side in the ownership and event tests: objects it keeps, objects it holds for scripts, and
+// events it raises.
+class Host : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Host(ScriptHost& host) : m_host(host)
+    {
+        QJSEngine::setObjectOwnership(&kept, QJSEngine::CppOwnership); // the program's, never a script's
+    }
+    Q_INVOKABLE void Collect()
+    {
+        m_host.engine()->collectGarbage();
+        m_host.releaseDroppedObjects();
+    }
+    Q_INVOKABLE QObject* Kept() { return &kept; }
+    Q_INVOKABLE void Hold(QObject* object) { held.reset(object); }
+    Q_INVOKABLE void Tick() { ++ticks; }
+    // Waits for the user: a modal dialog the "user" closes after ms milliseconds.
+    Q_INVOKABLE void WaitForUser(int ms)
+    {
+        QDialog dialog;
+        QTimer::singleShot(ms, &dialog, &QDialog::accept);
+        dialog.exec();
+    }
+    void raiseResize(qint32 w, qint32 h) { emit Resize(w, h); }
+    void raiseKeyPress(qint16& code, qint16 flags) { emit KeyPress(code, flags); }
+
+    Widget kept;
+    ObjectHold held;
+    int ticks = 0;
+
+signals:
+    void Resize(qint32 Width, qint32 Height);
+    void KeyPress(qint16& KeyCode, qint16 Shift);
+
+private:
+    ScriptHost& m_host;
 };
 
 
@@ -276,6 +326,125 @@ TEST_F(ScriptHostTest, TheIdleFlagIsFalseWhileAScriptRuns)
     QSignalSpy switched(&host, &ScriptHost::runEnabledChanged);
     host.setRunEnabled(false);
     host.setRunEnabled(true);
+    EXPECT_EQ(switched.count(), 2);
+}
+
+TEST_F(ScriptHostTest, DroppedScriptObjectsAreFreedAndHeldOrKeptOnesStay)
+{
+    ClassRegistry::instance().add({QStringLiteral("Test.Widget.1"), QStringLiteral("Test.Widget"),
+                                   QUuid::createUuid(), [] { return new Widget; }});
+    Host program(host);
+    const int before = Widget::alive;
+    ScriptProject* p = project(QStringLiteral("P"), QStringLiteral(
+        "function Churn() {\n"
+        "  for (var i = 0; i < 200; ++i) { var w = CreateObject('Test.Widget'); w.Size = i; Program.Collect(); }\n"
+        "  w = null;\n"
+        "  var k = Program.Kept(); k.Size = 8; k = null; Program.Collect();\n"
+        "  var h = CreateObject('Test.Widget'); h.Size = 42; Program.Hold(h); h = null; Program.Collect();\n"
+        "  return Program.Kept().Size;\n"
+        "}\n"
+        "function Again(w) { Program.Collect(); return w.Size; }"));
+    p->addHostItem(QStringLiteral("Program"), &program);
+    EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Churn")).toInt(), 8);
+    // the 200 dropped widgets are gone, the held one and the program's own stay
+    EXPECT_EQ(Widget::alive, before + 1);
+    ASSERT_NE(program.held.get(), nullptr);
+    EXPECT_EQ(qobject_cast<Widget*>(program.held.get())->m_size, 42);
+    EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Again"), {QVariant::fromValue(program.held.get())}).toInt(), 42);
+    // once the program lets go and no script refers to it, the held one goes too
+    program.held.reset();
+    host.engine()->collectGarbage();
+    host.releaseDroppedObjects();
+    EXPECT_EQ(Widget::alive, before);
+    EXPECT_EQ(host.scriptObjectCount(), 0);
+}
+
+TEST_F(ScriptHostTest, AHostItemsModuleHandlesItsObjectsEvents)
+{
+    Host program(host);
+    ScriptProject* p = project(QStringLiteral("Zdata"), QStringLiteral("function Main() { return 1; }"));
+    p->addHostItem(QStringLiteral("ThisDocument"), &program);
+    // the item's module, named as the item; the item's name stays the object
+    p->addModule(QStringLiteral("ThisDocument"), QStringLiteral(
+        "var sizes = [];\n"
+        "function Host_Resize(width, height) { sizes.push(width + 'x' + height); ThisDocument.Tick(); }\n"
+        "function Host_KeyPress(e) { if (e.KeyCode === 65) e.KeyCode = 0; e.Shift = 9; }\n"
+        "function Sizes() { return sizes.join(','); }"));
+    program.raiseResize(640, -16);
+    program.raiseResize(1, 2);
+    EXPECT_EQ(program.ticks, 2);
+    EXPECT_EQ(p->run(QStringLiteral("ThisDocument"), QStringLiteral("Sizes")).toString(), QStringLiteral("640x-16,1x2"));
+    qint16 code = 65;
+    program.raiseKeyPress(code, 1);
+    EXPECT_EQ(code, 0); // the handler's change reaches the emitter
+    code = 66;
+    program.raiseKeyPress(code, 1);
+    EXPECT_EQ(code, 66);
+    EXPECT_TRUE(host.isRunEnabled());
+    // a failing handler is reported and the object goes on
+    int failed = 0;
+    QObject::connect(&host, &ScriptHost::runFailed, [&failed] { ++failed; });
+    p->setModuleSource(QStringLiteral("ThisDocument"), QStringLiteral("function Host_Resize() { throw new Error('no'); }"));
+    program.raiseResize(3, 4);
+    EXPECT_EQ(failed, 1);
+    // a closed project hears nothing more
+    p->setModuleSource(QStringLiteral("ThisDocument"), QStringLiteral("function Host_Resize() { ThisDocument.Tick(); }"));
+    p->close();
+    program.raiseResize(5, 6);
+    EXPECT_EQ(program.ticks, 2);
+}
+
+TEST_F(ScriptHostTest, TheUserStopsALongRunWithCtrlBreakOrFromAnotherThread)
+{
+    host.setRunTimeLimit(0); // no limit: only the user stops these runs
+    Host program(host);
+    ScriptProject* p = project(QStringLiteral("P"), QStringLiteral(
+        "function Busy() { for (;;) Program.Tick(); }\n"
+        "function Loop() { for (;;) {} }\n"
+        "function Quick() { return 9; }"));
+    p->addHostItem(QStringLiteral("Program"), &program);
+    QWidget window;
+    window.show();
+    QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Pause, Qt::ControlModifier));
+    EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Busy")); }), ScriptResult::Interrupted);
+    EXPECT_EQ(host.lastError().description, QStringLiteral("The script was stopped by the user."));
+    EXPECT_GT(program.ticks, 0);
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        host.requestStop();
+    });
+    EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Loop")); }), ScriptResult::Interrupted);
+    stopper.join();
+    EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Quick")).toInt(), 9);
+    host.requestStop(); // nothing runs: nothing to stop, the next run is not touched
+    EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Quick")).toInt(), 9);
+}
+
+TEST_F(ScriptHostTest, TimeWaitingForTheUserDoesNotCountAgainstTheLimit)
+{
+    host.setRunTimeLimit(400);
+    Host program(host);
+    ScriptProject* p = project(QStringLiteral("P"), QStringLiteral(
+        "function Waits() { Program.WaitForUser(900); Program.WaitForUser(300); return 5; }\n"
+        "function Busy() { var t = Date.now(); while (Date.now() - t < 900) {} return 6; }"));
+    p->addHostItem(QStringLiteral("Program"), &program);
+    EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Waits")).toInt(), 5);
+    EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Busy")); }), ScriptResult::Interrupted);
+    EXPECT_TRUE(host.lastError().description.startsWith(QStringLiteral("The script was interrupted: it ran longer than")));
+}
+
+TEST_F(ScriptHostTest, TheRunSwitchStaysOffUntilTheOutermostProgramRunEnds)
+{
+    QSignalSpy switched(&host, &ScriptHost::runEnabledChanged);
+    {
+        ScriptHost::RunSwitchOff outer(&host);
+        {
+            ScriptHost::RunSwitchOff inner(&host);
+            EXPECT_FALSE(host.isRunEnabled());
+        }
+        EXPECT_FALSE(host.isRunEnabled());
+    }
+    EXPECT_TRUE(host.isRunEnabled());
     EXPECT_EQ(switched.count(), 2);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class OptionsGrid;
 class QObject;
 class QWidget;
 namespace DocumentModel {
@@ -62,4 +63,6 @@ public:
     virtual void showStatus(const QString& text) = 0;
     // Switches the script host's run flag off: an error is about to be raised to a running script.
     virtual void stopScriptRun() = 0;
+    // The program's grid options (the grid font), read when a grid is placed; nullptr when there are none.
+    virtual const OptionsGrid* gridOptions() const { return nullptr; }
 };

@@ -1,6 +1,7 @@
 #include "QuarroDoc.h"
 
 #include "AppShell.h"
+#include "Application.h"
 #include "AutomationError.h"
 #include "BandHost.h"
 #include "Document.h"
@@ -23,6 +24,7 @@
 #include "ZelvanMenu.h"
 #include "ZelvanObject.h"
 #include "ZelvanObjects.h"
+#include "ZelvanOptions.h"
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
 #include "ZelvanScript.h"
@@ -202,6 +204,12 @@ void QuarroDoc::showStatus(const QString& text)
 void QuarroDoc::stopScriptRun()
 {
     m_shell.host().setRunEnabled(false);
+}
+
+const OptionsGrid* QuarroDoc::gridOptions() const
+{
+    const Application* application = m_shell.application();
+    return application ? application->options().Grid() : nullptr;
 }
 
 QString QuarroDoc::rawDataFolder() const

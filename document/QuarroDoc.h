@@ -114,6 +114,7 @@ public:
     bool internalAdd(const QString& path, bool showErrors) override { return InternalAdd(path, showErrors); }
     void showStatus(const QString& text) override;
     void stopScriptRun() override;
+    const OptionsGrid* gridOptions() const override;
     QString rawDataFolder() const override;
     void setPositionCaptions(const QString& column, const QString& row) override;
 

@@ -5,6 +5,8 @@
 #include "ClassRegistry.h"
 #include "DocumentHost.h"
 #include "DocumentStream.h"
+#include "GridModel.h"
+#include "OptionsGrid.h"
 #include "PageQuadrant.h"
 #include "PropertyBag.h"
 #include "ZelvanTable.h"
@@ -53,39 +55,72 @@ bool textList(const QVariant& value, QStringList& texts)
 }
 } // namespace
 
-GridControl::GridControl(QWidget* parent) : QTableWidget(parent)
+GridControl::GridControl(QWidget* parent) : QTableView(parent), m_model(new GridModel(this))
 {
+    setModel(m_model);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    updateHeaderLook();
 }
 
-QString GridControl::text(int row, int column) const
-{
-    const QTableWidgetItem* cell = item(row, column);
-    return cell ? cell->text() : QString();
-}
+int GridControl::rowCount() const { return m_model->rowCount(); }
+int GridControl::columnCount() const { return m_model->columnCount(); }
 
-void GridControl::setText(int row, int column, const QString& value)
+QString GridControl::text(int row, int column) const { return m_model->text(row, column); }
+
+void GridControl::setText(int row, int column, const QString& value) { m_model->setText(row, column, value); }
+
+void GridControl::setSize(int rows, int columns) { m_model->setSize(rows, columns); }
+
+void GridControl::showTable(ZelvanTable* table) { m_model->showTable(table); }
+
+void GridControl::clearTexts() { m_model->clearTexts(); }
+
+void GridControl::copyFrom(const GridControl& other)
 {
-    QTableWidgetItem* cell = item(row, column);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        if (row == 0 || column == 0) {
-            cell->setBackground(palette().button());
-            QFont bold = cell->font();
-            bold.setBold(true);
-            cell->setFont(bold);
-        }
-        setItem(row, column, cell);
+    m_model->copyFrom(*other.m_model);
+    if (columnCount() > 0) {
+        setColumnHidden(0, other.isColumnHidden(0));
+        setColumnWidth(0, other.columnWidth(0));
     }
-    cell->setText(value);
 }
 
-void GridControl::setSize(int rows, int columns)
+void GridControl::setCurrentCell(int row, int column) { setCurrentIndex(m_model->index(row, column)); }
+
+void GridControl::setRangeSelected(const QTableWidgetSelectionRange& range, bool select)
 {
-    setRowCount(std::max(0, rows));
-    setColumnCount(std::max(0, columns));
+    const QItemSelection cells(m_model->index(range.topRow(), range.leftColumn()),
+                               m_model->index(range.bottomRow(), range.rightColumn()));
+    selectionModel()->select(cells, select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+QList<QTableWidgetSelectionRange> GridControl::selectedRanges() const
+{
+    QList<QTableWidgetSelectionRange> ranges;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        ranges << QTableWidgetSelectionRange(range.top(), range.left(), range.bottom(), range.right());
+    return ranges;
+}
+
+void GridControl::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    emit currentCellChanged(current.row(), current.column(), previous.row(), previous.column());
+}
+
+void GridControl::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        updateHeaderLook();
+}
+
+void GridControl::updateHeaderLook()
+{
+    QFont bold = font();
+    bold.setBold(true);
+    m_model->setHeaderLook(bold, palette().button());
 }
 
 QString GridControl::selectionText() const
@@ -107,8 +142,8 @@ QString GridControl::selectionText() const
 void GridControl::pasteText(const QString& value)
 {
     const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
-    const int top = ranges.isEmpty() ? std::max(0, currentRow()) : ranges.first().topRow();
-    const int left = ranges.isEmpty() ? std::max(0, currentColumn()) : ranges.first().leftColumn();
+    const int top = ranges.isEmpty() ? std::max(0, currentIndex().row()) : ranges.first().topRow();
+    const int left = ranges.isEmpty() ? std::max(0, currentIndex().column()) : ranges.first().leftColumn();
     QString text = value;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n')))
@@ -172,7 +207,7 @@ void GridControl::keyPressEvent(QKeyEvent* event)
         paste();
         return;
     }
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 ZelvanGrid::ZelvanGrid(QObject* parent) : QObject(parent), m_grid(new GridControl), m_offscreen(m_grid) {}
@@ -188,15 +223,28 @@ void ZelvanGrid::autoSize()
         m_grid->resizeColumnsToContents();
 }
 
+void ZelvanGrid::applyFont(const OptionsGrid& options)
+{
+    QFont font = m_grid->font();
+    font.setFamily(options.FontName());
+    font.setBold(options.FontBold());
+    try {
+        const int points = options.FontSize();
+        if (points > 0)
+            font.setPointSizeF(points);
+    } catch (const AutomationError&) {
+        // a size that is no number leaves the control's size
+    }
+    font.setItalic(options.FontItalic());
+    m_grid->setFont(font);
+}
+
 void ZelvanGrid::setColHeaders(const QVariant& headers)
 {
     QStringList texts;
     if (!m_grid || !textList(headers, texts))
         return;
-    if (m_grid->columnCount() < texts.size() + 1)
-        m_grid->setColumnCount(int(texts.size()) + 1);
-    if (m_grid->rowCount() < 1)
-        m_grid->setRowCount(1);
+    m_grid->setSize(std::max(m_grid->rowCount(), 1), std::max(m_grid->columnCount(), int(texts.size()) + 1));
     for (int k = 0; k < texts.size(); ++k)
         m_grid->setText(0, k + 1, texts[k]);
     autoSize();
@@ -221,10 +269,7 @@ void ZelvanGrid::setRowHeaders(const QVariant& headers)
         m_grid->setColumnHidden(0, true);
         return;
     }
-    if (m_grid->rowCount() < texts.size() + 1)
-        m_grid->setRowCount(int(texts.size()) + 1);
-    if (m_grid->columnCount() < 1)
-        m_grid->setColumnCount(1);
+    m_grid->setSize(std::max(m_grid->rowCount(), int(texts.size()) + 1), std::max(m_grid->columnCount(), 1));
     for (int k = 0; k < texts.size(); ++k)
         m_grid->setText(k + 1, 0, texts[k]);
     m_grid->setColumnHidden(0, false);
@@ -241,12 +286,7 @@ void ZelvanGrid::setDataSource(QObject* source)
         stopScriptRun();
         throw AutomationError(QStringLiteral("Table object required."), QStringLiteral("Grid.DataSource"), 1);
     }
-    const int columns = table->Columns();
-    const int rows = table->Rows();
-    m_grid->setSize(rows + 1, columns + 1);
-    for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r)
-            m_grid->setText(r + 1, c + 1, QString::number(double(table->cell(c, r)), 'g', 7));
+    m_grid->showTable(table);
     autoSize();
 }
 
@@ -254,10 +294,7 @@ void ZelvanGrid::Clear()
 {
     if (!m_grid)
         return;
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        for (int c = 0; c < m_grid->columnCount(); ++c)
-            if (QTableWidgetItem* cell = m_grid->item(r, c))
-                cell->setText(QString());
+    m_grid->clearTexts();
     m_grid->setColumnHidden(0, true);
 }
 
@@ -284,21 +321,18 @@ void ZelvanGrid::Initialize(QObject* cControl)
     auto* control = qobject_cast<GridControl*>(cControl);
     if (!control || control == m_grid)
         return;
-    if (m_grid && m_grid->columnCount() > 0) {
-        control->setSize(m_grid->rowCount(), m_grid->columnCount());
-        control->setColumnHidden(0, m_grid->isColumnHidden(0));
-        for (int r = 0; r < m_grid->rowCount(); ++r)
-            for (int c = 0; c < m_grid->columnCount(); ++c)
-                if (m_grid->item(r, c))
-                    control->setText(r, c, m_grid->text(r, c));
-    }
+    if (m_grid && m_grid->columnCount() > 0)
+        control->copyFrom(*m_grid);
     m_grid = control;
-    connect(control, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+    connect(control, &GridControl::currentCellChanged, this, [this](int row, int column) {
         if (auto* host = dynamic_cast<DocumentHost*>(m_form.data()))
             host->setPositionCaptions(QStringLiteral("Col: %1").arg(column), QStringLiteral("Row: %1").arg(row));
     });
     delete m_offscreen;
     m_offscreen = nullptr;
+    if (auto* host = dynamic_cast<DocumentHost*>(m_form.data()))
+        if (const OptionsGrid* options = host->gridOptions())
+            applyFont(*options);
     autoSize();
 }
 
@@ -328,12 +362,17 @@ void ZelvanGrid::readBlock(ByteStream& stream)
         throw AutomationError(QStringLiteral("The grid's block could not be read."), ProgId);
     m_grid->setSize(rows, cols);
     const int width = bag.read(QStringLiteral("ColWidth0")).toInt();
-    m_grid->setColumnHidden(0, width == 0);
     for (int c = 1; c < cols; ++c)
         m_grid->setText(0, c, DocumentStream::readText(stream));
     for (int r = 1; r < rows; ++r)
         m_grid->setText(r, 0, DocumentStream::readText(stream));
     autoSize();
+    // The header column keeps the width it was saved with (0 hides it).
+    if (cols > 0) {
+        m_grid->setColumnHidden(0, width == 0);
+        if (width > 0)
+            m_grid->setColumnWidth(0, twipsToPixels(width, m_grid->logicalDpiX()));
+    }
 }
 
 namespace {

@@ -2,28 +2,50 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTableWidgetSelectionRange>
 #include <QVariant>
 
 class ByteStream;
+class GridModel;
+class OptionsGrid;
 class QMenu;
+class ZelvanTable;
 
 // Registers the grid page object ("ZelvanOrvalis.ZelvanGrid") and its control ("VSFlexGrid.VSFlexGridL").
 void registerGridClasses();
 
-// The grid control: text cells with one fixed header row (row 0) and one fixed header column (column 0).
-// Ctrl+C, Ctrl+X and Ctrl+Insert copy the selection as text (Tab between cells, CR LF between rows); Ctrl+V and
-// Shift+Insert paste text into the cells from the selection's top left on.
-class GridControl : public QTableWidget
+// The grid control: text cells with one header row (row 0) and one header column (column 0), shown by a
+// table view over a GridModel, whose data cells read a table in place. Ctrl+C, Ctrl+X and Ctrl+Insert copy
+// the selection as text (Tab between cells, CR LF between rows); Ctrl+V and Shift+Insert paste text into
+// the cells from the selection's top left on.
+class GridControl : public QTableView
 {
     Q_OBJECT
 public:
     explicit GridControl(QWidget* parent = nullptr);
 
+    int rowCount() const;
+    int columnCount() const;
     QString text(int row, int column) const;
     void setText(int row, int column, const QString& text);
     // Grows or shrinks the grid; header cells keep their look.
     void setSize(int rows, int columns);
+    // Shows the table's values in the data cells, read in place; the grid gets the table's size plus the
+    // header row and column.
+    void showTable(ZelvanTable* table);
+    // Empties every cell; the sizes stay.
+    void clearTexts();
+    // Takes over another control's cells and the visibility and width of its header column.
+    void copyFrom(const GridControl& other);
+    GridModel* gridModel() const { return m_model; }
+
+    void setCurrentCell(int row, int column);
+    // Selects (or deselects) a rectangle of cells.
+    void setRangeSelected(const QTableWidgetSelectionRange& range, bool select);
+    // The selected rectangles, the first one first.
+    QList<QTableWidgetSelectionRange> selectedRanges() const;
+
     QString selectionText() const;
     void pasteText(const QString& text);
     void copySelection() const;
@@ -32,11 +54,19 @@ public:
     QMenu* contextMenu();
     void printPreview();
 
+signals:
+    void currentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void updateHeaderLook();
+
+    GridModel* m_model;
     QMenu* m_menu = nullptr;
 };
 
@@ -84,6 +114,8 @@ public:
     Q_INVOKABLE int Cols() const;
     Q_INVOKABLE int Rows() const;
     Q_INVOKABLE int ColWidth(int Col) const;
+    // Places the grid on the page's control: the content moves there and the control takes the grid font of
+    // the options the document form offers.
     Q_INVOKABLE void Initialize(QObject* cControl);
     Q_INVOKABLE void SetTheForm(QObject* it) { m_form = it; }
     // The grid's block in the document stream the document hands over (a stream device); both throw
@@ -99,6 +131,7 @@ public:
 
 private:
     void autoSize();
+    void applyFont(const OptionsGrid& options);
     // Tells the window that a script run must stop before an error is raised to it.
     void stopScriptRun() const;
 

@@ -1,55 +1,49 @@
 #include "FourierTransform.h"
 
+#include <fftw3.h>
+
 #include <cassert>
-#include <cmath>
-#include <numbers>
+#include <map>
+#include <mutex>
 
 namespace FourierTransform {
 
 namespace {
 
-// e^(-2πik/N) for k = 0..N/2-1; exact values every 32 entries, products in between.
-std::vector<Complex> twiddles(size_t n)
-{
-    std::vector<Complex> table(n / 2);
-    const double step = -2 * std::numbers::pi / double(n);
-    const Complex unit = std::polar(1.0, step);
-    for (size_t k = 0; k < table.size(); ++k)
-        table[k] = (k % 32 == 0) ? std::polar(1.0, step * double(k)) : table[k - 1] * unit;
-    return table;
-}
+static_assert(sizeof(Complex) == sizeof(fftw_complex), "std::complex<double> has the layout of fftw_complex");
 
-void bitReverse(std::span<Complex> a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-}
+fftw_complex* raw(Complex* values) { return reinterpret_cast<fftw_complex*>(values); }
 
-// Forward transform with a twiddle table made for a length `stride` times this one.
-void forward(std::span<Complex> a, const std::vector<Complex>& table, size_t stride)
+enum class Kind { Forward, Inverse, RealForward, RealInverse };
+
+// FFTW's plans, one per kind and length, made once and kept: making a plan is not thread-safe, running one
+// is. Plans are made for any alignment, with FFTW's estimate (which leaves the arrays alone), so that they
+// can run on other arrays of the same length and placement.
+fftw_plan plan(Kind kind, size_t n, double* real, Complex* complex)
 {
-    const size_t n = a.size();
-    bitReverse(a);
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const size_t half = len / 2;
-        const size_t step = stride * (n / len);
-        for (size_t start = 0; start < n; start += len) {
-            Complex* lo = &a[start];
-            Complex* hi = lo + half;
-            for (size_t j = 0; j < half; ++j) {
-                const Complex t = hi[j] * table[j * step];
-                hi[j] = lo[j] - t;
-                lo[j] += t;
-            }
+    static std::mutex lock;
+    static std::map<std::pair<Kind, size_t>, fftw_plan> plans;
+    const std::lock_guard<std::mutex> guard(lock);
+    fftw_plan& p = plans[{kind, n}];
+    if (!p) {
+        const unsigned flags = FFTW_ESTIMATE | FFTW_UNALIGNED;
+        const int length = int(n);
+        switch (kind) {
+        case Kind::Forward:
+            p = fftw_plan_dft_1d(length, raw(complex), raw(complex), FFTW_FORWARD, flags);
+            break;
+        case Kind::Inverse:
+            p = fftw_plan_dft_1d(length, raw(complex), raw(complex), FFTW_BACKWARD, flags);
+            break;
+        case Kind::RealForward:
+            p = fftw_plan_dft_r2c_1d(length, real, raw(complex), flags);
+            break;
+        case Kind::RealInverse:
+            p = fftw_plan_dft_c2r_1d(length, raw(complex), real, flags);
+            break;
         }
     }
+    return p;
 }
 
 } // namespace
@@ -59,16 +53,15 @@ bool isPowerOfTwo(size_t n) { return n != 0 && (n & (n - 1)) == 0; }
 void transform(std::span<Complex> values, bool inverse)
 {
     assert(isPowerOfTwo(values.size()));
-    if (values.size() < 2)
+    const size_t n = values.size();
+    if (n < 2)
         return;
-    if (inverse)
-        for (Complex& v : values)
-            v = std::conj(v);
-    forward(values, twiddles(values.size()), 1);
+    fftw_execute_dft(plan(inverse ? Kind::Inverse : Kind::Forward, n, nullptr, values.data()), raw(values.data()),
+                     raw(values.data()));
     if (inverse) {
-        const double scale = 1.0 / double(values.size());
+        const double scale = 1.0 / double(n);
         for (Complex& v : values)
-            v = std::conj(v) * scale;
+            v *= scale;
     }
 }
 
@@ -76,46 +69,24 @@ std::vector<Complex> realForward(std::span<const double> values)
 {
     const size_t n = values.size();
     assert(isPowerOfTwo(n) && n >= 2);
-    const size_t half = n / 2;
-    std::vector<Complex> z(half);
-    for (size_t j = 0; j < half; ++j)
-        z[j] = Complex(values[2 * j], values[2 * j + 1]);
-    const std::vector<Complex> table = twiddles(n);
-    forward(z, table, 2);
-    std::vector<Complex> spectrum(half + 1);
-    for (size_t k = 0; k <= half; ++k) {
-        const Complex a = z[k % half];
-        const Complex b = std::conj(z[(half - k) % half]);
-        const Complex even = 0.5 * (a + b);
-        const Complex odd = Complex(0, -0.5) * (a - b);
-        const Complex w = k < half ? table[k] : Complex(-1, 0);
-        spectrum[k] = even + w * odd;
-    }
+    std::vector<Complex> spectrum(n / 2 + 1);
+    // A real-to-complex transform between two arrays leaves its input as it was.
+    auto* input = const_cast<double*>(values.data());
+    fftw_execute_dft_r2c(plan(Kind::RealForward, n, input, spectrum.data()), input, raw(spectrum.data()));
     return spectrum;
 }
 
 std::vector<double> realInverse(std::span<const Complex> halfSpectrum)
 {
     assert(halfSpectrum.size() >= 2);
-    const size_t half = halfSpectrum.size() - 1;
-    const size_t n = 2 * half;
-    const std::vector<Complex> table = twiddles(n);
-    std::vector<Complex> z(half);
-    for (size_t k = 0; k < half; ++k) {
-        const Complex a = halfSpectrum[k];
-        const Complex b = std::conj(halfSpectrum[half - k]);
-        const Complex even = 0.5 * (a + b);
-        const Complex odd = 0.5 * (a - b) * std::conj(table[k]);
-        z[k] = std::conj(even + Complex(0, 1) * odd); // conjugated for the inverse by a forward pass
-    }
-    forward(z, table, 2);
+    const size_t n = 2 * (halfSpectrum.size() - 1);
+    // The complex-to-real transform overwrites its input: it works on a copy.
+    std::vector<Complex> work(halfSpectrum.begin(), halfSpectrum.end());
     std::vector<double> values(n);
-    const double scale = 1.0 / double(half);
-    for (size_t j = 0; j < half; ++j) {
-        const Complex v = std::conj(z[j]) * scale;
-        values[2 * j] = v.real();
-        values[2 * j + 1] = v.imag();
-    }
+    fftw_execute_dft_c2r(plan(Kind::RealInverse, n, values.data(), work.data()), raw(work.data()), values.data());
+    const double scale = 1.0 / double(n);
+    for (double& v : values)
+        v *= scale;
     return values;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Radix-2 fast Fourier transforms: complex in place, and the transform of a real sequence by one complex
-// transform of half the length. Lengths are powers of two.
+// Fast Fourier transforms of power-of-two lengths, complex in place and of real sequences, computed by
+// FFTW (Debian's libfftw3) behind this interface.
 #include <complex>
 #include <span>
 #include <vector>

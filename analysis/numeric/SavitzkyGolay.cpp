@@ -2,6 +2,8 @@
 
 #include "LinearSolvers.h"
 
+#include <algorithm>
+
 namespace SavitzkyGolay {
 
 std::optional<std::vector<double>> coefficients(int nl, int nr, int order, int ld)
@@ -45,13 +47,26 @@ std::optional<std::vector<double>> coefficients(int nl, int nr, int order, int l
 std::vector<double> apply(std::span<const double> values, std::span<const double> weights, int nl, int nr)
 {
     std::vector<double> out(values.begin(), values.end());
-    const long long n = static_cast<long long>(values.size());
-    for (long long j = nl; j < n - nr; ++j) {
-        const double* window = values.data() + (j - nl);
-        double sum = 0;
-        for (size_t k = 0; k < weights.size(); ++k)
-            sum += weights[k] * window[k];
-        out[size_t(j)] = sum;
+    const size_t n = values.size();
+    const size_t width = weights.size();
+    if (width == 0 || size_t(nl) + size_t(nr) + 1 != width || n < width)
+        return out;
+    // Output j (nl <= j < n - nr) is Σ_k weights[k]·values[j - nl + k], summed in k order. The sums run a
+    // block of outputs at a time, one weight after the other, so that the inner loop is a plain scaled add
+    // over neighbouring values.
+    constexpr size_t Block = 1024;
+    const size_t count = n - width + 1;
+    double* const target = out.data() + nl;
+    for (size_t first = 0; first < count; first += Block) {
+        const size_t size = std::min(Block, count - first);
+        double sums[Block] = {};
+        for (size_t k = 0; k < width; ++k) {
+            const double w = weights[k];
+            const double* window = values.data() + first + k;
+            for (size_t i = 0; i < size; ++i)
+                sums[i] += w * window[i];
+        }
+        std::copy(sums, sums + size, target + first);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "AutomationError.h"
 #include "DocumentHost.h"
+#include "OptionsGrid.h"
 #include "PageSurface.h"
 #include "ZelvanObject.h"
 
@@ -50,6 +51,7 @@ public:
     void stopScriptRun() override { ++runStops; }
     QString rawDataFolder() const override { return QStringLiteral("/raw"); }
     void setPositionCaptions(const QString& column, const QString& row) override { positions << column << row; }
+    const OptionsGrid* gridOptions() const override { return gridOptionsGiven; }
 
     PageSurface surface;
     std::function<void(ZelvanObject&)> parser;
@@ -65,4 +67,5 @@ public:
     QStringList added;
     QStringList statuses;
     QStringList positions;
+    const OptionsGrid* gridOptionsGiven = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "AutomationError.h"
 #include "FakeDocumentHost.h"
 #include "MemberCall.h"
+#include "OptionsGrid.h"
 #include "ZelvanGrid.h"
 #include "ZelvanTable.h"
 
@@ -63,6 +64,49 @@ TEST(ZelvanGrid, ThePlacedGridsCurrentCellShowsInThePositionPanels)
     EXPECT_EQ(host.positions, QStringList({"Col: 1", "Row: 2"}));
 }
 
+TEST(ZelvanGrid, APlacedGridTakesTheGridFontOfTheOptions)
+{
+    OptionsGrid options;
+    options.setFontName(QStringLiteral("DejaVu Serif"));
+    options.setFontSize(14);
+    options.setFontBold(true);
+    options.setFontItalic(true);
+    FakeDocumentHost host;
+    host.gridOptionsGiven = &options;
+    ZelvanGrid grid;
+    grid.SetTheForm(&host);
+    auto table = table2x3();
+    grid.setDataSource(table.get());
+    GridControl placed;
+    grid.Initialize(&placed);
+    EXPECT_EQ(placed.font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(placed.font().pointSizeF(), 14.0);
+    EXPECT_TRUE(placed.font().bold());
+    EXPECT_TRUE(placed.font().italic());
+}
+
+// The largest table a data file holds shows whole, its last row included.
+TEST(ZelvanGrid, ShowsATableOfTheLargestSize)
+{
+    constexpr int Rows = 262144;
+    ZelvanTable table;
+    table.Init(QStringLiteral("f!T"), QStringLiteral("Table"), {"A", "B"}, {"A", "B"}, {"s", "V"});
+    FloatArray2D values(2, Rows);
+    for (int r = 0; r < Rows; ++r) {
+        values.at(0, r) = float(r);
+        values.at(1, r) = 0.25f * float(r);
+    }
+    table.AddArray(values);
+    ZelvanGrid grid;
+    grid.setDataSource(&table);
+    GridControl placed;
+    grid.Initialize(&placed);
+    EXPECT_EQ(grid.Rows(), Rows + 1);
+    EXPECT_EQ(grid.TextMatrix(Rows, 1), QStringLiteral("262143"));
+    EXPECT_EQ(grid.TextMatrix(Rows, 2), QStringLiteral("65535.75"));
+    EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("0"));
+}
+
 TEST(ZelvanGrid, RefusesWhatIsNotATableAfterStoppingTheScriptRun)
 {
     FakeDocumentHost host;
@@ -112,6 +156,34 @@ TEST(ZelvanGrid, ItsBlockCarriesColumnAndRowHeaders)
     EXPECT_EQ(callWithStream(damaged, "ReadFromStream", &truncated).status, MemberCall::Status::Failed);
     QObject notAStream;
     EXPECT_EQ(callWithStream(damaged, "WriteToStream", &notAStream).status, MemberCall::Status::Failed);
+}
+
+// A reloaded grid is placed first and then reads its block: the header column gets its saved width back.
+TEST(ZelvanGrid, AReloadedGridGetsItsHeaderColumnWidthBack)
+{
+    for (const int pixels : {0, 157}) {
+        ZelvanGrid grid;
+        auto table = table2x3();
+        fill(grid, *table, QStringList{"r1", "r2", "r3"});
+        GridControl placed;
+        grid.Initialize(&placed);
+        placed.setColumnWidth(0, pixels);
+        placed.setColumnHidden(0, pixels == 0);
+        const int saved = grid.ColWidth(0);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        ASSERT_TRUE(callWithStream(grid, "WriteToStream", &buffer).ok());
+        buffer.seek(0);
+
+        ZelvanGrid restored;
+        restored.setDataSource(table.get());
+        GridControl shown;
+        restored.Initialize(&shown);
+        ASSERT_TRUE(callWithStream(restored, "ReadFromStream", &buffer).ok());
+        EXPECT_EQ(restored.ColWidth(0), saved) << pixels;
+        EXPECT_EQ(shown.isColumnHidden(0), pixels == 0);
+        EXPECT_EQ(restored.TextMatrix(1, 1), QStringLiteral("0"));
+    }
 }
 
 TEST(GridControl, CopiesAndPastesTheSelectionAsText)

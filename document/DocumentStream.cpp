@@ -4,6 +4,7 @@
 #include "AutomationTypes.h"
 #include "ByteStream.h"
 
+#include <QBuffer>
 #include <QVariant>
 #include <limits>
 
@@ -64,5 +65,32 @@ QByteArray readBytes(ByteStream& stream)
 }
 
 float readFloat(ByteStream& stream) { return readValue(stream, VarType::R4).toFloat(); }
+
+bool writeFrame(ByteStream& stream, const QByteArray& bytes)
+{
+    return stream.writeU32(quint32(bytes.size())) && stream.writeBytes(bytes);
+}
+
+QByteArray readFrame(ByteStream& stream)
+{
+    quint32 size = 0;
+    QByteArray bytes;
+    if (!stream.readU32(size) || !stream.readBytes(bytes, qint64(size)))
+        throw AutomationError(QStringLiteral("The document stream could not be read."), QStringLiteral("ThisDocument"));
+    return bytes;
+}
+
+bool framedBytes(QByteArray& bytes, const std::function<bool(ByteStream&)>& writer)
+{
+    bytes.clear();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ByteStream out(&buffer);
+    try {
+        return writer(out);
+    } catch (const AutomationError&) {
+        return false;
+    }
+}
 
 } // namespace DocumentStream

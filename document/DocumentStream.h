@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class ByteStream;
 
@@ -26,5 +27,13 @@ qint16 readInt16(ByteStream& stream);
 float readFloat(ByteStream& stream);
 // At most 1 MiB and never beyond the stream's end.
 QByteArray readBytes(ByteStream& stream);
+
+// A length-framed block: its 32-bit byte count, then the bytes. A reader that fails inside a frame leaves the
+// stream after the frame, so one block that cannot be read never shifts the blocks after it.
+bool writeFrame(ByteStream& stream, const QByteArray& bytes);
+// Throws AutomationError when the count runs past the stream's end.
+QByteArray readFrame(ByteStream& stream);
+// The bytes a writer puts into a fresh buffer: false from the writer (or a throw) gives false.
+bool framedBytes(QByteArray& bytes, const std::function<bool(ByteStream&)>& writer);
 
 } // namespace DocumentStream

@@ -1,24 +1,37 @@
 #include "QuarroDoc.h"
 
+#include "Application.h"
 #include "AppShell.h"
 #include "Application.h"
 #include "AutomationError.h"
 #include "BandHost.h"
+#include "BandTool.h"
+#include "CommonDialogService.h"
+#include "CompoundFile.h"
 #include "Document.h"
+#include "DocumentBody.h"
+#include "DocumentInfo.h"
 #include "Documents.h"
+#include "DocumentStream.h"
 #include "GlobalProject.h"
-#include "ScriptHost.h"
 #include "MainFrame.h"
 #include "MessageService.h"
+#include "modUtilities.h"
 #include "ObjectDatabase.h"
+#include "OptionsGeneral.h"
 #include "PageQuadrant.h"
 #include "PageSurface.h"
 #include "QuilletClasses.h"
 #include "QuilletReader.h"
 #include "Script.h"
+#include "ScriptHost.h"
 #include "ScriptLookups.h"
+#include "ScriptProject.h"
+#include "ScriptProjectFile.h"
 #include "Scripts.h"
 #include "StatusPanel.h"
+#include "StorageResult.h"
+#include "ZDataFile.h"
 #include "ZelvanFiles.h"
 #include "ZelvanGrid.h"
 #include "ZelvanMenu.h"
@@ -28,11 +41,12 @@
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
 #include "ZelvanScript.h"
-#include "modUtilities.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -55,8 +69,27 @@ QString firstLine(const QString& path)
 // A compound document (a storage container) cannot be read as a data file.
 bool isCompoundDocument(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+    return ZDataFile::looksLikeContainer(path);
+}
+
+const QString CouldNotOpen = QStringLiteral("This file could not be opened.  It may have been moved or deleted.");
+const QString UnableToSave = QStringLiteral("Unable to save...");
+
+// The main window's busy pointer for as long as it lives.
+struct BusyPointer
+{
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+// Is path inside folder (both resolved)?
+bool isInside(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString dir = QFileInfo(path).canonicalPath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !dir.isEmpty() && !root.isEmpty() && (dir == root || dir.startsWith(root + QLatin1Char('/')));
 }
 
 // Resets the overlaying flag and the file being read however the read ends.
@@ -95,6 +128,9 @@ QuarroDoc::QuarroDoc(MainFrame& frame, AppShell& shell)
     layout->addWidget(m_surface);
     m_surface->setVisible(false);
     setMinimumSize(320, 200);
+    if (Application* app = shell.application())
+        m_allowUndo = app->options().General()->AllowUndo();
+    makeUndoStore();
     newCollections();
 }
 
@@ -117,8 +153,22 @@ void QuarroDoc::makeDocumentProject()
         } catch (const AutomationError&) {
         }
     }
-    m_project->addHostItem(QStringLiteral("ThisDocument"), m_document);
+    m_itemName = QStringLiteral("ThisDocument");
+    m_project->addHostItem(m_itemName, m_document);
     m_project->setChanged(false);
+    watchProject();
+}
+
+void QuarroDoc::watchProject()
+{
+    if (!m_project)
+        return;
+    m_project->setDisplayName(m_displayName);
+    connect(m_project, &ScriptProject::saveRequested, this, [this] { FileSave(); });
+    connect(m_project, &ScriptProject::viewRequested, this, [this](const QString&) {
+        if (isVisible())
+            setFocus();
+    });
 }
 
 void QuarroDoc::closeDocumentProject()
@@ -179,9 +229,31 @@ void QuarroDoc::SetTheScript(Script* script)
 
 void QuarroDoc::SetDocumentName(const QString& name)
 {
-    static int untitled = 0;
     m_fileName = name;
-    m_displayName = name.isEmpty() ? QStringLiteral("Untitled%1").arg(++untitled) : QFileInfo(name).fileName();
+    if (!name.isEmpty()) {
+        QString folder, base, extension;
+        modUtilities::SplitPath(name, folder, base, extension);
+        m_displayName = base + QLatin1Char('.') + extension;
+    } else {
+        // One more than the largest number of the other windows captioned "Untitled<number>".
+        int largest = 0;
+        for (DocumentWindow* window : m_frame.documentWindows()) {
+            const QString caption = window->windowTitle();
+            if (window == this || caption.left(8).compare(QLatin1String("Untitled"), Qt::CaseInsensitive) != 0)
+                continue;
+            bool numeric = false;
+            const int number = caption.mid(8).toShort(&numeric);
+            if (numeric && number > largest)
+                largest = number;
+        }
+        m_displayName = QStringLiteral("Untitled%1").arg(largest + 1);
+    }
+    if (m_project)
+        m_project->setDisplayName(m_displayName);
+}
+
+void QuarroDoc::refreshCaption()
+{
     setWindowTitle(m_displayName);
 }
 
@@ -249,12 +321,20 @@ bool QuarroDoc::hasObjectDatabase()
     return false;
 }
 
-bool QuarroDoc::InternalNew()
+bool QuarroDoc::InternalNew(const QString& name)
 {
     if (!hasObjectDatabase())
         return false;
-    SetDocumentName(QString());
+    makeDocumentProject();
+    SetDocumentName(name);
+    m_document->AddNameEntry();
+    newCollections();
+    m_surface->setTabCaption(1, FirstPageName);
+    m_storage.reset();
+    m_projectStored = false;
+    refreshCaption();
     m_shell.documents().Add(m_document);
+    m_project->setChanged(false);
     m_dirty = false;
     m_surface->setVisible(true);
     return true;
@@ -267,18 +347,38 @@ bool QuarroDoc::InternalOpen(const QString& path, bool isDisplayErrors)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         if (isDisplayErrors)
-            MessageService::show(QStringLiteral("Unable to open the file '%1'.").arg(path),
-                                 QStringLiteral("Unable to open file..."), MessageService::Icon::Critical);
+            MessageService::show(CouldNotOpen, path, MessageService::Icon::Warning);
         return false;
     }
-    if (!isCompoundDocument(path) && QuilletReader::isQuilletHeader(firstLine(path))) {
+    // The first bytes tell a compound document from a text data file.
+    if (isCompoundDocument(path)) {
+        try {
+            m_storage = ZDataFile::open(path);
+        } catch (const AutomationError& e) {
+            if (e.number() != StorageResult::NotCompoundFile) {
+                if (isDisplayErrors)
+                    MessageService::show(CouldNotOpen, path, MessageService::Icon::Warning);
+                return false;
+            }
+            m_storage.reset(); // a database of someone else's: examined as a text file, which it is not
+        }
+        if (m_storage)
+            return InternalOpenCompound(path, isDisplayErrors);
+    }
+    if (QuilletReader::isQuilletHeader(firstLine(path))) {
+        BusyPointer busy;
         m_currentOverlayFile = path;
         return InternalRawNew(path, path);
     }
-    // Compound documents and the version-3 dialect are read by readers of their own, not built here yet.
-    if (isDisplayErrors)
-        MessageService::show(NotADataFile, QStringLiteral("Zelvan Orvalis Error (%1)").arg(HResult::Fail),
-                             MessageService::Icon::Warning);
+    return InternalOpenTaggedFile(path, isDisplayErrors);
+}
+
+bool QuarroDoc::InternalOpenTaggedFile(const QString& path, bool showErrors)
+{
+    Q_UNUSED(path);
+    // The version-3 dialect (file tags looked up in the tag database) is read by a reader of its own, not here yet.
+    if (showErrors)
+        MessageService::show(NotADataFile, QStringLiteral("Zelvan Orvalis Error (%1)").arg(0), MessageService::Icon::Warning);
     return false;
 }
 
@@ -287,6 +387,7 @@ bool QuarroDoc::InternalRawNew(const QString& path, const QString& newName)
     if (!m_overlaying) {
         makeDocumentProject();
         SetDocumentName(newName);
+        refreshCaption();
         m_document->AddNameEntry();
         m_shell.documents().Add(m_document);
     }
@@ -463,21 +564,7 @@ void QuarroDoc::InternalReload()
 
 void QuarroDoc::Update()
 {
-    for (ZelvanPage* page : m_pages->pages()) {
-        const int number = page->index();
-        while (m_surface->tabCount() < number)
-            m_surface->appendTab(page->Caption());
-        m_surface->selectTab(number);
-        m_surface->setTabCaption(number, page->Caption());
-        for (ZelvanObject* entry : page->Objects()->entries()) {
-            if (entry->objectType().isEmpty())
-                continue;
-            try {
-                addControl(entry->objectType(), entry->key(), m_surface->panel(number));
-            } catch (const AutomationError&) {
-            }
-        }
-    }
+    DocumentBody::rebuildControls(*m_pages, *this);
 }
 
 void QuarroDoc::parseObject(ZelvanObject& entry)
@@ -542,15 +629,409 @@ QWidget* QuarroDoc::tabPanel(int number) { return m_surface->panel(number); }
 int QuarroDoc::selectedTab() const { return m_surface->selectedTab(); }
 void QuarroDoc::selectTab(int number) { m_surface->selectTab(number); }
 
+// Compound documents ---------------------------------------------------------------------------------------------
+
+QString QuarroDoc::trustedScriptPath(const QString& storedPath) const
+{
+    const QString name = QFileInfo(QString(storedPath).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    if (name.isEmpty())
+        return QString();
+    QStringList folders{m_shell.scriptFolder(), OptionsGeneral::defaultScriptFolder()};
+    folders.removeDuplicates();
+    for (const QString& folder : std::as_const(folders)) {
+        const QString candidate = QDir(folder).filePath(name);
+        if (!folder.isEmpty() && QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return QString();
+}
+
+bool QuarroDoc::mayRunDocumentScripts(const QString& path) const
+{
+    if (Application* app = m_shell.application())
+        for (const QString& folder : {app->options().General()->PathRawData(), app->options().General()->PathZdata()})
+            if (isInside(path, folder))
+                return true;
+    if (m_shell.qcMode())
+        return false;
+    const int answer = MessageService::show(
+        QStringLiteral("The document \"%1\" lies outside your data folders and holds scripts of its own. Run its "
+                       "scripts?\n\nNo opens its pages and data without them.")
+            .arg(QFileInfo(path).fileName()),
+        MainFrame::applicationTitle(), MessageService::Icon::Question, MessageService::Yes | MessageService::No);
+    return answer == MessageService::Yes;
+}
+
+ScriptProject* QuarroDoc::openStoredProject(const QString& itemName)
+{
+    // The project is read into a store of its own, with every file reference resolved by its file name inside
+    // the folders of scripts and global projects: a document never makes the program open a project elsewhere.
+    try {
+        ScriptProjectImage image = ScriptProjectImage::read(m_storage->root());
+        std::vector<ScriptProjectImage::Reference> kept;
+        const QString globals = QFileInfo(m_shell.CommonAppDataFolder() + QStringLiteral("/Global Projects")).absoluteFilePath();
+        for (ScriptProjectImage::Reference reference : image.references) {
+            if (reference.kind != qint32(ScriptProject::ReferenceKind::File)) {
+                kept.push_back(reference);
+                continue;
+            }
+            QString found = trustedScriptPath(reference.target);
+            if (found.isEmpty()) {
+                const QString name = QFileInfo(QString(reference.target).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+                for (GlobalProject* global : {m_shell.standardGlobalProject(), m_shell.customGlobalProject()})
+                    if (global && global->GetTheProject() && QFileInfo(global->GetTheProject()->fileName()).fileName() == name)
+                        found = global->GetTheProject()->fileName();
+                if (found.isEmpty() && QFileInfo(QDir(globals).filePath(name)).isFile())
+                    found = QDir(globals).filePath(name);
+            }
+            if (found.isEmpty())
+                continue;
+            reference.target = found;
+            kept.push_back(reference);
+        }
+        image.references = kept;
+        std::shared_ptr<CompoundFile> store = CompoundFile::createInMemory();
+        image.write(store->root());
+        return m_shell.host().openProject(store, false, {{itemName, m_document}});
+    } catch (const AutomationError&) {
+        return nullptr;
+    }
+}
+
+bool QuarroDoc::InternalOpenCompound(const QString& path, bool showErrors)
+{
+    BusyPointer busy;
+    const auto failed = [&](const QString& why) {
+        if (showErrors && !why.isEmpty())
+            MessageService::show(QStringLiteral("The document could not be read: %1").arg(why), path,
+                                 MessageService::Icon::Warning);
+        m_storage.reset();
+        return false;
+    };
+    std::unique_ptr<CompoundStream> info;
+    std::unique_ptr<CompoundStream> body;
+    QString itemName;
+    bool stored = false;
+    try {
+        info = m_storage->root().openStream(QStringLiteral("DocumentInfo"));
+        body = m_storage->root().openStream(QStringLiteral("ThisDocument"));
+        itemName = DocumentStream::readText(body->values());
+        stored = DocumentStream::readBool(body->values());
+    } catch (const AutomationError& e) {
+        return failed(e.description());
+    }
+    if (!ReadDocumentInfo(info->values()))
+        return failed(QStringLiteral("its document information is damaged."));
+    if (!ReadDocumentBody(body->values()))
+        return failed(QStringLiteral("its pages and objects are damaged."));
+    info.reset();
+    body.reset();
+    m_projectStored = stored;
+    if (!stored) {
+        // A document whose project was never stored starts empty under its name.
+        InternalNew(path);
+        return true;
+    }
+    // The analysis script is the one of that file name in the scripts folders, never a path the document names.
+    m_scriptPath = trustedScriptPath(m_scriptPath);
+    if (m_scriptPath.isEmpty())
+        m_scriptPath = QStringLiteral("(none)");
+    if (!LoadAnalysisScript())
+        return failed(QString());
+    m_scriptPath = m_script->TheFileName();
+    const bool trusted = mayRunDocumentScripts(path);
+    if (itemName.isEmpty())
+        itemName = QStringLiteral("ThisDocument");
+    m_project = trusted ? openStoredProject(itemName) : nullptr;
+    if (m_project) {
+        m_itemName = itemName;
+        watchProject();
+    } else {
+        // Without its own scripts the document gets a new project of its own; its file keeps the stored one,
+        // since a save then asks for a name.
+        makeDocumentProject();
+        m_projectStored = false;
+        try {
+            m_project->addReferenceFromFile(m_scriptPath);
+        } catch (const AutomationError&) {
+        }
+    }
+    m_document->AddNameEntry();
+    SetDocumentName(path);
+    m_initialized = true;
+    m_zelvanScript->SetTheScript(m_script);
+    m_shell.documents().Add(m_document);
+    refreshCaption();
+    m_menu->ShowBand();
+    m_script->Run(m_document);
+    m_document->RaiseLoad();
+    relayout();
+    m_surface->setVisible(true);
+    m_dirty = false;
+    if (m_project)
+        m_project->setChanged(false);
+    m_frame.SetStatus(false, QStringLiteral("Ready"));
+    return true;
+}
+
+bool QuarroDoc::ReadDocumentInfo(ByteStream& stream)
+{
+    m_surface->selectTab(1);
+    try {
+        const DocumentInfo info = DocumentInfo::read(stream);
+        m_zDataVersion = info.version;
+        m_selectedTab = info.selectedTab;
+    } catch (const AutomationError&) {
+        return false;
+    }
+    return true;
+}
+
+bool QuarroDoc::WriteDocumentInfo(ByteStream& stream)
+{
+    DocumentInfo info;
+    info.version = DocumentInfo::CurrentVersion;
+    info.selectedTab = qint16(m_surface->selectedTab());
+    return info.write(stream);
+}
+
+bool QuarroDoc::WriteDocumentBody(ByteStream& stream)
+{
+    DocumentBody::Parts parts{m_scriptPath, m_analysisTag, m_objects, m_pages, m_files};
+    return DocumentBody::write(stream, parts, *this);
+}
+
+bool QuarroDoc::ReadDocumentBody(ByteStream& stream)
+{
+    QProgressBar* progress = m_frame.progressBar();
+    const auto setProgress = [progress](int value) {
+        if (progress)
+            progress->setValue(value);
+    };
+    if (progress) {
+        progress->setRange(0, 100);
+        setProgress(0);
+    }
+    if (m_frame.m_ToolProgress)
+        m_frame.m_ToolProgress->setVisible(true);
+    DocumentBody::Blocks blocks;
+    try {
+        blocks = DocumentBody::readBlocks(stream, *this);
+    } catch (const AutomationError&) {
+        if (m_frame.m_ToolProgress)
+            m_frame.m_ToolProgress->setVisible(false);
+        return false;
+    }
+    setProgress(40);
+    // The blocks replace the document's collections only once they have been read completely.
+    m_pages->Clear();
+    m_objects->Clear();
+    delete m_pages;
+    delete m_objects;
+    delete m_files;
+    m_scriptPath = blocks.scriptPath;
+    m_analysisTag = blocks.analysisTag;
+    m_objects = blocks.objects.release();
+    m_pages = blocks.pages.release();
+    m_files = blocks.files.release();
+    m_surface->setVisible(false);
+    Update();
+    int value = 40;
+    DocumentBody::Parts parts{m_scriptPath, m_analysisTag, m_objects, m_pages, m_files};
+    DocumentBody::restorePageObjects(stream, parts, *this, [&] { setProgress(value = std::min(100, value + 1)); });
+    setProgress(100);
+    if (m_selectedTab >= 1 && m_selectedTab <= m_surface->tabCount())
+        m_surface->selectTab(m_selectedTab);
+    return true;
+}
+
+bool QuarroDoc::InternalSave(bool bForce)
+{
+    if (m_fileName.isEmpty())
+        return false;
+    const bool ownFile = m_storage && QFileInfo(m_storage->fileName()) == QFileInfo(m_fileName);
+    if (!ownFile && ZDataFile::isHeldByOther(m_fileName)) {
+        MessageService::show(QStringLiteral("File already in use."), UnableToSave, MessageService::Icon::Warning);
+        return false;
+    }
+    BusyPointer busy;
+    const std::shared_ptr<CompoundFile> projectStorage = m_project ? m_project->storage() : nullptr;
+    const bool saveProject = m_project && (bForce || m_project->isChanged() || m_projectStored);
+    try {
+        ZDataFile::writeAtomically(m_fileName, [&](const std::shared_ptr<CompoundFile>& container) {
+            if (saveProject)
+                m_project->saveInto(container);
+            CompoundStorage root = container->root();
+            std::unique_ptr<CompoundStream> body = root.createStream(QStringLiteral("ThisDocument"));
+            std::unique_ptr<CompoundStream> info = root.createStream(QStringLiteral("DocumentInfo"));
+            const bool written = DocumentStream::writeText(body->values(), m_itemName) &&
+                                 DocumentStream::writeBool(body->values(), saveProject || m_projectStored) &&
+                                 WriteDocumentBody(body->values()) && WriteDocumentInfo(info->values());
+            if (!written)
+                throw AutomationError(QStringLiteral("The document could not be written."), QStringLiteral("QuarroDoc"),
+                                      StorageResult::CommitFailed);
+        });
+    } catch (const AutomationError& e) {
+        if (m_project)
+            m_project->setStorage(projectStorage);
+        const QString text = e.number() == StorageResult::InUse ? QStringLiteral("File already in use.")
+                             : e.number() == StorageResult::WriteDenied || e.number() == StorageResult::PathNotFound
+                                 ? QStringLiteral("Error creating storage file, please check name.")
+                                 : QStringLiteral("The document could not be saved; the file keeps what it held.\n%1")
+                                       .arg(e.description());
+        MessageService::show(text, UnableToSave, MessageService::Icon::Warning);
+        return false;
+    }
+    // The new file is in place: it is held open as the document's file from now on.
+    if (m_project)
+        m_project->setStorage(nullptr);
+    m_storage.reset();
+    try {
+        m_storage = ZDataFile::open(m_fileName);
+    } catch (const AutomationError&) {
+        m_storage.reset(); // saved all the same; the next save makes the file anew
+    }
+    if (saveProject) {
+        m_projectStored = true;
+        m_project->saveCompleted(true);
+    }
+    if (m_project)
+        m_project->setStorage(m_storage);
+    return true;
+}
+
 bool QuarroDoc::FileSave()
 {
-    // Compound documents are written by the document store, which this window does not have yet.
-    MessageService::show(QStringLiteral("Saving documents is not available yet."), QStringLiteral("Unable to save..."),
-                         MessageService::Icon::Warning);
-    return false;
+    if (m_fileName.isEmpty() || !m_projectStored)
+        return FileSaveAs();
+    if (!InternalSave(false))
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+bool QuarroDoc::FileSaveAs()
+{
+    QString folder, base, extension;
+    modUtilities::SplitPath(m_fileName, folder, base, extension);
+    CommonDialogService::Request request;
+    request.kind = CommonDialogService::Kind::SaveFile;
+    request.title = QStringLiteral("Save As");
+    request.filter = QStringLiteral("Zelvan Data Files (*.ZData)|*.ZData");
+    request.startFolder = base.isEmpty() ? m_frame.m_InitQuarroDir : QDir(m_frame.m_InitQuarroDir).filePath(base);
+    const CommonDialogService::Answer answer = CommonDialogService::ask(request, this);
+    if (!answer.accepted || answer.paths.isEmpty() || answer.paths.first().isEmpty())
+        return false;
+    return InternalSaveAs(answer.paths.first());
+}
+
+bool QuarroDoc::InternalSaveAs(const QString& sNewName)
+{
+    if (sNewName == m_fileName) {
+        // A document not yet kept in a compound file stores its project with it, or it would reopen empty.
+        const bool saved = InternalSave(!m_projectStored);
+        if (saved)
+            m_dirty = false;
+        return saved;
+    }
+    const std::shared_ptr<CompoundFile> oldStorage = m_storage;
+    const QString oldName = m_fileName;
+    m_storage.reset();
+    m_fileName = sNewName;
+    const bool saved = InternalSave(true);
+    if (saved) {
+        m_dirty = false;
+    } else {
+        m_storage = oldStorage;
+        m_fileName = oldName;
+    }
+    SetDocumentName(m_fileName);
+    refreshCaption();
+    return saved;
+}
+
+// The save question ------------------------------------------------------------------------------------------------
+
+bool QuarroDoc::AskSaveChanges()
+{
+    const bool projectChanged = m_project && m_project->isChanged();
+    if ((!m_dirty && !projectChanged) || m_frame.NoToAll)
+        return true;
+    try {
+        if (isVisible())
+            setFocus();
+        return m_frame.askToSaveBeforeClosing(m_fileName.isEmpty() ? QString() : modUtilities::FileNameOfPath(m_fileName),
+                                              this, [this] { return FileSave(); });
+    } catch (const std::exception& e) {
+        // Nothing is lost to a failure: the document stays open and says why.
+        MessageService::show(QStringLiteral("The document was not closed: %1").arg(QString::fromLocal8Bit(e.what())),
+                             MainFrame::applicationTitle(), MessageService::Icon::Warning);
+        return false;
+    }
 }
 
 bool QuarroDoc::queryClose()
 {
-    return !m_dirty || m_frame.askToSaveBeforeClosing(m_displayName, this, [this] { return FileSave(); });
+    if (m_project && m_project->isReferenced()) {
+        MessageService::show(QStringLiteral("This document is currently referenced by another document and cannot be "
+                                            "closed closed."),
+                             MainFrame::applicationTitle(), MessageService::Icon::Warning);
+        return false;
+    }
+    return AskSaveChanges();
+}
+
+// Undo ---------------------------------------------------------------------------------------------------------------
+
+void QuarroDoc::makeUndoStore()
+{
+    m_undoStorage = CompoundFile::createInMemory();
+    for (size_t slot = 0; slot < m_undoStreams.size(); ++slot)
+        m_undoStreams[slot] = m_undoStorage->root().createStream(QStringLiteral("Undo%1").arg(slot));
+}
+
+void QuarroDoc::updateUndoTool()
+{
+    if (BandTool* tool = m_frame.bands()->tool(QStringLiteral("miFileUndo")))
+        tool->setEnabled(m_undoCount > 0);
+}
+
+void QuarroDoc::FileSaveUndo()
+{
+    if (!m_allowUndo)
+        return;
+    CompoundStream& stream = *m_undoStreams[size_t(m_undoNext % 4)];
+    // Each snapshot fills its slot from the start; the slot holds nothing else.
+    stream.setPosition(0);
+    stream.truncate(0);
+    const bool written = WriteDocumentInfo(stream.values()) && WriteDocumentBody(stream.values());
+    stream.setPosition(0);
+    if (!written) {
+        stream.truncate(0);
+        return;
+    }
+    ++m_undoNext;
+    m_undoCount = qint16(std::min(4, m_undoCount + 1));
+    updateUndoTool();
+}
+
+bool QuarroDoc::FileUndo()
+{
+    bool result = false;
+    if (m_undoCount > 0) {
+        --m_undoCount;
+        --m_undoNext;
+        CompoundStream& stream = *m_undoStreams[size_t(((m_undoNext % 4) + 4) % 4)];
+        stream.setPosition(0);
+        m_pages->Clear();
+        setUpdatesEnabled(false);
+        result = ReadDocumentInfo(stream.values()) && ReadDocumentBody(stream.values());
+        stream.setPosition(0);
+        m_surface->setVisible(true);
+        setUpdatesEnabled(true);
+        relayout();
+        update();
+    }
+    updateUndoTool();
+    return result;
 }

@@ -5,6 +5,12 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <array>
+#include <memory>
+
+class ByteStream;
+class CompoundFile;
+class CompoundStream;
 
 class AppShell;
 class MainFrame;
@@ -49,17 +55,43 @@ public:
     ~QuarroDoc() override;
 
     // DocumentWindow.
+    // Opens a compound document, or a text data file through the reader of its dialect (chosen by the file's
+    // first bytes and its first line). False: the caller unloads the window.
     bool InternalOpen(const QString& path, bool isDisplayErrors) override;
-    bool InternalNew() override;
+    bool InternalNew() override { return InternalNew(QString()); }
+    // An empty document with its own script project and one page, named after `name` ("Untitled<n>" when empty).
+    bool InternalNew(const QString& name);
     QString TheFileName() const override { return m_fileName; }
+    // Save: Save As while the document has no file name or its project is not stored in a compound file yet.
     bool FileSave() override;
-    bool FileSaveAs() override { return FileSave(); }
-    void FileUndo() override {}
-    void FileSaveUndo() override {}
+    // Asks for a name ("Save As") and saves under it.
+    bool FileSaveAs() override;
+    // Restores the newest undo snapshot; true when it was read back completely.
+    bool FileUndo() override;
+    // Takes an undo snapshot (when undo was allowed as the window was made).
+    void FileSaveUndo() override;
     bool FilePrintTabs() override { return false; }
     ScriptProject* scriptProject() const override;
     ZelvanMenu* Menu() const override { return m_menu; }
     bool queryClose() override;
+
+    // Saving ---------------------------------------------------------------------------------------------------
+    // Writes the document into its compound file TheFileName: a complete new file is written beside it and takes
+    // its place only when everything is written; any failure keeps the old file, reports it and gives false.
+    // bForce saves the script project whether or not it changed.
+    bool InternalSave(bool bForce);
+    // Saves under another name; a failure keeps the document's name, file and changed state.
+    bool InternalSaveAs(const QString& sNewName);
+    // Asks whether to save a changed document; true when it may close. A failure keeps it open.
+    bool AskSaveChanges();
+    bool ReadDocumentInfo(ByteStream& stream);
+    bool WriteDocumentInfo(ByteStream& stream);
+    bool ReadDocumentBody(ByteStream& stream);
+    bool WriteDocumentBody(ByteStream& stream);
+    void SetDocumentName(const QString& name = QString());
+    QString displayName() const { return m_displayName; }
+    bool projectStored() const { return m_projectStored; }
+    int undoCount() const { return m_undoCount; }
 
     // Members scripts reach through `Document`.
     QString Notify() const;
@@ -133,7 +165,23 @@ private:
     void ReadAcquisitionVersion();
     // New, empty collections bound to the window, with the first page "ZelvanPage" on tab 1.
     void newCollections();
-    void SetDocumentName(const QString& name);
+    void refreshCaption();
+    // The reading of a compound document once its container is open.
+    bool InternalOpenCompound(const QString& path, bool showErrors);
+    // A text data file that is not of the older dialect: the version-3 dialect, read through the tag database.
+    bool InternalOpenTaggedFile(const QString& path, bool showErrors);
+    // The stored analysis script's path resolved by its file name inside the scripts folders (empty when none
+    // holds it): a path read from a document never chooses a file elsewhere.
+    QString trustedScriptPath(const QString& storedPath) const;
+    // Whether the document's own scripts may run: without a question inside the data folders, else the user
+    // is asked (QC mode: no).
+    bool mayRunDocumentScripts(const QString& path) const;
+    // The stored project opened with its file references resolved inside the scripts and global-project
+    // folders (references found nowhere there are dropped); nullptr when it cannot be opened.
+    ScriptProject* openStoredProject(const QString& itemName);
+    void watchProject();
+    void makeUndoStore();
+    void updateUndoTool();
     void ReleaseDocument();
     // The document's own script project "Zdata": references to both global projects and the item
     // "ThisDocument" bound to the `Document` object.
@@ -163,4 +211,14 @@ private:
     bool m_maximised = false;
     bool m_loaded = false;
     int m_zDataVersion = 0;
+    qint16 m_selectedTab = 1;
+    QString m_fileTag;
+    QString m_itemName = QStringLiteral("ThisDocument");
+    std::shared_ptr<CompoundFile> m_storage;
+    bool m_projectStored = false;
+    bool m_allowUndo = false;
+    std::unique_ptr<CompoundFile> m_undoStorage;
+    std::array<std::unique_ptr<CompoundStream>, 4> m_undoStreams;
+    qint32 m_undoNext = 0;
+    qint16 m_undoCount = 0;
 };

@@ -11,6 +11,8 @@
 #include "ZelvanObject.h"
 
 #include <QJSEngine>
+#include <QBuffer>
+#include <memory>
 
 namespace {
 
@@ -205,65 +207,89 @@ QVariantList ZelvanObjects::TheCollection() const
     return CollectionKey::items(m_entries);
 }
 
+bool ZelvanObjects::writeRecord(ByteStream& out, ZelvanObject& entry) const
+{
+    if (QObject* source = objectMember(entry.TheObject(), "DataSource")) {
+        if (!textMember(source, "Parent").isEmpty())
+            entry.setDataSourceKey(parentKeyOf(source));
+        else if (!textMember(source, "Tag").isEmpty())
+            entry.setDataSourceKey(textMember(source, "Tag"));
+    }
+    bool ok = DocumentStream::writeText(out, entry.name());
+    ok = ok && DocumentStream::writeText(out, entry.parentPath());
+    ok = ok && DocumentStream::writeText(out, entry.objectType());
+    ok = ok && DocumentStream::writeText(out, entry.key());
+    ok = ok && DocumentStream::writeBool(out, entry.derived());
+    ok = ok && DocumentStream::writeText(out, entry.superId());
+    ok = ok && DocumentStream::writeText(out, entry.dataSourceKey());
+    if (ok && !entry.derived())
+        ok = out.writeObject(entry.TheObject());
+    return ok && DocumentStream::writeInt32(out, entry.quadrant());
+}
+
 bool ZelvanObjects::Write(ByteStream& stream)
 {
-    // An entry whose object cannot be made has no state to store: it is left out of the block, so that the
-    // count always matches the records that follow.
-    QList<ZelvanObject*> written;
+    // Each record is a frame of its own, counted only when it was written completely: an entry whose object
+    // cannot be made or saved is left out, so the count always matches the records that follow.
+    QList<QByteArray> records;
     for (ZelvanObject* entry : std::as_const(m_entries)) {
         const QString failure = ensureLoaded(*entry);
         if (!failure.isEmpty())
             MessageService::show(QStringLiteral("Unable to access object '%1'.").arg(entry->key()), failure,
                                  MessageService::Icon::Critical);
-        if (entry->derived() || entry->TheObject())
-            written.append(entry);
+        if (!entry->derived() && !entry->TheObject())
+            continue;
+        QByteArray record;
+        if (DocumentStream::framedBytes(record, [&](ByteStream& out) { return writeRecord(out, *entry); }))
+            records.append(record);
     }
-    bool ok = DocumentStream::writeCount(stream, int(written.size()));
-    for (ZelvanObject* entry : std::as_const(written)) {
-        if (QObject* source = objectMember(entry->TheObject(), "DataSource")) {
-            if (!textMember(source, "Parent").isEmpty())
-                entry->setDataSourceKey(parentKeyOf(source));
-            else if (!textMember(source, "Tag").isEmpty())
-                entry->setDataSourceKey(textMember(source, "Tag"));
-        }
-        ok = DocumentStream::writeText(stream, entry->name()) && ok;
-        ok = DocumentStream::writeText(stream, entry->parentPath()) && ok;
-        ok = DocumentStream::writeText(stream, entry->objectType()) && ok;
-        ok = DocumentStream::writeText(stream, entry->key()) && ok;
-        ok = DocumentStream::writeBool(stream, entry->derived()) && ok;
-        ok = DocumentStream::writeText(stream, entry->superId()) && ok;
-        ok = DocumentStream::writeText(stream, entry->dataSourceKey()) && ok;
-        if (!entry->derived())
-            ok = stream.writeObject(entry->TheObject()) && ok;
-        ok = DocumentStream::writeInt32(stream, entry->quadrant()) && ok;
-    }
+    bool ok = DocumentStream::writeCount(stream, int(records.size()));
+    for (const QByteArray& record : std::as_const(records))
+        ok = ok && DocumentStream::writeFrame(stream, record);
     return ok;
+}
+
+std::unique_ptr<ZelvanObject> ZelvanObjects::readRecord(ByteStream& in) const
+{
+    auto entry = std::make_unique<ZelvanObject>();
+    entry->setName(DocumentStream::readText(in));
+    entry->setParentPath(DocumentStream::readText(in));
+    entry->setObjectType(DocumentStream::readText(in));
+    entry->setKey(DocumentStream::readText(in));
+    entry->setDerived(DocumentStream::readBool(in));
+    entry->setSuperId(DocumentStream::readText(in));
+    entry->setDataSourceKey(DocumentStream::readText(in));
+    if (entry->key().isEmpty())
+        throw AutomationError(QStringLiteral("An object without a key cannot be read."), QStringLiteral("ThisDocument"));
+    if (entry->derived()) {
+        entry->setObject(ClassRegistry::instance().create(entry->superId()), true);
+    } else {
+        QObject* object = nullptr;
+        if (!in.readObject(object) || !object)
+            throw AutomationError(QStringLiteral("The object '%1' could not be read.").arg(entry->key()),
+                                  QStringLiteral("ThisDocument"));
+        entry->setObject(object, true);
+    }
+    entry->setLoaded(true);
+    if (m_owner && m_owner->zDataVersion() >= 530)
+        entry->setQuadrant(DocumentStream::readInt32(in));
+    return entry;
 }
 
 void ZelvanObjects::Read(ByteStream& stream)
 {
     const int count = DocumentStream::readCount(stream);
     for (int i = 0; i < count; ++i) {
-        auto entry = std::make_unique<ZelvanObject>();
-        entry->setName(DocumentStream::readText(stream));
-        entry->setParentPath(DocumentStream::readText(stream));
-        entry->setObjectType(DocumentStream::readText(stream));
-        entry->setKey(DocumentStream::readText(stream));
-        entry->setDerived(DocumentStream::readBool(stream));
-        entry->setSuperId(DocumentStream::readText(stream));
-        entry->setDataSourceKey(DocumentStream::readText(stream));
-        if (entry->derived()) {
-            entry->setObject(ClassRegistry::instance().create(entry->superId()), true);
-        } else {
-            QObject* object = nullptr;
-            if (!stream.readObject(object) || !object)
-                throw AutomationError(QStringLiteral("The object '%1' could not be read.").arg(entry->key()),
-                                      QStringLiteral("ThisDocument"));
-            entry->setObject(object, true);
+        // A frame that runs past the stream ends the read; a record that cannot be made inside a complete frame
+        // is left out, and the next record is read from where its frame says.
+        QByteArray record = DocumentStream::readFrame(stream);
+        QBuffer buffer(&record);
+        buffer.open(QIODevice::ReadOnly);
+        ByteStream in(&buffer);
+        try {
+            AddWrapper(readRecord(in).release());
+        } catch (const AutomationError&) {
+            m_skippedRecords += 1;
         }
-        entry->setLoaded(true);
-        if (m_owner && m_owner->zDataVersion() >= 530)
-            entry->setQuadrant(DocumentStream::readInt32(stream));
-        AddWrapper(entry.release());
     }
 }

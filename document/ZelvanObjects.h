@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 class ByteStream;
 class DocumentHost;
@@ -57,10 +58,12 @@ public:
     // The entry under "<first file>!<key>", then under the key itself; never parses.
     ZelvanObject* lookup(const QVariant& vKey) const;
     const QList<ZelvanObject*>& entries() const { return m_entries; }
-    // The object-list block of the document stream. Write returns false when a value could not be written;
-    // Read throws AutomationError for a block it cannot read.
+    // The object-list block of the document stream: the count of records, then each record as a frame of its
+    // own. Write returns false when a value could not be written; Read throws AutomationError for a block that
+    // ends early and leaves out a record it cannot make (skippedRecords counts them).
     bool Write(ByteStream& stream);
     void Read(ByteStream& stream);
+    int skippedRecords() const { return m_skippedRecords; }
 
 private:
     // The entry under the key (compared without regard to case), through the index: adding and finding take
@@ -70,9 +73,12 @@ private:
     // Parses an unparsed entry; the failure's description, or empty on success.
     QString ensureLoaded(ZelvanObject& entry);
     void removeControlOf(ZelvanObject& entry);
+    bool writeRecord(ByteStream& out, ZelvanObject& entry) const;
+    std::unique_ptr<ZelvanObject> readRecord(ByteStream& in) const;
 
     QList<ZelvanObject*> m_entries;
     QHash<QString, ZelvanObject*> m_byKey; // case-folded collection key -> entry
     WriteOnceText m_id;
     DocumentHost* m_owner = nullptr;
+    int m_skippedRecords = 0;
 };

@@ -126,12 +126,13 @@ void ZelvanPages::Read(ByteStream& stream)
         page->SetOwner(m_owner);
         page->setName(DocumentStream::readText(stream));
         page->setCaption(DocumentStream::readText(stream));
-        page->setIndex(DocumentStream::readInt16(stream));
+        DocumentStream::readInt16(stream); // the stored tab number: a page's number is its position
         if (m_owner && m_owner->zDataVersion() >= 530) {
             page->setQuadrantHorizontalPercentage(DocumentStream::readFloat(stream));
             page->setQuadrantVerticalPercentage(DocumentStream::readFloat(stream));
         }
         page->Objects()->Read(stream);
+        page->setIndex(Count() + 1);
         AddPage(page.release());
     }
 }

@@ -23,7 +23,8 @@ public:
 
     virtual bool FileSave() = 0;
     virtual bool FileSaveAs() = 0;
-    virtual void FileUndo() = 0;
+    // Restores the newest undo snapshot; true when it was read back.
+    virtual bool FileUndo() = 0;
     virtual void FileSaveUndo() = 0;
     virtual bool FilePrintTabs() = 0;
 

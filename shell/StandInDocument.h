@@ -26,7 +26,7 @@ public:
     QString TheFileName() const override { return m_fileName; }
     bool FileSave() override;
     bool FileSaveAs() override { return FileSave(); }
-    void FileUndo() override {}
+    bool FileUndo() override { return false; }
     void FileSaveUndo() override { ++m_undoSnapshots; }
     bool FilePrintTabs() override { return false; }
     ScriptProject* scriptProject() const override { return m_project; }

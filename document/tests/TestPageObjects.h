@@ -1,4 +1,8 @@
 #pragma once
+#include "AutomationError.h"
+#include "ByteStream.h"
+
+#include <QIODevice>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -35,7 +39,10 @@ public:
         calls << QStringLiteral("Initialize");
         initialized = control;
     }
-    Q_INVOKABLE void PostInitialize(QObject*) { calls << QStringLiteral("PostInitialize"); }
+    Q_INVOKABLE void PostInitialize(QObject*, bool reloaded = false)
+    {
+        calls << (reloaded ? QStringLiteral("PostInitialize reloaded") : QStringLiteral("PostInitialize"));
+    }
 
     QString progId = QStringLiteral("DocumentTests.TestControl");
     QString tag;
@@ -47,4 +54,33 @@ public:
     QStringList calls;
 };
 
+// A page object that keeps a text of its own in the document stream through WriteToStream and
+// ReadFromStream; with failWrite its WriteToStream writes part of its state and then fails.
+class StatePageObject : public TestPageObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Derived READ derived)
+    Q_PROPERTY(QString SuperID READ superId)
+public:
+    static const QString ProgId;
+    bool derived() const { return true; }
+    QString superId() const { return ProgId; }
+    Q_INVOKABLE void WriteToStream(QObject* stream)
+    {
+        ByteStream out(qobject_cast<QIODevice*>(stream));
+        out.writeText(text);
+        if (failWrite)
+            throw AutomationError(QStringLiteral("cannot write"), ProgId);
+    }
+    Q_INVOKABLE void ReadFromStream(QObject* stream)
+    {
+        ByteStream in(qobject_cast<QIODevice*>(stream));
+        if (!in.readText(text))
+            throw AutomationError(QStringLiteral("cannot read"), ProgId);
+        ++reads;
+    }
+    QString text;
+    bool failWrite = false;
+    int reads = 0;
+};
 void registerTestControl();

@@ -32,6 +32,11 @@ function addView(page, item, quadrant, top) {
 }
 
 function Main(doc) {
+    // A saved document comes back with its pages: nothing to build again.
+    if (doc.Initialized()) {
+        doc.Notify = 'Ready';
+        return;
+    }
     const items = fileObjects(doc);
     const tables = items.filter(i => i.entry.Name === 'ZelvanTable');
     const parameters = items.filter(i => i.entry.Name !== 'ZelvanTable' && i.entry.Name !== 'ZelvanNotes');

@@ -1,4 +1,4 @@
-#include "AppTestFixture.h"
+#include "QuarroDocFixture.h"
 #include "AutomationError.h"
 #include "Document.h"
 #include "Documents.h"
@@ -40,50 +40,6 @@ public:
 
 private:
     ScriptHost& m_host;
-};
-
-// The program with the shipped databases, the shipped analysis script and the example data file, whose main
-// window makes document windows of this library.
-class QuarroDocTest : public AppTest
-{
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        const QString stage = QStringLiteral(ORVALIS_TEST_STAGE_DIR);
-        for (const char* file : {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
-                                 "Databases/CustomAnalysisScripts.mdb", "Scripts/Polarization.ZScript"}) {
-            const QString target = appData + QLatin1Char('/') + QString::fromLatin1(file);
-            QFile::remove(target);
-            ASSERT_TRUE(QFile::copy(stage + QLatin1Char('/') + QString::fromLatin1(file), target)) << file;
-        }
-        example = documents + QStringLiteral("/Polarization.DTA");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_TEST_EXAMPLE), example));
-    }
-
-    // Starts the program, whose documents are windows of this library, with that command line.
-    bool startWithDocuments(const QString& commandLine = {})
-    {
-        instance = std::make_unique<SingleInstance>(AppShell::instanceName());
-        shell = std::make_unique<AppShell>();
-        shell->setUseSessionBus(false);
-        shell->setSingleInstance(instance.get());
-        shell->setDocumentFactory([this](MainFrame& f) -> DocumentWindow* { return new QuarroDoc(f, *shell); });
-        return shell->startUp(commandLine);
-    }
-
-    QuarroDoc* open(const QString& path)
-    {
-        if (!shell) {
-            EXPECT_TRUE(startWithDocuments());
-        }
-        return qobject_cast<QuarroDoc*>(frame().InternalOpen(path, true));
-    }
-
-    ZelvanPages& pages(QuarroDoc* doc) { return *qobject_cast<ZelvanPages*>(doc->Pages()); }
-    ZelvanObjects& objects(QuarroDoc* doc) { return *qobject_cast<ZelvanObjects*>(doc->Objects()); }
-
-    QString example;
 };
 
 TEST_F(QuarroDocTest, TheExampleOpensIntoPagesBuiltByItsScript)

@@ -1,0 +1,198 @@
+#include "DocumentBody.h"
+
+#include "AutomationError.h"
+#include "ByteStream.h"
+#include "DocumentHost.h"
+#include "DocumentStream.h"
+#include "MemberCall.h"
+#include "ZelvanFiles.h"
+#include "ZelvanObject.h"
+#include "ZelvanObjectSaver.h"
+#include "ZelvanObjects.h"
+#include "ZelvanPage.h"
+#include "ZelvanPages.h"
+
+#include <QBuffer>
+#include <QSet>
+#include <QWidget>
+
+namespace {
+
+QVariant objectValue(QObject* object) { return QVariant::fromValue(object); }
+
+// A page-object call by name: a missing member or a failure is skipped; true when it ran.
+bool tryCall(QObject* object, const char* member, const QVariantList& args = {})
+{
+    return object && MemberCall::call(object, QString::fromLatin1(member), args).ok();
+}
+
+bool tryPut(QObject* object, const char* member, const QVariant& value)
+{
+    return object && MemberCall::put(object, QString::fromLatin1(member), value).ok();
+}
+
+// The record of the control that shows an entry: empty when it has none or it keeps no state.
+QByteArray controlRecord(QObject* control)
+{
+    QByteArray bytes;
+    if (!control || !DocumentStream::framedBytes(bytes, [control](ByteStream& out) { return out.writeObject(control); }))
+        bytes.clear();
+    return bytes;
+}
+
+// What the page object's WriteToStream writes into a stream of its own: empty when it has no such member or
+// the call failed.
+QByteArray ownState(QObject* object)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!tryCall(object, "WriteToStream", {objectValue(&buffer)}))
+        bytes.clear();
+    return bytes;
+}
+
+// One placed object's state back through the page-object protocol; every failing step is skipped.
+void restore(ZelvanObject& entry, ZelvanPage& page, QByteArray record, QByteArray state, DocumentHost& host,
+             ZelvanObjects* documentObjects)
+{
+    QObject* object = entry.TheObject();
+    tryCall(object, "SetTheForm", {objectValue(host.form())});
+    tryCall(object, "PreInitialize", {objectValue(&page)});
+    auto* control = qobject_cast<QWidget*>(entry.TheControl());
+    const MemberCall::Result container = object ? MemberCall::get(object, QStringLiteral("Container")) : MemberCall::Result{};
+    if (container.ok())
+        if (auto* widget = qobject_cast<QWidget*>(container.value.value<QObject*>()); widget && control)
+            control->setParent(widget);
+    if (control && !record.isEmpty()) {
+        QBuffer buffer(&record);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            ZelvanObjectSaver().Load(control, &buffer);
+        } catch (const AutomationError&) {
+        }
+    }
+    if (control) {
+        control->setVisible(true);
+        QuadrantRect at;
+        controlGeometry(control, at);
+        at.top = at.left = 100;
+        for (const char* member : {"Top", "Left"}) {
+            const MemberCall::Result value = object ? MemberCall::get(object, QString::fromLatin1(member)) : MemberCall::Result{};
+            bool ok = false;
+            const double twips = value.ok() ? value.value.toDouble(&ok) : 0;
+            if (ok)
+                (member[0] == 'T' ? at.top : at.left) = float(twips);
+        }
+        setControlGeometry(control, at.top, at.left, at.height, at.width);
+    }
+    if (!entry.dataSourceKey().isEmpty() && documentObjects && documentObjects->lookup(entry.dataSourceKey())) {
+        if (QObject* source = documentObjects->ItemObject(entry.dataSourceKey())) {
+            tryPut(control, "DataSource", objectValue(source));
+            tryPut(object, "DataSource", objectValue(source));
+        }
+    }
+    tryCall(object, "Initialize", {objectValue(control)});
+    if (!state.isEmpty()) {
+        QBuffer buffer(&state);
+        buffer.open(QIODevice::ReadOnly);
+        tryCall(object, "ReadFromStream", {objectValue(&buffer)});
+    }
+    tryCall(object, "PostInitialize", {objectValue(control), true});
+}
+
+} // namespace
+
+DocumentBody::Blocks::Blocks() = default;
+DocumentBody::Blocks::~Blocks() = default;
+DocumentBody::Blocks::Blocks(Blocks&&) noexcept = default;
+DocumentBody::Blocks& DocumentBody::Blocks::operator=(Blocks&&) noexcept = default;
+
+bool DocumentBody::write(ByteStream& stream, const Parts& parts, DocumentHost& host)
+{
+    for (ZelvanPage* page : parts.pages->pages()) {
+        page->SetOwner(&host);
+        for (ZelvanObject* entry : page->Objects()->entries())
+            tryCall(entry->TheObject(), "UpdateObjectList");
+    }
+    bool ok = DocumentStream::writeText(stream, parts.scriptPath);
+    ok = ok && DocumentStream::writeText(stream, parts.analysisTag);
+    ok = ok && parts.objects->Write(stream);
+    ok = ok && parts.pages->Write(stream);
+    ok = ok && parts.files->Write(stream);
+    for (ZelvanPage* page : parts.pages->pages()) {
+        page->SetOwner(&host);
+        const QList<ZelvanObject*>& entries = page->Objects()->entries();
+        ok = ok && DocumentStream::writeCount(stream, int(entries.size()));
+        for (ZelvanObject* entry : entries) {
+            ok = ok && DocumentStream::writeText(stream, entry->key());
+            ok = ok && DocumentStream::writeFrame(stream, controlRecord(entry->TheControl()));
+            ok = ok && DocumentStream::writeFrame(stream, ownState(entry->TheObject()));
+        }
+    }
+    return ok;
+}
+
+DocumentBody::Blocks DocumentBody::readBlocks(ByteStream& stream, DocumentHost& host)
+{
+    Blocks blocks;
+    blocks.scriptPath = DocumentStream::readText(stream);
+    blocks.analysisTag = DocumentStream::readText(stream);
+    blocks.objects = std::make_unique<ZelvanObjects>();
+    blocks.objects->SetOwner(&host);
+    blocks.objects->Read(stream);
+    blocks.pages = std::make_unique<ZelvanPages>();
+    blocks.pages->SetOwner(&host);
+    blocks.pages->Read(stream);
+    blocks.files = std::make_unique<ZelvanFiles>();
+    blocks.files->SetOwner(&host);
+    blocks.files->Read(stream);
+    return blocks;
+}
+
+void DocumentBody::rebuildControls(ZelvanPages& pages, DocumentHost& host)
+{
+    for (ZelvanPage* page : pages.pages()) {
+        const int number = page->index();
+        while (host.tabCount() < number)
+            host.appendTab(page->Caption());
+        host.selectTab(number);
+        host.setTabCaption(number, page->Caption());
+        for (ZelvanObject* entry : page->Objects()->entries()) {
+            if (entry->objectType().isEmpty())
+                continue;
+            try {
+                entry->setTheControl(host.addControl(entry->objectType(), entry->key(), host.tabPanel(number)));
+            } catch (const AutomationError&) {
+            }
+        }
+    }
+}
+
+bool DocumentBody::restorePageObjects(ByteStream& stream, const Parts& parts, DocumentHost& host,
+                                      const std::function<void()>& afterPage)
+{
+    for (ZelvanPage* page : parts.pages->pages()) {
+        page->SetOwner(&host);
+        host.selectTab(page->index());
+        QSet<ZelvanObject*> restored;
+        try {
+            const int count = DocumentStream::readCount(stream);
+            for (int i = 0; i < count; ++i) {
+                const QString key = DocumentStream::readText(stream);
+                QByteArray record = DocumentStream::readFrame(stream);
+                QByteArray state = DocumentStream::readFrame(stream);
+                ZelvanObject* entry = page->Objects()->find(key);
+                if (!entry || restored.contains(entry))
+                    continue;
+                restored.insert(entry);
+                restore(*entry, *page, record, state, host, parts.objects);
+            }
+        } catch (const AutomationError&) {
+            return false;
+        }
+        if (afterPage)
+            afterPage();
+    }
+    return true;
+}

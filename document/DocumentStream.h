@@ -24,7 +24,8 @@ bool readBool(ByteStream& stream);
 qint32 readInt32(ByteStream& stream);
 qint16 readInt16(ByteStream& stream);
 float readFloat(ByteStream& stream);
-// At most 1 MiB and never beyond the stream's end.
+// At most 1 MiB (or maxBytes) and never beyond the stream's end.
 QByteArray readBytes(ByteStream& stream);
+QByteArray readBytes(ByteStream& stream, quint32 maxBytes);
 
 } // namespace DocumentStream

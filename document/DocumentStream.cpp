@@ -54,12 +54,13 @@ bool writeBytes(ByteStream& stream, const QByteArray& bytes)
     return stream.writeU32(quint32(bytes.size())) && stream.writeBytes(bytes);
 }
 
-QByteArray readBytes(ByteStream& stream)
+QByteArray readBytes(ByteStream& stream) { return readBytes(stream, 1u << 20); }
+
+QByteArray readBytes(ByteStream& stream, quint32 maxBytes)
 {
-    constexpr quint32 MaxBytes = 1u << 20;
     quint32 size = 0;
     QByteArray bytes;
-    if (!stream.readU32(size) || size > MaxBytes || !stream.readBytes(bytes, size))
+    if (!stream.readU32(size) || size > maxBytes || !stream.readBytes(bytes, size))
         throw AutomationError(QStringLiteral("The document stream could not be read."), QStringLiteral("ThisDocument"));
     return bytes;
 }

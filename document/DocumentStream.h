@@ -25,8 +25,9 @@ bool readBool(ByteStream& stream);
 qint32 readInt32(ByteStream& stream);
 qint16 readInt16(ByteStream& stream);
 float readFloat(ByteStream& stream);
-// At most 1 MiB and never beyond the stream's end.
+// At most 1 MiB (or maxBytes) and never beyond the stream's end.
 QByteArray readBytes(ByteStream& stream);
+QByteArray readBytes(ByteStream& stream, quint32 maxBytes);
 
 // A length-framed block: its 32-bit byte count, then the bytes. A reader that fails inside a frame leaves the
 // stream after the frame, so one block that cannot be read never shifts the blocks after it.

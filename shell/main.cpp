@@ -5,6 +5,11 @@
 #ifdef ORVALIS_DOCUMENT_WINDOW
 #include "QuarroDoc.h"
 #endif
+#ifdef ORVALIS_CHART_MODEL
+#include "Application.h"
+#include "ChartEnvironment.h"
+#include "ZelvanOptions.h"
+#endif
 
 #include <QApplication>
 
@@ -26,6 +31,13 @@ int main(int argc, char* argv[])
     shell.setSingleInstance(&instance);
 #ifdef ORVALIS_DOCUMENT_WINDOW
     shell.setDocumentFactory([&shell](MainFrame& frame) -> DocumentWindow* { return new QuarroDoc(frame, shell); });
+#endif
+#ifdef ORVALIS_CHART_MODEL
+    // Charts read the program's own chart options and micro sign.
+    ChartEnvironment::setOptionsProvider([&shell]() -> OptionsChart* {
+        return shell.application() ? shell.application()->options().Chart() : nullptr;
+    });
+    ChartEnvironment::setMicroSignProvider([&shell] { return shell.MicroSign(); });
 #endif
     QObject::connect(&shell, &AppShell::finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     if (!shell.startUp(commandLine))

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+
+class QObject;
+
+// What the chart object model tells the chart control that shows it: render again, titles, repaints, the
+// buttons of the selection tool bar, the display settings of a new control, the Quick View band and the
+// annotation list. The rendering sets a link for the control the page made; without one (a chart not yet
+// placed, or in tests) every call does nothing and answers "not done".
+class ChartControlLink
+{
+public:
+    virtual ~ChartControlLink() = default;
+
+    // Loads the visible traces into the control's series, titles, styles and axes.
+    virtual void refresh(bool reloaded, bool updateTraceList) { Q_UNUSED(reloaded); Q_UNUSED(updateTraceList); }
+    // The title above the plot.
+    virtual void setTitle(const QString& title) { Q_UNUSED(title); }
+    virtual void repaint() {}
+    // Enables or disables a button of a tool bar of the control; true when done.
+    virtual bool setToolEnabled(int bar, int button, bool enabled)
+    {
+        Q_UNUSED(bar); Q_UNUSED(button); Q_UNUSED(enabled);
+        return false;
+    }
+    virtual void setToolChecked(int bar, int button, bool checked) { Q_UNUSED(bar); Q_UNUSED(button); Q_UNUSED(checked); }
+    // The display settings the chart gives a new control; the zero line follows the option in force.
+    virtual void applyDisplaySettings(bool zeroLine) { Q_UNUSED(zeroLine); }
+    // Whether the user may disable points (button 1010 and the control's style bit).
+    virtual void setPointDisabling(bool allowed) { Q_UNUSED(allowed); }
+    // Shows the Quick View band with the grid (1) or the text (2) window; 0 hides it.
+    virtual void showQuickView(int view) { Q_UNUSED(view); }
+    // The annotation at a 1-based position of the control's annotation list, and the position of one (0 when
+    // it is not in the list); removing one by identity.
+    virtual QObject* annotation(int position) { Q_UNUSED(position); return nullptr; }
+    virtual int annotationPosition(const QObject* annotation) const { Q_UNUSED(annotation); return 0; }
+    virtual void removeAnnotation(QObject* annotation) { Q_UNUSED(annotation); }
+};

@@ -1,0 +1,512 @@
+#include "ZelvanChart.h"
+
+#include "AutomationError.h"
+#include "BagPersistable.h"
+#include "ByteStream.h"
+#include "ChartControlLink.h"
+#include "ChartEnvironment.h"
+#include "DocumentHost.h"
+#include "DocumentStream.h"
+#include "MemberCall.h"
+#include "MessageService.h"
+#include "PropertyBag.h"
+#include "ZelvanAxis.h"
+#include "ZelvanCurveSelector.h"
+#include "ZelvanFit.h"
+#include "ZelvanFits.h"
+#include "ZelvanLine.h"
+#include "ZelvanLines.h"
+#include "ZelvanObjects.h"
+#include "ZelvanPeak.h"
+#include "ZelvanPeaks.h"
+#include "ZelvanRegion.h"
+#include "ZelvanRegions.h"
+#include "ZelvanTable.h"
+#include "ZelvanTrace.h"
+#include "ZelvanTraces.h"
+#include "modZelvanChart.h"
+
+#include <QIODevice>
+#include <QJSEngine>
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+using namespace BagValue;
+
+namespace {
+
+constexpr int SelectionBar = 101;
+constexpr int SelectPortionWithMouse = 105;
+constexpr int CurvePortionWithMouse = 9;
+// A chart's block may hold whole tables (262,144 rows of many columns); it is never read past the stream.
+constexpr quint32 MaxBlockBytes = 512u << 20;
+constexpr int MaxItems = std::numeric_limits<qint16>::max();
+
+ZelvanChart::LinkFactory& linkFactory()
+{
+    static ZelvanChart::LinkFactory factory;
+    return factory;
+}
+
+ChartControlLink& noControl()
+{
+    static ChartControlLink none;
+    return none;
+}
+
+QString itemKey(const char* word, int n) { return QString::fromLatin1(word) + QString::number(n); }
+
+// A count read back as a 16-bit number; anything else (or a negative count) is 0.
+int storedCount(const PropertyBag& bag, const char* key)
+{
+    bool ok = false;
+    const qint64 count = bag.read(QString::fromLatin1(key), i16(0)).toLongLong(&ok);
+    return ok && count > 0 && count <= MaxItems ? int(count) : 0;
+}
+
+// Runs one step of the reader; a failing step is passed over.
+template <typename F>
+void step(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+// A stored item of class T, or nothing when it is absent, damaged or of another class.
+template <typename T>
+T* readItem(const PropertyBag& bag, const QString& key)
+{
+    try {
+        std::unique_ptr<QObject> object(bag.readObject(key));
+        if (auto* item = qobject_cast<T*>(object.get())) {
+            object.release();
+            return item;
+        }
+    } catch (const std::exception&) {
+    }
+    return nullptr;
+}
+
+QIODevice* streamDevice(QObject* stream)
+{
+    auto* device = qobject_cast<QIODevice*>(stream);
+    if (!device)
+        throw AutomationError(QStringLiteral("The chart's block could not be transferred."), ZelvanChart::ProgId);
+    return device;
+}
+
+} // namespace
+
+void ZelvanChart::setLinkFactory(LinkFactory factory) { linkFactory() = std::move(factory); }
+
+ZelvanChart::ZelvanChart(QObject* parent)
+    : QObject(parent), m_xAxis(new ZelvanAxis(this)), m_yAxis(new ZelvanAxis(this)), m_y2Axis(new ZelvanAxis(this)),
+      m_lines(new ZelvanLines(this)), m_fits(new ZelvanFits(this)), m_traces(new ZelvanTraces(this)),
+      m_peaks(new ZelvanPeaks(this)), m_regions(new ZelvanRegions(this)), m_curveSelector(new ZelvanCurveSelector(this))
+{
+    m_lines->SetTraces(m_traces);
+    m_fits->SetTraces(m_traces);
+    m_traces->SetCurveSelector(m_curveSelector);
+    m_traces->SetOwner(this);
+    m_peaks->SetOwner(this);
+    m_regions->SetChart(this);
+}
+
+ZelvanChart::~ZelvanChart() = default;
+
+QObject* ZelvanChart::linesObject() const { return m_lines; }
+QObject* ZelvanChart::fitsObject() const { return m_fits; }
+QObject* ZelvanChart::tracesObject() const { return m_traces; }
+QObject* ZelvanChart::peaksObject() const { return m_peaks; }
+QObject* ZelvanChart::regionsObject() const { return m_regions; }
+QObject* ZelvanChart::CurveSelector() const { return m_curveSelector; }
+
+ChartControlLink& ZelvanChart::link() const { return m_link ? *m_link : noControl(); }
+
+ZelvanAxis* ZelvanChart::axisObject(int anAxis) const
+{
+    switch (anAxis) {
+    case ZelvanAxis::Y_AXIS: return m_yAxis;
+    case ZelvanAxis::Y2_AXIS: return m_y2Axis;
+    case ZelvanAxis::X_AXIS: return m_xAxis;
+    default: return nullptr;
+    }
+}
+
+QObject* ZelvanChart::Axis(int anAxis) const { return axisObject(anAxis); }
+
+void ZelvanChart::setTitle(const QString& title)
+{
+    m_title = title;
+    link().setTitle(title);
+}
+
+void ZelvanChart::SetTheForm(QObject* it)
+{
+    m_form = it;
+    // Placed on a document, the chart belongs to it: the script that made it no longer decides its life.
+    if (it && !parent()) {
+        QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+        setParent(it);
+    }
+}
+
+ZelvanObjects* ZelvanChart::documentObjects() const
+{
+    if (!m_form)
+        return nullptr;
+    const MemberCall::Result objects = MemberCall::call(m_form, QStringLiteral("Objects"));
+    return objects.ok() ? qobject_cast<ZelvanObjects*>(objects.value.value<QObject*>()) : nullptr;
+}
+
+void ZelvanChart::stopScriptRun() const
+{
+    if (auto* host = dynamic_cast<DocumentHost*>(m_form.data()))
+        host->stopScriptRun();
+}
+
+bool ZelvanChart::EnableTool(int bar, int button) { return link().setToolEnabled(bar, button, true); }
+bool ZelvanChart::DisableTool(int bar, int button) { return link().setToolEnabled(bar, button, false); }
+
+void ZelvanChart::Initialize(QObject* cControl)
+{
+    if (cControl && cControl != m_control) {
+        m_control = cControl;
+        m_link = linkFactory() ? linkFactory()(cControl, *this) : nullptr;
+        // The control is destroyed with its page: the chart lets go of it and talks to no control.
+        connect(cControl, &QObject::destroyed, this, [this] {
+            m_link.reset();
+            m_control = nullptr;
+        });
+    }
+    link().applyDisplaySettings(ChartEnvironment::zeroLine());
+}
+
+void ZelvanChart::PostInitialize(QObject* tmpControl, bool Reloaded)
+{
+    if (tmpControl && tmpControl != m_control)
+        Initialize(tmpControl);
+    resolveLastLine();
+    link().setPointDisabling(m_allowPointDisabling);
+    m_setUpComplete = true;
+    InternalRefresh(Reloaded, true);
+}
+
+void ZelvanChart::resolveLastLine()
+{
+    if (m_lastLinePosition <= 0 || !m_link)
+        return;
+    m_lastLine = m_link->annotation(m_lastLinePosition);
+    m_lastLinePosition = 0;
+}
+
+void ZelvanChart::RemoveSeries(int Series)
+{
+    if (Series > m_traces->Count())
+        return;
+    if (m_traces->Count() == 1) {
+        MessageService::show(QStringLiteral("The graph must have at least one series."), QStringLiteral("Cannot Remove..."),
+                             MessageService::Icon::Warning);
+        return;
+    }
+    m_traces->Remove(Series);
+    Refresh();
+}
+
+void ZelvanChart::setCurrentTrace(int value)
+{
+    if (value != m_currentTrace) {
+        link().setToolChecked(SelectionBar, SelectPortionWithMouse, false);
+        if (m_selection.LASTSELECTED == CurvePortionWithMouse)
+            m_selection.LASTSELECTED = 0;
+        link().repaint();
+    }
+    m_currentTrace = qint16(value);
+}
+
+void ZelvanChart::setQuickView(int view)
+{
+    if (view == qvGrid || view == qvText) {
+        link().showQuickView(view);
+        m_quickViewShown = true;
+        m_quickView = view;
+        return;
+    }
+    link().showQuickView(qvNone);
+    m_quickViewShown = false;
+    m_quickView = qvNone;
+}
+
+void ZelvanChart::Refresh() { InternalRefresh(false, true); }
+
+void ZelvanChart::InternalRefresh(bool Reloaded, bool UpdateTraceList) { link().refresh(Reloaded, UpdateTraceList); }
+
+void ZelvanChart::RecalcNiceAxes()
+{
+    if (m_zoom.SPX > m_zoom.EPX)
+        std::swap(m_zoom.SPX, m_zoom.EPX);
+    if (m_zoom.SPY > m_zoom.EPY)
+        std::swap(m_zoom.SPY, m_zoom.EPY);
+    // The nice ranges themselves are the control's axes; the rendering applies them at the next refresh.
+}
+
+void ZelvanChart::setAllowPointDisabling(bool allowed)
+{
+    m_allowPointDisabling = allowed;
+    link().setPointDisabling(allowed);
+}
+
+void ZelvanChart::DeleteLastLine(bool Refresh)
+{
+    if (m_lastLine)
+        link().removeAnnotation(m_lastLine);
+    m_lastLine = nullptr;
+    m_lastLinePosition = 0;
+    if (Refresh)
+        link().repaint();
+    if (auto* host = dynamic_cast<DocumentHost*>(m_form.data()))
+        host->showStatus(QStringLiteral("Ready"));
+}
+
+bool ZelvanChart::HasVisibleData() const
+{
+    for (ZelvanTrace* trace : m_traces->list()) {
+        if (!trace->Visible())
+            continue;
+        const MemberCall::Result rows = MemberCall::get(trace->DataSource(), QStringLiteral("Rows"));
+        if (rows.ok() && rows.value.toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
+bool ZelvanChart::SetCurveSelectRegion(int P1, int P2)
+{
+    if (P1 < 0 || P2 < 0) {
+        m_selection.LPP1 = m_selection.LPP2 = -1;
+        m_selection.CURRENTACTION = 0;
+        link().setToolChecked(SelectionBar, SelectPortionWithMouse, false);
+        link().repaint();
+        return true;
+    }
+    ZelvanTrace* trace = m_traces->item(int(m_currentTrace));
+    if (!HasVisibleData() || !trace)
+        return false;
+    const MemberCall::Result rows = MemberCall::get(trace->DataSource(), QStringLiteral("Rows"));
+    if (!rows.ok() || P1 >= rows.value.toInt() || P2 >= rows.value.toInt())
+        return false;
+    m_selection.LPP1 = P1;
+    m_selection.LPP2 = P2;
+    m_selection.LPSERIES = m_currentTrace;
+    m_selection.CURRENTACTION = CurvePortionWithMouse;
+    m_selection.LASTSELECTED = CurvePortionWithMouse;
+    link().repaint();
+    return true;
+}
+
+void ZelvanChart::UpdateObjectList()
+{
+    ZelvanObjects* objects = documentObjects();
+    if (!objects)
+        return;
+    for (int i = 1; i <= m_traces->Count(); ++i) {
+        step([&] {
+            QObject* table = m_traces->at(i - 1)->DataSource();
+            if (!table)
+                return;
+            // The key the document itself gives the table, so that the next save finds it listed.
+            const QString parent = MemberCall::get(table, QStringLiteral("Parent")).value.toString();
+            const QString tag = MemberCall::get(table, QStringLiteral("Tag")).value.toString();
+            const QString key = parent.isEmpty() ? tag : parent + QLatin1Char('!') + tag;
+            if (key.isEmpty() || objects->Exists(key))
+                return;
+            objects->Add(table);
+        });
+    }
+}
+
+int ZelvanChart::TranslatePointWithoutDisabled(QObject* tblAllData, int Point) const
+{
+    auto* table = qobject_cast<ZelvanTable*>(tblAllData);
+    if (!table || !table->isInitialized() || Point < 0)
+        return -1;
+    int enabled = -1;
+    for (int row = 0; row < table->Rows(); ++row)
+        if (table->Enabled(row) && ++enabled == Point)
+            return row;
+    return -1;
+}
+
+// The stored form ----------------------------------------------------------------------------------------
+
+PropertyBag ZelvanChart::toBag() const
+{
+    PropertyBag bag;
+    bag.write(QStringLiteral("Tag"), m_tag, QString());
+    bag.write(QStringLiteral("NumberOfTraces"), i32(m_traces->Count()), i32(0));
+    bag.write(QStringLiteral("NumberOfLines"), i32(m_lines->Count()), i32(0));
+    bag.write(QStringLiteral("NumberOfPeaks"), i32(m_peaks->Count()), i32(0));
+    bag.write(QStringLiteral("NumberOfRegions"), i32(m_regions->Count()), i32(0));
+    bag.write(QStringLiteral("NumberOfFits"), i32(m_fits->Count()), i32(0));
+    bag.writeObject(QStringLiteral("XAxis"), m_xAxis);
+    bag.writeObject(QStringLiteral("YAxis"), m_yAxis);
+    bag.writeObject(QStringLiteral("Y2Axis"), m_y2Axis);
+    bag.write(QStringLiteral("OneToOne"), m_oneToOne, false);
+    bag.write(QStringLiteral("AllowPointDisabling"), m_allowPointDisabling, true);
+    bag.write(QStringLiteral("ShowDisabledPoints"), m_showDisabledPoints, false);
+    bag.write(QStringLiteral("Title"), m_title, QString());
+    bag.write(QStringLiteral("TitleTrace"), i16(m_titleTrace), i16(-1));
+    bag.write(QStringLiteral("CurrentTrace"), i16(m_currentTrace), i16(1));
+    bag.write(QStringLiteral("SPX"), m_zoom.SPX);
+    bag.write(QStringLiteral("SPY"), m_zoom.SPY);
+    bag.write(QStringLiteral("EPX"), m_zoom.EPX);
+    bag.write(QStringLiteral("EPY"), m_zoom.EPY);
+    bag.write(QStringLiteral("LPP1"), i32(m_selection.LPP1));
+    bag.write(QStringLiteral("LPP2"), i32(m_selection.LPP2));
+    bag.write(QStringLiteral("LPSERIES"), i32(m_selection.LPSERIES));
+    bag.write(QStringLiteral("LASTSELECTED"), i32(m_selection.LASTSELECTED));
+    bag.write(QStringLiteral("CURRENTACTION"), i32(m_selection.CURRENTACTION));
+    bag.write(QStringLiteral("EnablePointMenu"), false);
+    bag.write(QStringLiteral("QuickView"), i32(m_quickView), i32(0));
+    bag.write(QStringLiteral("QuickViewVisible"), m_quickViewShown);
+    bag.writeObject(QStringLiteral("CurveSelector"), m_curveSelector);
+    // The last line is stored by its position in the control's annotation list, which travels in the
+    // control's own block, so that after a load it is the very line of that list again.
+    const int lastLine = m_lastLine && m_link ? m_link->annotationPosition(m_lastLine) : m_lastLinePosition;
+    if (lastLine > 0)
+        bag.write(QStringLiteral("LastLine"), i32(lastLine));
+    if (m_quickViewShown && m_quickView == qvGrid && m_quickGrid)
+        bag.write(QStringLiteral("QuickViewGrid"), MemberCall::get(m_quickGrid, QStringLiteral("Tag")).value.toString(), QString());
+    if (m_quickViewShown && m_quickView == qvText)
+        bag.write(QStringLiteral("QuickViewText"), m_quickText, QString());
+    writeItems(bag);
+    return bag;
+}
+
+namespace {
+
+// Stores the items of one collection as "<word>1", "<word>2" ... An item that cannot be stored is left out;
+// the reader passes over an absent item, so the block stays whole and the items after it still load.
+template <typename T>
+void storeItems(PropertyBag& bag, const char* word, const QList<T*>& items)
+{
+    for (int i = 0; i < items.size() && i < MaxItems; ++i)
+        step([&] { bag.writeObject(itemKey(word, i + 1), items[i]); });
+}
+
+} // namespace
+
+void ZelvanChart::writeItems(PropertyBag& bag) const
+{
+    storeItems(bag, "Trace", m_traces->list());
+    storeItems(bag, "Line", m_lines->list());
+    storeItems(bag, "Peak", m_peaks->list());
+    storeItems(bag, "Fit", m_fits->list());
+    storeItems(bag, "Region", m_regions->list());
+}
+
+void ZelvanChart::replaceAxis(ZelvanAxis*& axis, QObject* read)
+{
+    auto* stored = qobject_cast<ZelvanAxis*>(read);
+    if (!stored) {
+        delete read;
+        return;
+    }
+    stored->setParent(this);
+    delete axis;
+    axis = stored;
+}
+
+void ZelvanChart::restore(const PropertyBag& bag)
+{
+    step([&] { m_tag = bag.read(QStringLiteral("Tag"), QString()).toString(); });
+    const int traces = storedCount(bag, "NumberOfTraces");
+    const int lines = storedCount(bag, "NumberOfLines");
+    const int peaks = storedCount(bag, "NumberOfPeaks");
+    const int regions = storedCount(bag, "NumberOfRegions");
+    const int fits = storedCount(bag, "NumberOfFits");
+    step([&] { replaceAxis(m_xAxis, bag.readObject(QStringLiteral("XAxis"))); });
+    step([&] { replaceAxis(m_yAxis, bag.readObject(QStringLiteral("YAxis"))); });
+    step([&] { replaceAxis(m_y2Axis, bag.readObject(QStringLiteral("Y2Axis"))); });
+    m_oneToOne = bag.read(QStringLiteral("OneToOne"), false).toBool();
+    m_allowPointDisabling = bag.read(QStringLiteral("AllowPointDisabling"), true).toBool();
+    m_showDisabledPoints = bag.read(QStringLiteral("ShowDisabledPoints"), false).toBool();
+    m_title = bag.read(QStringLiteral("Title"), QString()).toString();
+    m_titleTrace = qint16(bag.read(QStringLiteral("TitleTrace"), i16(-1)).toInt());
+    m_currentTrace = qint16(bag.read(QStringLiteral("CurrentTrace"), i16(1)).toInt());
+    m_zoom.SPX = bag.read(QStringLiteral("SPX"), -1.0).toDouble();
+    m_zoom.SPY = bag.read(QStringLiteral("SPY"), -1.0).toDouble();
+    m_zoom.EPX = bag.read(QStringLiteral("EPX"), -1.0).toDouble();
+    m_zoom.EPY = bag.read(QStringLiteral("EPY"), -1.0).toDouble();
+    m_selection.LPP1 = bag.read(QStringLiteral("LPP1"), i32(-1)).toInt();
+    m_selection.LPP2 = bag.read(QStringLiteral("LPP2"), i32(-1)).toInt();
+    m_selection.LPSERIES = bag.read(QStringLiteral("LPSERIES"), i32(-1)).toInt();
+    m_selection.LASTSELECTED = bag.read(QStringLiteral("LASTSELECTED"), i32(0)).toInt();
+    m_selection.CURRENTACTION = bag.read(QStringLiteral("CURRENTACTION"), i32(0)).toInt();
+    m_quickView = bag.read(QStringLiteral("QuickView"), i32(0)).toInt();
+    if (auto* selector = readItem<ZelvanCurveSelector>(bag, QStringLiteral("CurveSelector"))) {
+        selector->setParent(this);
+        delete m_curveSelector;
+        m_curveSelector = selector;
+        m_traces->SetCurveSelector(selector);
+    }
+    m_lastLine = nullptr;
+    m_lastLinePosition = std::max(0, bag.read(QStringLiteral("LastLine"), i32(0)).toInt());
+    if (bag.read(QStringLiteral("QuickViewVisible"), false).toBool() && m_quickView == qvText) {
+        SetQuickText(bag.read(QStringLiteral("QuickViewText"), QString()).toString());
+        setQuickView(qvText);
+    }
+    readItems(bag, traces, lines, peaks, fits, regions);
+}
+
+void ZelvanChart::readItems(const PropertyBag& bag, int traces, int lines, int peaks, int fits, int regions)
+{
+    m_traces->Clear();
+    for (int i = 1; i <= traces; ++i)
+        if (auto* trace = readItem<ZelvanTrace>(bag, itemKey("Trace", i)))
+            m_traces->AddExisting(trace, true);
+    for (int i = 1; i <= lines; ++i)
+        if (auto* line = readItem<ZelvanLine>(bag, itemKey("Line", i)))
+            m_lines->AddExisting(line);
+    m_peaks->clearItems();
+    for (int i = 1; i <= peaks; ++i)
+        if (auto* peak = readItem<ZelvanPeak>(bag, itemKey("Peak", i)))
+            m_peaks->AddExisting(peak);
+    for (int i = 1; i <= fits; ++i)
+        if (auto* fit = readItem<ZelvanFit>(bag, itemKey("Fit", i)))
+            m_fits->AddExisting(fit);
+    m_regions->clearItems();
+    for (int i = 1; i <= regions; ++i)
+        if (auto* region = readItem<ZelvanRegion>(bag, itemKey("Region", i)))
+            m_regions->AddExisting(region);
+}
+
+void ZelvanChart::WriteToStream(QObject* TheStream)
+{
+    ByteStream stream(streamDevice(TheStream));
+    // The bag is complete before anything reaches the stream; should it fail, an empty bag is written in
+    // its place, so that the stream holds exactly one value for the chart and the blocks after it stay in step.
+    QByteArray bytes;
+    try {
+        bytes = toBag().toBytes();
+    } catch (const std::exception&) {
+        bytes = PropertyBag().toBytes();
+    }
+    if (!DocumentStream::writeBytes(stream, bytes))
+        throw AutomationError(QStringLiteral("The chart's block could not be written."), ProgId, HResult::CantSave);
+}
+
+void ZelvanChart::ReadFromStream(QObject* TheStream)
+{
+    ByteStream stream(streamDevice(TheStream));
+    PropertyBag bag;
+    try {
+        bag = PropertyBag::fromBytes(DocumentStream::readBytes(stream, MaxBlockBytes));
+    } catch (const std::exception&) {
+        bag = PropertyBag(); // the members take the defaults of the stored form
+    }
+    restore(bag);
+}

@@ -1,0 +1,224 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class ByteStream;
+class ChartControlLink;
+class PropertyBag;
+class ZelvanAxis;
+class ZelvanCurveSelector;
+class ZelvanFits;
+class ZelvanLines;
+class ZelvanObjects;
+class ZelvanPeaks;
+class ZelvanRegions;
+class ZelvanTraces;
+
+// Registers the chart's automation classes ("ZelvanOrvalis.<class>") and the control a page makes for a
+// chart ("ChartFX.Chart.4"). Also done when the library loads; calling it again changes nothing.
+void registerChartClasses();
+
+// The chart page object: the object analysis scripts place on document pages and fill with traces, lines,
+// fits, peaks and regions. It owns its three axes, its five collections and its curve selector, keeps the
+// zoom window and the selection state of the mouse tools, and keeps its whole state in one property-bag
+// block of the document stream. It reaches its document through the window SetTheForm gave it, and its chart
+// control through a ChartControlLink.
+class ZelvanChart : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Tag MEMBER m_tag)
+    Q_PROPERTY(QObject* Container READ Container)
+    Q_PROPERTY(bool Visible MEMBER m_visible)
+    Q_PROPERTY(QString Title READ Title WRITE setTitle)
+    Q_PROPERTY(QObject* Lines READ linesObject)
+    Q_PROPERTY(QObject* Fits READ fitsObject)
+    Q_PROPERTY(QObject* Traces READ tracesObject)
+    Q_PROPERTY(QObject* Peaks READ peaksObject)
+    Q_PROPERTY(QObject* Regions READ regionsObject)
+    Q_PROPERTY(QString ProgID READ progId CONSTANT)
+    Q_PROPERTY(QString SuperID READ superId CONSTANT)
+    Q_PROPERTY(bool Derived READ derived CONSTANT)
+    Q_PROPERTY(int CurrentTrace READ CurrentTrace WRITE setCurrentTrace)
+    Q_PROPERTY(int QuickView READ QuickView WRITE setQuickView)
+    Q_PROPERTY(bool OneToOne MEMBER m_oneToOne)
+    Q_PROPERTY(bool AutoScale MEMBER m_autoScale)
+    Q_PROPERTY(int Top READ Top WRITE setTop)
+    Q_PROPERTY(int Left READ Left WRITE setLeft)
+    Q_PROPERTY(int Height READ Height WRITE setHeight)
+    Q_PROPERTY(int Width READ Width WRITE setWidth)
+    Q_PROPERTY(bool AllowPointDisabling READ AllowPointDisabling WRITE setAllowPointDisabling)
+    Q_PROPERTY(int AlternateIV READ stubValue WRITE setStubValue)
+    Q_PROPERTY(int VsEref READ stubValue WRITE setStubValue)
+
+public:
+    static const QString ProgId;        // "ZelvanOrvalis.ZelvanChart"
+    static const QString ControlProgId; // "ChartFX.Chart.4"
+    static const QUuid ClassId;
+
+    // enumQuickView.
+    enum enumQuickView { qvNone = 0, qvGrid = 1, qvText = 2 };
+    Q_ENUM(enumQuickView)
+
+    // The rendering makes the link for a control the page created (Initialize); without a factory the chart
+    // talks to no control.
+    using LinkFactory = std::function<std::unique_ptr<ChartControlLink>(QObject* control, ZelvanChart& chart)>;
+    static void setLinkFactory(LinkFactory factory);
+
+    explicit ZelvanChart(QObject* parent = nullptr);
+    ~ZelvanChart() override;
+
+    // _ZelvanChart ------------------------------------------------------------------------------------
+    // 0 YAxis, 1 Y2Axis, 2 XAxis; nothing for any other number.
+    Q_INVOKABLE QObject* Axis(int anAxis) const;
+    QObject* Container() const { return m_container; }
+    // Removes a trace and refreshes; the last trace is kept with the message "The graph must have at least
+    // one series.".
+    Q_INVOKABLE void RemoveSeries(int Series);
+    QString Title() const { return m_title; }
+    void setTitle(const QString& title);
+    Q_INVOKABLE void Initialize(QObject* cControl);
+    // The chart's block of the document stream (a stream device): always exactly one framed value.
+    Q_INVOKABLE void WriteToStream(QObject* TheStream);
+    Q_INVOKABLE void ReadFromStream(QObject* TheStream);
+    QString progId() const { return ControlProgId; }
+    QString superId() const { return ProgId; }
+    bool derived() const { return true; }
+    Q_INVOKABLE void PreInitialize(QObject* Page) { m_page = Page; }
+    Q_INVOKABLE void PostInitialize(QObject* tmpControl, bool Reloaded);
+    Q_INVOKABLE void PostInitialize(QObject* tmpControl) { PostInitialize(tmpControl, false); }
+    // The document window the chart belongs to; the chart then lives as long as the window.
+    Q_INVOKABLE void SetTheForm(QObject* it);
+    Q_INVOKABLE bool SetCurveSelectRegion(int P1, int P2);
+    int CurrentTrace() const { return m_currentTrace; }
+    void setCurrentTrace(int value);
+    int QuickView() const { return m_quickView; }
+    void setQuickView(int view);
+    Q_INVOKABLE void SetQuickGrid(QObject* TheGrid) { m_quickGrid = TheGrid; }
+    Q_INVOKABLE void SetQuickText(const QString& Text) { m_quickText = Text; }
+    Q_INVOKABLE void Refresh();
+    Q_INVOKABLE void InternalRefresh(bool Reloaded, bool UpdateTraceList);
+    // Puts the zoom window in order and gives the linear axes nice ranges for it.
+    Q_INVOKABLE void RecalcNiceAxes();
+    int Top() const { return m_top; }
+    void setTop(int v) { m_top = v; }
+    int Left() const { return m_left; }
+    void setLeft(int v) { m_left = v; }
+    int Height() const { return m_height; }
+    void setHeight(int v) { m_height = v; }
+    int Width() const { return m_width; }
+    void setWidth(int v) { m_width = v; }
+    Q_INVOKABLE QObject* CurveSelector() const;
+    bool AllowPointDisabling() const { return m_allowPointDisabling; }
+    void setAllowPointDisabling(bool allowed);
+    Q_INVOKABLE void DeleteLastLine(bool Refresh);
+    int stubValue() const { return 0; }
+    void setStubValue(int) {}
+    // Lists every table a trace shows in the document's objects, under the document's key of the table.
+    Q_INVOKABLE void UpdateObjectList();
+    // The row of the whole table that is the Point-th enabled row (from 0); -1 when there is none.
+    Q_INVOKABLE int TranslatePointWithoutDisabled(QObject* tblAllData, int Point) const;
+
+    // Friends --------------------------------------------------------------------------------------------
+    ZelvanAxis* axisObject(int anAxis) const;
+    ZelvanTraces* traces() const { return m_traces; }
+    ZelvanLines* lines() const { return m_lines; }
+    ZelvanPeaks* peaks() const { return m_peaks; }
+    ZelvanFits* fits() const { return m_fits; }
+    ZelvanRegions* regions() const { return m_regions; }
+    ZelvanCurveSelector* curveSelector() const { return m_curveSelector; }
+    QObject* TheForm() const { return m_form; }
+    QObject* ChartControl() const { return m_control; }
+    ChartControlLink& link() const;
+    // The objects of the chart's document, or null.
+    ZelvanObjects* documentObjects() const;
+    // Switches the script host's run flag off before an error is raised to a running script.
+    void stopScriptRun() const;
+    bool EnableTool(int bar, int button);
+    bool DisableTool(int bar, int button);
+    void ResetTitleTrace() { m_titleTrace = -1; }
+    bool HasVisibleData() const;
+
+    // State that the mouse tools, the rendering and the stored form share.
+    QString tag() const { return m_tag; }
+    int titleTrace() const { return m_titleTrace; }
+    void setTitleTrace(int v) { m_titleTrace = qint16(v); }
+    bool showDisabledPoints() const { return m_showDisabledPoints; }
+    void setShowDisabledPoints(bool v) { m_showDisabledPoints = v; }
+    bool oneToOne() const { return m_oneToOne; }
+    bool autoScale() const { return m_autoScale; }
+    struct ZoomWindow
+    {
+        double SPX = -1, SPY = -1, EPX = -1, EPY = -1;
+    };
+    ZoomWindow zoom() const { return m_zoom; }
+    void setZoom(const ZoomWindow& zoom) { m_zoom = zoom; }
+    struct Selection
+    {
+        qint32 LPP1 = 0, LPP2 = 0, LPSERIES = 0, CURRENTACTION = 0, LASTSELECTED = 0;
+    };
+    Selection selection() const { return m_selection; }
+    void setSelection(const Selection& selection) { m_selection = selection; }
+    QObject* lastLine() const { return m_lastLine; }
+    // The annotation line last drawn by the user (an object of the control's annotation list).
+    void setLastLine(QObject* line) { m_lastLine = line; m_lastLinePosition = 0; }
+    QString quickText() const { return m_quickText; }
+    QObject* quickGrid() const { return m_quickGrid; }
+    bool quickViewShown() const { return m_quickViewShown; }
+
+    // The bag of the stored form, and the chart restored from one (the stream block is these bytes).
+    PropertyBag toBag() const;
+    void restore(const PropertyBag& bag);
+
+private:
+    QObject* linesObject() const;
+    QObject* fitsObject() const;
+    QObject* tracesObject() const;
+    QObject* peaksObject() const;
+    QObject* regionsObject() const;
+    void writeItems(PropertyBag& bag) const;
+    void readItems(const PropertyBag& bag, int traces, int lines, int peaks, int fits, int regions);
+    void replaceAxis(ZelvanAxis*& axis, QObject* read);
+    void resolveLastLine();
+
+    QString m_tag;
+    QString m_title;
+    bool m_visible = false;
+    bool m_oneToOne = false;
+    bool m_allowPointDisabling = true;
+    bool m_showDisabledPoints = false;
+    bool m_autoScale = false;
+    qint16 m_currentTrace = 1;
+    qint16 m_titleTrace = -1;
+    qint32 m_quickView = qvNone;
+    ZoomWindow m_zoom;
+    Selection m_selection;
+    qint32 m_top = 0, m_left = 0, m_height = 0, m_width = 0;
+
+    ZelvanAxis* m_xAxis;
+    ZelvanAxis* m_yAxis;
+    ZelvanAxis* m_y2Axis;
+    ZelvanLines* m_lines;
+    ZelvanFits* m_fits;
+    ZelvanTraces* m_traces;
+    ZelvanPeaks* m_peaks;
+    ZelvanRegions* m_regions;
+    ZelvanCurveSelector* m_curveSelector;
+
+    QPointer<QObject> m_form;
+    QPointer<QObject> m_page;
+    QPointer<QObject> m_container;
+    QPointer<QObject> m_control;
+    std::unique_ptr<ChartControlLink> m_link;
+    QPointer<QObject> m_lastLine;
+    // The stored position of the last line in the control's annotation list, until the control is bound.
+    qint32 m_lastLinePosition = 0;
+    QPointer<QObject> m_quickGrid;
+    QString m_quickText;
+    bool m_quickViewShown = false;
+    bool m_setUpComplete = false;
+};

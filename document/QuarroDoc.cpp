@@ -263,11 +263,14 @@ bool QuarroDoc::InternalOpen(const QString& path, bool isDisplayErrors)
                                  QStringLiteral("Unable to open file..."), MessageService::Icon::Critical);
         return false;
     }
-    if (!isCompoundDocument(path) && QuilletReader::isQuilletHeader(firstLine(path))) {
-        m_currentOverlayFile = path;
-        return InternalRawNew(path, path);
+    if (!isCompoundDocument(path)) {
+        if (QuilletReader::isQuilletHeader(firstLine(path))) {
+            m_currentOverlayFile = path;
+            return InternalRawNew(path, path);
+        }
+        return openVersion3(path, isDisplayErrors);
     }
-    // Compound documents and the version-3 dialect are read by readers of their own, not built here yet.
+    // Compound documents are read by a reader of their own, not built here yet.
     if (isDisplayErrors)
         MessageService::show(NotADataFile, QStringLiteral("Zelvan Orvalis Error (%1)").arg(HResult::Fail),
                              MessageService::Icon::Warning);
@@ -423,10 +426,7 @@ bool QuarroDoc::InternalAdd(const QString& path, bool showErrors)
                 m_objects->Remove(m_objects->Count());
         return read;
     }
-    if (showErrors)
-        MessageService::show(QStringLiteral("This is not a valid Zelvan Data file."), MainFrame::applicationTitle(),
-                             MessageService::Icon::Warning);
-    return false;
+    return overlayVersion3(path, showErrors);
 }
 
 void QuarroDoc::InternalReload()

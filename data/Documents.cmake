@@ -25,7 +25,7 @@ if(TARGET OrvalisScript AND TARGET OrvalisStorage)
 endif()
 
 set(ORVALIS_EXAMPLE_OUTPUTS)
-foreach(example Polarization.DTA)
+foreach(example Polarization.DTA Polarization3.DTA)
   set(out "${ORVALIS_STAGE_DOCS}/My Zelvan Data/${example}")
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/examples/${example} ${out}

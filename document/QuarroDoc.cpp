@@ -370,16 +370,7 @@ bool QuarroDoc::InternalOpen(const QString& path, bool isDisplayErrors)
         m_currentOverlayFile = path;
         return InternalRawNew(path, path);
     }
-    return InternalOpenTaggedFile(path, isDisplayErrors);
-}
-
-bool QuarroDoc::InternalOpenTaggedFile(const QString& path, bool showErrors)
-{
-    Q_UNUSED(path);
-    // The version-3 dialect (file tags looked up in the tag database) is read by a reader of its own, not here yet.
-    if (showErrors)
-        MessageService::show(NotADataFile, QStringLiteral("Zelvan Orvalis Error (%1)").arg(0), MessageService::Icon::Warning);
-    return false;
+    return openVersion3(path, isDisplayErrors);
 }
 
 bool QuarroDoc::InternalRawNew(const QString& path, const QString& newName)
@@ -532,10 +523,7 @@ bool QuarroDoc::InternalAdd(const QString& path, bool showErrors)
                 m_objects->Remove(m_objects->Count());
         return read;
     }
-    if (showErrors)
-        MessageService::show(QStringLiteral("This is not a valid Zelvan Data file."), MainFrame::applicationTitle(),
-                             MessageService::Icon::Warning);
-    return false;
+    return overlayVersion3(path, showErrors);
 }
 
 void QuarroDoc::InternalReload()

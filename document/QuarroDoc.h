@@ -2,6 +2,8 @@
 #include "DocumentHost.h"
 #include "DocumentWindow.h"
 
+#include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -70,7 +72,7 @@ public:
     bool FileUndo() override;
     // Takes an undo snapshot (when undo was allowed as the window was made).
     void FileSaveUndo() override;
-    bool FilePrintTabs() override { return false; }
+    bool FilePrintTabs() override;
     ScriptProject* scriptProject() const override;
     ZelvanMenu* Menu() const override { return m_menu; }
     bool queryClose() override;
@@ -117,6 +119,14 @@ public:
 
     // Reads an older-dialect data file: a new document, or (while overlaying) a further file.
     bool InternalRawNew(const QString& path, const QString& newName);
+    // Reads a version-3 data file under the document's FileTag: a new document, or (while overlaying) a
+    // further file. False when the read failed.
+    bool InternalRawNewVersion3(const QString& FileName, const QString& NewName);
+    // Cuts the line at its first Tab and tells whether the rest is a file tag of the version-3 tag database.
+    bool CheckFileTag(QString& Line);
+    QString FileTag() const { return m_fileTag; }
+    // Lays the captured tab pictures out on the print preview, one page each.
+    Q_INVOKABLE void Render();
     // Reads a further data file into the document (an overlay); true when it was read.
     bool InternalAdd(const QString& path, bool showErrors);
     void SetTheScript(Script* script);
@@ -161,6 +171,12 @@ private:
     // the user and unloads. False then.
     bool hasObjectDatabase();
     bool ScanDataFile(const QString& path);
+    // The version-3 branches of the open and the overlay of a text data file.
+    bool openVersion3(const QString& path, bool isDisplayErrors);
+    bool overlayVersion3(const QString& path, bool showErrors);
+    // The analysis tag of a version-3 file's TAG line; false ends the read as failed.
+    bool attachVersion3Tag(const QString& tag);
+    QString tagDatabasePath() const;
     bool LoadAnalysisScript();
     void ReadAcquisitionVersion();
     // New, empty collections bound to the window, with the first page "ZelvanPage" on tab 1.
@@ -168,8 +184,6 @@ private:
     void refreshCaption();
     // The reading of a compound document once its container is open.
     bool InternalOpenCompound(const QString& path, bool showErrors);
-    // A text data file that is not of the older dialect: the version-3 dialect, read through the tag database.
-    bool InternalOpenTaggedFile(const QString& path, bool showErrors);
     // The stored analysis script's path resolved by its file name inside the scripts folders (empty when none
     // holds it): a path read from a document never chooses a file elsewhere.
     QString trustedScriptPath(const QString& storedPath) const;
@@ -204,6 +218,9 @@ private:
     QString m_currentOverlayFile;
     QString m_analysisTag;
     QString m_scriptPath;
+    QString m_fileTag;
+    class PrintSurface* m_previewPrinter = nullptr;
+    QList<QPixmap> m_pagePictures;
     bool m_initialized = false;
     bool m_reloaded = false;
     bool m_dirty = false;

@@ -1,0 +1,67 @@
+// Printing every tab of a document: each tab is drawn into a picture as the window shows it, and each picture
+// is laid out on a page of its own in the print preview.
+#include "QuarroDoc.h"
+
+#include "MessageService.h"
+#include "PageSurface.h"
+#include "PrintSurface.h"
+#include "frmPrint.h"
+
+#include <QCoreApplication>
+#include <cmath>
+#include <stdexcept>
+
+bool QuarroDoc::FilePrintTabs()
+{
+    frmPrint dialog(this);
+    m_previewPrinter = &dialog.VPrinter();
+    dialog.setOwner(this);
+    const int selected = selectedTab();
+    m_pagePictures.clear();
+    for (int i = 1; i <= tabCount(); ++i) {
+        selectTab(i);
+        QCoreApplication::processEvents();
+        m_pagePictures.append(grab());
+    }
+    selectTab(selected);
+    Render();
+    dialog.showModal();
+    m_pagePictures.clear();
+    m_previewPrinter = nullptr;
+    return true;
+}
+
+void QuarroDoc::Render()
+{
+    PrintSurface* printer = m_previewPrinter;
+    if (!printer)
+        return;
+    const int x0 = printer->marginLeft();
+    const int y0 = printer->marginTop();
+    try {
+        if (m_pagePictures.isEmpty() || m_pagePictures.first().isNull())
+            throw std::runtime_error("no page picture");
+        const QSize first = m_pagePictures.first().size();
+        printer->setOrientation(first.height() >= first.width() ? 0 : 1);
+        printer->StartDoc();
+        for (int i = 0; i < m_pagePictures.size(); ++i) {
+            const QPixmap& picture = m_pagePictures.at(i);
+            if (picture.isNull() || picture.height() == 0)
+                throw std::runtime_error("a page picture cannot be read");
+            const double r = double(picture.width()) / picture.height();
+            const QRect area = printer->printableArea();
+            const double w = area.right() - area.left(), h = area.bottom() - area.top();
+            const double width = r >= w / h ? w : h * r;
+            const double height = r >= w / h ? w / r : h;
+            printer->drawPicture(picture.toImage(), x0, y0, width, height);
+            if (i + 1 < m_pagePictures.size())
+                printer->NewPage();
+        }
+        printer->EndDoc();
+    } catch (const std::exception&) {
+        // The job is abandoned as a whole: nothing half laid out can be printed.
+        printer->AbortDoc();
+        MessageService::show(QStringLiteral("Unable to render document. (%1)").arg(5), QStringLiteral("Error in printing..."),
+                             MessageService::Icon::Critical);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include "ObjectDatabase.h"
+#include "Version3Tags.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class LineScanner;
+class ZelvanObjects;
+namespace DocumentModel {
+class ZelvanObject;
+}
+
+// Reads a version-3 data file into a document's objects in one pass. The file says nothing about its lines
+// itself: each line's first field is resolved through the tag database under the file's tag, and becomes an
+// analysis tag (a "TAG" row), a notes object, a table or a run of numbered tables, or a parameter object
+// made from the object database's class for its type. Every object is complete and loaded when the read ends.
+//
+// Line ends are CR LF, a lone CR or a lone LF. A table line is followed by its prompts line and its units line;
+// the rows begin on the next line and the scan resumes exactly at the first line after them.
+class Version3Reader
+{
+public:
+    struct Target
+    {
+        ZelvanObjects* objects = nullptr;
+        ObjectDatabase objectDatabase;
+        // The path of the file being read: the parent of its objects and the prefix of their keys.
+        QString keyPrefix;
+        // A "TAG" line's analysis tag; false ends the read as failed (the callee shows its own messages).
+        std::function<bool(const QString& analysisTag)> onAnalysisTag;
+        std::function<void(int percent)> progress;
+    };
+
+    Version3Reader(const Version3Tags& tags, Target target);
+    ~Version3Reader();
+
+    // Reads the file under its file tag. False when a line ended the read as failed (the objects added by
+    // the read are then removed again) or the file cannot be opened.
+    bool read(const QString& path, const QString& fileTag);
+    // The keys of the objects this read added, in order.
+    const QStringList& addedKeys() const { return m_added; }
+
+    // The texts of the first three lines that are file tags, each cut at its first Tab, in line order.
+    static QStringList fileTagCandidates(const QString& path, const Version3Tags& tags);
+    // Cuts the line at its first Tab (in the caller's variable) and tells whether it is a file tag.
+    static bool CheckFileTag(QString& line, const Version3Tags& tags);
+    // The field count of the scanner's line without the empty fields that Tabs at its end make; a line of
+    // only Tabs stops at the line's start.
+    static int GetFieldNumber(const LineScanner& parser);
+
+private:
+    void HandleVersion3Line();
+    void readNotes(const Version3Tags::Row& row);
+    void readTables(const Version3Tags::Row& row);
+    void readParameter(const Version3Tags::Row& row);
+    // One table of the file: Init from the column arrays, its rows from the line after the units line.
+    bool readTable(const QString& key, int columns, const QStringList& tags, const QStringList& prompts,
+                   const QStringList& units);
+    void file(DocumentModel::ZelvanObject* entry);
+    void fail();
+
+    const Version3Tags& m_tags;
+    Target m_target;
+    Version3Tags::Rows m_rows;
+    LineScanner* m_parser = nullptr;
+    QString m_path;
+    QStringList m_added;
+    bool m_readSucceeded = false;
+};

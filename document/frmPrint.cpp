@@ -1,0 +1,29 @@
+#include "frmPrint.h"
+
+#include "MemberCall.h"
+#include "PrintSurface.h"
+
+void frmPrint::relayout()
+{
+    if (m_owner)
+        MemberCall::call(m_owner, QStringLiteral("Render"), {});
+    refreshPreview();
+}
+
+void frmPrint::printClicked()
+{
+    PrintSurface& printer = VPrinter();
+    const qint16 first = qint16(printer.firstPage());
+    const qint16 last = qint16(printer.lastPage());
+    if (first == 0)
+        printer.printPages(1, printer.pageCount());
+    else
+        printer.printPages(first, last);
+    hide();
+}
+
+void frmPrint::hideEvent(QHideEvent* event)
+{
+    PrintPreviewForm::hideEvent(event);
+    m_owner = nullptr;
+}

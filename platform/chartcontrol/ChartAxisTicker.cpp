@@ -36,8 +36,17 @@ int ChartAxisTicker::getSubTickCount(double tickStep)
 
 QVector<double> ChartAxisTicker::createTickVector(double tickStep, const QCPRange& range)
 {
-    if (!m_log)
-        return QCPAxisTicker::createTickVector(tickStep, range);
+    if (!m_log) {
+        // Ticks that miss an end of the range or zero by rounding alone are put on it, so that they stay.
+        QVector<double> ticks = QCPAxisTicker::createTickVector(tickStep, range);
+        const double noise = std::abs(tickStep) * 1e-9;
+        for (double& tick : ticks) {
+            for (double exact : {range.lower, range.upper, 0.0})
+                if (std::abs(tick - exact) < noise)
+                    tick = exact;
+        }
+        return ticks;
+    }
     QVector<double> ticks;
     if (range.lower <= 0 || range.upper <= 0)
         return ticks;

@@ -35,7 +35,10 @@ bool clipSegment(const QRectF& r, QPointF& a, QPointF& b)
 struct Cell
 {
     long long x = LLONG_MIN, y = LLONG_MIN;
-    static Cell of(const QPointF& p) { return {(long long)std::floor(p.x()), (long long)std::floor(p.y())}; }
+    static Cell of(const QPointF& p, double size)
+    {
+        return {(long long)std::floor(p.x() / size), (long long)std::floor(p.y() / size)};
+    }
     bool operator==(const Cell&) const = default;
 };
 
@@ -62,7 +65,7 @@ std::vector<QPolygonF> ChartDecimatedCurve::decimatedLines() const
         lastCell = Cell();
     };
     auto append = [&](const QPointF& p) {
-        const Cell cell = Cell::of(p);
+        const Cell cell = Cell::of(p, m_cellSize);
         if (cell == lastCell)
             return;
         piece << p;
@@ -127,7 +130,7 @@ QVector<QPointF> ChartDecimatedCurve::decimatedScatters() const
         const QPointF p(keyAxis->coordToPixel(it->key), valueAxis->coordToPixel(it->value));
         if (!bounds.contains(p))
             continue;
-        const Cell cell = Cell::of(p);
+        const Cell cell = Cell::of(p, m_cellSize);
         if (cell == lastCell)
             continue;
         lastCell = cell;

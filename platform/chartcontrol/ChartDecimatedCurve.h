@@ -12,6 +12,9 @@ class ChartDecimatedCurve : public QCPCurve
 public:
     ChartDecimatedCurve(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
+    // The size of the grid's cells in pixels of the layout (1; smaller when the paint is scaled up).
+    void setCellSize(double size) { m_cellSize = size > 0 ? size : 1.0; }
+
     // The pieces of polyline that a paint draws, in pixels (exposed for tests).
     std::vector<QPolygonF> decimatedLines() const;
 
@@ -20,4 +23,6 @@ protected:
 
 private:
     QVector<QPointF> decimatedScatters() const;
+
+    double m_cellSize = 1.0;
 };

@@ -173,6 +173,7 @@ public:
     void editTitle(ChartTitlePlace place);
     void showTip(QHelpEvent* event);
     void replotOverlays();
+    void setCellSize(double size);
 
     ChartPlotControl* q;
     ChartPlot* plot;
@@ -634,6 +635,13 @@ void ChartPlotControl::Private::replotOverlays()
         return;
     plot->layer(QStringLiteral("annotations"))->replot();
     plot->layer(QStringLiteral("rubber"))->replot();
+}
+
+void ChartPlotControl::Private::setCellSize(double size)
+{
+    for (Series& s : series)
+        if (auto* curve = dynamic_cast<ChartDecimatedCurve*>(s.plottable))
+            curve->setCellSize(size);
 }
 
 bool ChartPlotControl::Private::handleEvent(QEvent* event)
@@ -1444,18 +1452,25 @@ void ChartPlotControl::paint(QPainter& painter, const QRectF& rect)
         d->listener->paintStarting(d->paintInfo);
         d->applyAxes();
     }
+    // Decimate to the pixels of the device, not to those of the layout.
+    const double cellSize = std::min(layoutSize.width() / rect.width(), layoutSize.height() / rect.height());
+    d->setCellSize(cellSize);
     QPicture picture;
     {
         QCPPainter recorder(&picture);
         d->plot->toPainter(&recorder, layoutSize.width(), layoutSize.height());
     }
+    // A picture played on a device of another resolution scales itself by the ratio of the two.
+    const double playX = device ? double(device->logicalDpiX()) / picture.logicalDpiX() : 1.0;
+    const double playY = device ? double(device->logicalDpiY()) / picture.logicalDpiY() : 1.0;
     painter.save();
     painter.translate(rect.topLeft());
-    painter.scale(rect.width() / layoutSize.width(), rect.height() / layoutSize.height());
-    painter.setClipRect(QRect(QPoint(), layoutSize));
+    painter.scale(rect.width() / layoutSize.width() / playX, rect.height() / layoutSize.height() / playY);
+    painter.setClipRect(QRectF(0, 0, layoutSize.width() * playX, layoutSize.height() * playY));
     painter.drawPicture(0, 0, picture);
     painter.restore();
 
+    d->setCellSize(1.0);
     const ChartPaintInfo printed = d->paintInfo;
     d->paintInfo = ChartPaintInfo();
     d->plot->setViewport(screenViewport);

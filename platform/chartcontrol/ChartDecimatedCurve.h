@@ -1,0 +1,28 @@
+#pragma once
+#include <qcustomplot.h>
+
+#include <vector>
+
+// A parametric curve (points in their own order, X not sorted: a Nyquist loop) drawn decimated to the
+// pixel grid: of consecutive points that fall into one pixel only the first is drawn, and segments
+// outside the plot are dropped, so a curve of a few hundred thousand points costs about as much as the
+// pixels it crosses.
+class ChartDecimatedCurve : public QCPCurve
+{
+public:
+    ChartDecimatedCurve(QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+    // The size of the grid's cells in pixels of the layout (1; smaller when the paint is scaled up).
+    void setCellSize(double size) { m_cellSize = size > 0 ? size : 1.0; }
+
+    // The pieces of polyline that a paint draws, in pixels (exposed for tests).
+    std::vector<QPolygonF> decimatedLines() const;
+
+protected:
+    void draw(QCPPainter* painter) override;
+
+private:
+    QVector<QPointF> decimatedScatters() const;
+
+    double m_cellSize = 1.0;
+};

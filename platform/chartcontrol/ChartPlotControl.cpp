@@ -1,0 +1,1505 @@
+#include "ChartPlotControl.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPicture>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "ChartAxisTicker.h"
+#include "ChartDecimatedCurve.h"
+#include "ChartPaintLayerable.h"
+#include "ChartPalette.h"
+#include "ChartPlot.h"
+
+namespace {
+
+constexpr int AxisCount = 3;
+constexpr int AnnotationReach = 4; // pixels within which a click takes an annotation line
+constexpr int HandleReach = 6;     // pixels within which a press takes an end of a selected line
+constexpr int MinZoomPixels = 3;
+
+bool pointHidden(double x, double y)
+{
+    return !(std::abs(x) < ChartHiddenValue) || !(std::abs(y) < ChartHiddenValue);
+}
+
+int index(ChartAxis axis)
+{
+    return int(axis);
+}
+
+double squaredDistanceToSegment(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF d = b - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    double t = length2 > 0 ? QPointF::dotProduct(p - a, d) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF q = a + t * d - p;
+    return QPointF::dotProduct(q, q);
+}
+
+double squaredDistance(QPointF a, QPointF b)
+{
+    const QPointF d = a - b;
+    return QPointF::dotProduct(d, d);
+}
+
+Qt::PenStyle penStyle(ChartLineStyle style)
+{
+    switch (style) {
+    case ChartLineStyle::Dash: return Qt::DashLine;
+    case ChartLineStyle::Dot: return Qt::DotLine;
+    case ChartLineStyle::DashDot: return Qt::DashDotLine;
+    case ChartLineStyle::DashDotDot: return Qt::DashDotDotLine;
+    case ChartLineStyle::Solid: break;
+    }
+    return Qt::SolidLine;
+}
+
+QCPScatterStyle scatterStyle(const ChartSeriesStyle& style, const QPen& pen)
+{
+    const double size = 2.0 * std::max(0, style.markerSize) + 2;
+    const QBrush fill(style.color);
+    switch (style.markerShape) {
+    case ChartMarkerShape::None: return QCPScatterStyle(QCPScatterStyle::ssNone);
+    case ChartMarkerShape::Rect: return QCPScatterStyle(QCPScatterStyle::ssSquare, pen, fill, size);
+    case ChartMarkerShape::Circle: return QCPScatterStyle(QCPScatterStyle::ssCircle, pen, fill, size);
+    case ChartMarkerShape::Triangle: return QCPScatterStyle(QCPScatterStyle::ssTriangle, pen, fill, size);
+    case ChartMarkerShape::Diamond: return QCPScatterStyle(QCPScatterStyle::ssDiamond, pen, fill, size);
+    case ChartMarkerShape::Marble: {
+        QRadialGradient gradient(QPointF(-1, -1), 3);
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, style.color);
+        return QCPScatterStyle(QCPScatterStyle::ssCircle, pen, QBrush(gradient), size);
+    }
+    case ChartMarkerShape::HorzLine: {
+        QPainterPath path;
+        path.moveTo(-3, 0);
+        path.lineTo(3, 0);
+        return QCPScatterStyle(path, pen, Qt::NoBrush, size);
+    }
+    case ChartMarkerShape::VertLine: {
+        QPainterPath path;
+        path.moveTo(0, -3);
+        path.lineTo(0, 3);
+        return QCPScatterStyle(path, pen, Qt::NoBrush, size);
+    }
+    case ChartMarkerShape::Cross: return QCPScatterStyle(QCPScatterStyle::ssCross, pen, Qt::NoBrush, size);
+    case ChartMarkerShape::InvertedTriangle:
+        return QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, pen, fill, size);
+    case ChartMarkerShape::Cube: {
+        QPainterPath path;
+        path.addRect(-3, -3, 6, 6);
+        path.moveTo(-3, -3);
+        path.lineTo(-1.5, -4.5);
+        path.lineTo(4.5, -4.5);
+        path.lineTo(4.5, 1.5);
+        path.lineTo(3, 3);
+        path.moveTo(3, -3);
+        path.lineTo(4.5, -4.5);
+        return QCPScatterStyle(path, pen, fill, size);
+    }
+    }
+    return QCPScatterStyle(QCPScatterStyle::ssCircle, pen, fill, size);
+}
+
+} // namespace
+
+class ChartPlotControl::Private
+{
+public:
+    struct Series
+    {
+        std::vector<double> x;
+        std::vector<double> y;
+        ChartSeriesStyle style;
+        std::vector<int> marks;
+        QCPAbstractPlottable* plottable = nullptr;
+        QCPCurve* markScatter = nullptr;
+    };
+    struct Axis
+    {
+        double min = 0;
+        double max = 10;
+        double step = 0;
+        double minorStep = 0;
+        int logBase = 0;
+        bool visible = true;
+        QSharedPointer<ChartAxisTicker> ticker = QSharedPointer<ChartAxisTicker>::create();
+    };
+    struct Annotation
+    {
+        int id;
+        ChartAnnotationLine line;
+    };
+    enum class Drag { None, Owner, Zoom, MoveLine, MoveStart, MoveEnd };
+
+    explicit Private(ChartPlotControl* control);
+
+    // State to plot.
+    void changed();
+    void sync();
+    void rebuildPlottables();
+    void applyAxes();
+    void applyStyles();
+    void applyLook();
+    void ensureLayout() const;
+    void beforeReplot();
+    void afterReplot();
+
+    // Axes.
+    bool xReversed() const;
+    QCPAxis* plotAxis(ChartAxis axis) const;
+    std::pair<double, double> shownRange(ChartAxis axis) const;
+
+    // Drawing of what QCustomPlot does not draw itself.
+    void drawStrips(QCPPainter* painter) const;
+    void drawTitles(QCPPainter* painter) const;
+    void drawAnnotations(QCPPainter* painter) const;
+    void drawRubberBand(QCPPainter* painter) const;
+    QRect titleRect(ChartTitlePlace place) const;
+
+    // Queries.
+    double nearestPoint(int series, QPointF pixel, int* point) const;
+    int annotationIndex(int id) const;
+
+    // Events.
+    bool handleEvent(QEvent* event);
+    void press(QMouseEvent* event);
+    void move(QMouseEvent* event);
+    void release(QMouseEvent* event);
+    void editTitle(ChartTitlePlace place);
+    void showTip(QHelpEvent* event);
+    void replotOverlays();
+    void setCellSize(double size);
+
+    ChartPlotControl* q;
+    ChartPlot* plot;
+    ChartControlListener* listener = nullptr;
+
+    std::vector<Series> series;
+    int points = 0;
+    bool dataDirty = true;
+    mutable bool layoutDirty = true;
+    bool inPaint = false;
+    ChartPaintInfo paintInfo;
+
+    Axis axes[AxisCount];
+    QString titles[4];
+    QFont titleFonts[4];
+    QFont chartFont;
+    int gaps[4] = {90, 40, 30, 50};
+    bool legendVisible = false;
+    QString paletteName = ChartPalette::defaultName();
+    ChartPalette::Colors palette = *ChartPalette::colors(ChartPalette::defaultName());
+    QColor background = Qt::white;
+    QColor plotColor = Qt::white;
+    bool plotColorEnabled = false;
+    int gallery = int(ChartGallery::Lines);
+    quint32 styleFlags = 0;
+    QPen markPen = QPen(QColor(255, 0, 0), 2);
+
+    std::vector<ChartStrip> strips;
+    std::vector<ChartRubberShape> rubber;
+    std::vector<ChartRubberShape> zoomBand;
+
+    bool zoomTool = false;
+    bool zoomed = false;
+    double zoomWindow[AxisCount][2] = {}; // per axis: the shown min and max while zoomed
+
+    std::vector<Annotation> annotations;
+    std::vector<int> selection;
+    int nextAnnotationId = 1;
+
+    Drag drag = Drag::None;
+    QPoint pressPos;
+    int dragId = 0;
+    ChartAnnotationLine dragOrigin;
+    QPointer<QLineEdit> titleEditor;
+};
+
+ChartPlotControl::Private::Private(ChartPlotControl* control) : q(control), plot(new ChartPlot(control))
+{
+    chartFont = QFont(QStringLiteral("DejaVu Sans"), 9);
+    for (QFont& font : titleFonts)
+        font = QFont(QStringLiteral("DejaVu Sans"), 10);
+    titleFonts[int(ChartTitlePlace::Top)].setPointSize(12);
+    titleFonts[int(ChartTitlePlace::Top)].setBold(true);
+
+    plot->setAutoAddPlottableToLegend(false);
+    plot->setNoAntialiasingOnDrag(false);
+    plot->setPlottingHint(QCP::phCacheLabels, true);
+    plot->axisRect()->setAutoMargins(QCP::msNone);
+    plot->xAxis2->setVisible(false);
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis, plot->yAxis2}) {
+        axis->setLabel(QString());
+        axis->setPadding(0);
+    }
+    plot->legend->setVisible(false);
+
+    // Layers, bottom to top: background, grid, strips, prePaint, main (series, marks), axes, legend,
+    // titles, postPaint, overlay, annotations, rubber.
+    plot->addLayer(QStringLiteral("strips"), plot->layer(QStringLiteral("grid")), QCustomPlot::limAbove);
+    plot->addLayer(QStringLiteral("prePaint"), plot->layer(QStringLiteral("strips")), QCustomPlot::limAbove);
+    plot->addLayer(QStringLiteral("titles"), plot->layer(QStringLiteral("legend")), QCustomPlot::limAbove);
+    plot->addLayer(QStringLiteral("postPaint"), plot->layer(QStringLiteral("titles")), QCustomPlot::limAbove);
+    plot->addLayer(QStringLiteral("annotations"), plot->layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
+    plot->addLayer(QStringLiteral("rubber"), plot->layer(QStringLiteral("annotations")), QCustomPlot::limAbove);
+    plot->layer(QStringLiteral("annotations"))->setMode(QCPLayer::lmBuffered);
+    plot->layer(QStringLiteral("rubber"))->setMode(QCPLayer::lmBuffered);
+    plot->setCurrentLayer(QStringLiteral("main"));
+
+    new ChartPaintLayerable(plot, QStringLiteral("strips"), true, [this](QCPPainter* p) { drawStrips(p); });
+    new ChartPaintLayerable(plot, QStringLiteral("prePaint"), true, [this](QCPPainter* p) {
+        if (listener)
+            listener->prePaint(*p, paintInfo);
+    });
+    new ChartPaintLayerable(plot, QStringLiteral("titles"), false, [this](QCPPainter* p) { drawTitles(p); });
+    new ChartPaintLayerable(plot, QStringLiteral("postPaint"), true, [this](QCPPainter* p) {
+        if (listener)
+            listener->postPaint(*p, paintInfo);
+    });
+    new ChartPaintLayerable(plot, QStringLiteral("annotations"), false,
+                            [this](QCPPainter* p) { drawAnnotations(p); });
+    new ChartPaintLayerable(plot, QStringLiteral("rubber"), false, [this](QCPPainter* p) { drawRubberBand(p); });
+
+    for (int a = 0; a < AxisCount; ++a) {
+        const ChartAxis axis = ChartAxis(a);
+        axes[a].ticker->setLabelHook([this, axis](double value, const QString& text) {
+            QString result = text;
+            if (listener && listener->axisLabel(axis, value, result))
+                return result;
+            return text;
+        });
+    }
+
+    QObject::connect(plot, &QCustomPlot::beforeReplot, q, [this] { beforeReplot(); });
+    QObject::connect(plot, &QCustomPlot::afterReplot, q, [this] { afterReplot(); });
+    plot->setEventHandler([this](QEvent* event) { return handleEvent(event); });
+}
+
+void ChartPlotControl::Private::changed()
+{
+    layoutDirty = true;
+    if (!inPaint)
+        plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartPlotControl::Private::sync()
+{
+    const QRect viewport(QPoint(), q->size());
+    if (plot->viewport() != viewport && paintInfo.target == ChartPaintTarget::Screen)
+        plot->setViewport(viewport);
+    if (dataDirty)
+        rebuildPlottables();
+    applyLook();
+    applyAxes();
+    applyStyles();
+}
+
+void ChartPlotControl::Private::rebuildPlottables()
+{
+    plot->clearPlottables();
+    plot->legend->clearItems();
+    for (Series& s : series) {
+        s.plottable = nullptr;
+        s.markScatter = nullptr;
+        bool sorted = true;
+        int drawn = 0;
+        double lastX = -std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < s.x.size(); ++i) {
+            if (pointHidden(s.x[i], s.y[i]))
+                continue;
+            sorted = sorted && s.x[i] >= lastX;
+            lastX = s.x[i];
+            ++drawn;
+        }
+        if (sorted) {
+            auto* graph = new QCPGraph(plot->xAxis, plot->yAxis);
+            QVector<QCPGraphData> data;
+            data.reserve(drawn);
+            for (std::size_t i = 0; i < s.x.size(); ++i)
+                if (!pointHidden(s.x[i], s.y[i]))
+                    data.append(QCPGraphData(s.x[i], s.y[i]));
+            graph->data()->set(data, true);
+            s.plottable = graph;
+        } else {
+            auto* curve = new ChartDecimatedCurve(plot->xAxis, plot->yAxis);
+            QVector<QCPCurveData> data;
+            data.reserve(drawn);
+            for (std::size_t i = 0; i < s.x.size(); ++i)
+                if (!pointHidden(s.x[i], s.y[i]))
+                    data.append(QCPCurveData(double(data.size()), s.x[i], s.y[i]));
+            curve->data()->set(data, true);
+            s.plottable = curve;
+        }
+        s.plottable->setLayer(QStringLiteral("main"));
+    }
+    // The marks go after every series, so they are drawn over all of them.
+    for (Series& s : series) {
+        if (s.marks.empty())
+            continue;
+        auto* marks = new QCPCurve(plot->xAxis, plot->yAxis);
+        QVector<QCPCurveData> data;
+        for (int p : s.marks)
+            if (p >= 0 && std::size_t(p) < s.x.size() && !pointHidden(s.x[p], s.y[p]))
+                data.append(QCPCurveData(double(data.size()), s.x[p], s.y[p]));
+        marks->data()->set(data, true);
+        marks->setLineStyle(QCPCurve::lsNone);
+        s.markScatter = marks;
+    }
+    dataDirty = false;
+}
+
+bool ChartPlotControl::Private::xReversed() const
+{
+    const auto [a, b] = shownRange(ChartAxis::X);
+    return a > b;
+}
+
+QCPAxis* ChartPlotControl::Private::plotAxis(ChartAxis axis) const
+{
+    // The Y axis stands at the minimum of X: on the right when X runs from right to left.
+    switch (axis) {
+    case ChartAxis::X: return plot->xAxis;
+    case ChartAxis::Y: return xReversed() ? plot->yAxis2 : plot->yAxis;
+    case ChartAxis::Y2: return xReversed() ? plot->yAxis : plot->yAxis2;
+    }
+    return plot->yAxis;
+}
+
+std::pair<double, double> ChartPlotControl::Private::shownRange(ChartAxis axis) const
+{
+    const int a = index(axis);
+    if (zoomed)
+        return {zoomWindow[a][0], zoomWindow[a][1]};
+    return {axes[a].min, axes[a].max};
+}
+
+void ChartPlotControl::Private::applyLook()
+{
+    plot->axisRect()->setMargins(QMargins(gaps[0], gaps[2], gaps[1], gaps[3]));
+    plot->setBackground(QBrush(background));
+    plot->axisRect()->setBackground(QBrush(plotColorEnabled ? plotColor : background));
+    plot->legend->setFont(chartFont);
+    plot->legend->setVisible(legendVisible && plot->legend->itemCount() > 0);
+}
+
+void ChartPlotControl::Private::applyAxes()
+{
+    for (int a = 0; a < AxisCount; ++a) {
+        const ChartAxis axis = ChartAxis(a);
+        QCPAxis* target = plotAxis(axis);
+        auto [lower, upper] = shownRange(axis);
+        const bool reversed = lower > upper;
+        if (reversed)
+            std::swap(lower, upper);
+        const bool log = axes[a].logBase == 10;
+        if (log) {
+            if (!(upper > 0))
+                upper = 10;
+            if (!(lower > 0))
+                lower = upper / 1000;
+        }
+        if (!(upper > lower)) {
+            const double half = lower == 0 ? 0.5 : std::abs(lower) * 0.05;
+            lower -= half;
+            upper += half;
+        }
+        axes[a].ticker->configure(axes[a].step, axes[a].minorStep, log);
+        target->setTicker(axes[a].ticker);
+        target->setScaleType(log ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+        target->setRange(lower, upper);
+        target->setRangeReversed(reversed);
+        target->setVisible(axes[a].visible);
+        target->setTickLabelFont(chartFont);
+        target->grid()->setVisible(false);
+    }
+}
+
+void ChartPlotControl::Private::applyStyles()
+{
+    for (Series& s : series) {
+        if (!s.plottable)
+            continue;
+        const ChartSeriesStyle& style = s.style;
+        QCPAxis* valueAxis = plotAxis(style.axis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y);
+        s.plottable->setValueAxis(valueAxis);
+        const QColor lineColor = style.border ? style.lineColor : style.color;
+        QPen pen(lineColor, std::max(0, style.lineWidth), penStyle(style.lineStyle));
+        if (style.lineWidth <= 0)
+            pen.setStyle(Qt::NoPen);
+        const QPen markerPen(style.border ? style.lineColor : style.color, 1);
+        const auto gallery = ChartGallery(style.gallery);
+        const bool noLine = gallery == ChartGallery::Marks || gallery == ChartGallery::Scatter;
+        s.plottable->setPen(pen);
+        s.plottable->setName(style.legendText);
+        if (auto* graph = qobject_cast<QCPGraph*>(s.plottable)) {
+            graph->setLineStyle(noLine ? QCPGraph::lsNone
+                                       : gallery == ChartGallery::Bar ? QCPGraph::lsImpulse : QCPGraph::lsLine);
+            QColor fill = style.color;
+            fill.setAlpha(80);
+            graph->setBrush(gallery == ChartGallery::Area ? QBrush(fill) : QBrush(Qt::NoBrush));
+            graph->setScatterStyle(scatterStyle(style, markerPen));
+            graph->setScatterSkip(std::max(0, style.markerStep - 1));
+        } else if (auto* curve = qobject_cast<QCPCurve*>(s.plottable)) {
+            curve->setLineStyle(noLine ? QCPCurve::lsNone : QCPCurve::lsLine);
+            curve->setScatterStyle(scatterStyle(style, markerPen));
+            curve->setScatterSkip(std::max(0, style.markerStep - 1));
+        }
+        const bool inLegend = plot->legend->hasItemWithPlottable(s.plottable);
+        if (!style.legendText.isEmpty() && !inLegend)
+            s.plottable->addToLegend();
+        else if (style.legendText.isEmpty() && inLegend)
+            s.plottable->removeFromLegend();
+        if (s.markScatter) {
+            s.markScatter->setValueAxis(valueAxis);
+            s.markScatter->setPen(markPen);
+            s.markScatter->setScatterStyle(
+                QCPScatterStyle(QCPScatterStyle::ssCross, markPen, Qt::NoBrush, 2.0 * (style.markerSize + 1)));
+        }
+    }
+    plot->legend->setVisible(legendVisible && plot->legend->itemCount() > 0);
+}
+
+void ChartPlotControl::Private::ensureLayout() const
+{
+    const QRect viewport(QPoint(), q->size());
+    if (!layoutDirty && plot->viewport() == viewport)
+        return;
+    auto* self = const_cast<Private*>(this);
+    self->sync();
+    plot->layoutNow();
+    layoutDirty = false;
+}
+
+void ChartPlotControl::Private::beforeReplot()
+{
+    inPaint = true;
+    sync();
+    plot->layoutNow();
+    paintInfo.clientSize = plot->viewport().size();
+    paintInfo.plotRect = plot->axisRect()->rect();
+    if (listener) {
+        listener->paintStarting(paintInfo);
+        applyAxes();
+    }
+    layoutDirty = false;
+}
+
+void ChartPlotControl::Private::afterReplot()
+{
+    if (listener)
+        listener->paintFinished(paintInfo);
+    inPaint = false;
+}
+
+void ChartPlotControl::Private::drawStrips(QCPPainter* painter) const
+{
+    const QRect area = plot->axisRect()->rect();
+    for (const ChartStrip& strip : strips) {
+        QRectF r;
+        if (strip.axis == ChartAxis::X) {
+            const double a = plot->xAxis->coordToPixel(strip.from), b = plot->xAxis->coordToPixel(strip.to);
+            r = QRectF(QPointF(std::min(a, b), area.top()), QPointF(std::max(a, b), area.bottom() + 1));
+        } else {
+            QCPAxis* axis = plotAxis(strip.axis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y);
+            const double a = axis->coordToPixel(strip.from), b = axis->coordToPixel(strip.to);
+            r = QRectF(QPointF(area.left(), std::min(a, b)), QPointF(area.right() + 1, std::max(a, b)));
+        }
+        if (r.width() < 1 && strip.axis == ChartAxis::X)
+            r.setWidth(1);
+        if (r.height() < 1 && strip.axis != ChartAxis::X)
+            r.setHeight(1);
+        painter->fillRect(r, strip.color);
+    }
+}
+
+QRect ChartPlotControl::Private::titleRect(ChartTitlePlace place) const
+{
+    const int p = int(place);
+    const QFontMetrics metrics(titleFonts[p]);
+    const int length = std::max(80, metrics.horizontalAdvance(titles[p]) + 8);
+    const int thickness = metrics.height() + 2;
+    const QRect area = plot->axisRect()->rect();
+    const QRect client = plot->viewport();
+    switch (place) {
+    case ChartTitlePlace::Top:
+        return QRect(area.center().x() - length / 2, std::max(2, (area.top() - thickness) / 2), length, thickness);
+    case ChartTitlePlace::Bottom:
+        return QRect(area.center().x() - length / 2, client.bottom() - thickness - 2, length, thickness);
+    case ChartTitlePlace::Left:
+        return QRect(client.left() + 4, area.center().y() - length / 2, thickness, length);
+    case ChartTitlePlace::Right:
+        return QRect(client.right() - 4 - thickness, area.center().y() - length / 2, thickness, length);
+    }
+    return {};
+}
+
+void ChartPlotControl::Private::drawTitles(QCPPainter* painter) const
+{
+    painter->setAntialiasing(true);
+    for (int p = 0; p < 4; ++p) {
+        if (titles[p].isEmpty())
+            continue;
+        const auto place = ChartTitlePlace(p);
+        const QRect r = titleRect(place);
+        painter->setFont(titleFonts[p]);
+        painter->setPen(Qt::black);
+        if (place == ChartTitlePlace::Left || place == ChartTitlePlace::Right) {
+            painter->save();
+            painter->translate(QRectF(r).center());
+            painter->rotate(place == ChartTitlePlace::Left ? -90 : 90);
+            painter->drawText(QRectF(-r.height() / 2.0, -r.width() / 2.0, r.height(), r.width()), Qt::AlignCenter,
+                              titles[p]);
+            painter->restore();
+        } else {
+            painter->drawText(r, Qt::AlignCenter, titles[p]);
+        }
+    }
+}
+
+void ChartPlotControl::Private::drawAnnotations(QCPPainter* painter) const
+{
+    painter->setAntialiasing(true);
+    for (const Annotation& a : annotations) {
+        const bool selected = std::find(selection.begin(), selection.end(), a.id) != selection.end();
+        painter->setPen(QPen(a.line.color, 1));
+        painter->drawLine(a.line.start, a.line.end);
+        if (selected && paintInfo.target == ChartPaintTarget::Screen) {
+            painter->setPen(QPen(Qt::black, 1));
+            painter->setBrush(Qt::white);
+            for (QPoint end : {a.line.start, a.line.end})
+                painter->drawRect(QRect(end - QPoint(3, 3), QSize(6, 6)));
+            painter->setBrush(Qt::NoBrush);
+        }
+    }
+}
+
+void ChartPlotControl::Private::drawRubberBand(QCPPainter* painter) const
+{
+    painter->setAntialiasing(false);
+    painter->setBrush(Qt::NoBrush);
+    for (const auto* shapes : {&rubber, &zoomBand}) {
+        for (const ChartRubberShape& shape : *shapes) {
+            painter->setPen(shape.pen);
+            switch (shape.kind) {
+            case ChartRubberShape::Kind::Line: painter->drawLine(shape.a, shape.b); break;
+            case ChartRubberShape::Kind::Rect: painter->drawRect(QRect(shape.a, shape.b).normalized()); break;
+            case ChartRubberShape::Kind::Cross:
+                painter->drawLine(shape.a - QPoint(shape.arm, 0), shape.a + QPoint(shape.arm, 0));
+                painter->drawLine(shape.a - QPoint(0, shape.arm), shape.a + QPoint(0, shape.arm));
+                break;
+            }
+        }
+    }
+}
+
+double ChartPlotControl::Private::nearestPoint(int s, QPointF pixel, int* point) const
+{
+    *point = -1;
+    if (s < 0 || std::size_t(s) >= series.size())
+        return std::numeric_limits<double>::infinity();
+    ensureLayout();
+    const Series& data = series[std::size_t(s)];
+    QCPAxis* xAxis = plot->xAxis;
+    QCPAxis* yAxis = plotAxis(data.style.axis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y);
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < data.x.size(); ++i) {
+        if (pointHidden(data.x[i], data.y[i]))
+            continue;
+        const double dx = xAxis->coordToPixel(data.x[i]) - pixel.x();
+        const double dy = yAxis->coordToPixel(data.y[i]) - pixel.y();
+        const double d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            *point = int(i);
+        }
+    }
+    return best;
+}
+
+int ChartPlotControl::Private::annotationIndex(int id) const
+{
+    for (std::size_t i = 0; i < annotations.size(); ++i)
+        if (annotations[i].id == id)
+            return int(i);
+    return -1;
+}
+
+void ChartPlotControl::Private::replotOverlays()
+{
+    if (inPaint)
+        return;
+    plot->layer(QStringLiteral("annotations"))->replot();
+    plot->layer(QStringLiteral("rubber"))->replot();
+}
+
+void ChartPlotControl::Private::setCellSize(double size)
+{
+    for (Series& s : series)
+        if (auto* curve = dynamic_cast<ChartDecimatedCurve*>(s.plottable))
+            curve->setCellSize(size);
+}
+
+bool ChartPlotControl::Private::handleEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: press(static_cast<QMouseEvent*>(event)); return true;
+    case QEvent::MouseMove: move(static_cast<QMouseEvent*>(event)); return true;
+    case QEvent::MouseButtonRelease: release(static_cast<QMouseEvent*>(event)); return true;
+    case QEvent::MouseButtonDblClick: {
+        const ChartHit hit = q->hitTest(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (hit.hitClass == ChartHitClass::Title)
+            editTitle(ChartTitlePlace(hit.series));
+        return true;
+    }
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && !selection.empty()) {
+            const std::vector<int> doomed = selection;
+            for (int id : doomed)
+                q->removeAnnotation(id);
+            return true;
+        }
+        return false;
+    case QEvent::ToolTip: showTip(static_cast<QHelpEvent*>(event)); return true;
+    default: return false;
+    }
+}
+
+void ChartPlotControl::Private::press(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (titleEditor)
+        titleEditor->clearFocus();
+    if (event->button() == Qt::RightButton) {
+        if (listener)
+            listener->rightButtonDown(pos);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressPos = pos;
+    if (listener && listener->leftButtonDown(pos)) {
+        drag = Drag::Owner;
+        return;
+    }
+    drag = Drag::None;
+    const int id = q->annotationAt(pos);
+    for (int selected : selection) {
+        const auto line = q->annotation(selected);
+        if (!line)
+            continue;
+        if (squaredDistance(pos, line->start) <= HandleReach * HandleReach)
+            drag = Drag::MoveStart;
+        else if (squaredDistance(pos, line->end) <= HandleReach * HandleReach)
+            drag = Drag::MoveEnd;
+        if (drag != Drag::None) {
+            dragId = selected;
+            dragOrigin = *line;
+            return;
+        }
+    }
+    if (id) {
+        if (selection != std::vector<int>{id}) {
+            q->selectAnnotation(id);
+        }
+        drag = Drag::MoveLine;
+        dragId = id;
+        dragOrigin = *q->annotation(id);
+        return;
+    }
+    if (!selection.empty())
+        q->clearAnnotationSelection();
+    if (zoomTool) {
+        drag = Drag::Zoom;
+        zoomBand = {ChartRubberShape{ChartRubberShape::Kind::Rect, pos, pos, 0, QPen(Qt::gray, 1, Qt::DotLine)}};
+        replotOverlays();
+    }
+}
+
+void ChartPlotControl::Private::move(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QPoint delta = pos - pressPos;
+    switch (drag) {
+    case Drag::Zoom:
+        zoomBand.front().b = pos;
+        replotOverlays();
+        return;
+    case Drag::MoveLine:
+    case Drag::MoveStart:
+    case Drag::MoveEnd: {
+        const int i = annotationIndex(dragId);
+        if (i < 0)
+            return;
+        ChartAnnotationLine& line = annotations[std::size_t(i)].line;
+        if (drag != Drag::MoveEnd)
+            line.start = dragOrigin.start + delta;
+        if (drag != Drag::MoveStart)
+            line.end = dragOrigin.end + delta;
+        replotOverlays();
+        return;
+    }
+    case Drag::Owner:
+    case Drag::None:
+        if (listener)
+            listener->mouseMoving(pos);
+        return;
+    }
+}
+
+void ChartPlotControl::Private::release(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const Drag ended = drag;
+    drag = Drag::None;
+    if (ended == Drag::MoveLine || ended == Drag::MoveStart || ended == Drag::MoveEnd)
+        return;
+    if (ended == Drag::Zoom) {
+        zoomBand.clear();
+        replotOverlays();
+        const QRect r = QRect(pressPos, pos).normalized();
+        if (r.width() >= MinZoomPixels && r.height() >= MinZoomPixels) {
+            const QPointF a = q->pixelToValue(r.bottomLeft()), b = q->pixelToValue(r.topRight());
+            // Keep each axis running the way it runs now.
+            const auto [x0, x1] = shownRange(ChartAxis::X);
+            const auto [y0, y1] = shownRange(ChartAxis::Y);
+            const double left = std::min(a.x(), b.x()), right = std::max(a.x(), b.x());
+            const double low = std::min(a.y(), b.y()), high = std::max(a.y(), b.y());
+            q->zoomTo(x0 > x1 ? right : left, y0 > y1 ? high : low, x0 > x1 ? left : right, y0 > y1 ? low : high);
+            if (listener)
+                listener->zoomedTo(zoomWindow[2][0], zoomWindow[0][0], zoomWindow[2][1], zoomWindow[0][1]);
+        }
+    }
+    if (listener)
+        listener->leftButtonUp(pos);
+}
+
+void ChartPlotControl::Private::editTitle(ChartTitlePlace place)
+{
+    ensureLayout();
+    QRect r = titleRect(place);
+    if (place == ChartTitlePlace::Left || place == ChartTitlePlace::Right)
+        r = QRect(r.center().x() - 100, r.center().y() - r.width() / 2, 200, r.width());
+    delete titleEditor;
+    titleEditor = new QLineEdit(titles[int(place)], plot);
+    titleEditor->setFont(titleFonts[int(place)]);
+    titleEditor->setGeometry(r.intersected(plot->rect()));
+    titleEditor->selectAll();
+    titleEditor->show();
+    titleEditor->setFocus();
+    QLineEdit* editor = titleEditor;
+    QObject::connect(editor, &QLineEdit::editingFinished, q, [this, editor, place] {
+        const QString text = editor->text();
+        editor->deleteLater();
+        if (text == titles[int(place)])
+            return;
+        q->setTitle(place, text);
+        if (listener)
+            listener->titleChanged(place, text);
+    });
+}
+
+void ChartPlotControl::Private::showTip(QHelpEvent* event)
+{
+    const QPoint pos = event->pos();
+    const ChartHit hit = q->hitTest(pos);
+    QString text;
+    if (hit.hitClass == ChartHitClass::Point) {
+        const Series& s = series[std::size_t(hit.series)];
+        text = QStringLiteral("X=%1, Y=%2").arg(s.x[std::size_t(hit.point)], 0, 'g', 6).arg(s.y[std::size_t(hit.point)], 0, 'g', 6);
+    }
+    if (hit.hitClass == ChartHitClass::Point || hit.hitClass == ChartHitClass::Plot) {
+        if (listener)
+            listener->tip(hit, pos, text);
+    }
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), text, plot);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+ChartPlotControl::ChartPlotControl(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this))
+{
+    resize(640, 480);
+}
+
+ChartPlotControl::~ChartPlotControl()
+{
+    d->listener = nullptr;
+}
+
+void ChartPlotControl::setListener(ChartControlListener* listener)
+{
+    d->listener = listener;
+}
+
+void ChartPlotControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    d->plot->setGeometry(rect());
+    d->layoutDirty = true;
+}
+
+void ChartPlotControl::openData(int seriesCount, int pointCount)
+{
+    seriesCount = std::max(0, seriesCount);
+    pointCount = std::max(0, pointCount);
+    d->series.resize(std::size_t(seriesCount));
+    d->points = pointCount;
+    for (auto& s : d->series) {
+        s.x.assign(std::size_t(pointCount), ChartHiddenValue);
+        s.y.assign(std::size_t(pointCount), ChartHiddenValue);
+        s.marks.clear();
+    }
+    d->dataDirty = true;
+}
+
+void ChartPlotControl::setPoint(int series, int point, double x, double y)
+{
+    if (series < 0 || series >= seriesCount() || point < 0 || point >= d->points)
+        return;
+    d->series[std::size_t(series)].x[std::size_t(point)] = x;
+    d->series[std::size_t(series)].y[std::size_t(point)] = y;
+    d->dataDirty = true;
+}
+
+void ChartPlotControl::setSeriesData(int series, const std::vector<double>& x, const std::vector<double>& y)
+{
+    if (series < 0 || series >= seriesCount())
+        return;
+    auto& s = d->series[std::size_t(series)];
+    const std::size_t n = std::min({x.size(), y.size(), std::size_t(d->points)});
+    std::copy_n(x.begin(), n, s.x.begin());
+    std::copy_n(y.begin(), n, s.y.begin());
+    std::fill(s.x.begin() + std::ptrdiff_t(n), s.x.end(), ChartHiddenValue);
+    std::fill(s.y.begin() + std::ptrdiff_t(n), s.y.end(), ChartHiddenValue);
+    d->dataDirty = true;
+}
+
+void ChartPlotControl::closeData()
+{
+    d->dataDirty = true;
+    d->changed();
+}
+
+void ChartPlotControl::clearData()
+{
+    d->series.clear();
+    d->points = 0;
+    d->dataDirty = true;
+    d->changed();
+}
+
+int ChartPlotControl::seriesCount() const
+{
+    return int(d->series.size());
+}
+
+int ChartPlotControl::pointCount() const
+{
+    return d->points;
+}
+
+double ChartPlotControl::pointX(int series, int point) const
+{
+    if (series < 0 || series >= seriesCount() || point < 0 || point >= d->points)
+        return ChartHiddenValue;
+    return d->series[std::size_t(series)].x[std::size_t(point)];
+}
+
+double ChartPlotControl::pointY(int series, int point) const
+{
+    if (series < 0 || series >= seriesCount() || point < 0 || point >= d->points)
+        return ChartHiddenValue;
+    return d->series[std::size_t(series)].y[std::size_t(point)];
+}
+
+void ChartPlotControl::setSeriesStyle(int series, const ChartSeriesStyle& style)
+{
+    if (series < 0 || series >= seriesCount())
+        return;
+    d->series[std::size_t(series)].style = style;
+    d->changed();
+}
+
+ChartSeriesStyle ChartPlotControl::seriesStyle(int series) const
+{
+    if (series < 0 || series >= seriesCount())
+        return {};
+    return d->series[std::size_t(series)].style;
+}
+
+void ChartPlotControl::setPointMarks(int series, const std::vector<int>& points)
+{
+    if (series < 0 || series >= seriesCount())
+        return;
+    d->series[std::size_t(series)].marks = points;
+    d->dataDirty = true;
+    d->changed();
+}
+
+void ChartPlotControl::setPointMarkPen(const QPen& pen)
+{
+    d->markPen = pen;
+    d->changed();
+}
+
+void ChartPlotControl::setAxisMin(ChartAxis axis, double value)
+{
+    d->axes[index(axis)].min = value;
+    d->changed();
+}
+
+double ChartPlotControl::axisMin(ChartAxis axis) const
+{
+    return d->axes[index(axis)].min;
+}
+
+void ChartPlotControl::setAxisMax(ChartAxis axis, double value)
+{
+    d->axes[index(axis)].max = value;
+    d->changed();
+}
+
+double ChartPlotControl::axisMax(ChartAxis axis) const
+{
+    return d->axes[index(axis)].max;
+}
+
+void ChartPlotControl::setAxisStep(ChartAxis axis, double step)
+{
+    d->axes[index(axis)].step = step;
+    d->changed();
+}
+
+double ChartPlotControl::axisStep(ChartAxis axis) const
+{
+    return d->axes[index(axis)].step;
+}
+
+void ChartPlotControl::setAxisMinorStep(ChartAxis axis, double step)
+{
+    d->axes[index(axis)].minorStep = step;
+    d->changed();
+}
+
+double ChartPlotControl::axisMinorStep(ChartAxis axis) const
+{
+    return d->axes[index(axis)].minorStep;
+}
+
+void ChartPlotControl::setAxisLogBase(ChartAxis axis, int base)
+{
+    d->axes[index(axis)].logBase = base;
+    d->changed();
+}
+
+int ChartPlotControl::axisLogBase(ChartAxis axis) const
+{
+    return d->axes[index(axis)].logBase;
+}
+
+void ChartPlotControl::setAxisVisible(ChartAxis axis, bool visible)
+{
+    d->axes[index(axis)].visible = visible;
+    d->changed();
+}
+
+bool ChartPlotControl::axisVisible(ChartAxis axis) const
+{
+    return d->axes[index(axis)].visible;
+}
+
+std::pair<double, double> ChartPlotControl::visibleRange(ChartAxis axis) const
+{
+    d->ensureLayout();
+    const QCPRange range = d->plotAxis(axis)->range();
+    if (d->axes[index(axis)].logBase == 10)
+        return {std::log10(range.lower), std::log10(range.upper)};
+    return {range.lower, range.upper};
+}
+
+void ChartPlotControl::recalcScale()
+{
+    for (int a = 0; a < AxisCount; ++a) {
+        const auto axis = ChartAxis(a);
+        const bool log = d->axes[a].logBase == 10;
+        double lower = std::numeric_limits<double>::infinity(), upper = -lower;
+        for (const auto& s : d->series) {
+            if (axis != ChartAxis::X && (s.style.axis == ChartAxis::Y2) != (axis == ChartAxis::Y2))
+                continue;
+            const auto& values = axis == ChartAxis::X ? s.x : s.y;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (pointHidden(s.x[i], s.y[i]) || (log && !(values[i] > 0)))
+                    continue;
+                lower = std::min(lower, values[i]);
+                upper = std::max(upper, values[i]);
+            }
+        }
+        if (lower <= upper) {
+            d->axes[a].min = lower;
+            d->axes[a].max = upper;
+        }
+    }
+    d->changed();
+}
+
+void ChartPlotControl::setTitle(ChartTitlePlace place, const QString& text)
+{
+    d->titles[int(place)] = text;
+    d->changed();
+}
+
+QString ChartPlotControl::title(ChartTitlePlace place) const
+{
+    return d->titles[int(place)];
+}
+
+void ChartPlotControl::setTitleFont(ChartTitlePlace place, const QFont& font)
+{
+    d->titleFonts[int(place)] = font;
+    d->changed();
+}
+
+QFont ChartPlotControl::titleFont(ChartTitlePlace place) const
+{
+    return d->titleFonts[int(place)];
+}
+
+void ChartPlotControl::setChartFont(const QFont& font)
+{
+    d->chartFont = font;
+    d->changed();
+}
+
+QFont ChartPlotControl::chartFont() const
+{
+    return d->chartFont;
+}
+
+void ChartPlotControl::setGap(ChartSide side, int pixels)
+{
+    d->gaps[int(side)] = std::max(0, pixels);
+    d->changed();
+}
+
+int ChartPlotControl::gap(ChartSide side) const
+{
+    return d->gaps[int(side)];
+}
+
+void ChartPlotControl::setLegendVisible(bool visible)
+{
+    d->legendVisible = visible;
+    d->changed();
+}
+
+bool ChartPlotControl::legendVisible() const
+{
+    return d->legendVisible;
+}
+
+void ChartPlotControl::setPaletteName(const QString& name)
+{
+    const auto colors = ChartPalette::colors(name);
+    if (!colors)
+        return;
+    d->paletteName = name;
+    d->palette = *colors;
+    d->changed();
+}
+
+QString ChartPlotControl::paletteName() const
+{
+    return d->paletteName;
+}
+
+QColor ChartPlotControl::paletteColor(int index) const
+{
+    if (index < 0 || index >= int(d->palette.size()))
+        return {};
+    return d->palette[std::size_t(index)];
+}
+
+void ChartPlotControl::setBackgroundColor(const QColor& color)
+{
+    d->background = color;
+    d->changed();
+}
+
+QColor ChartPlotControl::backgroundColor() const
+{
+    return d->background;
+}
+
+void ChartPlotControl::setPlotColor(const QColor& color)
+{
+    d->plotColor = color;
+    d->changed();
+}
+
+QColor ChartPlotControl::plotColor() const
+{
+    return d->plotColor;
+}
+
+void ChartPlotControl::setPlotColorEnabled(bool on)
+{
+    d->plotColorEnabled = on;
+    d->changed();
+}
+
+bool ChartPlotControl::plotColorEnabled() const
+{
+    return d->plotColorEnabled;
+}
+
+void ChartPlotControl::setGallery(int gallery)
+{
+    d->gallery = gallery;
+}
+
+int ChartPlotControl::gallery() const
+{
+    return d->gallery;
+}
+
+void ChartPlotControl::setStyleFlags(quint32 flags)
+{
+    d->styleFlags = flags;
+}
+
+quint32 ChartPlotControl::styleFlags() const
+{
+    return d->styleFlags;
+}
+
+void ChartPlotControl::setStrips(const std::vector<ChartStrip>& strips)
+{
+    d->strips = strips;
+    d->changed();
+}
+
+std::vector<ChartStrip> ChartPlotControl::strips() const
+{
+    return d->strips;
+}
+
+void ChartPlotControl::setRubberBand(const std::vector<ChartRubberShape>& shapes)
+{
+    d->rubber = shapes;
+    d->replotOverlays();
+}
+
+std::vector<ChartRubberShape> ChartPlotControl::rubberBand() const
+{
+    return d->rubber;
+}
+
+void ChartPlotControl::setZoomTool(bool on)
+{
+    d->zoomTool = on;
+    if (!on)
+        d->zoomed = false;
+    d->changed();
+}
+
+bool ChartPlotControl::zoomTool() const
+{
+    return d->zoomTool;
+}
+
+void ChartPlotControl::zoomTo(double x0, double y0, double x1, double y1)
+{
+    // The Y2 axis shows what lies beside the Y window.
+    d->ensureLayout();
+    QCPAxis* y = d->plotAxis(ChartAxis::Y);
+    QCPAxis* y2 = d->plotAxis(ChartAxis::Y2);
+    const double y2From = y2->pixelToCoord(y->coordToPixel(y0));
+    const double y2To = y2->pixelToCoord(y->coordToPixel(y1));
+    const auto [y2Min, y2Max] = d->shownRange(ChartAxis::Y2);
+    const bool y2Reversed = y2Min > y2Max;
+    d->zoomWindow[index(ChartAxis::X)][0] = x0;
+    d->zoomWindow[index(ChartAxis::X)][1] = x1;
+    d->zoomWindow[index(ChartAxis::Y)][0] = y0;
+    d->zoomWindow[index(ChartAxis::Y)][1] = y1;
+    d->zoomWindow[index(ChartAxis::Y2)][0] = y2Reversed ? std::max(y2From, y2To) : std::min(y2From, y2To);
+    d->zoomWindow[index(ChartAxis::Y2)][1] = y2Reversed ? std::min(y2From, y2To) : std::max(y2From, y2To);
+    d->zoomTool = true;
+    d->zoomed = true;
+    d->changed();
+}
+
+QPointF ChartPlotControl::valueToPixel(double x, double y, ChartAxis yAxis) const
+{
+    d->ensureLayout();
+    return {d->plot->xAxis->coordToPixel(x), d->plotAxis(yAxis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y)->coordToPixel(y)};
+}
+
+QPointF ChartPlotControl::pixelToValue(QPointF pixel, ChartAxis yAxis) const
+{
+    d->ensureLayout();
+    return {d->plot->xAxis->pixelToCoord(pixel.x()),
+            d->plotAxis(yAxis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y)->pixelToCoord(pixel.y())};
+}
+
+ChartHit ChartPlotControl::hitTest(QPoint pixel) const
+{
+    d->ensureLayout();
+    ChartHit hit;
+    if (!QRect(QPoint(), size()).contains(pixel))
+        return hit;
+    for (int p = 0; p < 4; ++p) {
+        if (!d->titles[p].isEmpty() && d->titleRect(ChartTitlePlace(p)).contains(pixel)) {
+            hit.hitClass = ChartHitClass::Title;
+            hit.series = p;
+            return hit;
+        }
+    }
+    if (d->plot->legend->visible() && d->plot->legend->outerRect().contains(pixel)) {
+        hit.hitClass = ChartHitClass::Legend;
+        return hit;
+    }
+    const QRect area = d->plot->axisRect()->rect();
+    if (area.contains(pixel)) {
+        double best = std::numeric_limits<double>::infinity();
+        for (int s = 0; s < seriesCount(); ++s) {
+            int point = -1;
+            const double distance = d->nearestPoint(s, pixel, &point);
+            const double reach = d->series[std::size_t(s)].style.markerSize + 4.0;
+            if (point >= 0 && distance <= reach * reach && distance < best) {
+                best = distance;
+                hit.series = s;
+                hit.point = point;
+            }
+        }
+        hit.hitClass = hit.point >= 0 ? ChartHitClass::Point : ChartHitClass::Plot;
+        return hit;
+    }
+    const bool besideVertically = pixel.y() >= area.top() && pixel.y() <= area.bottom();
+    const ChartAxis leftAxis = d->xReversed() ? ChartAxis::Y2 : ChartAxis::Y;
+    const ChartAxis rightAxis = d->xReversed() ? ChartAxis::Y : ChartAxis::Y2;
+    auto axisClass = [](ChartAxis axis) { return axis == ChartAxis::Y ? ChartHitClass::YAxis : ChartHitClass::Y2Axis; };
+    if (besideVertically && pixel.x() < area.left() && d->axes[index(leftAxis)].visible)
+        hit.hitClass = axisClass(leftAxis);
+    else if (besideVertically && pixel.x() > area.right() && d->axes[index(rightAxis)].visible)
+        hit.hitClass = axisClass(rightAxis);
+    else if (pixel.x() >= area.left() && pixel.x() <= area.right() && pixel.y() > area.bottom() &&
+             d->axes[index(ChartAxis::X)].visible)
+        hit.hitClass = ChartHitClass::XAxis;
+    else
+        hit.hitClass = ChartHitClass::Background;
+    return hit;
+}
+
+int ChartPlotControl::nearestPoint(int series, QPointF pixel) const
+{
+    int point = -1;
+    d->nearestPoint(series, pixel, &point);
+    return point;
+}
+
+QRect ChartPlotControl::plotRect() const
+{
+    d->ensureLayout();
+    return d->plot->axisRect()->rect();
+}
+
+QSize ChartPlotControl::clientSize() const
+{
+    return size();
+}
+
+int ChartPlotControl::addAnnotationLine(const ChartAnnotationLine& line)
+{
+    const int id = d->nextAnnotationId++;
+    d->annotations.push_back({id, line});
+    d->replotOverlays();
+    if (d->listener)
+        d->listener->annotationCreated(id);
+    return id;
+}
+
+int ChartPlotControl::annotationCount() const
+{
+    return int(d->annotations.size());
+}
+
+int ChartPlotControl::annotationId(int index) const
+{
+    if (index < 0 || index >= annotationCount())
+        return 0;
+    return d->annotations[std::size_t(index)].id;
+}
+
+std::optional<ChartAnnotationLine> ChartPlotControl::annotation(int id) const
+{
+    const int i = d->annotationIndex(id);
+    if (i < 0)
+        return std::nullopt;
+    return d->annotations[std::size_t(i)].line;
+}
+
+void ChartPlotControl::setAnnotation(int id, const ChartAnnotationLine& line)
+{
+    const int i = d->annotationIndex(id);
+    if (i < 0)
+        return;
+    d->annotations[std::size_t(i)].line = line;
+    d->replotOverlays();
+}
+
+void ChartPlotControl::removeAnnotation(int id)
+{
+    const int i = d->annotationIndex(id);
+    if (i < 0)
+        return;
+    d->annotations.erase(d->annotations.begin() + i);
+    const auto selected = std::find(d->selection.begin(), d->selection.end(), id);
+    const bool wasSelected = selected != d->selection.end();
+    if (wasSelected)
+        d->selection.erase(selected);
+    d->replotOverlays();
+    if (d->listener) {
+        d->listener->annotationDeleted(id);
+        if (wasSelected)
+            d->listener->annotationSelectionChanged();
+    }
+}
+
+int ChartPlotControl::annotationAt(QPoint pixel) const
+{
+    // The topmost (last added) line within reach.
+    for (auto it = d->annotations.rbegin(); it != d->annotations.rend(); ++it)
+        if (squaredDistanceToSegment(pixel, it->line.start, it->line.end) <= AnnotationReach * AnnotationReach)
+            return it->id;
+    return 0;
+}
+
+std::vector<int> ChartPlotControl::selectedAnnotations() const
+{
+    return d->selection;
+}
+
+void ChartPlotControl::selectAnnotation(int id)
+{
+    if (d->annotationIndex(id) < 0 || std::find(d->selection.begin(), d->selection.end(), id) != d->selection.end())
+        return;
+    d->selection.push_back(id);
+    d->replotOverlays();
+    if (d->listener)
+        d->listener->annotationSelectionChanged();
+}
+
+void ChartPlotControl::clearAnnotationSelection()
+{
+    if (d->selection.empty())
+        return;
+    d->selection.clear();
+    d->replotOverlays();
+    if (d->listener)
+        d->listener->annotationSelectionChanged();
+}
+
+void ChartPlotControl::requestPaint()
+{
+    if (!d->inPaint)
+        d->plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartPlotControl::paintNow()
+{
+    if (d->inPaint)
+        return;
+    d->plot->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void ChartPlotControl::updateLayout()
+{
+    d->layoutDirty = true;
+    d->ensureLayout();
+}
+
+void ChartPlotControl::paint(QPainter& painter, const QRectF& rect)
+{
+    if (d->inPaint || rect.width() < 1 || rect.height() < 1)
+        return;
+    // Laid out at 96 dots per inch and scaled to the device, so fonts and pens keep their proportions.
+    const QPaintDevice* device = painter.device();
+    const double scale = device ? std::max(1.0, device->logicalDpiX() / 96.0) : 1.0;
+    const QSize layoutSize = (rect.size() / scale).toSize().expandedTo(QSize(1, 1));
+    const ChartPaintTarget target =
+        painter.device() && painter.device()->devType() == QInternal::Image ? ChartPaintTarget::Export
+                                                                            : ChartPaintTarget::Print;
+    d->ensureLayout();
+    const QRect screenViewport = d->plot->viewport();
+    d->inPaint = true;
+    d->paintInfo.target = target;
+    d->plot->setViewport(QRect(QPoint(), layoutSize));
+    d->sync();
+    d->plot->layoutNow();
+    d->paintInfo.clientSize = layoutSize;
+    d->paintInfo.plotRect = d->plot->axisRect()->rect();
+    if (d->listener) {
+        d->listener->paintStarting(d->paintInfo);
+        d->applyAxes();
+    }
+    // Decimate to the pixels of the device, not to those of the layout.
+    const double cellSize = std::min(layoutSize.width() / rect.width(), layoutSize.height() / rect.height());
+    d->setCellSize(cellSize);
+    QPicture picture;
+    {
+        QCPPainter recorder(&picture);
+        d->plot->toPainter(&recorder, layoutSize.width(), layoutSize.height());
+    }
+    // A picture played on a device of another resolution scales itself by the ratio of the two.
+    const double playX = device ? double(device->logicalDpiX()) / picture.logicalDpiX() : 1.0;
+    const double playY = device ? double(device->logicalDpiY()) / picture.logicalDpiY() : 1.0;
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(rect.width() / layoutSize.width() / playX, rect.height() / layoutSize.height() / playY);
+    painter.setClipRect(QRectF(0, 0, layoutSize.width() * playX, layoutSize.height() * playY));
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
+
+    d->setCellSize(1.0);
+    const ChartPaintInfo printed = d->paintInfo;
+    d->paintInfo = ChartPaintInfo();
+    d->plot->setViewport(screenViewport);
+    d->layoutDirty = true;
+    d->ensureLayout();
+    if (d->listener)
+        d->listener->paintFinished(printed);
+    d->inPaint = false;
+}
+
+bool ChartPlotControl::exportPng(const QString& fileName, QSize size)
+{
+    if (size.isEmpty())
+        size = this->size();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(d->background);
+    {
+        QPainter painter(&image);
+        paint(painter, QRectF(QPointF(), QSizeF(size)));
+    }
+    return image.save(fileName, "PNG");
+}
+
+std::vector<QPolygonF> ChartPlotControl::decimatedLines(int series) const
+{
+    if (series < 0 || series >= seriesCount())
+        return {};
+    d->ensureLayout();
+    if (auto* curve = dynamic_cast<ChartDecimatedCurve*>(d->series[std::size_t(series)].plottable))
+        return curve->decimatedLines();
+    return {};
+}

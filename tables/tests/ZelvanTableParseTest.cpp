@@ -137,9 +137,7 @@ TEST_F(ZelvanTableParse, NumbersAreReadAsFarAsTheyGo)
 TEST_F(ZelvanTableParse, NanInfinityAndHexadecimalCellsReadAsZero)
 {
     auto table = curveTable();
-    table->Parse(write("	NaN	-inf	0x1A	......
-	1e999	2x	Infinity
-"), 0);
+    table->Parse(write("\tNaN\t-inf\t0x1A\t......\r\n\t1e999\t2x\tInfinity\r\n"), 0);
     EXPECT_EQ(table->Row(0), (QList<float>{0, 0, 0, 0}));
     const QList<float> row = table->Row(1);
     EXPECT_EQ(row[0], std::numeric_limits<float>::infinity()) << "a number beyond the range is still infinite";

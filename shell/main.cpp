@@ -1,5 +1,6 @@
 // The main program: one instance per user; a second start hands its command line to the first and ends.
 #include "AppShell.h"
+#include "CommandLine.h"
 #include "SingleInstance.h"
 
 #ifdef ORVALIS_DOCUMENT_WINDOW
@@ -7,6 +8,7 @@
 #endif
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -15,7 +17,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString commandLine = AppShell::commandLineText(QCoreApplication::arguments());
+    // Relative paths name files from where the program was started, also when a first instance opens them.
+    const QString commandLine =
+        CommandLine::withAbsolutePaths(AppShell::commandLineText(QCoreApplication::arguments()), QDir::currentPath());
     SingleInstance instance(AppShell::instanceName());
     if (!instance.isFirstInstance()) {
         SingleInstance::handOff(AppShell::instanceName(), commandLine);
@@ -27,10 +31,11 @@ int main(int argc, char* argv[])
 #ifdef ORVALIS_DOCUMENT_WINDOW
     shell.setDocumentFactory([&shell](MainFrame& frame) -> DocumentWindow* { return new QuarroDoc(frame, shell); });
 #endif
-    QObject::connect(&shell, &AppShell::finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QObject::connect(&shell, &AppShell::finished, &app, [&shell] { QCoreApplication::exit(shell.exitStatus()); },
+                     Qt::QueuedConnection);
     if (!shell.startUp(commandLine))
         return 1;
     if (shell.hasEnded())
-        return 0;
+        return shell.exitStatus();
     return app.exec();
 }

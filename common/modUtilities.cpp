@@ -55,6 +55,13 @@ void modUtilities::SplitPath(const QString& path, QString& folder, QString& base
     SplitAtLast(rest, u'.', base, extension);
 }
 
+QString modUtilities::WithTrailingSeparator(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
 QString modUtilities::FileNameOfPath(const QString& path)
 {
     const qsizetype at = lastSeparator(path);

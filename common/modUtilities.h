@@ -19,6 +19,9 @@ void SplitAtLast(const QString& text, QChar separator, QString& before, QString&
 // whole path and empty base and extension. An empty path leaves the three as they were.
 void SplitPath(const QString& path, QString& folder, QString& base, QString& extension);
 
+// The folder with a separator at its end: "/" appended unless it ends in "/" or "\" already.
+QString WithTrailingSeparator(QString folder);
+
 // The file name with its extension: "/data/Run 1.dta" -> "Run 1.dta", "/data/Run1" -> "Run1". A path
 // without a separator comes back whole; one that ends in a separator gives its folder part.
 QString FileNameOfPath(const QString& path);

@@ -1,6 +1,5 @@
 #include "QuarroDoc.h"
 
-#include "Application.h"
 #include "AppShell.h"
 #include "Application.h"
 #include "AutomationError.h"
@@ -8,6 +7,7 @@
 #include "BandTool.h"
 #include "CommonDialogService.h"
 #include "CompoundFile.h"
+#include "CollectionPut.h"
 #include "Document.h"
 #include "DocumentBody.h"
 #include "DocumentInfo.h"
@@ -123,6 +123,10 @@ QuarroDoc::QuarroDoc(MainFrame& frame, AppShell& shell)
     m_menu->SetOwner(this);
     m_menu->CreateBand(modUtilities::NextMenuName());
     m_menu->AttachToWindow(this);
+    // The position panels start empty for every document.
+    for (const char* panel : {"sbPos1", "sbPos2", "sbPos3", "sbPos4"})
+        if (StatusPanel* p = frame.bands()->statusPanel(QLatin1String(panel)))
+            p->setCaption(QString());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_surface);
@@ -137,9 +141,9 @@ QuarroDoc::QuarroDoc(MainFrame& frame, AppShell& shell)
 QuarroDoc::~QuarroDoc()
 {
     ReleaseDocument();
-    delete m_pages;
-    delete m_objects;
-    delete m_files;
+    CollectionPut::drop(this, m_pages);
+    CollectionPut::drop(this, m_objects);
+    CollectionPut::drop(this, m_files);
 }
 
 void QuarroDoc::makeDocumentProject()
@@ -189,13 +193,13 @@ void QuarroDoc::ReleaseDocument()
 
 void QuarroDoc::newCollections()
 {
-    if (m_pages)
+    if (CollectionPut::owns(this, m_pages))
         m_pages->Clear();
-    if (m_objects)
+    if (CollectionPut::owns(this, m_objects))
         m_objects->Clear();
-    delete m_pages;
-    delete m_objects;
-    delete m_files;
+    CollectionPut::drop(this, m_pages);
+    CollectionPut::drop(this, m_objects);
+    CollectionPut::drop(this, m_files);
     m_objects = new ZelvanObjects;
     m_pages = new ZelvanPages;
     m_files = new ZelvanFiles;
@@ -213,6 +217,25 @@ void QuarroDoc::newCollections()
 QObject* QuarroDoc::Objects() const { return m_objects; }
 QObject* QuarroDoc::Pages() const { return m_pages; }
 QObject* QuarroDoc::colFiles() const { return m_files; }
+
+namespace {
+const QString WindowClass = QStringLiteral("QuarroDoc");
+}
+
+void QuarroDoc::setObjects(QObject* objects)
+{
+    CollectionPut::put(this, m_objects, objects, this, WindowClass, QStringLiteral("Objects"), WindowClass);
+}
+
+void QuarroDoc::setPages(QObject* pages)
+{
+    CollectionPut::put(this, m_pages, pages, this, WindowClass, QStringLiteral("Pages"), WindowClass);
+}
+
+void QuarroDoc::setColFiles(QObject* files)
+{
+    CollectionPut::put(this, m_files, files, this, WindowClass, QStringLiteral("colFiles"), WindowClass);
+}
 QObject* QuarroDoc::ZelvanScript() const { return m_zelvanScript; }
 
 ScriptProject* QuarroDoc::scriptProject() const

@@ -107,6 +107,10 @@ public:
     Q_INVOKABLE QObject* Objects() const;
     Q_INVOKABLE QObject* Pages() const;
     Q_INVOKABLE QObject* colFiles() const;
+    // Puts: replace the collection (a ZelvanObjects, ZelvanPages or ZelvanFiles; anything else is refused).
+    Q_INVOKABLE void setObjects(QObject* objects);
+    Q_INVOKABLE void setPages(QObject* pages);
+    Q_INVOKABLE void setColFiles(QObject* files);
     Q_INVOKABLE QObject* ZelvanScript() const;
     Q_INVOKABLE void InternalRefresh();
     // Starts the document over from its file; keeps everything when the file cannot be read again.

@@ -1,5 +1,7 @@
 #include "ZelvanPage.h"
 
+#include "CollectionPut.h"
+
 #include "AutomationError.h"
 #include "DocumentHost.h"
 #include "MemberCall.h"
@@ -68,6 +70,12 @@ ZelvanPage::ZelvanPage(QObject* parent) : QObject(parent), m_objects(new ZelvanO
 ZelvanPage::~ZelvanPage() = default;
 
 QObject* ZelvanPage::objectsObject() const { return m_objects; }
+
+void ZelvanPage::setObjectsObject(QObject* objects)
+{
+    CollectionPut::put(this, m_objects, objects, m_owner, QStringLiteral("ZelvanPage"), QStringLiteral("Objects"),
+                       QStringLiteral("ZelvanPage"));
+}
 
 void ZelvanPage::SetOwner(DocumentHost* owner)
 {

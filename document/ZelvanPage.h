@@ -23,7 +23,7 @@ class ZelvanPage : public QObject
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
     Q_PROPERTY(QString Name READ Name WRITE setName)
     Q_PROPERTY(int index READ index WRITE setIndex)
-    Q_PROPERTY(QObject* Objects READ objectsObject)
+    Q_PROPERTY(QObject* Objects READ objectsObject WRITE setObjectsObject)
     Q_PROPERTY(float QuadrantHorizontalPercentage READ QuadrantHorizontalPercentage WRITE setQuadrantHorizontalPercentage)
     Q_PROPERTY(float QuadrantVerticalPercentage READ QuadrantVerticalPercentage WRITE setQuadrantVerticalPercentage)
 
@@ -40,6 +40,8 @@ public:
     void setIndex(int index) { m_index = qint16(index); }
     ZelvanObjects* Objects() const { return m_objects; }
     QObject* objectsObject() const;
+    // Replaces the page's objects (a ZelvanObjects; anything else is refused).
+    void setObjectsObject(QObject* objects);
     float QuadrantHorizontalPercentage() const { return m_h; }
     float QuadrantVerticalPercentage() const { return m_v; }
     // A value outside 0 to 1 is stored as 0.5; the window lays its pages out again.

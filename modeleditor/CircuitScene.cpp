@@ -9,8 +9,10 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <cmath>
 
 using namespace Geometry;
 
@@ -146,6 +148,36 @@ bool CircuitScene::overWasteBin(const QPoint& screenPos) const
     return m_bin && m_bin->isVisible() && m_bin->rect().contains(m_bin->mapFromGlobal(screenPos));
 }
 
+bool CircuitScene::outsideCanvas(const QPoint& screenPos, QPointF& windowPos) const
+{
+    const QList<QGraphicsView*> shown = views();
+    if (shown.isEmpty())
+        return false;
+    for (QGraphicsView* view : shown)
+        if (view->viewport()->rect().contains(view->viewport()->mapFromGlobal(screenPos)))
+            return false;
+    windowPos = shown.first()->window()->mapFromGlobal(screenPos);
+    return true;
+}
+
+void CircuitScene::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    QGraphicsScene::drawBackground(painter, rect);
+    const QRectF canvas = rect.intersected(sceneRect());
+    if (canvas.isEmpty())
+        return;
+    QList<QPointF> dots;
+    const int firstColumn = int(std::ceil(canvas.left() / Cell)), lastColumn = int(std::floor(canvas.right() / Cell));
+    const int firstRow = int(std::ceil(canvas.top() / Cell)), lastRow = int(std::floor(canvas.bottom() / Cell));
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            dots.append(QPointF(column * Cell, row * Cell));
+    painter->save();
+    painter->setPen(QPen(gridDotColour(), 1));
+    painter->drawPoints(dots.constData(), int(dots.size()));
+    painter->restore();
+}
+
 void CircuitScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     const QPointF pos = event->scenePos();
@@ -267,9 +299,13 @@ void CircuitScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             m_bin->setStyleSheet(QString());
         m_binLit = false;
         Hit target = controlAt(pos);
+        QPointF windowPos;
         if (overWasteBin(event->screenPos()))
             target = Hit{ControlRef{ControlKind::WasteBin, 0}, QPointF()};
-        m.Drop(m_dragged, target.control, float(target.local.x()), float(target.local.y()));
+        if (target.control.Kind != ControlKind::WasteBin && outsideCanvas(event->screenPos(), windowPos))
+            m.DropOutsideCanvas(m_dragged, float(windowPos.x()), float(windowPos.y()));
+        else
+            m.Drop(m_dragged, target.control, float(target.local.x()), float(target.local.y()));
         rebuild();
         emit drawingChanged();
     } else if (m_rubberBand) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "EditorModel.h"
 
+#include <QColor>
 #include <QGraphicsScene>
 #include <QPixmap>
 #include <functional>
@@ -35,6 +36,9 @@ public:
     };
     Hit controlAt(const QPointF& scenePos) const;
 
+    // The colour of the grid dots, one at every grid node of the canvas.
+    static QColor gridDotColour() { return QColor(128, 128, 128); }
+
 signals:
     void paramButtonClicked(int buttonIndex);
     void componentMenuRequested(const QPoint& screenPos);
@@ -42,6 +46,7 @@ signals:
     void drawingChanged();
 
 protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
@@ -50,6 +55,8 @@ private:
     void startDrag(ControlRef control, const QSizeF& size);
     void showDragOver(const QPointF& scenePos, const QPoint& screenPos);
     bool overWasteBin(const QPoint& screenPos) const;
+    // Whether a screen point lies outside every view of the canvas, and that point in the editor window.
+    bool outsideCanvas(const QPoint& screenPos, QPointF& windowPos) const;
     void addFrame(const QRectF& rect, Frame frame);
 
     EditorModel& m;

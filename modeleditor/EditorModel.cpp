@@ -351,6 +351,13 @@ void EditorModel::Drop(ControlRef dragged, ControlRef target, float x, float y)
     }
 }
 
+void EditorModel::DropOutsideCanvas(ControlRef dragged, float x, float y)
+{
+    if (dragged.Kind == ControlKind::Terminal || dragged.Kind == ControlKind::Element || dragged.Kind == ControlKind::RE
+        || dragged.Kind == ControlKind::WE)
+        MoveDroppedControl(dragged, x, y);
+}
+
 int EditorModel::GrabWireEnd(float x, float y)
 {
     const int w = WireAtPoint(x, y);

@@ -128,6 +128,10 @@ public:
     int AttachDroppedTerminal(float& x, float& y);
     // A drop of the dragged control on a target at (x, y) in the target's own coordinates.
     void Drop(ControlRef dragged, ControlRef target, float x, float y);
+    // A drop on the editor window outside the canvas, at (x, y) in the window's coordinates: an element
+    // picture, an electrode or a wire end goes to that point as if it were a canvas point, without looking
+    // for a connection point; anything else is ignored.
+    void DropOutsideCanvas(ControlRef dragged, float x, float y);
     // A left press on the canvas over a wire: its nearer end moves to the press's grid point and becomes the
     // dragged handle (the drag offset is set). Returns the handle, or 0 when no wire is there.
     int GrabWireEnd(float x, float y);

@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include "DecimalNumber.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -38,25 +40,10 @@ qsizetype skipBlanks(const QString& s, qsizetype i)
     return i;
 }
 
-bool startsWithWord(const QString& s, qsizetype i, QLatin1StringView word)
-{
-    return QStringView(s).mid(i).startsWith(word, Qt::CaseInsensitive);
-}
-
 QChar decimalPoint(const QLocale& locale)
 {
     const QString point = locale.decimalPoint();
     return point.isEmpty() ? QLatin1Char('.') : point.front();
-}
-
-// Order of magnitude of a digit string with the decimal point after intDigits digits, or 0 when all
-// digits are zero; used to tell overflow from underflow when the exact conversion is out of range.
-long long magnitude(const std::string& digits, size_t intDigits)
-{
-    for (size_t k = 0; k < digits.size(); ++k)
-        if (digits[k] != '0')
-            return k < intDigits ? (long long)(intDigits - 1 - k) : -(long long)(k - intDigits + 1);
-    return 0;
 }
 
 // Appends the exponent form "E+005" (sign and at least three digits), as the views show it.
@@ -98,69 +85,17 @@ QString toChars(double value, std::chars_format form)
 
 double parseReal(const QString& text, const QLocale& locale)
 {
-    const QChar point = decimalPoint(locale);
-    qsizetype i = skipBlanks(text, 0);
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    const double sign = negative ? -1.0 : 1.0;
-    if (startsWithWord(text, i, QLatin1StringView("inf")))
-        return sign * std::numeric_limits<double>::infinity();
-    if (startsWithWord(text, i, QLatin1StringView("nan")))
-        return std::numeric_limits<double>::quiet_NaN();
+    return DecimalNumber::read(QStringView(text), decimalPoint(locale));
+}
 
-    std::string digits;
-    while (i < text.size() && isDigit(text[i]))
-        digits += char(text[i++].unicode());
-    const size_t intDigits = digits.size();
-    if (i < text.size() && (text[i] == point || text[i] == QLatin1Char('.'))) {
-        qsizetype j = i + 1;
-        std::string fraction;
-        while (j < text.size() && isDigit(text[j]))
-            fraction += char(text[j++].unicode());
-        if (intDigits > 0 || !fraction.empty()) {
-            digits += fraction;
-            i = j;
-        }
-    }
-    if (digits.empty())
-        return 0.0;
-
-    long long exponent = 0;
-    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        bool expNegative = false;
-        if (j < text.size() && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
-            expNegative = text[j++] == QLatin1Char('-');
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j])) {
-                exponent = std::min(exponent * 10 + (text[j].unicode() - '0'), 1000000000LL);
-                ++j;
-            }
-            if (expNegative)
-                exponent = -exponent;
-        }
-    }
-
-    std::string normalised(digits, 0, intDigits);
-    if (normalised.empty())
-        normalised.push_back('0');
-    if (digits.size() > intDigits) {
-        normalised.push_back('.');
-        normalised.append(digits, intDigits, std::string::npos);
-    }
-    normalised.push_back('e');
-    normalised.append(std::to_string(exponent));
-
-    double value = 0.0;
-    const auto result = std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
-        value = magnitude(digits, intDigits) + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    else if (result.ec != std::errc())
-        value = 0.0;
-    return sign * value;
+float parseSingle(const QString& text, const QLocale& locale)
+{
+    const double value = parseReal(text, locale);
+    constexpr double Max = std::numeric_limits<float>::max();
+    // Beyond the largest float by half its last step or more rounds to infinity (ties to even).
+    if (std::fabs(value) >= Max + 0x1p103)
+        return value < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    return float(std::clamp(value, -Max, Max));
 }
 
 qint32 parseInteger(const QString& text)

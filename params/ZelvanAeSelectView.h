@@ -8,7 +8,7 @@ class ZelvanAeSelectView : public ZelvanView
     Q_OBJECT
     Q_PROPERTY(QString Prompt READ promptText WRITE setPromptText)
     Q_PROPERTY(QString TogglePrompt READ togglePrompt WRITE setTogglePrompt)
-    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+    Q_PROPERTY(QVariant Enabled READ enabledProperty WRITE setEnabledProperty)
 public:
     static QUuid staticClassId() { return QUuid("{4BBF818C-9D68-4DBB-B44C-3114048AEFFE}"); }
     explicit ZelvanAeSelectView(QWidget* parent = nullptr);

@@ -6,7 +6,7 @@ class ZelvanDropdownView : public ZelvanView
 {
     Q_OBJECT
     Q_PROPERTY(QString Prompt READ promptText WRITE setPromptText)
-    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+    Q_PROPERTY(QVariant Enabled READ enabledProperty WRITE setEnabledProperty)
 public:
     static QUuid staticClassId() { return QUuid("{929BB8BE-E88D-4124-A7C8-F918ABDFBCE2}"); }
     explicit ZelvanDropdownView(QWidget* parent = nullptr);

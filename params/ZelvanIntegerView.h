@@ -6,7 +6,7 @@ class ZelvanIntegerView : public ZelvanView
 {
     Q_OBJECT
     Q_PROPERTY(QString Prompt READ promptText WRITE setPromptText)
-    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+    Q_PROPERTY(QVariant Enabled READ enabledProperty WRITE setEnabledProperty)
 
 public slots:
     void OnChangeValue(int Value);

@@ -3,10 +3,6 @@
 #include "AutomationTypes.h"
 #include "NumberText.h"
 
-namespace {
-float real(const QString& field) { return float(NumberText::parseReal(field)); }
-} // namespace
-
 ZelvanMltParam::ZelvanMltParam(QObject* parent) : ZelvanRealObject(QStringLiteral("ZelvanMltParam"), parent) {}
 
 const StreamLayout& ZelvanMltParam::streamLayout() const
@@ -21,7 +17,7 @@ void ZelvanMltParam::applyFields(const QStringList& f)
 {
     setTag(f[0]);
     setSelection(NumberText::parseInteger(f[1]));
-    setValue(real(f[2]));
+    setValue(NumberText::parseSingle(f[2]));
     setPrompt(f[3]);
     setSelectorString(f[4]);
     setSelectionString(f[5]);

@@ -7,7 +7,7 @@ class ZelvanMltParamView : public ZelvanView
 {
     Q_OBJECT
     Q_PROPERTY(QString Prompt READ promptText WRITE setPromptText)
-    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+    Q_PROPERTY(QVariant Enabled READ enabledProperty WRITE setEnabledProperty)
 public:
     static QUuid staticClassId() { return QUuid("{320F8C0B-E4E7-46AA-9143-E3C0FA75473A}"); }
     explicit ZelvanMltParamView(QWidget* parent = nullptr);

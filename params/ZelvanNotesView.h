@@ -5,7 +5,7 @@
 class ZelvanNotesView : public ZelvanTextView
 {
     Q_OBJECT
-    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+    Q_PROPERTY(QVariant Enabled READ enabledProperty WRITE setEnabledProperty)
 public:
     static QUuid staticClassId() { return QUuid("{9934FD20-2FC0-11D4-BF42-00609737B5E5}"); }
     explicit ZelvanNotesView(QWidget* parent = nullptr);

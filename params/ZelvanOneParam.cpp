@@ -3,10 +3,6 @@
 #include "AutomationTypes.h"
 #include "NumberText.h"
 
-namespace {
-float real(const QString& field) { return float(NumberText::parseReal(field)); }
-} // namespace
-
 ZelvanOneParam::ZelvanOneParam(QObject* parent) : ZelvanRealObject(QStringLiteral("ZelvanOneParam"), parent) {}
 
 const StreamLayout& ZelvanOneParam::streamLayout() const
@@ -21,7 +17,7 @@ void ZelvanOneParam::applyFields(const QStringList& f)
 {
     setTag(f[0]);
     setCheck(NumberText::parseBoolean(f[1]));
-    setValue(real(f[2]));
+    setValue(NumberText::parseSingle(f[2]));
     setPrompt(f[3]);
     setValuePrompt(f[4]);
 }

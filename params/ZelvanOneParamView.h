@@ -8,7 +8,7 @@ class ZelvanOneParamView : public ZelvanView
     Q_OBJECT
     Q_PROPERTY(QString Prompt READ promptText WRITE setPromptText)
     Q_PROPERTY(QString ValuePrompt READ valuePrompt WRITE setValuePrompt)
-    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+    Q_PROPERTY(QVariant Enabled READ enabledProperty WRITE setEnabledProperty)
 public:
     static QUuid staticClassId() { return QUuid("{9934FD23-2FC0-11D4-BF42-00609737B5E5}"); }
     explicit ZelvanOneParamView(QWidget* parent = nullptr);

@@ -3,10 +3,6 @@
 #include "AutomationTypes.h"
 #include "NumberText.h"
 
-namespace {
-float real(const QString& field) { return float(NumberText::parseReal(field)); }
-} // namespace
-
 ZelvanPoten::ZelvanPoten(QObject* parent) : ZelvanRealObject(QStringLiteral("ZelvanPoten"), parent) {}
 
 const StreamLayout& ZelvanPoten::streamLayout() const
@@ -20,7 +16,7 @@ const StreamLayout& ZelvanPoten::streamLayout() const
 void ZelvanPoten::applyFields(const QStringList& f)
 {
     setTag(f[0]);
-    setValue(real(f[1]));
+    setValue(NumberText::parseSingle(f[1]));
     setReference(NumberText::parseBoolean(f[2]));
     setPrompt(f[3]);
 }

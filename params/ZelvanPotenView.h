@@ -6,7 +6,7 @@
 class ZelvanPotenView : public ZelvanView
 {
     Q_OBJECT
-    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+    Q_PROPERTY(QVariant Enabled READ enabledProperty WRITE setEnabledProperty)
 public:
     static QUuid staticClassId() { return QUuid("{84C0BDE8-1509-11D4-8F92-206651C10801}"); }
     explicit ZelvanPotenView(QWidget* parent = nullptr);

@@ -12,6 +12,6 @@ const StreamLayout& ZelvanRealObject::streamLayout() const
 void ZelvanRealObject::applyFields(const QStringList& f)
 {
     setTag(f[0]);
-    setValue(float(NumberText::parseReal(f[1])));
+    setValue(NumberText::parseSingle(f[1]));
     setPrompt(f[2]);
 }

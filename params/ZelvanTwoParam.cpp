@@ -3,10 +3,6 @@
 #include "AutomationTypes.h"
 #include "NumberText.h"
 
-namespace {
-float real(const QString& field) { return float(NumberText::parseReal(field)); }
-} // namespace
-
 ZelvanTwoParam::ZelvanTwoParam(QObject* parent) : ZelvanDataObject(QStringLiteral("ZelvanTwoParam"), parent) {}
 
 const StreamLayout& ZelvanTwoParam::streamLayout() const
@@ -21,8 +17,8 @@ void ZelvanTwoParam::applyFields(const QStringList& f)
 {
     setTag(f[0]);
     setCheck(NumberText::parseBoolean(f[1]));
-    setValue1(real(f[2]));
-    setValue2(real(f[3]));
+    setValue1(NumberText::parseSingle(f[2]));
+    setValue2(NumberText::parseSingle(f[3]));
     setPrompt(f[4]);
     setValue1Prompt(f[5]);
     setValue2Prompt(f[6]);

@@ -9,7 +9,7 @@ class ZelvanTwoParamView : public ZelvanView
     Q_PROPERTY(QString Prompt READ promptText WRITE setPromptText)
     Q_PROPERTY(QString Value1Prompt READ value1Prompt WRITE setValue1Prompt)
     Q_PROPERTY(QString Value2Prompt READ value2Prompt WRITE setValue2Prompt)
-    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+    Q_PROPERTY(QVariant Enabled READ enabledProperty WRITE setEnabledProperty)
 public:
     static QUuid staticClassId() { return QUuid("{9934FD29-2FC0-11D4-BF42-00609737B5E5}"); }
     explicit ZelvanTwoParamView(QWidget* parent = nullptr);

@@ -3,10 +3,6 @@
 #include "AutomationTypes.h"
 #include "NumberText.h"
 
-namespace {
-float real(const QString& field) { return float(NumberText::parseReal(field)); }
-} // namespace
-
 ZelvanVarUnits::ZelvanVarUnits(QObject* parent) : ZelvanRealObject(QStringLiteral("ZelvanVarUnits"), parent) {}
 
 const StreamLayout& ZelvanVarUnits::streamLayout() const
@@ -20,9 +16,9 @@ const StreamLayout& ZelvanVarUnits::streamLayout() const
 void ZelvanVarUnits::applyFields(const QStringList& f)
 {
     setTag(f[0]);
-    setSIValue(real(f[1]));
+    setSIValue(NumberText::parseSingle(f[1]));
     setSIUnits(f[2]);
-    setValue(real(f[3]));
+    setValue(NumberText::parseSingle(f[3]));
     setValueDescription(f[4]);
     setPrompt(f[5]);
     // No test for zero: a zero Value gives an infinite or not-a-number Multiplier.

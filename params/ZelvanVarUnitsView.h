@@ -7,7 +7,7 @@ class ZelvanVarUnitsView : public ZelvanView
 {
     Q_OBJECT
     Q_PROPERTY(QString Prompt READ promptText WRITE setPromptText)
-    Q_PROPERTY(bool Enabled READ enabledValue WRITE setEnabledValue)
+    Q_PROPERTY(QVariant Enabled READ enabledProperty WRITE setEnabledProperty)
 public:
     static QUuid staticClassId() { return QUuid("{9721C584-550A-4B42-95CD-545B2F610F33}"); }
     explicit ZelvanVarUnitsView(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #pragma once
+#include "VariantBool.h"
 #include "NumberText.h"
 #include "QuilletPersistable.h"
 
@@ -51,6 +52,9 @@ public:
     // read-only look.
     bool enabledValue() const { return m_enabled; }
     void setEnabledValue(bool value);
+    // `Enabled` as scripts put it: only True (-1) enables, as everywhere a Boolean is read.
+    QVariant enabledProperty() const { return m_enabled; }
+    void setEnabledProperty(const QVariant& value) { setEnabledValue(VariantBool::isTrue(value)); }
     // The view's own prompt text (`Prompt`), shown in the prompt label.
     QString promptText() const { return m_prompt; }
     void setPromptText(const QString& text);

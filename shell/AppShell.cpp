@@ -7,6 +7,7 @@
 #include "LogWriter.h"
 #include "MainFrame.h"
 #include "MainFrameBus.h"
+#include "MessageRecord.h"
 #include "MessageService.h"
 #include "OptionsGeneral.h"
 #include "ScriptHost.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
 #include <langinfo.h>
 #include <limits>
 
@@ -48,6 +50,8 @@ AppShell::AppShell() : m_scripts(std::make_unique<Scripts>())
 AppShell::~AppShell()
 {
     release();
+    if (m_headless)
+        MessageRecord::setObserver({});
     if (ShellContext::current() == this)
         ShellContext::setCurrent(nullptr);
 }
@@ -87,6 +91,21 @@ LogWriter& AppShell::log()
 void AppShell::WriteLog(const QString& line)
 {
     log().writeLine(line);
+}
+
+void AppShell::recordMessage(const QString& line)
+{
+    WriteLog(line);
+    std::fprintf(stderr, "orvalis: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void AppShell::scriptRunFailed(const QString& description)
+{
+    if (m_qcMode)
+        m_qcFailed = true;
+    if (m_headless)
+        recordMessage(QStringLiteral("Script run failed: ") + description);
 }
 
 QString AppShell::logPath() const
@@ -172,6 +191,11 @@ bool AppShell::findFolders()
 
 bool AppShell::startUp(const QString& commandLine)
 {
+    m_headless = CommandLine::parseQc(commandLine).qcMode || !MessageRecord::hasDisplay();
+    if (m_headless)
+        MessageRecord::setObserver([this](const MessageService::Message& message) {
+            recordMessage(QStringLiteral("Message box: ") + MessageRecord::recordLine(message));
+        });
     m_splash = new frmSplash(QCoreApplication::applicationVersion());
     m_splash->setAttribute(Qt::WA_DeleteOnClose);
     m_splash->show();
@@ -190,6 +214,9 @@ bool AppShell::startUp(const QString& commandLine)
     if (!m_application) {
         m_documents = std::make_unique<Documents>();
         m_application = std::make_unique<Application>(*m_documents, m_commonAppData);
+        // A script that creates the Application by its ProgID holds it as its own creation: a parent keeps
+        // the script engine from ever deleting it.
+        m_application->setParent(this);
     }
 
     m_log = std::make_unique<AppLogFile>(logPath());
@@ -290,7 +317,10 @@ void AppShell::handleCommandLine(const QString& commandLine)
         if (m_host && m_application)
             m_host->setRunTimeLimit(int(std::min<qint64>(qint64(m_application->options().General()->QCScriptTimeLimit()) * 1000,
                                                          std::numeric_limits<int>::max())));
-        m_frame->OpenFromCommandLine(qc.file);
+        if (!m_frame->OpenFromCommandLine(qc.file)) {
+            m_qcFailed = true;
+            std::fprintf(stderr, "orvalis: the QC run could not open \"%s\"\n", qc.file.toLocal8Bit().constData());
+        }
         WriteLog(QStringLiteral("Exiting modMain Main"));
         if (m_frame)
             m_frame->QCexit();
@@ -308,8 +338,11 @@ void AppShell::openBus()
         return m_frame && m_frame->ExecuteCommand(command);
     });
     if (!bus.isConnected() || !m_bus->registerOn(bus)) {
-        qWarning("No session bus service %s: the main window takes no commands from other programs.",
-                 qPrintable(MainFrameBus::ServiceName));
+        const QString line = QStringLiteral("No session bus service %1: the main window takes no commands from other "
+                                            "programs.")
+                                 .arg(MainFrameBus::ServiceName);
+        WriteLog(line);
+        std::fprintf(stderr, "orvalis: %s\n", line.toLocal8Bit().constData());
         m_bus.reset();
     }
 }

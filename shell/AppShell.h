@@ -47,6 +47,10 @@ public:
     // ended during start-up (a "/QC" command line): see hasEnded().
     bool startUp(const QString& commandLine);
     bool hasEnded() const { return m_ended; }
+    // The program's exit status: not 0 when a "/QC" run could not open its file or its script run failed.
+    int exitStatus() const { return m_qcMode && m_qcFailed ? 1 : 0; }
+    // Headless (a "/QC" command line, or no display): every message also goes to the log and to stderr.
+    bool isHeadless() const { return m_headless; }
 
     // ShellContext.
     ScriptHost& host() override { return *m_host; }
@@ -59,6 +63,7 @@ public:
     bool qcMode() const override { return m_qcMode; }
     QVariant qcNumber() const override { return QVariant(m_qcNumber); }
     QString title() const override;
+    void scriptRunFailed(const QString& description) override;
 
     void WriteLog(const QString& line);
     QString logPath() const;
@@ -85,12 +90,15 @@ signals:
 
 private:
     bool findFolders();
+    void recordMessage(const QString& line);
     void openBus();
     void release();
 
     SingleInstance* m_instance = nullptr;
     bool m_useSessionBus = true;
     bool m_ended = false;
+    bool m_headless = false;
+    bool m_qcFailed = false;
     MainFrame::DocumentFactory m_documentFactory;
     QString m_commonAppData;
     QString m_commonDocuments;

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "ClassRegistry.h"
+
 #include "AutomationError.h"
 #include "BandHost.h"
 #include "Document.h"
@@ -43,6 +45,14 @@ Application* Application::current()
 {
     return g_application;
 }
+
+namespace {
+// Creating the class by its ProgID gives the running program's root object; there is only ever one.
+// It stays the program's: the shell keeps it as a child of its own, which no script's collection deletes.
+const ClassRegistration ApplicationClass{{ProgId + QStringLiteral(".1"), ProgId,
+                                          QUuid(QStringLiteral("{6f1d2c4a-3b8e-4f57-9a21-0d5c7e8b9f30}")),
+                                          []() -> QObject* { return Application::current(); }}};
+} // namespace
 
 MainFrame& Application::frame() const
 {

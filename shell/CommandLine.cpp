@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QDir>
+
 #include <cmath>
 
 namespace CommandLine {
@@ -35,6 +37,35 @@ QString stripQuotes(const QString& text)
     if (result.startsWith(QLatin1Char('"')))
         result.remove(0, 1);
     return result;
+}
+
+namespace {
+// A relative path with a folder in it, made absolute; anything else unchanged.
+QString absolutePath(const QString& path, const QString& workingFolder)
+{
+    if (!path.contains(QLatin1Char('/')) || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('"')))
+        return path;
+    return QDir::cleanPath(workingFolder + QLatin1Char('/') + path);
+}
+} // namespace
+
+QString withAbsolutePaths(const QString& commandLine, const QString& workingFolder)
+{
+    if (!commandLine.startsWith(QStringLiteral("/QC"))) {
+        const QString path = stripQuotes(commandLine);
+        const QString absolute = absolutePath(path, workingFolder);
+        return absolute == path ? commandLine : absolute;
+    }
+    const qsizetype first = commandLine.indexOf(QLatin1Char('|'));
+    const qsizetype last = commandLine.lastIndexOf(QLatin1Char('|'));
+    if (first < 0)
+        return commandLine;
+    const QString head = commandLine.left(std::min<qsizetype>(4, first));
+    const QString file = first > 4 ? absolutePath(commandLine.mid(4, first - 4), workingFolder) : QString();
+    if (last == first)
+        return head + file + commandLine.mid(first);
+    const QString script = absolutePath(commandLine.mid(first + 1, last - first - 1), workingFolder);
+    return head + file + QLatin1Char('|') + script + commandLine.mid(last);
 }
 
 WindowCommand parseWindowCommand(const QString& text)

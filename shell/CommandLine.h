@@ -21,6 +21,13 @@ QcCommand parseQc(const QString& commandLine);
 // Removes one double quote at the end, then one at the start.
 QString stripQuotes(const QString& text);
 
+// The command line with each relative path that names a folder ("./x.dta", "data/x.dta") made absolute
+// against the launching process's working folder, so that neither the program's own current folder (the
+// raw-data folder) nor a first instance's changes what it names. A bare file name is kept: it is looked up
+// in the raw-data folders. In QC mode the data file and the script path are made absolute, quotes kept;
+// otherwise the path comes back without its quotes.
+QString withAbsolutePaths(const QString& commandLine, const QString& workingFolder);
+
 // A command sent to the main window: "[open](<file>)", "[show]", "[big]" or "[little]".
 struct WindowCommand
 {

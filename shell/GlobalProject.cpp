@@ -1,5 +1,7 @@
 #include "GlobalProject.h"
 
+#include "modUtilities.h"
+
 #include "AppSettings.h"
 #include "CommitAsking.h"
 #include "CommonDialogService.h"
@@ -20,12 +22,6 @@ const QString OpenFailedText = QStringLiteral(
     "or been write-protected.  An empty project takes its place until the program ends; saving it asks for another "
     "file name, so that the existing file is kept.");
 
-QString withTrailingSlash(QString folder)
-{
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 } // namespace
 
@@ -35,7 +31,7 @@ GlobalProject::~GlobalProject() = default;
 
 void GlobalProject::OpenGlobalProject(const QString& FileName, bool SaveInitialFile, const QString& ProjectName)
 {
-    m_folder = withTrailingSlash(GetAppSetting(AppSettings::MainProgram, QStringLiteral("Paths"),
+    m_folder = modUtilities::WithTrailingSeparator(GetAppSetting(AppSettings::MainProgram, QStringLiteral("Paths"),
                                                QStringLiteral("GlobalProjectDir"),
                                                ShellFolders::programData() + QStringLiteral("/Global Projects/")));
     m_filePath = m_folder + FileName;

@@ -197,6 +197,19 @@ void MainFrame::buildBands()
     // The list of open windows at the end of the Window menu, made afresh each time the menu opens.
     if (Band* windowMenu = m_bands->band(QStringLiteral("mnuWindow")))
         connect(windowMenu->menu(), &QMenu::aboutToShow, this, &MainFrame::refreshWindowList);
+    // The help topic of each tool (F1 on the tool), a context id of the program's help pages.
+    const std::initializer_list<std::pair<const char*, qint32>> helpTopics{
+        {"miFileNew", 1001},      {"miFileOpen", 1001},      {"miFMRU1", 1001},       {"miFMRU2", 1001},
+        {"miFMRU3", 1001},        {"miFMRU4", 1001},         {"miFileSave", 1002},    {"miFileSaveAs", 1002},
+        {"miFileOverlay", 1003},  {"miFilePrint", 1004},     {"miFilePrintTabs", 1004}, {"miFileClose", 1005},
+        {"miFileExit", 1005},     {"miFileUndo", 1006},      {"miToolsScripts", 1010}, {"miToolsRunNamedScript", 1010},
+        {"miToolsNewAnalysisScript", 1010}, {"miToolsEditExistingAnalysisScript", 1010}, {"miToolsOptions", 1020},
+        {"miWindowTileHorizontally", 1030}, {"miWindowCascade", 1030}, {"miWindowTileVertically", 1030},
+        {"miWindowCloseAll", 1030}, {"mnuFile", 1001},       {"mnuTools", 1010},      {"mnuWindow", 1030},
+        {"mnuHelp", 1050},        {"miHelpZelvanHelp", 1050}, {"miWhatsThis", 1050},  {"miHelpAbout", 1060}};
+    for (const auto& [name, topic] : helpTopics)
+        if (BandTool* tool = m_bands->tool(QLatin1String(name)))
+            tool->setHelpId(topic);
     // Pictures of the main tool bar's tools.
     const std::initializer_list<std::pair<const char*, QStyle::StandardPixmap>> pictures{
         {"miFileOpen", QStyle::SP_DialogOpenButton},          {"miFileSave", QStyle::SP_DialogSaveButton},
@@ -260,10 +273,9 @@ bool MainFrame::openObjectDatabase()
                              QStringLiteral("Data Access Error..."), MessageService::Icon::Critical);
         return false;
     }
-    QString folder = GetAppSetting(AppSettings::MainProgram, QStringLiteral("Paths"), QStringLiteral("DatabaseDir"),
-                                   m_shell.CommonAppDataFolder() + QStringLiteral("/Databases/"));
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
+    const QString folder = modUtilities::WithTrailingSeparator(GetAppSetting(
+        AppSettings::MainProgram, QStringLiteral("Paths"), QStringLiteral("DatabaseDir"),
+        m_shell.CommonAppDataFolder() + QStringLiteral("/Databases/")));
     const QString file = folder + QStringLiteral("ZelvanObjects.mdb");
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ObjectConnectionName);
     db.setDatabaseName(file);
@@ -452,7 +464,7 @@ bool MainFrame::closeDocumentWindow(DocumentWindow* window)
 DocumentWindow* MainFrame::FindOpenDocument(const QString& path) const
 {
     for (DocumentWindow* window : documentWindows())
-        if (window->TheFileName().compare(path, Qt::CaseInsensitive) == 0)
+        if (window->TheFileName() == path) // Linux file names differ in letter case
             return window;
     return nullptr;
 }
@@ -650,6 +662,11 @@ void MainFrame::ToolClick(const QString& name, BandTool* tool)
              [this] {
                  if (Application* app = m_shell.application()) {
                      frmOptions dialog(app->options(), this);
+                     connect(&dialog, &frmOptions::initialFoldersApplied, this,
+                             [this](const QString& rawDataDir, const QString& savedDataDir) {
+                                 m_InitRawDir = rawDataDir;
+                                 m_InitQuarroDir = savedDataDir;
+                             });
                      dialog.exec();
                  }
              }},
@@ -942,14 +959,12 @@ bool MainFrame::LoadNamedScript(const QString& path, Script*& script)
 
 // Command line, commands of other programs, hand-off -------------------------------------------------------------
 
-void MainFrame::OpenFromCommandLine(const QString& text)
+bool MainFrame::OpenFromCommandLine(const QString& text)
 {
     QString folder, base, extension;
     modUtilities::SplitPath(text, folder, base, extension);
-    if (extension.toUpper() == QLatin1String("ZSCRIPT")) {
-        AnalysisInternalOpen(text, true, true);
-        return;
-    }
+    if (extension.toUpper() == QLatin1String("ZSCRIPT"))
+        return AnalysisInternalOpen(text, true, true) != nullptr;
     // A bare file name is looked for in the current raw-data folder, then in the options' raw-data folder;
     // a path with a folder is tried as it stands only.
     const bool bare = base.isEmpty() && !text.isEmpty();
@@ -964,10 +979,11 @@ void MainFrame::OpenFromCommandLine(const QString& text)
         window = InternalOpen(opened, true);
     }
     if (!window)
-        return;
+        return false;
     addToRecentFiles(opened);
     RefreshRecentFilesMenu();
     UpdateToolBar();
+    return true;
 }
 
 void MainFrame::QCexit()
@@ -988,7 +1004,7 @@ bool MainFrame::ExecuteCommand(const QString& command)
                 showNormal();
             show();
             return true;
-        case CommandLine::WindowCommand::Verb::Open: OpenFromCommandLine(c.fileName); return true;
+        case CommandLine::WindowCommand::Verb::Open: return OpenFromCommandLine(c.fileName);
         case CommandLine::WindowCommand::Verb::Unknown: return false;
         }
     } catch (const std::exception&) {
@@ -1062,14 +1078,9 @@ QString MainFrame::Host_FindFile(const QString& FileName)
     modUtilities::SplitPath(FileName, folder, base, extension);
     if (base.isEmpty()) // a name without a folder
         modUtilities::SplitAtLast(FileName, QLatin1Char('.'), base, extension);
-    const auto withSlash = [](QString f) {
-        if (!f.endsWith(QLatin1Char('/')) && !f.endsWith(QLatin1Char('\\')))
-            f += QLatin1Char('/');
-        return f;
-    };
     const QStringList folders{
-        withSlash(m_shell.scriptFolder()),
-        withSlash(GetAppSetting(AppSettings::MainProgram, QStringLiteral("Paths"), QStringLiteral("GlobalProjectDir"),
+        modUtilities::WithTrailingSeparator(m_shell.scriptFolder()),
+        modUtilities::WithTrailingSeparator(GetAppSetting(AppSettings::MainProgram, QStringLiteral("Paths"), QStringLiteral("GlobalProjectDir"),
                                 m_shell.CommonAppDataFolder() + QStringLiteral("/Global Projects/")))};
     for (const QString& f : folders) {
         const QString candidate = f + base + QLatin1Char('.') + extension;

@@ -64,7 +64,8 @@ public:
     // this and every other document without asking, Cancel keeps the document open. True: it may close.
     bool askToSaveBeforeClosing(const QString& fileName, QWidget* window, const std::function<bool()>& save);
     void UpdateToolBar();
-    void OpenFromCommandLine(const QString& text);
+    // True when a document (or, for an analysis script, the script editor) opened.
+    bool OpenFromCommandLine(const QString& text);
     void QCexit();
     void RefreshRecentFilesMenu();
     // The command texts other programs send ("[open](file)", "[show]", "[big]", "[little]"): true when accepted.

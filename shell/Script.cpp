@@ -278,6 +278,7 @@ void Script::Run(QObject* Owner)
                                  QStringLiteral("Unable to Run Script"), MessageService::Icon::Warning);
         else if (e.number() == ScriptResult::Interrupted) // a runaway script is never passed over in silence
             MessageService::show(e.description(), QStringLiteral("Script Interrupted"), MessageService::Icon::Warning);
+        m_shell.scriptRunFailed(e.description());
     }
 }
 
@@ -337,18 +338,6 @@ void Script::release()
 
 // ---- options ---------------------------------------------------------------------------------------------------
 
-QString Script::optionKey(const QString& keyName)
-{
-    QString key;
-    for (const QChar c : keyName) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            key += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
-        else
-            key += c;
-    }
-    return key;
-}
-
 QString Script::optionsSection(bool current) const
 {
     return QStringLiteral("Script Options\\") + m_optionsName + (current ? QStringLiteral("\\Current") : QStringLiteral("\\Default"));
@@ -356,10 +345,10 @@ QString Script::optionsSection(bool current) const
 
 QString Script::GetOption(const QString& KeyName, const QString& Default, bool Reloaded) const
 {
-    return GetAppSetting(AppSettings::MainProgram, optionsSection(Reloaded), optionKey(KeyName), Default);
+    return GetAppSetting(AppSettings::MainProgram, optionsSection(Reloaded), KeyName, Default);
 }
 
 void Script::SetOption(const QString& KeyName, const QString& Value, bool SaveAsDefault)
 {
-    SaveAppSetting(AppSettings::MainProgram, optionsSection(!SaveAsDefault), optionKey(KeyName), Value);
+    SaveAppSetting(AppSettings::MainProgram, optionsSection(!SaveAsDefault), KeyName, Value);
 }

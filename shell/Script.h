@@ -52,9 +52,6 @@ public:
     const std::optional<AutomationError>& lastError() const { return m_lastError; }
     // The settings section of the script's options.
     QString optionsSection(bool current) const;
-    // An option name as a settings key: the characters the store reads as key separators or escapes are
-    // written as %XX.
-    static QString optionKey(const QString& keyName);
 
 private:
     void name(const QString& newName);

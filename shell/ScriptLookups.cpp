@@ -4,6 +4,7 @@
 #include "MessageService.h"
 #include "ShellContext.h"
 #include "ShellFolders.h"
+#include "modUtilities.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -94,11 +95,9 @@ QString lastPath(const std::optional<QStringList>& paths)
 
 QString modUtilities::DatabaseFolder()
 {
-    QString folder = GetAppSetting(AppSettings::MainProgram, QStringLiteral("Paths"), QStringLiteral("DatabaseDir"),
-                                   ShellFolders::programData() + QStringLiteral("/Databases/"));
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    return folder;
+    return WithTrailingSeparator(GetAppSetting(AppSettings::MainProgram, QStringLiteral("Paths"),
+                                               QStringLiteral("DatabaseDir"),
+                                               ShellFolders::programData() + QStringLiteral("/Databases/")));
 }
 
 QString modUtilities::ScriptPathFromTag(const QString& tag)

@@ -30,6 +30,8 @@ public:
     virtual QVariant qcNumber() const = 0;
     // The application title messages carry ("Zelvan Orvalis").
     virtual QString title() const = 0;
+    // A script run ended in a failure (the program's QC mode counts it against the run's exit status).
+    virtual void scriptRunFailed(const QString& description) { (void)description; }
 
     // The program's one context (null when none is set).
     static ShellContext* current();

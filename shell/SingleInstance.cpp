@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 qint64 peerUserId(qintptr socketDescriptor)
@@ -23,19 +24,34 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
 
 SingleInstance::~SingleInstance() = default;
 
+bool SingleInstance::isPrivateFolder(const QString& folder)
+{
+    struct stat info {};
+    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 0777) == 0700;
+}
+
 QString SingleInstance::socketPath(const QString& name)
 {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists()) {
+    if (folder.isEmpty()) {
+        // A folder of the user's own below the temp folder: made with user-only access, or, when it is there
+        // already, taken only when it is the user's own (another user may have made it first).
         folder = QDir::tempPath() + QStringLiteral("/orvalis-") + QString::number(getuid());
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
     }
+    if (!isPrivateFolder(folder))
+        return QString();
     return folder + QLatin1Char('/') + name;
 }
 
 bool SingleInstance::isFirstInstance()
 {
+    if (m_path.isEmpty()) {
+        qWarning("Hand-offs from a second start cannot be received: no run-time folder of the user's own.");
+        return true;
+    }
     {
         QLocalSocket probe;
         probe.connectToServer(m_path);
@@ -96,10 +112,18 @@ void SingleInstance::readFrom(QLocalSocket* socket)
 
 bool SingleInstance::handOff(const QString& name, const QString& text, int timeoutMs)
 {
+    const QString path = socketPath(name);
+    if (path.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(socketPath(name));
+    socket.connectToServer(path);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // The command line goes only to a listener running as this user.
+    if (peerUserId(socket.socketDescriptor()) != qint64(getuid())) {
+        socket.abort();
+        return false;
+    }
     const QByteArray bytes = text.toUtf8();
     uchar head[4];
     qToLittleEndian<quint32>(quint32(bytes.size()), head);

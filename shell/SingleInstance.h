@@ -19,11 +19,13 @@ public:
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket path for a name: in $XDG_RUNTIME_DIR, else in a folder of the user's own below the temp folder.
+    // The socket path for a name: in $XDG_RUNTIME_DIR, else in the folder "orvalis-<uid>" below the temp folder.
+    // The folder must be the user's own (owner the user, mode 0700, not a symbolic link): empty when it is not.
     static QString socketPath(const QString& name);
+    static bool isPrivateFolder(const QString& folder);
 
-    // True when no other instance listens: this one then listens for hand-offs. A failure to listen still
-    // counts as the first instance (the program runs without receiving hand-offs).
+    // True when no other instance listens: this one then listens for hand-offs. A failure to listen, or no
+    // folder of the user's own for the socket, still counts as the first instance (no hand-offs received).
     bool isFirstInstance();
     bool isListening() const;
 
@@ -33,7 +35,8 @@ public:
     bool isReceiving() const { return m_receiving; }
 
     // The second start's side: sends the text to the instance listening under the name, waiting at most
-    // timeoutMs for it to take it. True when it was taken.
+    // timeoutMs for it to take it. True when it was taken; false, with nothing sent, when the listener does
+    // not run as this user.
     static bool handOff(const QString& name, const QString& text, int timeoutMs = 5000);
 
     // The largest text accepted.

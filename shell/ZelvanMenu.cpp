@@ -26,10 +26,18 @@ ZelvanMenu::ZelvanMenu(BandHost& bands, ScriptHost* scriptHost, QObject* parent)
 
 ZelvanMenu::~ZelvanMenu()
 {
-    if (m_band && m_bandsAlive) {
-        m_band->setVisible(false);
-        m_band->clearTools();
-    }
+    if (!m_band || !m_bandsAlive)
+        return;
+    // The document's menu bar and the drop-down menus its script made go with it; the main menu stands in
+    // their place again.
+    if (m_band->isVisible())
+        HideBand();
+    for (Band* dropDown : m_dropDowns)
+        if (dropDown)
+            m_bands.removeBand(dropDown->name());
+    m_bands.removeBand(m_band->name());
+    m_band = nullptr;
+    refresh();
 }
 
 void ZelvanMenu::refresh()

@@ -1,5 +1,6 @@
 // The main program: one instance per user; a second start hands its command line to the first and ends.
 #include "AppShell.h"
+#include "CommandLine.h"
 #include "SingleInstance.h"
 
 #ifdef ORVALIS_DOCUMENT_WINDOW
@@ -12,6 +13,7 @@
 #endif
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -20,7 +22,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString commandLine = AppShell::commandLineText(QCoreApplication::arguments());
+    // Relative paths name files from where the program was started, also when a first instance opens them.
+    const QString commandLine =
+        CommandLine::withAbsolutePaths(AppShell::commandLineText(QCoreApplication::arguments()), QDir::currentPath());
     SingleInstance instance(AppShell::instanceName());
     if (!instance.isFirstInstance()) {
         SingleInstance::handOff(AppShell::instanceName(), commandLine);
@@ -39,10 +43,11 @@ int main(int argc, char* argv[])
     });
     ChartEnvironment::setMicroSignProvider([&shell] { return shell.MicroSign(); });
 #endif
-    QObject::connect(&shell, &AppShell::finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QObject::connect(&shell, &AppShell::finished, &app, [&shell] { QCoreApplication::exit(shell.exitStatus()); },
+                     Qt::QueuedConnection);
     if (!shell.startUp(commandLine))
         return 1;
     if (shell.hasEnded())
-        return 0;
+        return shell.exitStatus();
     return app.exec();
 }

@@ -146,20 +146,6 @@ bool toFloatCell(const QVariant& value, float& cell)
     return true;
 }
 
-qint16 toVariantBool(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::Bool)
-        return value.toBool() ? -1 : 0;
-    bool ok = false;
-    const qint64 number = value.toLongLong(&ok);
-    if (ok)
-        return qint16(number);
-    const double real = value.toDouble(&ok);
-    if (ok && std::isfinite(real))
-        return qint16(qint64(std::nearbyint(std::fmod(real, 65536.0))));
-    return value.toBool() ? -1 : 0;
-}
-
 std::vector<int> everyNthRow(int startRow, int rowsToSkip, int rowCount)
 {
     std::vector<int> rows;

@@ -1,5 +1,6 @@
 #pragma once
 #include "AutomationError.h"
+#include "VariantBool.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,8 +53,8 @@ bool toRowNumber(const QVariant& value, int& row);
 // "." also accepted, True as -1). False for values that do not convert or lie beyond a float's range.
 bool toFloatCell(const QVariant& value, float& cell);
 
-// A script's Boolean as the stored 16-bit value: true is -1 (VB's True), false 0, numbers as given.
-qint16 toVariantBool(const QVariant& value);
+// A script's Boolean as the stored 16-bit value (the automation types' one rule).
+using VariantBool::toVariantBool;
 
 // Rows startRow, startRow + step, ... below rowCount; an empty list when startRow is not below it.
 std::vector<int> everyNthRow(int startRow, int rowsToSkip, int rowCount);

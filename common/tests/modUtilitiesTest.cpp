@@ -72,6 +72,14 @@ TEST(FileNameTest, Table)
         EXPECT_EQ(FileFromDataSourceKey(QLatin1String(key)), QLatin1String(file)) << key;
 }
 
+TEST(TrailingSeparatorTest, AddsOneSeparatorOnlyWhenMissing)
+{
+    EXPECT_EQ(modUtilities::WithTrailingSeparator(QStringLiteral("/data")), QStringLiteral("/data/"));
+    EXPECT_EQ(modUtilities::WithTrailingSeparator(QStringLiteral("/data/")), QStringLiteral("/data/"));
+    EXPECT_EQ(modUtilities::WithTrailingSeparator(QStringLiteral("C:\\Data\\")), QStringLiteral("C:\\Data\\"));
+    EXPECT_EQ(modUtilities::WithTrailingSeparator(QString()), QStringLiteral("/"));
+}
+
 TEST(CountersTest, StartAt100AndCountSeparately)
 {
     SetCounters(100);

@@ -2,6 +2,7 @@
 #include "CatalogueLoader.h"
 #include "CircuitCompiler.h"
 #include "CircuitScene.h"
+#include "Geometry.h"
 #include "CommonDialogService.h"
 #include "MessageService.h"
 #include "Modeled.h"
@@ -12,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QMenu>
@@ -274,6 +277,37 @@ TEST_F(EditorWindowTest, WasteBinAndPopupMenusDelete)
     menu->close();
     EXPECT_FALSE(m.WireInUse(2));
     EXPECT_EQ(m.Dirty, -1);
+}
+
+TEST_F(EditorWindowTest, TheCanvasShowsADotAtEveryGridNode)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    window->scene()->render(&painter, QRectF(0, 0, 64, 64), QRectF(400, 400, 64, 64)); // an empty part of the canvas
+    painter.end();
+    for (const int node : {0, 16, 32, 48})
+        EXPECT_EQ(image.pixelColor(node, node), CircuitScene::gridDotColour()) << node;
+    EXPECT_EQ(image.pixelColor(8, 8), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(16, 24), QColor(Qt::white));
+}
+
+// A picture dropped on the editor window beside the canvas goes to that point of the window, on the grid.
+TEST_F(EditorWindowTest, ADropOutsideTheCanvasGoesToThatPointOfTheWindow)
+{
+    EditorModel& m = window->model();
+    click("Cres");
+    QWidget* viewport = window->view()->viewport();
+    const QPoint from = at(QPointF(m.Elements[1].Left + 10, m.Elements[1].Top + 10));
+    const QPoint outside(viewport->width() / 2, -20); // above the canvas, over the tool bars
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, (from + outside) / 2);
+    QTest::mouseMove(viewport, outside);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, outside);
+    const QPoint inWindow = window->mapFromGlobal(viewport->mapToGlobal(outside));
+    EXPECT_EQ(m.Elements[1].Left, Geometry::SnapToGrid(float(inWindow.x()) - m.DragOffsetX));
+    EXPECT_EQ(m.Elements[1].Top, Geometry::SnapToGrid(float(inWindow.y()) - m.DragOffsetY));
+    EXPECT_EQ(m.Elements[1].InUse, -1);
 }
 
 // A save that cannot write keeps the changes marked, so closing still offers to save them.

@@ -153,6 +153,23 @@ TEST(Geometry, DroppedWireEndsFindTheirConnectionPoints)
     EXPECT_EQ(m.terminal(end), before);
 }
 
+// Outside the canvas the drop point (window coordinates) is taken as it is: no connection point is looked for.
+TEST(Geometry, ADropOutsideTheCanvasMovesWithoutAttaching)
+{
+    EditorModel m(Fixtures::standard());
+    const int e = m.PlaceElement("Cres", 10, 5); // picture (160, 64)
+    const int w = m.AddWire(2, 2, 3, 3);
+    m.SetDragOffset(2, 2);
+    m.DropOutsideCanvas({ControlKind::Terminal, WireEnd2(w)}, 150, 100); // beside the element, but not on the canvas
+    EXPECT_NE(m.WireNode2(w), m.ElementNode1(e));
+    EXPECT_EQ(m.terminal(WireEnd2(w)) + QPointF(m.TerminalHalfWidth, m.TerminalHalfHeight), QPointF(144, 96));
+    m.DropOutsideCanvas({ControlKind::Element, e}, 322, 242);
+    EXPECT_EQ(m.Elements[size_t(e)].Left, 320);
+    EXPECT_EQ(m.Elements[size_t(e)].Top, 240);
+    m.DropOutsideCanvas({ControlKind::ParamButton, e * 10 + 1}, 500, 500); // not something that moves
+    EXPECT_EQ(m.Elements[size_t(e)].Left, 320);
+}
+
 TEST(Geometry, WasteBinDeletesElementsAndWiresButNotElectrodes)
 {
     EditorModel m(Fixtures::standard());

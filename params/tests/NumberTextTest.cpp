@@ -1,8 +1,11 @@
 #include "NumberText.h"
 
+#include "DecimalNumber.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using NumberText::Format;
@@ -24,6 +27,7 @@ TEST(NumberText, ReadsTheLeadingDecimalNumber)
         {"1.5", 1.5},       {"  -0.5", -0.5},   {"+2", 2},         {"1,5", 1},        {"abc", 0},
         {"", 0},            {"1e3", 1000},      {"1e", 1},         {"2.5E-3x", 0.0025}, {".5", 0.5},
         {"5.", 5},          {"-.", 0},          {"12 34", 12},     {"1.23457E+006", 1234570},
+        {"0x1A", 0},        {"NaN", 0},         {"-inf", 0},       {"Infinity", 0},   {"1.5\u00b5A", 1.5},
     };
     for (const RealCase& c : cases)
         EXPECT_DOUBLE_EQ(NumberText::parseReal(QString::fromLatin1(c.text), English), c.expected) << c.text;
@@ -43,6 +47,24 @@ TEST(NumberText, OutOfRangeRealsBecomeInfinityOrZero)
     EXPECT_EQ(NumberText::parseReal(QStringLiteral("1e-400"), English), 0.0);
     EXPECT_EQ(NumberText::parseReal(QStringLiteral("0.000e999999"), English), 0.0);
     EXPECT_TRUE(std::isinf(NumberText::parseReal(QString(400, QLatin1Char('9')), English)));
+}
+
+// A parameter value and a table cell are read by one reader: the same text gives the same number.
+TEST(NumberText, ReadsAsTheTableCellsDo)
+{
+    for (const char* text : {"1.5", "  -2.25e3xyz", "0x1A", "NaN", "-inf", "1,5", ".5", "-0", "1e400", "1e-400",
+                             "123456789012345678901234567890", "4.9406564584124654e-324", "", "abc"}) {
+        const QString field = QString::fromLatin1(text);
+        const double cell = DecimalNumber::read(text, text + std::strlen(text), ',');
+        EXPECT_EQ(NumberText::parseReal(field, German), cell) << text;
+    }
+}
+
+TEST(NumberText, SingleValuesRoundToTheNearestFloat)
+{
+    EXPECT_EQ(NumberText::parseSingle(QStringLiteral("0.1"), English), 0.1f);
+    EXPECT_EQ(NumberText::parseSingle(QStringLiteral("3.4028235677973362e38"), English), std::numeric_limits<float>::max());
+    EXPECT_EQ(NumberText::parseSingle(QStringLiteral("-1e300"), English), -std::numeric_limits<float>::infinity());
 }
 
 TEST(NumberText, IntegersSaturate)

@@ -208,6 +208,22 @@ TEST_F(ViewGalleryTest, DisablingShowsTheValuesReadOnly)
     EXPECT_FALSE(gallery->view(QStringLiteral("ZelvanAeSelect"))->readOnlyLook());
 }
 
+// A script's put of Enabled follows the Boolean rule of the tables: only True (-1) enables.
+TEST_F(ViewGalleryTest, EnabledTakesOnlyTrueAsTrue)
+{
+    ZelvanView* view = gallery->view(QStringLiteral("ZelvanQuant"));
+    const std::pair<QVariant, bool> cases[] = {
+        {QVariant(false), false}, {QVariant(true), true},  {QVariant(0), false},    {QVariant(1), false},
+        {QVariant(-1), true},     {QVariant(1.0), false},  {QVariant(-1.0), true},  {QVariant(2), false},
+    };
+    for (const auto& [put, enabled] : cases) {
+        view->setProperty("Enabled", !enabled ? true : false); // start from the other state
+        view->setProperty("Enabled", put);
+        EXPECT_EQ(view->isEnabled(), enabled) << put.toString().toStdString();
+        EXPECT_EQ(view->property("Enabled").toBool(), enabled) << put.toString().toStdString();
+    }
+}
+
 TEST_F(ViewGalleryTest, WritesAPictureWhenAskedTo)
 {
     const QString path = qEnvironmentVariable("ORVALIS_GALLERY_PNG");

@@ -1,5 +1,7 @@
 #include "BandHost.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QEvent>
@@ -68,6 +70,26 @@ Band* BandHost::band(const QString& name) const
         if (b->name() == name)
             return b.get();
     return nullptr;
+}
+
+bool BandHost::removeBand(const QString& name)
+{
+    const auto it = std::find_if(m_bands.begin(), m_bands.end(), [&](const auto& b) { return b->name() == name; });
+    if (it == m_bands.end())
+        return false;
+    Band* gone = it->get();
+    for (const auto& t : m_tools)
+        if (t->subBand() == gone)
+            t->setSubBand(nullptr);
+    if (auto* dock = qobject_cast<QDockWidget*>(gone->widget()); dock && dock->widget()) {
+        // A hosted panel belongs to its maker, not to the band.
+        QWidget* hosted = dock->widget();
+        hosted->hide();
+        hosted->setParent(m_window);
+    }
+    delete gone->widget();
+    m_bands.erase(it);
+    return true;
 }
 
 QList<Band*> BandHost::bands() const

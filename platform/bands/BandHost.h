@@ -52,6 +52,9 @@ public:
     // Bands by name (exact). addBand refuses a name in use (null).
     Band* addBand(const QString& name, Band::Kind kind, const QString& caption = {});
     Band* band(const QString& name) const;
+    // Removes the band and its widget; tools that opened it as their popup open nothing after. False when
+    // there is no band of that name.
+    bool removeBand(const QString& name);
     QList<Band*> bands() const;
     int bandCount() const { return int(m_bands.size()); }
 

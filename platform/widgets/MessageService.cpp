@@ -1,4 +1,5 @@
 #include "MessageService.h"
+#include "MessageRecord.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -9,6 +10,12 @@ MessageService::Responder& responder()
 {
     static MessageService::Responder r;
     return r;
+}
+
+MessageRecord::Observer& observer()
+{
+    static MessageRecord::Observer o;
+    return o;
 }
 
 QMessageBox::Icon boxIcon(MessageService::Icon icon)
@@ -49,9 +56,11 @@ int MessageService::show(const QString& text, const QString& title, Icon icon, i
 {
     if (buttons == 0)
         buttons = Ok;
+    if (observer())
+        observer()(Message{text, title, icon, buttons});
     if (responder())
         return responder()(Message{text, title, icon, buttons});
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") || QGuiApplication::platformName() == QLatin1String("minimal"))
+    if (!MessageRecord::hasDisplay())
         return firstOffered(buttons);
 
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, parent);
@@ -65,7 +74,25 @@ int MessageService::show(const QString& text, const QString& title, Icon icon, i
     return (buttons & Cancel) ? Cancel : firstOffered(buttons);
 }
 
+bool MessageRecord::hasDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 void MessageService::setResponder(Responder r)
 {
     responder() = std::move(r);
+}
+
+void MessageRecord::setObserver(Observer o)
+{
+    observer() = std::move(o);
+}
+
+QString MessageRecord::recordLine(const MessageService::Message& message)
+{
+    QString text = message.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return message.title.isEmpty() ? text : message.title + QLatin1String(": ") + text;
 }

@@ -12,6 +12,8 @@
 #include "ZelvanScript.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
 #include <sqlite3.h>
 
 namespace {
@@ -284,6 +286,11 @@ TEST_F(ScriptTest, OptionsCurrentAndDefaultAreSeparateAndKeysAreEscaped)
     for (const QString& key : keys)
         EXPECT_EQ(s.GetOption(key, {}, true), key + QStringLiteral("!"));
     EXPECT_EQ(s.GetOption(QStringLiteral("a"), QStringLiteral("x"), true), QStringLiteral("x"));
+    // escaped once, by the settings store: "a/b" is the key "a%2Fb", not "a%252Fb"
+    const QSettings ini(dir.filePath(QStringLiteral("settings/Zelvan Instruments/Zelvan Orvalis.ini")), QSettings::IniFormat);
+    const QStringList stored = ini.allKeys();
+    EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("/a%2Fb$"))).size(), 1) << stored.join(u' ').toStdString();
+    EXPECT_TRUE(stored.filter(QStringLiteral("%252F")).isEmpty()) << stored.join(u' ').toStdString();
     EXPECT_EQ(GetAppSetting(AppSettings::MainProgram, QStringLiteral("Paths"), QStringLiteral("DatabaseDir"), QStringLiteral("kept")),
               QStringLiteral("kept"));
     // same base name in another folder: the same options

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <limits>
 
 using TableTest::failureOf;
 
@@ -130,6 +131,18 @@ TEST_F(ZelvanTableParse, NumbersAreReadAsFarAsTheyGo)
     table->Parse(write("\t 12abc\t-\t1e3\t......\r\n\tx\t.5\t-0\r\n"), 0);
     EXPECT_EQ(table->Row(0), (QList<float>{12, 0, 1000, 0}));
     EXPECT_EQ(table->Row(1), (QList<float>{0, 0.5f, -0.0f, 0}));
+}
+
+// Words and hexadecimal forms are no numbers: such a cell reads as 0, as one without any leading number.
+TEST_F(ZelvanTableParse, NanInfinityAndHexadecimalCellsReadAsZero)
+{
+    auto table = curveTable();
+    table->Parse(write("\tNaN\t-inf\t0x1A\t......\r\n\t1e999\t2x\tInfinity\r\n"), 0);
+    EXPECT_EQ(table->Row(0), (QList<float>{0, 0, 0, 0}));
+    const QList<float> row = table->Row(1);
+    EXPECT_EQ(row[0], std::numeric_limits<float>::infinity()) << "a number beyond the range is still infinite";
+    EXPECT_EQ(row[1], 2);
+    EXPECT_EQ(row[2], 0);
 }
 
 TEST_F(ZelvanTableParse, LinesLongerThan1023CharactersAreReadWhole)

@@ -1,5 +1,6 @@
 #include "QuarroDocFixture.h"
 #include "AutomationError.h"
+#include "BandHost.h"
 #include "Document.h"
 #include "Documents.h"
 #include "MemberCall.h"
@@ -243,6 +244,50 @@ TEST_F(QuarroDocTest, AWindowCountsAsAChildOfTheMainWindowFromItsLoadToItsUnload
 
     ASSERT_TRUE(frame().closeDocumentWindow(doc));
     EXPECT_EQ(frame().NumChildren, 0);
+}
+
+TEST_F(QuarroDocTest, AWindowStartsWithEmptyPositionPanels)
+{
+    ASSERT_TRUE(startWithDocuments());
+    for (const char* name : {"sbPos1", "sbPos2", "sbPos3", "sbPos4"})
+        frame().bands()->statusPanel(QLatin1String(name))->setCaption(QStringLiteral("left over"));
+    ASSERT_NE(open(example), nullptr);
+    // Cleared when the window loads; the grid of the opened document may then show its cell again.
+    for (const char* name : {"sbPos1", "sbPos2", "sbPos3", "sbPos4"})
+        EXPECT_NE(frame().bands()->statusPanel(QLatin1String(name))->caption(), QStringLiteral("left over")) << name;
+    for (const char* name : {"sbPos3", "sbPos4"})
+        EXPECT_TRUE(frame().bands()->statusPanel(QLatin1String(name))->caption().isEmpty()) << name;
+}
+
+// The collections of a window and of a page can be put, by name as scripts do; anything else is refused.
+TEST_F(QuarroDocTest, CollectionsArePutAndOtherValuesRefused)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    auto* objects = new ZelvanObjects;
+    auto* pagesGiven = new ZelvanPages;
+    auto* files = new ZelvanFiles;
+    MemberCall::call(doc, QStringLiteral("setObjects"), {QVariant::fromValue<QObject*>(objects)});
+    MemberCall::call(doc, QStringLiteral("setPages"), {QVariant::fromValue<QObject*>(pagesGiven)});
+    MemberCall::call(doc, QStringLiteral("setColFiles"), {QVariant::fromValue<QObject*>(files)});
+    EXPECT_EQ(doc->Objects(), objects);
+    EXPECT_EQ(doc->Pages(), pagesGiven);
+    EXPECT_EQ(doc->colFiles(), files);
+    EXPECT_EQ(objects->parent(), doc) << "a collection nobody owned now belongs to the window";
+
+    ZelvanPage page;
+    auto* pageObjects = new ZelvanObjects;
+    ASSERT_TRUE(page.setProperty("Objects", QVariant::fromValue<QObject*>(pageObjects)));
+    EXPECT_EQ(page.Objects(), pageObjects);
+
+    try {
+        doc->setPages(objects);
+        ADD_FAILURE() << "a ZelvanObjects is not a ZelvanPages";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), HResult::TypeMismatch);
+    }
+    EXPECT_EQ(doc->Pages(), pagesGiven);
+    ASSERT_TRUE(frame().closeDocumentWindow(doc));
 }
 
 TEST_F(QuarroDocTest, WithoutTheObjectDatabaseTheWindowSaysSoAndUnloads)

@@ -23,7 +23,8 @@ struct NumberCase
     double value;
 };
 
-// The leading-number rule of the C library's text-to-number conversion, with the user's separator.
+// The decimal grammar: blanks, sign, digits, the user's separator or ".", exponent; stop at the first
+// character that does not fit.
 TEST(NumberText, LeadingNumbers)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -32,13 +33,13 @@ TEST(NumberText, LeadingNumbers)
         {"abc", '.', 0},           {"", '.', 0},                  {".", '.', 0},        {"-", '.', 0},
         {"--5", '.', 0},           {"+-5", '.', 0},               {"1e", '.', 1},       {"1e+", '.', 1},
         {"2E-2", '.', 0.02},       {"1,5", ',', 1.5},             {"1.5", ',', 1.5},    {"1,5", '.', 1},
-        {"-1,25e2", ',', -125},    {",5", ',', 0.5},              {"1,5,3", ',', 1.5},  {"0x10", '.', 16},
+        {"-1,25e2", ',', -125},    {",5", ',', 0.5},              {"1,5,3", ',', 1.5},  {"0x10", '.', 0},
         {"0x", '.', 0},            {"1e400", '.', inf},           {"-1e400", '.', -inf}, {"1e-400", '.', 0},
-        {"\t\r\n 7\n", '.', 7},    {"inf", '.', inf},             {"12345678901234567890", '.', 12345678901234567890.0},
+        {"\t\r\n 7\n", '.', 7},    {"12345678901234567890", '.', 12345678901234567890.0},
+        {"1.5e+2x", '.', 150},     {"2e-x", '.', 2},
     };
     for (const NumberCase& c : cases)
         EXPECT_EQ(parse(c.text, c.point), c.value) << c.text << " with '" << c.point << "'";
-    EXPECT_TRUE(std::isnan(parse("nan")));
     EXPECT_FALSE(std::signbit(parse("-")));
     EXPECT_FALSE(std::signbit(parse("-x")));
     EXPECT_TRUE(std::signbit(parse("-0")));
@@ -69,6 +70,20 @@ TEST(NumberText, AgreesWithTheLibraryConversion)
         std::from_chars(digits, digits + std::strlen(digits), expected);
         EXPECT_EQ(NumberText::leadingNumber(digits, digits + std::strlen(digits), '.'), expected) << digits;
     }
+}
+
+// Words and hexadecimal forms are not numbers: a field that holds one reads as 0, as any text without a
+// leading number does.
+TEST(NumberText, NanInfinityAndHexadecimalAreNotNumbers)
+{
+    for (const char* text : {"NaN", "nan", "-inf", "inf", "+Infinity", "-nan(1)"}) {
+        const double value = parse(text);
+        EXPECT_EQ(value, 0) << text;
+        EXPECT_FALSE(std::signbit(value)) << text;
+    }
+    EXPECT_EQ(parse("0x1A"), 0);
+    EXPECT_EQ(parse("-0x1A"), 0);
+    EXPECT_EQ(parse("12x34"), 12);
 }
 
 TEST(NumberText, NeverReadsPastTheEnd)

@@ -51,6 +51,18 @@ TEST_F(AutomationRootTest, ScriptsSeeTheRealApplication)
     EXPECT_THROW(eval(QStringLiteral("ActiveDoc()")), AutomationError);
 }
 
+// CreateObject of the Application's ProgID gives the running program's root object, which stays the
+// program's after the script let go of it.
+TEST_F(AutomationRootTest, CreatingTheApplicationGivesTheRunningOne)
+{
+    EXPECT_TRUE(eval(QStringLiteral("CreateObject('ZelvanOrvalis.Application') === Application")).toBool());
+    EXPECT_TRUE(eval(QStringLiteral("CreateObject('ZelvanOrvalis.Application.1').Name === 'ZelvanOrvalis'")).toBool());
+    shell->host().engine()->collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(Application::current(), app);
+    EXPECT_EQ(eval(QStringLiteral("Application.Name")).toString(), QStringLiteral("ZelvanOrvalis"));
+}
+
 TEST_F(AutomationRootTest, DocumentsListEachDocumentOnce)
 {
     StandInDocument* a = open(QStringLiteral("a.dta"));

@@ -47,6 +47,33 @@ const QcCase qcCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, QcCommandLine, ::testing::ValuesIn(qcCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Relative paths with a folder are made absolute in the launching process; bare names and absolute paths stay.
+TEST(CommandLinePaths, RelativePathsBecomeAbsoluteAgainstTheWorkingFolder)
+{
+    const struct
+    {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {"./x.dta", "/home/u/x.dta"},
+        {"\"data/a b.dta\"", "/home/u/data/a b.dta"},
+        {"../y.ZScript", "/home/y.ZScript"},
+        {"x.dta", "x.dta"},
+        {"\"x.dta\"", "\"x.dta\""},
+        {"/abs/x.dta", "/abs/x.dta"},
+        {"", ""},
+        {"/QC data/x.dta|s/cv.ZScript|3", "/QC /home/u/data/x.dta|/home/u/s/cv.ZScript|3"},
+        {"/QC x.dta|/s/cv.ZScript|3", "/QC x.dta|/s/cv.ZScript|3"},
+        {"/QC ./x.dta|2", "/QC /home/u/x.dta|2"},
+        {"/QC \"d/x.dta\"|s|1", "/QC \"d/x.dta\"|s|1"},
+        {"/QC d/x.dta", "/QC d/x.dta"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandLine::withAbsolutePaths(QString::fromUtf8(c.line), QStringLiteral("/home/u")),
+                  QString::fromUtf8(c.expected))
+            << c.line;
+}
+
 TEST(CommandLineQuotes, OneQuoteGoesAtEachEnd)
 {
     EXPECT_EQ(CommandLine::stripQuotes(QStringLiteral("\"/a b/c.dta\"")), QStringLiteral("/a b/c.dta"));

@@ -65,7 +65,13 @@ TEST_F(MainFrameBusTest, OtherCommandsAreRefused)
 {
     EXPECT_FALSE(accepted(QStringLiteral("[close]")));
     EXPECT_FALSE(accepted(QStringLiteral("open(/x.dta)")));
-    EXPECT_TRUE(accepted(QStringLiteral("[open]"))) << "an empty name is tried";
+    EXPECT_FALSE(accepted(QStringLiteral("[open]"))) << "an empty name is tried and does not open";
+    EXPECT_TRUE(frame().documentWindows().isEmpty());
+}
+
+TEST_F(MainFrameBusTest, AnOpenThatFailsIsRefused)
+{
+    EXPECT_FALSE(accepted(QStringLiteral("[open](") + dir.filePath(QStringLiteral("missing.dta")) + QStringLiteral(")")));
     EXPECT_TRUE(frame().documentWindows().isEmpty());
 }
 

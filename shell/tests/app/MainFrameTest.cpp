@@ -11,6 +11,11 @@
 #include "cMRUFileList.h"
 
 #include <QMenu>
+#include <QApplication>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTimer>
+#include <QSet>
 #include <QPrinterInfo>
 #include <QTest>
 #include <QProgressBar>
@@ -220,6 +225,20 @@ TEST_F(MainFrameTest, CommandLinePathsAreTriedWhereTheyBelong)
     EXPECT_EQ(frame().documentWindows().size(), 1);
 }
 
+// Linux file names differ in letter case: two such files are two documents; the same file is found again.
+TEST_F(MainFrameTest, AnOpenDocumentIsFoundByItsExactName)
+{
+    const QString lower = dataFile(QStringLiteral("run.dta"));
+    const QString upper = dataFile(QStringLiteral("RUN.dta"));
+    DocumentWindow* first = frame().InternalOpen(lower, true);
+    ASSERT_NE(first, nullptr);
+    DocumentWindow* second = frame().InternalOpen(upper, true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(frame().InternalOpen(lower, true), first);
+    EXPECT_EQ(frame().documentWindows().size(), 2);
+}
+
 TEST_F(MainFrameTest, AScriptPathOpensInTheEditorAndLeavesRecentFiles)
 {
     frame().OpenFromCommandLine(dir.filePath(QStringLiteral("missing.zScRiPt")));
@@ -260,6 +279,46 @@ TEST_F(MainFrameTest, HelpOpensThePageAtTheContextTopic)
     EXPECT_TRUE(HelpWindow::instance()->currentPage().endsWith(QStringLiteral("/Help/ZelvanAnalysisHelp.html")));
     frame().contextHelp(QStringLiteral("mnuFile"), 424242);
     EXPECT_TRUE(messageShown(QStringLiteral("No help specified for this menu item. (424242)")));
+}
+
+// OK in the options dialog points the File Open and Save As dialogs at the folders chosen, at once.
+TEST_F(MainFrameTest, OptionsOkMovesTheStartFoldersAtOnce)
+{
+    const QString raw = dir.filePath(QStringLiteral("raw elsewhere"));
+    const QString saved = dir.filePath(QStringLiteral("saved elsewhere"));
+    QDir().mkpath(raw);
+    QDir().mkpath(saved);
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("pthRaw"))->setText(raw);
+        dialog->findChild<QLineEdit*>(QStringLiteral("pthQuarro"))->setText(saved);
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        answered = true;
+    });
+    frame().ToolClick(QStringLiteral("miToolsOptions"));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(frame().m_InitRawDir, raw);
+    EXPECT_EQ(frame().m_InitQuarroDir, saved);
+}
+
+// Every tool of the main window names a help topic, and the staged help pages have each of them.
+TEST_F(MainFrameTest, EveryToolsHelpTopicIsInTheHelpPages)
+{
+    QSet<int> topics;
+    for (BandTool* tool : frame().bands()->tools())
+        if (tool->kind() != BandTool::Kind::Separator)
+            topics.insert(tool->helpId());
+    EXPECT_GT(topics.size(), 8);
+    for (const int topic : topics) {
+        messages.clear();
+        frame().contextHelp(QStringLiteral("mnuFile"), topic);
+        EXPECT_TRUE(messages.empty()) << "no topic " << topic;
+        if (topic != 0) {
+            EXPECT_EQ(HelpWindow::instance()->currentAnchor(), QStringLiteral("context-%1").arg(topic));
+        }
+    }
 }
 
 TEST_F(MainFrameTest, ScriptMenuHelpFileWithoutAFolderIsLookedForInTheHelpFolder)

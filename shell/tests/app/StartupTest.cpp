@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -115,8 +116,12 @@ TEST_F(StartupTest, MissingObjectDatabaseEndsWithTheMessage)
     EXPECT_EQ(messages.back().title, QStringLiteral("Unable to open the database connection."));
     EXPECT_EQ(messages.back().icon, MessageService::Icon::Critical);
     EXPECT_FALSE(QFile::exists(appData + QStringLiteral("/Databases/ZelvanObjects.mdb"))) << "no empty database is made";
+    // Headless, the message follows the last line of the load in the log.
     const QStringList lines = logLines(appData + QStringLiteral("/app.log"));
-    EXPECT_EQ(lines.last(), QStringLiteral("Loading ADODB Connection"));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Loading ADODB Connection"));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Message box: Unable to open the database connection.: ")))
+        << lines.last().toStdString();
 }
 
 TEST_F(StartupTest, SecondStartHandsItsCommandLineToTheFirstAndEnds)
@@ -162,6 +167,55 @@ TEST_F(StartupTest, QcCommandLineOpensTheFileAndExits)
     EXPECT_TRUE(finished);
     const QStringList lines = logLines(appData + QStringLiteral("/app.log"));
     EXPECT_EQ(lines.count(QStringLiteral("Exiting modMain Main")), 1);
+}
+
+// The hand-off socket goes only into a folder of the user's own: owner the user, mode 0700, no link.
+TEST_F(StartupTest, TheHandOffFolderMustBeTheUsersOwn)
+{
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.toLocal8Bit());
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString folder = temp + QStringLiteral("/orvalis-") + QString::number(getuid());
+    const QByteArray path = QFile::encodeName(folder);
+
+    // Made by the program: user-only access, and the socket lies in it.
+    EXPECT_EQ(SingleInstance::socketPath(QStringLiteral("n")), folder + QStringLiteral("/n"));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // Opened up to others, or made by another user first, or a link: refused.
+    ASSERT_EQ(::chmod(path.constData(), 0755), 0);
+    EXPECT_TRUE(SingleInstance::socketPath(QStringLiteral("n")).isEmpty());
+    ASSERT_EQ(::chmod(path.constData(), 0700), 0);
+    if (getuid() == 0) {
+        ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        EXPECT_TRUE(SingleInstance::socketPath(QStringLiteral("n")).isEmpty());
+        ASSERT_EQ(::chown(path.constData(), 0, 0), 0);
+    }
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    EXPECT_TRUE(SingleInstance::socketPath(QStringLiteral("n")).isEmpty());
+    // The run-time folder is held to the same rule.
+    qputenv("XDG_RUNTIME_DIR", elsewhere.toLocal8Bit());
+    EXPECT_EQ(SingleInstance::socketPath(QStringLiteral("n")), elsewhere + QStringLiteral("/n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
+    EXPECT_TRUE(SingleInstance::socketPath(QStringLiteral("n")).isEmpty());
+    // Without a folder of its own the program still starts, as a first instance without hand-offs.
+    SingleInstance lonely(QStringLiteral("n"));
+    EXPECT_TRUE(lonely.isFirstInstance());
+    EXPECT_FALSE(lonely.isListening());
+    EXPECT_FALSE(SingleInstance::handOff(QStringLiteral("n"), QStringLiteral("x.dta"), 500));
+
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    if (savedTmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmp);
 }
 
 TEST_F(StartupTest, HandOffsWaitForTheMainWindowAndStopAtTheCloseRequest)

@@ -84,6 +84,23 @@ TEST_F(ZelvanMenuTest, ScriptMenusAppearWithoutShortcutsAndTakeToolIds)
     EXPECT_TRUE(shell->host().isRunEnabled());
 }
 
+TEST_F(ZelvanMenuTest, AClosedDocumentTakesItsBandsWithIt)
+{
+    menu->AddParent(QStringLiteral("&Analysis"), QStringLiteral("mnuAnalysis"));
+    const QString bandName = menu->band()->name();
+    const QString dropDownName = menu->band()->tool(QStringLiteral("mnuAnalysis"))->subBand()->name();
+    BandHost& bands = *frame().bands();
+    const int withDocument = bands.bandCount();
+    frame().closeDocumentWindow(doc);
+    EXPECT_EQ(bands.band(bandName), nullptr);
+    EXPECT_EQ(bands.band(dropDownName), nullptr);
+    EXPECT_EQ(bands.bandCount(), withDocument - 2);
+    EXPECT_TRUE(bands.band(QStringLiteral("mnuMain"))->isVisible());
+    // The tool the script made stays in the host but opens nothing.
+    ASSERT_NE(bands.tool(QStringLiteral("mnuAnalysis")), nullptr);
+    EXPECT_EQ(bands.tool(QStringLiteral("mnuAnalysis"))->subBand(), nullptr);
+}
+
 TEST_F(ZelvanMenuTest, ChildrenGoToTheFirstMenuAndNeverToAButton)
 {
     menu->AddChild(QStringLiteral("mnuA"), QStringLiteral("x"), QStringLiteral("miEarly"));

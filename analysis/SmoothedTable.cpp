@@ -16,10 +16,13 @@ Source take(const AnalysisFrame::ClassErrors& fail, QObject* object, int column)
         fail(Member, QStringLiteral("Table not available."));
     if (column < 0 || column >= AnalysisFrame::columnCountOf(*source.table))
         fail(Member, QStringLiteral("Invalid Column."));
-    const auto values = AnalysisFrame::columnOf(*source.table, column);
-    if (!values)
+    QList<float> values;
+    try {
+        values = source.table->Column(QVariant(column));
+    } catch (const AutomationError&) {
         fail(Member, QStringLiteral("Unable to access number of arguments."));
-    source.values.assign(values->begin(), values->end());
+    }
+    source.values.assign(values.begin(), values.end());
     return source;
 }
 

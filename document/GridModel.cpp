@@ -54,8 +54,11 @@ void GridModel::setText(int row, int column, const QString& value)
         return;
     if (row == 0)
         m_headerRow[column] = value;
-    else if (column == 0)
+    else if (column == 0) {
+        if (row >= m_headerColumn.size())
+            m_headerColumn.resize(row + 1);
         m_headerColumn[row] = value;
+    }
     else
         m_texts.insert(key(row, column), value);
     const QModelIndex cell = index(row, column);
@@ -72,7 +75,8 @@ void GridModel::setSize(int rows, int columns)
     m_rows = rows;
     m_columns = columns;
     m_headerRow.resize(columns);
-    m_headerColumn.resize(rows);
+    if (m_headerColumn.size() > rows)
+        m_headerColumn.resize(rows);
     for (auto it = m_texts.begin(); it != m_texts.end();) {
         if (int(it.key() >> 32) >= rows || int(it.key() & 0xFFFFFFFFu) >= columns)
             it = m_texts.erase(it);

@@ -49,7 +49,7 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     QList<QString> m_headerRow;      // row 0, by column
-    QList<QString> m_headerColumn;   // column 0, by row
+    QList<QString> m_headerColumn;   // column 0, by row, as far as texts were given
     QHash<quint64, QString> m_texts; // data cells with a text of their own
     QPointer<ZelvanTable> m_table;
     QFont m_headerFont;

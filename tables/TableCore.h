@@ -127,6 +127,10 @@ protected:
             raise(member, failure);
         const int first = m_store.appendRows(rows);
         const size_t columns = size_t(m_store.columnCount());
+        if (m_store.slotsInOrder()) {
+            std::copy(values, values + size_t(rows) * columns, m_store.rowData(first));
+            return;
+        }
         for (int r = 0; r < rows; ++r)
             for (size_t c = 0; c < columns; ++c)
                 m_store.at(int(c), first + r) = values[size_t(r) * columns + c];
@@ -237,19 +241,25 @@ protected:
                 m_store.reserveStorage(int(rows));
             m_store.enableAll();
         }
+        constexpr int GrowthRows = 4096;
+        const int capacityBefore = m_store.capacity;
+        const int columns = m_store.columnCount();
         bool refused = false;
         while (parser.nextRow()) {
-            if (!m_store.reserveRows(1)) {
+            if (!m_store.reserveRowAhead(GrowthRows)) {
                 refused = true;
                 break;
             }
-            const int r = m_store.appendRows(1);
+            const int r = m_store.appendRowToFill();
             const double* values = parser.values();
-            for (int k = 0; k < parser.fieldCount(); ++k)
-                m_store.at(k, r) = convert(values[k]);
+            const int fields = parser.fieldCount();
+            for (int k = 0; k < columns; ++k)
+                m_store.at(k, r) = k < fields ? convert(values[k]) : Cell();
         }
         if (reserve)
             m_store.trim();
+        else
+            m_store.setCapacity(std::max(capacityBefore, m_store.rows)); // the capacity grows by the rows added
         if (parser.outcome() == TableRowParser::Outcome::ReadFailed)
             raise("Parse", "Unable to read line from stream.");
         if (refused)

@@ -45,6 +45,14 @@ public:
     }
 
     int columnCount() const { return int(columns.size()); }
+    // Do the columns lie in the row in their own order, so that a row is the columns' cells in order?
+    bool slotsInOrder() const
+    {
+        for (size_t c = 0; c < m_slots.size(); ++c)
+            if (m_slots[c] != c)
+                return false;
+        return true;
+    }
     size_t stride() const { return columns.size(); }
 
     Cell& at(int column, int row) { return m_cells[size_t(row) * stride() + m_slots[size_t(column)]]; }
@@ -64,6 +72,25 @@ public:
         if (!canAdd(n))
             return false;
         return rows + n <= capacity || setCapacity(rows + n);
+    }
+
+    // Room for one more row, the storage growing by up to `chunk` rows at a time (never past MaxRows), so
+    // that a reader appending row by row does not grow it for each row; the capacity may then exceed the
+    // rows in use until the reader sets it. False when there is no room.
+    bool reserveRowAhead(int chunk)
+    {
+        if (rows < capacity)
+            return true;
+        if (!canAdd(1))
+            return false;
+        return setCapacity(std::min(TableModel::MaxRows, rows + std::max(1, chunk))) || setCapacity(rows + 1);
+    }
+
+    // Appends one enabled row (room reserved) whose cells the caller sets, every one of them; returns it.
+    int appendRowToFill()
+    {
+        m_flags[size_t(rows)] = 1;
+        return rows++;
     }
 
     // Appends n rows (room reserved), every cell empty and every row enabled; returns the first new row.

@@ -144,6 +144,11 @@ FloatArray2D ZelvanTable::Array() const
 {
     requireInit("Array");
     QMutexLocker lock(&m_lock);
+    if (m_enabledOnly != -1 && m_store.slotsInOrder()) { // every row, cells in column order: one block
+        FloatArray2D array(m_store.columnCount(), m_store.rows);
+        std::copy(m_store.rowData(0), m_store.rowData(0) + array.values.size(), array.values.begin());
+        return array;
+    }
     const std::vector<int> rows = keptRows();
     FloatArray2D array(m_store.columnCount(), int(rows.size()));
     for (int i = 0; i < array.rows; ++i)

@@ -1,18 +1,24 @@
-// Google Benchmarks of the analysis library: Savitzky-Golay smoothing of 10^6 points, the FFT of 2^19
-// points, the Kramers-Kronig test of a 60-point spectrum and background subtraction of 262,144 points.
+// Works of the analysis library for bench/analysis/compare.py: Savitzky-Golay smoothing of 10^6 points and
+// of a 262,144-row table column, the FFT of 2^19 points, the Kramers-Kronig test of a 60-point spectrum and
+// background subtraction of 262,144 points.
+//
+//   analysis_bench [--serve | --rounds=N]
+#include "BenchRounds.h"
 #include "ZelvanBackgroundSubtract.h"
 #include "ZelvanFFT.h"
+#include "ZelvanSGFilter.h"
 #include "ZelvanTable.h"
 #include "numeric/BackgroundCurve.h"
 #include "numeric/FourierTransform.h"
 #include "numeric/KramersKronigFit.h"
 #include "numeric/SavitzkyGolay.h"
 
-#include <benchmark/benchmark.h>
+#include <QCoreApplication>
 
 #include <cmath>
 #include <memory>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -26,35 +32,60 @@ std::vector<double> noisySine(size_t n)
     return y;
 }
 
-void SavitzkyGolaySmooth1e6(benchmark::State& state)
+// Keeps a result from being optimised away.
+template <typename T>
+void keep(const T& value)
 {
-    const std::vector<double> y = noisySine(1'000'000);
-    for (auto _ : state) {
+    asm volatile("" : : "g"(&value) : "memory");
+}
+
+BenchRounds::Work savitzkyGolay1e6()
+{
+    auto y = std::make_shared<const std::vector<double>>(noisySine(1'000'000));
+    return [y] {
         const auto c = SavitzkyGolay::coefficients(5, 5, 2, 0);
-        benchmark::DoNotOptimize(SavitzkyGolay::apply(y, *c, 5, 5));
-    }
+        keep(SavitzkyGolay::apply(*y, *c, 5, 5));
+    };
 }
-BENCHMARK(SavitzkyGolaySmooth1e6)->Unit(benchmark::kMillisecond);
 
-void RealFft2e19(benchmark::State& state)
+// A table of 262,144 rows, time and a noisy sine, smoothed in its second column (11 points, quadratic).
+BenchRounds::Work sgFilterTable262144()
 {
-    const std::vector<double> y = noisySine(size_t(1) << 19);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(FourierTransform::realForward(y));
+    constexpr int Rows = 262'144;
+    const std::vector<double> y = noisySine(Rows);
+    auto table = std::make_shared<ZelvanTable>();
+    table->Init("CURVE", "Curve", QStringList{"T", "Vf"}, QStringList{"T", "Vf"}, QStringList{"s", "V"});
+    FloatArray2D data(2, Rows);
+    for (int r = 0; r < Rows; ++r) {
+        data.at(0, r) = float(r);
+        data.at(1, r) = float(y[size_t(r)]);
+    }
+    table->AddArray(data);
+    return [table] {
+        ZelvanSGFilter filter;
+        std::unique_ptr<ZelvanTable> smoothed(filter.Smooth(table.get(), 1, 2, Rows, 5, 5, 0));
+        if (smoothed->Rows() != Rows)
+            throw std::runtime_error("the smoothed table lost rows");
+    };
 }
-BENCHMARK(RealFft2e19)->Unit(benchmark::kMillisecond);
 
-void ZelvanFftCalculate2e19(benchmark::State& state)
+BenchRounds::Work realFft2e19()
+{
+    auto y = std::make_shared<const std::vector<double>>(noisySine(size_t(1) << 19));
+    return [y] { keep(FourierTransform::realForward(*y)); };
+}
+
+BenchRounds::Work zelvanFftCalculate2e19()
 {
     const std::vector<double> y = noisySine(size_t(1) << 19);
     const QVariant data = QVariant::fromValue(QList<float>(y.begin(), y.end()));
-    ZelvanFFT fft;
-    for (auto _ : state)
+    return [data] {
+        ZelvanFFT fft;
         std::unique_ptr<ZelvanTable>(fft.Calculate(data));
+    };
 }
-BENCHMARK(ZelvanFftCalculate2e19)->Unit(benchmark::kMillisecond);
 
-void KramersKronig60(benchmark::State& state)
+BenchRounds::Work kramersKronig60()
 {
     std::vector<float> f, zr, zi, w, tcs;
     for (int i = 0; i < 60; ++i) {
@@ -67,10 +98,12 @@ void KramersKronig60(benchmark::State& state)
     }
     for (int k = 0; k < 20; ++k)
         tcs.push_back(float(std::pow(10.0, -6 + 8.0 * k / 19)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(KramersKronigFit::fit({zr, zi, f, w}, tcs));
+    // A hundred fits per run, so that a run lasts long enough to time well.
+    return [f, zr, zi, w, tcs] {
+        for (int k = 0; k < 100; ++k)
+            keep(KramersKronigFit::fit({zr, zi, f, w}, tcs));
+    };
 }
-BENCHMARK(KramersKronig60)->Unit(benchmark::kMicrosecond);
 
 // A forward-reverse-forward scan of 262,144 points with its turning rows.
 struct Scan
@@ -95,15 +128,16 @@ Scan cyclicScan(double offset)
     return s;
 }
 
-void BackgroundSubtract262144(benchmark::State& state)
+BenchRounds::Work backgroundSubtract262144()
 {
-    const Scan background = cyclicScan(0), data = cyclicScan(1e-6);
-    for (auto _ : state) {
+    auto scans = std::make_shared<const std::pair<Scan, Scan>>(cyclicScan(0), cyclicScan(1e-6));
+    return [scans] {
+        const Scan& background = scans->first;
+        const Scan& data = scans->second;
         const auto segments = BackgroundCurve::cut(background.x, background.y, background.vertex1, background.vertex2);
-        benchmark::DoNotOptimize(BackgroundCurve::subtract(segments, data.x, data.y, data.vertex1, data.vertex2));
-    }
+        keep(BackgroundCurve::subtract(segments, data.x, data.y, data.vertex1, data.vertex2));
+    };
 }
-BENCHMARK(BackgroundSubtract262144)->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<ZelvanTable> tableOf(const Scan& s)
 {
@@ -118,18 +152,29 @@ std::unique_ptr<ZelvanTable> tableOf(const Scan& s)
     return table;
 }
 
-void ZelvanBackgroundSubtract262144(benchmark::State& state)
+BenchRounds::Work zelvanBackgroundSubtract262144()
 {
     const Scan background = cyclicScan(0), data = cyclicScan(1e-6);
-    const auto backgroundTable = tableOf(background), dataTable = tableOf(data);
-    for (auto _ : state) {
+    std::shared_ptr<ZelvanTable> backgroundTable = tableOf(background), dataTable = tableOf(data);
+    const int v1 = background.vertex1, v2 = background.vertex2, d1 = data.vertex1, d2 = data.vertex2;
+    return [=] {
         ZelvanBackgroundSubtract subtract;
-        subtract.SetBackground(backgroundTable.get(), 0, 1, background.vertex1, background.vertex2);
-        std::unique_ptr<ZelvanTable>(subtract.Subtract(dataTable.get(), 0, 1, data.vertex1, data.vertex2));
-    }
+        subtract.SetBackground(backgroundTable.get(), 0, 1, v1, v2);
+        std::unique_ptr<ZelvanTable>(subtract.Subtract(dataTable.get(), 0, 1, d1, d2));
+    };
 }
-BENCHMARK(ZelvanBackgroundSubtract262144)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    BenchRounds::Program program({{"SavitzkyGolaySmooth1e6", savitzkyGolay1e6},
+                                  {"ZelvanSGFilter262144", sgFilterTable262144},
+                                  {"RealFft2e19", realFft2e19},
+                                  {"ZelvanFftCalculate2e19", zelvanFftCalculate2e19},
+                                  {"KramersKronig60x100", kramersKronig60},
+                                  {"BackgroundSubtract262144", backgroundSubtract262144},
+                                  {"ZelvanBackgroundSubtract262144", zelvanBackgroundSubtract262144}});
+    return program.main(argc, argv);
+}

@@ -1,32 +1,32 @@
 #!/usr/bin/python3
-"""Runs the analysis benchmarks and the same work in numpy/scipy, and prints them side by side.
+"""The analysis benchmarks beside the same work in numpy/scipy, run alternately in one run
+(bench/common/rounds.py): medians and the ratio (peer ÷ Orvalis, above 1 Orvalis is faster); then the
+medians of the works that have no peer.
 
-    /usr/bin/python3 bench/analysis/compare.py [path/to/analysis_bench]
+    env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/analysis/compare.py [path/to/analysis_bench]
 
 The default binary is build-analysis-bench/bin/analysis_bench under the repository.
 """
-import json
-import math
 import os
-import subprocess
+import statistics
 import sys
-import timeit
 
 import numpy as np
 from scipy import signal
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+import rounds  # noqa: E402
+
+ROOT = os.path.join(HERE, "..", "..")
 BINARY = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-analysis-bench", "bin", "analysis_bench")
 
 
-def best_ms(f, repeat=7):
-    f()
-    return min(timeit.repeat(f, number=1, repeat=repeat)) * 1e3
-
-
-def python_side():
+def peers():
     rng = np.random.default_rng(1)
     y = np.sin(np.arange(1_000_000) * 1e-3) + 0.1 * rng.standard_normal(1_000_000)
+    # The table column as the table holds it: 32-bit floats, 262,144 rows.
+    column = y[:262_144].astype(np.float32)
     x19 = y[: 1 << 19].copy()
     f = np.logspace(-2, 5, 60)
     z = 10 + 100 / (1 + 100 * 2e-5 * (2j * np.pi * f) ** 0.85)
@@ -35,41 +35,38 @@ def python_side():
     om = 2 * np.pi * f
 
     def kk():
-        re = [np.ones_like(om), np.zeros_like(om)] + [1 / (1 + (om * t) ** 2) for t in tcs] + [np.zeros_like(om)]
-        im = [np.zeros_like(om), -1 / om] + [-(om * t) / (1 + (om * t) ** 2) for t in tcs] + [om]
-        a = np.vstack([np.column_stack(re), np.column_stack(im)]) * np.sqrt(np.concatenate([w, w]))[:, None]
-        np.linalg.lstsq(a, np.concatenate([z.real, z.imag]) * np.sqrt(np.concatenate([w, w])), rcond=None)
+        for _ in range(100):
+            re = [np.ones_like(om), np.zeros_like(om)] + [1 / (1 + (om * t) ** 2) for t in tcs] + [np.zeros_like(om)]
+            im = [np.zeros_like(om), -1 / om] + [-(om * t) / (1 + (om * t) ** 2) for t in tcs] + [om]
+            a = np.vstack([np.column_stack(re), np.column_stack(im)]) * np.sqrt(np.concatenate([w, w]))[:, None]
+            np.linalg.lstsq(a, np.concatenate([z.real, z.imag]) * np.sqrt(np.concatenate([w, w])), rcond=None)
 
-    return {
-        "SavitzkyGolaySmooth1e6": ("scipy.signal.savgol_filter(y, 11, 2)", best_ms(lambda: signal.savgol_filter(y, 11, 2))),
-        "RealFft2e19": ("numpy.fft.fft(x) of 2^19 reals", best_ms(lambda: np.fft.fft(x19))),
-        "KramersKronig60": ("numpy.linalg.lstsq of the weighted design matrix", best_ms(kk, 50)),
-    }
-
-
-def native_side():
-    out = subprocess.run([BINARY, "--benchmark_format=json", "--benchmark_repetitions=3",
-                          "--benchmark_report_aggregates_only=true"], check=True, capture_output=True, text=True).stdout
-    results = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
-            continue
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-        results[b["run_name"]] = b["real_time"] * scale
-    return results
+    return [
+        ("Savitzky–Golay, 10^6 points (11, quadratic)", "SavitzkyGolaySmooth1e6",
+         "scipy.signal.savgol_filter(y, 11, 2)", lambda: signal.savgol_filter(y, 11, 2)),
+        ("ZelvanSGFilter.Smooth, 262,144-row table", "ZelvanSGFilter262144",
+         "scipy.signal.savgol_filter of the float32 column", lambda: signal.savgol_filter(column, 11, 2)),
+        ("FFT of 2^19 reals", "RealFft2e19", "numpy.fft.fft(x)", lambda: np.fft.fft(x19)),
+        ("Kramers–Kronig test, 60 points (100 fits)", "KramersKronig60x100",
+         "numpy.linalg.lstsq of the weighted design matrix", kk),
+    ]
 
 
 def main():
-    native = native_side()
-    python = python_side()
-    print("| work | Orvalis (ms) | numpy/scipy | numpy/scipy (ms) | ratio |")
-    print("|---|---:|---|---:|---:|")
-    for name, ms in native.items():
-        if name in python:
-            label, ref = python[name]
-            print("| %s | %.3f | %s | %.3f | %.2f |" % (name, ms, label, ref, ms / ref))
-        else:
-            print("| %s | %.3f | | | |" % (name, ms))
+    served = rounds.Served(BINARY)
+    try:
+        from threadpoolctl import threadpool_info
+        print("BLAS:", ", ".join("%s %s" % (i.get("internal_api"), i.get("architecture")) for i in threadpool_info()))
+    except ImportError:
+        pass
+    rounds.compare(served, peers())
+    print()
+    print("| work without a peer | Orvalis median (ms) |")
+    print("|---|---:|")
+    for name in ("ZelvanFftCalculate2e19", "BackgroundSubtract262144", "ZelvanBackgroundSubtract262144"):
+        served.run(name)
+        print("| %s | %.2f |" % (name, statistics.median(served.run(name)[0] for _ in range(rounds.ROUNDS)) * 1e3))
+    served.close()
 
 
 if __name__ == "__main__":

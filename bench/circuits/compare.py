@@ -1,23 +1,22 @@
 #!/usr/bin/python3
-"""Times the 60-point Randles+CPE Levenberg-Marquardt fit of the analysis library beside
-scipy.optimize.least_squares(method='lm') on the same spectrum, from the same starts, with the same
-weights 1/|Z|^2, in one run, and prints both. Times are processor times of this process (the machine
-may be shared), per fit.
+"""The 60-point Randles+CPE Levenberg-Marquardt fit of the analysis library beside
+scipy.optimize.least_squares(method='lm') on the same spectrum, from the same starts, with the same weights
+1/|Z|^2, run alternately in one run (bench/common/rounds.py): medians and the ratio. Each run is 10 fits.
 
     /usr/bin/python3 bench/circuits/compare.py <build>/bin/circuit_fit_bench
 """
-import json
 import os
-import subprocess
 import sys
-import time
-import timeit
 
 import numpy as np
 from scipy.optimize import least_squares
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+import rounds  # noqa: E402
+
 REFERENCE = os.path.join(HERE, "..", "..", "analysis", "circuit", "tests", "data", "randles_cpe_reference.txt")
+FITS_PER_RUN = 10
 
 
 def read_reference():
@@ -49,30 +48,23 @@ def scipy_fit(points, start):
     return least_squares(residuals, start, method="lm")
 
 
+def fits(points, start):
+    def run():
+        for _ in range(FITS_PER_RUN):
+            result = scipy_fit(points, start)
+        assert abs(result.x[1] / 249.876715 - 1) < 1e-6
+    return run
+
+
 def main():
-    bench = sys.argv[1] if len(sys.argv) > 1 else "build-circuits-bench/bin/circuit_fit_bench"
+    bench = sys.argv[1] if len(sys.argv) > 1 else "build-circuits/bin/circuit_fit_bench"
     points, rows = read_reference()
-    print("%-10s %-12s %12s %8s %14s" % ("start", "fit", "time [us]", "steps", "Rct"))
-    scipy_us = {}
-    for name in ("near", "far"):
-        start = rows["start_" + name]
-        r = scipy_fit(points, start)
-        n = 200
-        timer = timeit.Timer(lambda: scipy_fit(points, start), timer=time.process_time)
-        t = min(timer.repeat(number=n, repeat=5)) / n * 1e6
-        scipy_us[name] = t
-        print("%-10s %-12s %12.1f %8d %14.9g" % (name, "scipy lm", t, r.nfev, r.x[1]))  # steps: model evaluations
-    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=LmFit",
-                          "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
-                         check=True, capture_output=True, text=True).stdout
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
-            continue
-        name = "near" if "Near" in b["run_name"] else "far"
-        t = b["cpu_time"] if b["time_unit"] == "us" else b["cpu_time"] / 1000.0
-        print("%-10s %-12s %12.1f %8d %14.9g   %.1fx faster than scipy" % (
-            name, "Orvalis LM", t, int(b["steps"]), b["Rct"],
-            scipy_us[name] / t))
+    served = rounds.Served(bench)
+    rounds.compare(served, [
+        ("LM fit, near start (10 fits)", "LmFitNear", "least_squares(method='lm')", fits(points, rows["start_near"])),
+        ("LM fit, far start (10 fits)", "LmFitFar", "least_squares(method='lm')", fits(points, rows["start_far"])),
+    ])
+    served.close()
 
 
 if __name__ == "__main__":

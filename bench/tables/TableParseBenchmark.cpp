@@ -1,16 +1,17 @@
 // Parse of a table of 262,144 rows and 8 columns from a generated data file.
 //
-//   bench_table_parse [--data-file=PATH] [benchmark options]
+//   bench_table_parse [--data-file=PATH] [--serve | --rounds=N]
 //
-// The file is written to PATH (default: a file in the temporary folder) before the benchmark runs, so a
-// comparison script can time other readers on the very same bytes.
+// The file is written to PATH (default: a file in the temporary folder) before the work runs, so a
+// comparison script can time other readers on the very same bytes (compare_parse.py).
+#include "BenchRounds.h"
 #include "ZelvanTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <stdexcept>
 #include <cstring>
 #include <cmath>
 #include <random>
@@ -48,22 +49,15 @@ bool writeDataFile(const QString& path)
     return file.error() == QFileDevice::NoError;
 }
 
-void BM_Parse(benchmark::State& state)
+void parse()
 {
     const QStringList tags{"Pt", "T", "Vf", "Im", "Vu", "Sig", "Ach", "IERange"};
-    const qint64 size = QFile(dataFile).size();
-    for (auto _ : state) {
-        ZelvanTable table;
-        table.Init("CURVE", "Table", tags, tags, tags);
-        const int end = table.Parse(dataFile, 0);
-        if (table.Rows() != Rows || end != size)
-            state.SkipWithError("the file did not parse whole");
-        benchmark::DoNotOptimize(end);
-    }
-    state.SetItemsProcessed(state.iterations() * Rows);
-    state.SetBytesProcessed(state.iterations() * size);
+    ZelvanTable table;
+    table.Init("CURVE", "Table", tags, tags, tags);
+    const int end = table.Parse(dataFile, 0);
+    if (table.Rows() != Rows || end != QFile(dataFile).size())
+        throw std::runtime_error("the file did not parse whole");
 }
-BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
@@ -82,9 +76,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(dataFile));
         return 1;
     }
-    int restCount = int(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchRounds::Program program({{"Parse", [] { return BenchRounds::Work(parse); }}});
+    return program.main(int(rest.size()), rest.data());
 }

@@ -94,4 +94,47 @@ bool framedBytes(QByteArray& bytes, const std::function<bool(ByteStream&)>& writ
     }
 }
 
+bool writeFramed(ByteStream& stream, const std::function<bool(ByteStream&)>& writer)
+{
+    if (stream.device()->isSequential()) {
+        QByteArray bytes;
+        return framedBytes(bytes, writer) && writeFrame(stream, bytes);
+    }
+    const qint64 start = stream.pos();
+    if (!stream.writeU32(0))
+        return false;
+    bool ok = false;
+    try {
+        ok = writer(stream);
+    } catch (const AutomationError&) {
+        ok = false;
+    }
+    const qint64 end = stream.pos();
+    const qint64 size = end - start - 4;
+    if (!ok || size < 0 || size > qint64(std::numeric_limits<quint32>::max())) {
+        stream.seek(start);
+        return false;
+    }
+    return stream.seek(start) && stream.writeU32(quint32(size)) && stream.seek(end);
+}
+
+bool readFramed(ByteStream& stream, const std::function<void(ByteStream&)>& reader)
+{
+    quint32 size = 0;
+    const qint64 left = stream.remaining();
+    if (!stream.readU32(size) || (left >= 0 && qint64(size) > left - 4))
+        throw AutomationError(QStringLiteral("The document stream could not be read."), QStringLiteral("ThisDocument"));
+    const qint64 end = stream.pos() + qint64(size);
+    bool ok = true;
+    try {
+        reader(stream);
+        ok = stream.pos() <= end;
+    } catch (const AutomationError&) {
+        ok = false;
+    }
+    if (!stream.seek(end))
+        throw AutomationError(QStringLiteral("The document stream could not be read."), QStringLiteral("ThisDocument"));
+    return ok;
+}
+
 } // namespace DocumentStream

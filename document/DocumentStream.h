@@ -37,4 +37,13 @@ QByteArray readFrame(ByteStream& stream);
 // The bytes a writer puts into a fresh buffer: false from the writer (or a throw) gives false.
 bool framedBytes(QByteArray& bytes, const std::function<bool(ByteStream&)>& writer);
 
+// A frame written in place: the writer writes straight into the stream and the count is put before its bytes
+// afterwards. A writer that fails (false or a throw) leaves the stream positioned where the frame began, so
+// that what follows overwrites it. On a device that cannot seek the frame is built in memory first.
+bool writeFramed(ByteStream& stream, const std::function<bool(ByteStream&)>& writer);
+// A frame read in place: the reader reads from the frame's first byte, and the stream is then put at the
+// frame's end whatever the reader did. False when the reader failed (a throw) or read past its frame; throws
+// AutomationError when the frame runs past the stream's end.
+bool readFramed(ByteStream& stream, const std::function<void(ByteStream&)>& reader);
+
 } // namespace DocumentStream

@@ -230,23 +230,37 @@ bool ZelvanObjects::writeRecord(ByteStream& out, ZelvanObject& entry) const
 bool ZelvanObjects::Write(ByteStream& stream)
 {
     // Each record is a frame of its own, counted only when it was written completely: an entry whose object
-    // cannot be made or saved is left out, so the count always matches the records that follow.
-    QList<QByteArray> records;
+    // cannot be made or saved is left out, so the count always matches the records that follow. The count
+    // goes before the records once they are written.
+    QList<ZelvanObject*> written;
     for (ZelvanObject* entry : std::as_const(m_entries)) {
         const QString failure = ensureLoaded(*entry);
         if (!failure.isEmpty())
             MessageService::show(QStringLiteral("Unable to access object '%1'.").arg(entry->key()), failure,
                                  MessageService::Icon::Critical);
-        if (!entry->derived() && !entry->TheObject())
-            continue;
-        QByteArray record;
-        if (DocumentStream::framedBytes(record, [&](ByteStream& out) { return writeRecord(out, *entry); }))
-            records.append(record);
+        if (entry->derived() || entry->TheObject())
+            written.append(entry);
     }
-    bool ok = DocumentStream::writeCount(stream, int(records.size()));
-    for (const QByteArray& record : std::as_const(records))
-        ok = ok && DocumentStream::writeFrame(stream, record);
-    return ok;
+    if (stream.device()->isSequential()) {
+        QList<QByteArray> records;
+        for (ZelvanObject* entry : std::as_const(written)) {
+            QByteArray record;
+            if (DocumentStream::framedBytes(record, [&](ByteStream& out) { return writeRecord(out, *entry); }))
+                records.append(record);
+        }
+        bool ok = DocumentStream::writeCount(stream, int(records.size()));
+        for (const QByteArray& record : std::as_const(records))
+            ok = ok && DocumentStream::writeFrame(stream, record);
+        return ok;
+    }
+    const qint64 countAt = stream.pos();
+    if (!DocumentStream::writeCount(stream, 0))
+        return false;
+    int count = 0;
+    for (ZelvanObject* entry : std::as_const(written))
+        count += DocumentStream::writeFramed(stream, [&](ByteStream& out) { return writeRecord(out, *entry); }) ? 1 : 0;
+    const qint64 end = stream.pos();
+    return stream.seek(countAt) && DocumentStream::writeCount(stream, count) && stream.seek(end);
 }
 
 std::unique_ptr<ZelvanObject> ZelvanObjects::readRecord(ByteStream& in) const
@@ -282,14 +296,10 @@ void ZelvanObjects::Read(ByteStream& stream)
     for (int i = 0; i < count; ++i) {
         // A frame that runs past the stream ends the read; a record that cannot be made inside a complete frame
         // is left out, and the next record is read from where its frame says.
-        QByteArray record = DocumentStream::readFrame(stream);
-        QBuffer buffer(&record);
-        buffer.open(QIODevice::ReadOnly);
-        ByteStream in(&buffer);
-        try {
-            AddWrapper(readRecord(in).release());
-        } catch (const AutomationError&) {
+        std::unique_ptr<ZelvanObject> entry;
+        if (DocumentStream::readFramed(stream, [&](ByteStream& in) { entry = readRecord(in); }) && entry)
+            AddWrapper(entry.release());
+        else
             m_skippedRecords += 1;
-        }
     }
 }

@@ -10,6 +10,8 @@
 #include "OptionsGeneral.h"
 #include "PageSurface.h"
 #include "ScriptHost.h"
+#include "Script.h"
+#include "Scripts.h"
 #include "ZelvanGrid.h"
 #include "ZelvanObject.h"
 #include "ZelvanOptions.h"
@@ -309,6 +311,40 @@ TEST_F(CompoundDocumentTest, ADocumentOutsideTheDataFoldersAsksBeforeItsOwnScrip
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->projectStored());
     EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(CompoundDocumentTest, AStoredScriptPathOutsideTheScriptsFoldersIsNeverOpened)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    // The document names a script of another folder: saved so, it is looked for by its file name in the
+    // scripts folders only, and that folder has none of the name.
+    const QString elsewhere = dir.filePath(QStringLiteral("other"));
+    QDir().mkpath(elsewhere);
+    const QString evil = elsewhere + QStringLiteral("/Evil.ZScript");
+    ASSERT_TRUE(QFile::copy(appData + QStringLiteral("/Scripts/Polarization.ZScript"), evil));
+    Script* script = frame().AnalysisInternalOpen(evil, false, false);
+    ASSERT_NE(script, nullptr);
+    doc->SetTheScript(script);
+    const QString saved = dataFolder() + QStringLiteral("/Named.ZData");
+    ASSERT_TRUE(doc->InternalSaveAs(saved));
+    ASSERT_TRUE(frame().closeDocumentWindow(doc));
+    script->Unload();
+    shell->scripts().Remove(script);
+    ASSERT_EQ(shell->host().projectOfFile(evil), nullptr);
+
+    messages.clear();
+    EXPECT_EQ(open(saved), nullptr);
+    EXPECT_TRUE(messageShown(QStringLiteral("Unable to open specified Analysis Script.  Please check the Tag "
+                                            "assignment and make sure the script is in the appropriate directory.")));
+    EXPECT_EQ(shell->host().projectOfFile(evil), nullptr);
+
+    // With a script of that name in the scripts folder, that one is used.
+    ASSERT_TRUE(QFile::copy(evil, appData + QStringLiteral("/Scripts/Evil.ZScript")));
+    QuarroDoc* back = open(saved);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(QFileInfo(back->TheScript()->TheFileName()).absolutePath(), QFileInfo(appData + QStringLiteral("/Scripts")).absoluteFilePath());
+    EXPECT_EQ(shell->host().projectOfFile(evil), nullptr);
 }
 
 TEST_F(CompoundDocumentTest, DamagedDocumentsAndUnknownTextFilesDoNotOpen)

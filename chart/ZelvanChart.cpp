@@ -250,7 +250,16 @@ void ZelvanChart::RecalcNiceAxes()
         std::swap(m_zoom.SPX, m_zoom.EPX);
     if (m_zoom.SPY > m_zoom.EPY)
         std::swap(m_zoom.SPY, m_zoom.EPY);
-    // The nice ranges themselves are the control's axes; the rendering applies them at the next refresh.
+    const auto scale = [this](int axis, double min, double max) {
+        const ZelvanAxis* a = axisObject(axis);
+        if (a->isLog())
+            return;
+        double minWidth = a->minWidth(); // a copy: the axis keeps its own
+        const modZelvanChart::NiceRange range = modZelvanChart::NiceScale(min, max, minWidth);
+        link().setAxisScale(axis, range.niceMin, range.niceMax, range.step, range.minorStep);
+    };
+    scale(ZelvanAxis::X_AXIS, m_zoom.SPX, m_zoom.EPX);
+    scale(ZelvanAxis::Y_AXIS, m_zoom.SPY, m_zoom.EPY);
 }
 
 void ZelvanChart::setAllowPointDisabling(bool allowed)

@@ -1,3 +1,4 @@
+#include "AutomationError.h"
 #include "ByteStream.h"
 #include "ChartFixture.h"
 #include "DocumentStream.h"
@@ -347,6 +348,22 @@ TEST(ChartItemForms, StylesWriteWhatDiffersFromTheirStoredDefaults)
     ZelvanRegion readRegion;
     readRegion.readBag(PropertyBag());
     EXPECT_EQ(readRegion.property("BaseLine").toInt(), 0);
+}
+
+TEST(ChartItemForms, ADeeplyNestedStoredFormIsRefused)
+{
+    // Traces whose table is again a trace, 40 levels deep: the bytes are well formed, the nesting is not.
+    std::vector<std::unique_ptr<ZelvanTrace>> chain;
+    chain.push_back(std::make_unique<ZelvanTrace>());
+    for (int level = 0; level < 40; ++level) {
+        auto outer = std::make_unique<ZelvanTrace>();
+        outer->setDataSource(chain.back().get());
+        chain.push_back(std::move(outer));
+    }
+    PropertyBag bag;
+    chain.back()->writeBag(bag);
+    ZelvanTrace top;
+    EXPECT_THROW(top.readBag(bag), AutomationError);
 }
 
 TEST(ChartItemForms, FitsBoundCheckTheirParameterArrays)

@@ -253,6 +253,19 @@ TEST_F(StoredChartTest, AbsentOrDamagedItemsArePassedOver)
     EXPECT_EQ(chart.peaks()->Count(), 0);
 }
 
+TEST_F(StoredChartTest, ACollectionStoresTheItemsItsCountCanName)
+{
+    ZelvanChart chart;
+    for (int i = 0; i < 32768; ++i)
+        chart.peaks()->AddExisting(new ZelvanPeak);
+    const PropertyBag bag = chart.toBag();
+    EXPECT_EQ(bag.read(QStringLiteral("NumberOfPeaks")).toInt(), 32767);
+    EXPECT_FALSE(bag.contains(QStringLiteral("Peak32768")));
+    ZelvanChart read;
+    read.restore(bag);
+    EXPECT_EQ(read.peaks()->Count(), 32767);
+}
+
 TEST_F(StoredChartTest, TheTextQuickViewComesBackShownTheGridQuickViewHidden)
 {
     ZelvanChart chart;

@@ -194,6 +194,8 @@ void ZelvanChart::PostInitialize(QObject* tmpControl, bool Reloaded)
         Initialize(tmpControl);
     resolveLastLine();
     link().setPointDisabling(m_allowPointDisabling);
+    if (m_quickViewShown) // a loaded chart shows the text it was saved with
+        link().showQuickView(m_quickView);
     m_setUpComplete = true;
     InternalRefresh(Reloaded, true);
 }

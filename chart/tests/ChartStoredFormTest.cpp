@@ -275,6 +275,8 @@ TEST_F(StoredChartTest, TheTextQuickViewComesBackShownTheGridQuickViewHidden)
     EXPECT_TRUE(read->quickViewShown());
     EXPECT_EQ(read->QuickView(), ZelvanChart::qvText);
     EXPECT_EQ(read->quickText(), QStringLiteral("Ecorr = 1.235 mV"));
+    read->PostInitialize(&control, true);
+    EXPECT_EQ(lastLink->quickViews, QList<int>({ZelvanChart::qvText}));
 
     ZelvanGrid grid;
     grid.setProperty("Tag", QStringLiteral("Grid1"));

@@ -172,7 +172,17 @@ TEST_F(Version3DocTest, PrintingTabsGivesOnePagePerTab)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("tabs.pdf"));
     int pageCount = 0;
+    int orientationAfterSetup = -1;
     PrintPreviewForm::setResponder([&](PrintPreviewForm& form) {
+        // The user turns the page upright in Page Setup: the tabs are laid out again, and the first picture
+        // decides the orientation again.
+        PrintSurface::setDialogResponder([](PrintSurface& surface, const char*) {
+            surface.setOrientation(0);
+            return true;
+        });
+        form.cmdPageSetup->click();
+        PrintSurface::setDialogResponder(nullptr);
+        orientationAfterSetup = form.VPrinter().orientation();
         pageCount = form.VPrinter().pageCount();
         form.VPrinter().printer().setOutputFormat(QPrinter::PdfFormat);
         form.VPrinter().printer().setOutputFileName(pdf);
@@ -180,6 +190,7 @@ TEST_F(Version3DocTest, PrintingTabsGivesOnePagePerTab)
     });
     EXPECT_TRUE(doc->FilePrintTabs());
     EXPECT_EQ(pageCount, 3);
+    EXPECT_EQ(orientationAfterSetup, 1);
     EXPECT_EQ(doc->selectedTab(), 2);
     const QList<QImage> printed = pdfPages(pdf, QStringLiteral("tabs"));
     ASSERT_EQ(printed.size(), 3);

@@ -209,6 +209,7 @@ TEST(Version3ReaderEdges, RunsAndTablesThatCannotBeRead)
     const RunCase cases[] = {
         {"run without a number", "CURVE\n\ta\n\tu\n\t1\n", true},      // resolves to nothing: CURVE is no tag
         {"run cut after its prompts", "CURVE5\n\ta\n", true},             // no units line, no rows
+        {"run named by its prefix alone", "RUN\n\ta\n\tu\n\t1\n", false},
         {"prompts without a Tab", "SINGLE\nnoTab\n\t1\n", false},
         {"table at the end", "SINGLE\n", false},
         {"notes count not a number", "NOTES\tmany\n\tx\n", false},

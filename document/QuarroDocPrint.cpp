@@ -42,7 +42,7 @@ void QuarroDoc::Render()
         if (m_pagePictures.isEmpty() || m_pagePictures.first().isNull())
             throw std::runtime_error("no page picture");
         const QSize first = m_pagePictures.first().size();
-        printer->setOrientation(first.height() >= first.width() ? 0 : 1);
+        printer->setOrientation(frmPrint::orientationFor(first));
         printer->StartDoc();
         for (int i = 0; i < m_pagePictures.size(); ++i) {
             const QPixmap& picture = m_pagePictures.at(i);
@@ -51,9 +51,8 @@ void QuarroDoc::Render()
             const double r = double(picture.width()) / picture.height();
             const QRect area = printer->printableArea();
             const double w = area.right() - area.left(), h = area.bottom() - area.top();
-            const double width = r >= w / h ? w : h * r;
-            const double height = r >= w / h ? w / r : h;
-            printer->drawPicture(picture.toImage(), x0, y0, width, height);
+            const QSizeF size = frmPrint::fitPicture(r, w, h);
+            printer->drawPicture(picture.toImage(), x0, y0, size.width(), size.height());
             if (i + 1 < m_pagePictures.size())
                 printer->NewPage();
         }

@@ -83,9 +83,8 @@ void parseTable(ZelvanObject& entry, LineScanner& scanner)
     QStringList units;
     for (int c = 0; c < columns; ++c)
         units << scanner.field(c + 2);
-    if (!scanner.readLine())
-        return;
-    const qint64 firstRow = scanner.lineStart();
+    // The rows begin on the line after the units line (none at the end of the file).
+    const qint64 firstRow = scanner.nextPosition();
     try {
         table->Init(entry.key(), QStringLiteral("Table"), tags, tags, units);
     } catch (const AutomationError& e) {

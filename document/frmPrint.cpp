@@ -27,3 +27,13 @@ void frmPrint::hideEvent(QHideEvent* event)
     PrintPreviewForm::hideEvent(event);
     m_owner = nullptr;
 }
+
+QSizeF frmPrint::fitPicture(double ratio, double W, double H)
+{
+    return ratio >= W / H ? QSizeF(W, W / ratio) : QSizeF(H * ratio, H);
+}
+
+int frmPrint::orientationFor(const QSize& firstPicture)
+{
+    return firstPicture.height() >= firstPicture.width() ? 0 : 1;
+}

@@ -207,6 +207,27 @@ TEST(QuilletIndex, ShortFilesAndMissingTagLines)
     qDeleteAll(index.entries);
 }
 
+// The rows begin on the line after the units line, as in the version-3 dialect: a table that the end of the file
+// cuts after its units line is a table without rows.
+TEST(QuilletTable, RowsBeginAfterTheUnitsLine)
+{
+    QTemporaryDir dir;
+    const QString path = TestSupport::writeFile(dir.filePath(QStringLiteral("t.dat")),
+                                                "QUILLET\rTAG\tX\rT1\tTABLE\r\tPt\tVf\r\t#\tV\r\t1\t2\rT2\tTABLE\r\tPt\r\t#");
+    QuilletReader::Index index = QuilletReader::indexFile(path, path);
+    ASSERT_EQ(index.entries.size(), 2);
+    for (ZelvanObject* entry : index.entries)
+        QuilletReader::parseObject(*entry, ObjectDatabase());
+    auto* first = qobject_cast<ZelvanTable*>(index.entries[0]->TheObject());
+    auto* last = qobject_cast<ZelvanTable*>(index.entries[1]->TheObject());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(first->Rows(), 1);
+    EXPECT_EQ(first->ColumnUnits(), (QStringList{"#", "V"}));
+    EXPECT_EQ(last->Rows(), 0);
+    qDeleteAll(index.entries);
+}
+
 } // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 #include "PrintingPageObject.h"
 #include "PrintSurface.h"
 #include "ZelvanReport.h"
+#include "frmPrint.h"
 #include "frmReport.h"
 
 #include <QFileInfo>
@@ -30,6 +31,15 @@ TEST(ReportLayout, RegionsAndLinesOfEachLayout)
     const int counts[] = {0, 1, 2, 3, 4, 5, 6, 0};
     for (int layout = 0; layout <= 7; ++layout)
         EXPECT_EQ(ZelvanReport::layoutGeometry(layout, 0, 0, 100, 100).regions.size(), counts[layout]) << layout;
+}
+
+TEST(TabPrintLayout, PicturesFillTheWidthOrTheHeightOfThePrintableArea)
+{
+    EXPECT_EQ(frmPrint::fitPicture(2.0, 10000, 7000), QSizeF(10000, 5000));
+    EXPECT_EQ(frmPrint::fitPicture(1.0, 10000, 7000), QSizeF(7000, 7000));
+    EXPECT_EQ(frmPrint::orientationFor(QSize(800, 600)), 1);
+    EXPECT_EQ(frmPrint::orientationFor(QSize(600, 800)), 0);
+    EXPECT_EQ(frmPrint::orientationFor(QSize(600, 600)), 0);
 }
 
 TEST(ReportAdd, RefusalsAndErrors)

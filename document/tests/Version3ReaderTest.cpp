@@ -12,6 +12,7 @@
 #include "ZelvanObjects.h"
 #include "ZelvanTable.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -208,6 +209,7 @@ TEST(Version3ReaderEdges, RunsAndTablesThatCannotBeRead)
     const RunCase cases[] = {
         {"run without a number", "CURVE\n\ta\n\tu\n\t1\n", true},      // resolves to nothing: CURVE is no tag
         {"run cut after its prompts", "CURVE5\n\ta\n", true},             // no units line, no rows
+        {"run named by its prefix alone", "RUN\n\ta\n\tu\n\t1\n", false},
         {"prompts without a Tab", "SINGLE\nnoTab\n\t1\n", false},
         {"table at the end", "SINGLE\n", false},
         {"notes count not a number", "NOTES\tmany\n\tx\n", false},
@@ -250,6 +252,34 @@ TEST(Version3ReaderEdges, FileTagsAreExactNamesAmongTheFirstThreeLines)
                                                 "V3OTHER\r\nV3TEST\tx\r\nV3THIRD\r\nV3TEST\r\n");
     EXPECT_EQ(Version3Reader::fileTagCandidates(path, tags), (QStringList{"V3OTHER", "V3TEST", "V3THIRD"}));
     EXPECT_TRUE(Version3Reader::fileTagCandidates(path, Version3Tags(dir.filePath(QStringLiteral("none.mdb")))).isEmpty());
+}
+
+// Every kind the shipped tag rows name is one the reader builds itself or a type of the shipped object database.
+TEST(Version3ShippedTags, EveryObjectTypeResolves)
+{
+    QTemporaryDir dir;
+    const QString tagPath = dir.filePath(QStringLiteral("tags.mdb"));
+    buildVersion3TagDatabase(tagPath);
+    ObjectDatabaseFixture objects(QStringLiteral("ShippedTags"));
+    const ObjectDatabase database(QStringLiteral("ShippedTags"));
+    const Version3Tags tags(tagPath);
+    ASSERT_TRUE(tags.isFileTag(QStringLiteral("POTENTIODYNAMIC")));
+    const Version3Tags::Rows rows = tags.rowsOf(QStringLiteral("POTENTIODYNAMIC"));
+    EXPECT_GT(rows.size(), 20);
+    QSet<QString> kinds;
+    for (const char* name : {"POTENTIODYNAMIC", "TITLE", "NOTES", "VINIT", "AREA", "IRCOMP", "CURVE", "CYCLES", "PSTAT",
+                             "ELECTRODE", "DELAY", "STABILITY", "STABILITY3", "OCCURVE", "CYCLE1", "COMMENT"}) {
+        const Version3Tags::Row* row = rows.find(QString::fromLatin1(name).toLower());
+        ASSERT_NE(row, nullptr) << name;
+        kinds << row->objectType;
+        if (row->objectType.isEmpty() || row->objectType == QLatin1String("TAG") || row->objectType == QLatin1String("TABLE"))
+            continue;
+        EXPECT_TRUE(database.lookup(row->objectType)) << name << " " << row->objectType.toStdString();
+    }
+    // Every kind of the dialect is there: the tag, notes, tables, and each parameter kind.
+    for (const char* kind : {"TAG", "NOTES", "TABLE", "LABEL", "POTEN", "QUANT", "IQUANT", "STATIC", "SELECTOR", "TOGGLE",
+                             "ONEPARAM", "TWOPARAM", ""})
+        EXPECT_TRUE(kinds.contains(QString::fromLatin1(kind))) << kind;
 }
 
 TEST(Version3ReaderEdges, FieldNumberLeavesOutTrailingEmptyFields)

@@ -19,6 +19,7 @@ INSERT INTO tblObjectTags (TagID, ObjectTag, ObjectType, Descriptor, SubDescript
   (100, 'LATENOTES', 'NOTES', 'Late notes', NULL, NULL, NULL, 0),
   (100, 'CURVE5', 'TABLE', 'CURVE', 's,V,A', NULL, 'CURVE', 1),
   (100, 'SINGLE', 'TABLE', NULL, 's,V,A', NULL, NULL, 0),
+  (100, 'RUN', 'TABLE', 'RUN', NULL, NULL, NULL, 1),
   (100, 'GAPS', 'TABLE', NULL, 's,,A', NULL, NULL, 0),
   (100, 'AREA', 'QUANT', 'Sample Area', NULL, NULL, NULL, 0),
   (100, 'VINIT', 'POTEN', 'Initial E', NULL, NULL, NULL, 0),

@@ -1,10 +1,15 @@
-// Indexes arbitrary bytes as an older-dialect data file and parses every object line it finds, with the object
-// types of the shipped object database.
+// Reads arbitrary bytes as a data file of both dialects: indexes it as an older-dialect file and parses every
+// object line it finds, with the object types of the shipped object database; then reads it whole as a
+// version-3 file under a tag whose rows give every object kind (notes, a table, a numbered run of tables,
+// every parameter kind in its one- and three-line forms), and checks its first lines for file tags.
 #include "MessageService.h"
 #include "ObjectDatabase.h"
 #include "QuilletClasses.h"
 #include "QuilletReader.h"
+#include "Version3Reader.h"
+#include "Version3Tags.h"
 #include "ZelvanObject.h"
+#include "ZelvanObjects.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,6 +41,31 @@ void makeDatabase()
     }
 }
 
+// A tag database whose file tag "F" interprets one-letter names: every kind the version-3 dialect carries.
+void makeTagDatabase(const QString& path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzztags"));
+    db.setDatabaseName(path);
+    db.open();
+    QSqlQuery query(db);
+    for (const char* statement : {
+             "CREATE TABLE tblFileTags (TagID INTEGER PRIMARY KEY, Tag TEXT)",
+             "CREATE TABLE tblObjectTags (ID INTEGER PRIMARY KEY, TagID INTEGER, ObjectTag TEXT, ObjectType TEXT, "
+             "Descriptor TEXT, SubDescriptor1 TEXT, SubDescriptor2 TEXT, CurrentTag TEXT, Multiple INTEGER)",
+             "CREATE VIEW qryObjectTags AS SELECT f.Tag AS Tag, o.* FROM tblFileTags f JOIN tblObjectTags o ON f.TagID = o.TagID",
+             "INSERT INTO tblFileTags VALUES (1, 'F')",
+             "INSERT INTO tblObjectTags (TagID, ObjectTag, ObjectType, Descriptor, SubDescriptor1, SubDescriptor2, "
+             "CurrentTag, Multiple) VALUES (1, 'F', 'TAG', NULL, NULL, NULL, 'A', 0), (1, 'N', 'NOTES', 'n', NULL, NULL, NULL, 0), "
+             "(1, 'T', 'TABLE', NULL, 's,V', NULL, NULL, 0), (1, 'C1', 'TABLE', 'C', 's,,A', NULL, 'C', 1), "
+             "(1, 'P', 'POTEN', 'p', NULL, NULL, NULL, 0), (1, 'Q', 'QUANT', 'q', NULL, NULL, NULL, 0), "
+             "(1, 'I', 'IQUANT', 'i', NULL, NULL, NULL, 0), (1, 'L', 'LABEL', 'l', NULL, NULL, NULL, 0), "
+             "(1, 'S', 'SELECTOR', 's', NULL, NULL, NULL, 0), (1, 'G', 'TOGGLE', 'g', NULL, NULL, NULL, 0), "
+             "(1, 'O', 'ONEPARAM', 'o', 'v', NULL, NULL, 0), (1, 'W', 'TWOPARAM', 'w', 'a', 'b', NULL, 0), "
+             "(1, 'X', 'TWOPARAM', 'x', 'a', 'b', NULL, 1), (1, 'M', 'MLTPARAM', 'm', NULL, NULL, NULL, 0)"})
+        query.exec(QString::fromLatin1(statement));
+    db.close();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -50,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = [] {
         registerQuilletClasses();
         makeDatabase();
+        makeTagDatabase(dir.filePath(QStringLiteral("tags.mdb")));
         MessageService::setResponder([](const MessageService::Message&) { return int(MessageService::Ok); });
         return true;
     }();
@@ -66,5 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QuilletReader::parseObject(*entry, database);
         delete entry;
     }
+
+    static const Version3Tags tags(dir.filePath(QStringLiteral("tags.mdb")));
+    Version3Reader::fileTagCandidates(path, tags);
+    ZelvanObjects objects;
+    Version3Reader::Target target;
+    target.objects = &objects;
+    target.objectDatabase = ObjectDatabase(QStringLiteral("fuzz"));
+    target.keyPrefix = path;
+    target.onAnalysisTag = [](const QString&) { return true; };
+    Version3Reader reader(tags, std::move(target));
+    reader.read(path, QStringLiteral("F"));
     return 0;
 }

@@ -26,6 +26,12 @@ qint32 nextHandle()
     return ++next;
 }
 
+QString& defaultOutputFile()
+{
+    static QString file;
+    return file;
+}
+
 PrintSurface::DialogResponder& dialogResponder()
 {
     static PrintSurface::DialogResponder responder;
@@ -48,6 +54,10 @@ PrintSurface::PrintSurface(QObject* parent) : QObject(parent), m_printer(std::ma
 {
     m_printer->setPageMargins(QMarginsF(1, 1, 1, 1), QPageLayout::Inch);
     m_printer->setFullPage(true);
+    if (!defaultOutputFile().isEmpty()) {
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setOutputFileName(defaultOutputFile());
+    }
     m_font = QFont(QStringLiteral("DejaVu Sans"), 10);
     m_headerFont = m_font;
 }
@@ -291,4 +301,9 @@ bool PrintSurface::printOptionsDialog(QWidget* parent)
 void PrintSurface::setDialogResponder(DialogResponder responder)
 {
     dialogResponder() = std::move(responder);
+}
+
+void PrintSurface::setDefaultOutputFile(const QString& pdf)
+{
+    defaultOutputFile() = pdf;
 }

@@ -86,6 +86,9 @@ public:
     bool printOptionsDialog(QWidget* parent);
     using DialogResponder = std::function<bool(PrintSurface&, const char* dialog)>;
     static void setDialogResponder(DialogResponder responder);
+    // Surfaces made while this is set print into that PDF file instead of the default printer (tests; empty:
+    // the default printer).
+    static void setDefaultOutputFile(const QString& pdf);
 
 private:
     bool paintRange(QPrinter* target, int first, int last) const;

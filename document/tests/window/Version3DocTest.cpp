@@ -4,6 +4,8 @@
 #include "PrintPreviewForm.h"
 #include "PrintSurface.h"
 #include "QuarroDoc.h"
+#include "ScriptHost.h"
+#include "ScriptProject.h"
 #include "TestSupport.h"
 #include "Version3TagsFixture.h"
 #include "ZelvanGrid.h"
@@ -170,7 +172,17 @@ TEST_F(Version3DocTest, PrintingTabsGivesOnePagePerTab)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("tabs.pdf"));
     int pageCount = 0;
+    int orientationAfterSetup = -1;
     PrintPreviewForm::setResponder([&](PrintPreviewForm& form) {
+        // The user turns the page upright in Page Setup: the tabs are laid out again, and the first picture
+        // decides the orientation again.
+        PrintSurface::setDialogResponder([](PrintSurface& surface, const char*) {
+            surface.setOrientation(0);
+            return true;
+        });
+        form.cmdPageSetup->click();
+        PrintSurface::setDialogResponder(nullptr);
+        orientationAfterSetup = form.VPrinter().orientation();
         pageCount = form.VPrinter().pageCount();
         form.VPrinter().printer().setOutputFormat(QPrinter::PdfFormat);
         form.VPrinter().printer().setOutputFileName(pdf);
@@ -178,6 +190,7 @@ TEST_F(Version3DocTest, PrintingTabsGivesOnePagePerTab)
     });
     EXPECT_TRUE(doc->FilePrintTabs());
     EXPECT_EQ(pageCount, 3);
+    EXPECT_EQ(orientationAfterSetup, 1);
     EXPECT_EQ(doc->selectedTab(), 2);
     const QList<QImage> printed = pdfPages(pdf, QStringLiteral("tabs"));
     ASSERT_EQ(printed.size(), 3);
@@ -186,6 +199,38 @@ TEST_F(Version3DocTest, PrintingTabsGivesOnePagePerTab)
         EXPECT_GT(printed[i].width(), printed[i].height()) << "a wide window prints landscape";
     }
     EXPECT_TRUE(messages.empty()) << texts();
+}
+
+TEST_F(Version3DocTest, AScriptPrintsASixRegionReport)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("scripted.pdf"));
+    PrintSurface::setDefaultOutputFile(pdf);
+    ScriptProject* project = shell->host().addProject(QStringLiteral("ReportScript"));
+    project->addModule(QStringLiteral("Main"), QStringLiteral(
+        "function Make() {\n"
+        "  var r = CreateObject('ZelvanOrvalis.ZelvanReport');\n"
+        "  var p = r.CreatePage(6);\n"
+        "  for (var q = 1; q <= 6; q++) r.Add(p, q, 1, 'Region ' + q + ' of page ' + p);\n"
+        "  var p2 = r.CreatePage(4);\n"
+        "  r.Add(p2, 4, 1, 'Last quarter');\n"
+        "  var refused = r.Add(p2, 5, 1, 'none');\n"
+        "  var number = 0;\n"
+        "  try { r.Add(p2, 0, 1, 'x'); } catch (e) { number = e.number; }\n"
+        "  r.Header = 'Scripted report';\n"
+        "  r.PrintIt(1, false);\n"
+        "  return [p, p2, refused, number, r.Header].join(',');\n"
+        "}"));
+    const QVariant result = project->run(QStringLiteral("Main"), QStringLiteral("Make"));
+    PrintSurface::setDefaultOutputFile(QString());
+    EXPECT_EQ(result.toString(), QStringLiteral("1,2,false,9,Scripted report"));
+    const QList<QImage> printed = pdfPages(pdf, QStringLiteral("scripted"));
+    ASSERT_EQ(printed.size(), 2);
+    for (const QImage& page : printed) {
+        EXPECT_TRUE(hasInk(page));
+        EXPECT_GT(page.width(), page.height());
+    }
+    project->close();
 }
 
 } // namespace

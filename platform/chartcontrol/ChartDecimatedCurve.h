@@ -4,9 +4,9 @@
 #include <vector>
 
 // A parametric curve (points in their own order, X not sorted: a Nyquist loop) drawn decimated to the
-// pixel grid: of consecutive points that fall into one pixel only the first is drawn, and segments
-// outside the plot are dropped, so a curve of a few hundred thousand points costs about as much as the
-// pixels it crosses.
+// pixel grid: of consecutive points that fall into one pixel only the first is kept, segments outside the
+// plot are dropped, and vertices within half a pixel of the line without them are left out, so a curve
+// of a few hundred thousand points costs about as much as the pixels it crosses.
 class ChartDecimatedCurve : public QCPCurve
 {
 public:

@@ -324,16 +324,24 @@ TEST(ChartPlotControl, ParametricCurveIsDecimatedToThePixelGrid)
     const auto lines = chart.control.decimatedLines(0);
     ASSERT_EQ(lines.size(), 1u);
     const QPolygonF& line = lines.front();
-    // About one vertex per pixel crossed: the arc is about 300 pixels long.
-    EXPECT_GT(line.size(), 150);
-    EXPECT_LT(line.size(), 1000);
+    // A few vertices do for a smooth arc of about 500 pixels...
+    EXPECT_GT(line.size(), 8);
+    EXPECT_LT(line.size(), 200);
     EXPECT_LT(QLineF(line.first(), chart.control.valueToPixel(9, 0)).length(), 1.0);
-    EXPECT_LT(QLineF(line.last(), chart.control.valueToPixel(1, 0)).length(), 1.5);
-    // Every vertex lies on the arc.
-    for (const QPointF& p : line) {
-        const QPointF v = chart.control.pixelToValue(p);
-        EXPECT_NEAR(std::hypot((v.x() - 5) / 4, v.y() / 5), 1.0, 0.02);
+    EXPECT_LT(QLineF(line.last(), chart.control.valueToPixel(1, 0)).length(), 1.0);
+    // ...and the drawn line stays within a pixel of every point of the curve.
+    double worst = 0;
+    for (int i = 0; i < n; i += 97) {
+        const QPointF p = chart.control.valueToPixel(x[std::size_t(i)], y[std::size_t(i)]);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int k = 0; k + 1 < line.size(); ++k) {
+            const QPointF a = line[k], d = line[k + 1] - a;
+            const double t = std::clamp(QPointF::dotProduct(p - a, d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+            nearest = std::min(nearest, QLineF(a + t * d, p).length());
+        }
+        worst = std::max(worst, nearest);
     }
+    EXPECT_LT(worst, 1.0);
 }
 
 TEST(ChartPlotControl, ZoomDragShowsTheWindowAndSwitchingOffRestoresTheRange)

@@ -145,7 +145,7 @@ std::vector<QPolygonF> ChartDecimatedCurve::decimatedLines() const
     // the first, the last and those that reach furthest left, right, up and down are kept, in their
     // order: the parametric form of the per-column minimum and maximum of a graph, so that noise within a
     // pixel or two costs a few vertices per cell and still shows as wide as it is.
-    constexpr double GroupCells = 2;
+    constexpr double GroupCells = 3;
     const double groupSize = GroupCells * m_cellSize;
     QPolygonF piece;
     struct Member

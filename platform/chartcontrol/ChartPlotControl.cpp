@@ -833,7 +833,9 @@ ChartPlotControl::ChartPlotControl(QWidget* parent) : QWidget(parent), d(std::ma
 
 ChartPlotControl::~ChartPlotControl()
 {
+    // The plot's layers and handlers call into d: the plot goes first.
     d->listener = nullptr;
+    delete d->plot;
 }
 
 void ChartPlotControl::setListener(ChartControlListener* listener)

@@ -344,6 +344,33 @@ TEST(ChartPlotControl, ParametricCurveIsDecimatedToThePixelGrid)
     EXPECT_LT(worst, 1.0);
 }
 
+TEST(ChartPlotControl, NoisyLoopKeepsItsWidthWithFewVertices)
+{
+    Chart chart;
+    // Three turns of a loop of 262,144 points with noise of about a pixel either way.
+    const int n = 262144;
+    std::vector<double> x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = 6 * M_PI * i / (n - 1);
+        x[std::size_t(i)] = 5 + 4 * std::cos(t) + 0.04 * std::sin(i * 1.3);
+        y[std::size_t(i)] = 5 + 4 * std::sin(t) + 0.04 * std::cos(i * 1.7);
+    }
+    chart.control.openData(1, n);
+    chart.control.setSeriesData(0, x, y);
+    chart.control.closeData();
+    const auto lines = chart.control.decimatedLines(0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LT(lines.front().size(), n / 10);
+    // The drawn band is as wide as the noise: its outermost vertices reach the outermost points.
+    double reachData = 0, reachDrawn = 0;
+    const QPointF centre = chart.control.valueToPixel(5, 5);
+    for (int i = 0; i < n; ++i)
+        reachData = std::max(reachData, std::abs(chart.control.valueToPixel(x[std::size_t(i)], y[std::size_t(i)]).x() - centre.x()));
+    for (const QPointF& p : lines.front())
+        reachDrawn = std::max(reachDrawn, std::abs(p.x() - centre.x()));
+    EXPECT_NEAR(reachDrawn, reachData, 0.5);
+}
+
 TEST(ChartPlotControl, ZoomDragShowsTheWindowAndSwitchingOffRestoresTheRange)
 {
     Chart chart;

@@ -296,6 +296,28 @@ TEST(ChartPlotControl, PaintsIntoARectangleOfAnotherSize)
               QStringList({"paintStarting", "prePaint", "postPaint", "paintFinished"}));
 }
 
+TEST(ChartPlotControl, PrintsOnAFinerDeviceInTheProportionsOfTheScreen)
+{
+    Chart chart;
+    chart.markers({0.5, 5, 9.5}, {0.5, 5, 9.5});
+    // 300 dots per inch: the rectangle of 1250 x 937.5 device pixels is the chart's 400 x 300 at 96 dpi.
+    QImage page(QSize(1300, 1000), QImage::Format_RGB32);
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        chart.control.paint(painter, QRectF(0, 0, 1250, 937.5));
+    }
+    const double scale = 1250.0 / 400;
+    for (double v : {0.5, 5.0, 9.5}) {
+        const QPointF screen = chart.control.valueToPixel(v, v);
+        EXPECT_TRUE(redNear(page, screen * scale, 4)) << v;
+    }
+    for (int y = 945; y < 1000; y += 5)
+        EXPECT_EQ(QColor(page.pixel(600, y)), QColor(Qt::white));
+}
+
 TEST(ChartPlotControl, TickLabelsComeFromTheListenerAtTheGivenStep)
 {
     Chart chart;

@@ -171,7 +171,7 @@ std::vector<QPolygonF> ChartDecimatedCurve::decimatedLines() const
     auto flush = [&] {
         closeGroup();
         if (piece.size() > 1)
-            pieces.push_back(simplify(piece, 0.5 * m_cellSize));
+            pieces.push_back(simplify(piece, 0.25 * m_cellSize));
         piece.clear();
     };
     auto append = [&](const QPointF& p) {

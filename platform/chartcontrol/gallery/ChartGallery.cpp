@@ -248,8 +248,8 @@ int main(int argc, char** argv)
         chart.resize(640, 480);
         Values x, y;
         for (int k = 0; k <= 360; ++k) {
-            x.push_back(5 + 4 * std::cos(k * M_PI / 180));
-            y.push_back(4 + 4 * std::sin(k * M_PI / 180));
+            x.push_back(5 + 3.5 * std::cos(k * M_PI / 180));
+            y.push_back(3.8 + 3.5 * std::sin(k * M_PI / 180));
         }
         load(chart, {{x, y}});
         chart.setSeriesStyle(0, style(chart.paletteColor(0), ChartMarkerShape::None));
@@ -258,7 +258,7 @@ int main(int argc, char** argv)
         range(chart, ChartAxis::X, 0, 10, 1);
         range(chart, ChartAxis::Y, 0, unitsPerPixel * plot.height(), 1);
         chart.setAxisVisible(ChartAxis::Y2, false);
-        chart.setTitle(ChartTitlePlace::Top, "One to one: a circle of radius 4");
+        chart.setTitle(ChartTitlePlace::Top, "One to one: a circle of radius 3.5");
         ok &= save(chart, dir, "one-to-one.png");
     }
     { // A Nyquist loop of 262,144 points (a corroding electrode with an inductive loop at low

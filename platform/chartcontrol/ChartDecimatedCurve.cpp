@@ -159,7 +159,8 @@ std::vector<QPolygonF> ChartDecimatedCurve::decimatedLines() const
     auto closeGroup = [&] {
         if (!groupOpen)
             return;
-        std::sort(std::begin(members), std::end(members), [](const Member& a, const Member& b) { return a.order < b.order; });
+        std::sort(std::begin(members), std::end(members),
+                  [](const Member& a, const Member& b) { return a.order < b.order; });
         int previous = -1;
         for (const Member& m : members) {
             if (m.order != previous)

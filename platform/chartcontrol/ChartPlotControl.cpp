@@ -813,7 +813,8 @@ void ChartPlotControl::Private::showTip(QHelpEvent* event)
     QString text;
     if (hit.hitClass == ChartHitClass::Point) {
         const Series& s = series[std::size_t(hit.series)];
-        text = QStringLiteral("X=%1, Y=%2").arg(s.x[std::size_t(hit.point)], 0, 'g', 6).arg(s.y[std::size_t(hit.point)], 0, 'g', 6);
+        const std::size_t p = std::size_t(hit.point);
+        text = QStringLiteral("X=%1, Y=%2").arg(s.x[p], 0, 'g', 6).arg(s.y[p], 0, 'g', 6);
     }
     if (hit.hitClass == ChartHitClass::Point || hit.hitClass == ChartHitClass::Plot) {
         if (listener)
@@ -1244,7 +1245,8 @@ void ChartPlotControl::zoomTo(double x0, double y0, double x1, double y1)
 QPointF ChartPlotControl::valueToPixel(double x, double y, ChartAxis yAxis) const
 {
     d->ensureLayout();
-    return {d->plot->xAxis->coordToPixel(x), d->plotAxis(yAxis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y)->coordToPixel(y)};
+    const ChartAxis axis = yAxis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y;
+    return {d->plot->xAxis->coordToPixel(x), d->plotAxis(axis)->coordToPixel(y)};
 }
 
 QPointF ChartPlotControl::pixelToValue(QPointF pixel, ChartAxis yAxis) const

@@ -123,7 +123,10 @@ struct Recorder : ChartControlListener
     }
     void annotationDeleted(int id) override { calls << QStringLiteral("deleted %1").arg(id); }
     void annotationSelectionChanged() override { calls << "selection"; }
-    void zoomedTo(double x0, double, double x1, double) override { calls << QStringLiteral("zoomed %1..%2").arg(x0 < x1); }
+    void zoomedTo(double x0, double, double x1, double) override
+    {
+        calls << (x0 < x1 ? "zoomed ascending" : "zoomed descending");
+    }
 };
 
 } // namespace
@@ -386,8 +389,10 @@ TEST(ChartPlotControl, NoisyLoopKeepsItsWidthWithFewVertices)
     // The drawn band is as wide as the noise: its outermost vertices reach the outermost points.
     double reachData = 0, reachDrawn = 0;
     const QPointF centre = chart.control.valueToPixel(5, 5);
-    for (int i = 0; i < n; ++i)
-        reachData = std::max(reachData, std::abs(chart.control.valueToPixel(x[std::size_t(i)], y[std::size_t(i)]).x() - centre.x()));
+    for (int i = 0; i < n; ++i) {
+        const QPointF p = chart.control.valueToPixel(x[std::size_t(i)], y[std::size_t(i)]);
+        reachData = std::max(reachData, std::abs(p.x() - centre.x()));
+    }
     for (const QPointF& p : lines.front())
         reachDrawn = std::max(reachDrawn, std::abs(p.x() - centre.x()));
     EXPECT_NEAR(reachDrawn, reachData, 0.5);
@@ -417,7 +422,7 @@ TEST(ChartPlotControl, ZoomDragShowsTheWindowAndSwitchingOffRestoresTheRange)
     EXPECT_NEAR(chart.control.visibleRange(ChartAxis::Y).second, 6, 0.05);
     EXPECT_EQ(recorder.calls.filter("Button"),
               QStringList({"leftButtonDown", "leftButtonUp", "leftButtonDown", "leftButtonUp"}));
-    EXPECT_TRUE(recorder.calls.contains("zoomed 1..1") || recorder.calls.contains(QStringLiteral("zoomed %1..%2").arg(true)));
+    EXPECT_TRUE(recorder.calls.contains("zoomed ascending"));
 
     // A press the listener takes is not a zoom.
     recorder.takePress = true;

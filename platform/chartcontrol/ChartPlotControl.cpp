@@ -466,8 +466,9 @@ void ChartPlotControl::Private::applyStyles()
 
 void ChartPlotControl::Private::ensureLayout() const
 {
-    const QRect viewport(QPoint(), q->size());
-    if (!layoutDirty && plot->viewport() == viewport)
+    // While a print or export runs, the plot is laid out for it, not for the screen.
+    const bool screen = paintInfo.target == ChartPaintTarget::Screen;
+    if (!layoutDirty && (!screen || plot->viewport() == QRect(QPoint(), q->size())))
         return;
     auto* self = const_cast<Private*>(this);
     self->sync();
@@ -812,7 +813,8 @@ void ChartPlotControl::Private::showTip(QHelpEvent* event)
     QString text;
     if (hit.hitClass == ChartHitClass::Point) {
         const Series& s = series[std::size_t(hit.series)];
-        text = QStringLiteral("X=%1, Y=%2").arg(s.x[std::size_t(hit.point)], 0, 'g', 6).arg(s.y[std::size_t(hit.point)], 0, 'g', 6);
+        const std::size_t p = std::size_t(hit.point);
+        text = QStringLiteral("X=%1, Y=%2").arg(s.x[p], 0, 'g', 6).arg(s.y[p], 0, 'g', 6);
     }
     if (hit.hitClass == ChartHitClass::Point || hit.hitClass == ChartHitClass::Plot) {
         if (listener)
@@ -833,7 +835,9 @@ ChartPlotControl::ChartPlotControl(QWidget* parent) : QWidget(parent), d(std::ma
 
 ChartPlotControl::~ChartPlotControl()
 {
+    // The plot's layers and handlers call into d: the plot goes first.
     d->listener = nullptr;
+    delete d->plot;
 }
 
 void ChartPlotControl::setListener(ChartControlListener* listener)
@@ -1241,7 +1245,8 @@ void ChartPlotControl::zoomTo(double x0, double y0, double x1, double y1)
 QPointF ChartPlotControl::valueToPixel(double x, double y, ChartAxis yAxis) const
 {
     d->ensureLayout();
-    return {d->plot->xAxis->coordToPixel(x), d->plotAxis(yAxis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y)->coordToPixel(y)};
+    const ChartAxis axis = yAxis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y;
+    return {d->plot->xAxis->coordToPixel(x), d->plotAxis(axis)->coordToPixel(y)};
 }
 
 QPointF ChartPlotControl::pixelToValue(QPointF pixel, ChartAxis yAxis) const
@@ -1451,7 +1456,9 @@ void ChartPlotControl::paint(QPainter& painter, const QRectF& rect)
     if (d->listener) {
         d->listener->paintStarting(d->paintInfo);
         d->applyAxes();
+        d->plot->layoutNow();
     }
+    d->layoutDirty = false;
     // Decimate to the pixels of the device, not to those of the layout.
     const double cellSize = std::min(layoutSize.width() / rect.width(), layoutSize.height() / rect.height());
     d->setCellSize(cellSize);

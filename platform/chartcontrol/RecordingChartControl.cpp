@@ -530,7 +530,8 @@ void RecordingChartControl::setAnnotation(int id, const ChartAnnotationLine& lin
 void RecordingChartControl::removeAnnotation(int id)
 {
     record("removeAnnotation", id);
-    const auto it = std::find_if(m_annotations.begin(), m_annotations.end(), [id](const auto& a) { return a.first == id; });
+    const auto it =
+        std::find_if(m_annotations.begin(), m_annotations.end(), [id](const auto& a) { return a.first == id; });
     if (it == m_annotations.end())
         return;
     m_annotations.erase(it);

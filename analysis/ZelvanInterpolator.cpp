@@ -11,7 +11,11 @@ const AnalysisFrame::ClassErrors fail{ZelvanInterpolator::ClassName};
 
 QObject* ZelvanInterpolator::DataSource() const { return m_source.data(); }
 
-void ZelvanInterpolator::setDataSource(QObject* table) { m_source = AnalysisFrame::tableOf(table); }
+void ZelvanInterpolator::setDataSource(QObject* table)
+{
+    m_source = AnalysisFrame::tableOf(table);
+    m_hold.reset(m_source); // a script's table stays while it is the data source
+}
 
 void ZelvanInterpolator::copyColumn(const QString& member, int column, int& index, std::vector<double>& copy)
 {

@@ -1,5 +1,7 @@
 #pragma once
+#include "ObjectHold.h"
 #include "ZelvanTable.h" // complete, so the members' table type is known to the meta-object system
+
 #include <QObject>
 #include <QPointer>
 #include <vector>
@@ -30,6 +32,7 @@ private:
     void copyColumn(const QString& member, int column, int& index, std::vector<double>& copy);
 
     QPointer<ZelvanTable> m_source;
+    ObjectHold m_hold;
     int m_xColumn = -1;
     int m_yColumn = -1;
     std::vector<double> m_x, m_y;

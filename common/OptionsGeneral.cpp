@@ -36,5 +36,4 @@ void OptionsGeneral::Save()
     paths.save(QStringLiteral("SavedDataDir"), m_pathZdata);
     paths.save(QStringLiteral("ScriptDir"), m_pathZscript);
     section(General).save(QStringLiteral("AllowUndo"), StoredText::fromBoolean(m_allowUndo));
-    section(General).save(QStringLiteral("QCScriptTimeLimit"), QString::number(m_qcScriptTimeLimit));
 }

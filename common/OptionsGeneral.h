@@ -32,7 +32,8 @@ public:
     bool AllowUndo() const { return m_allowUndo; }
     void setAllowUndo(bool v) { m_allowUndo = v; }
     // The longest a script may run in the command-line QC mode, in seconds, time spent waiting for the user left
-    // out; 0: no limit. Value "QCScriptTimeLimit" of section "General", default 600.
+    // out; 0: no limit. Value "QCScriptTimeLimit" of section "General", default 600; read, never written (it is
+    // set in the settings file).
     int QCScriptTimeLimit() const { return m_qcScriptTimeLimit; }
     void setQCScriptTimeLimit(int seconds) { m_qcScriptTimeLimit = std::max(0, seconds); }
 

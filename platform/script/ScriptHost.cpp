@@ -7,14 +7,16 @@
 #include "ScriptProject.h"
 #include "ScriptWatchdog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSequentialIterable>
-#include <QWidget>
 #include <QSet>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -33,6 +35,7 @@ bool isStopGesture(const QKeyEvent* key)
            ((key->key() == Qt::Key_Pause || key->key() == Qt::Key_Cancel) && (key->modifiers() & Qt::ControlModifier));
 }
 
+// What the user does, besides the stop, while a script runs and lets events through.
 bool isUserInput(QEvent::Type type)
 {
     switch (type) {
@@ -48,9 +51,22 @@ bool isUserInput(QEvent::Type type)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
+    case QEvent::Close: // a window the user closes while a script works in it
         return true;
     default: return false;
     }
+}
+
+// The top-level widget an event goes to, whether to the widget or first to its window.
+const QWidget* topLevelOf(QObject* receiver)
+{
+    if (const auto* widget = qobject_cast<const QWidget*>(receiver))
+        return widget->window();
+    if (const auto* window = qobject_cast<const QWindow*>(receiver))
+        for (const QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window)
+                return top;
+    return nullptr;
 }
 
 // How often a running script lets the user's stop come through, at most.
@@ -303,10 +319,8 @@ bool ScriptHost::eventFilter(QObject* watched, QEvent* event)
         waitBegins();
         return false;
     }
-    if (m_polling && m_waits == 0 && isUserInput(type)) {
-        const QWidget* window = widget ? widget->window() : nullptr;
-        return !qobject_cast<const ScriptEditor*>(window);
-    }
+    if (m_polling && m_waits == 0 && isUserInput(type))
+        return !qobject_cast<const ScriptEditor*>(topLevelOf(watched));
     return false;
 }
 

@@ -207,7 +207,7 @@ private:
     QElapsedTimer m_sinceSweep;
     bool m_polling = false;
     int m_waits = 0;
-    int m_runDepth = 0;
+    std::atomic<int> m_runDepth = 0; // read by requestStop() from any thread
     int m_switchOffDepth = 0;
     bool m_runEnabled = true;
     std::atomic<bool> m_stopRequested = false;

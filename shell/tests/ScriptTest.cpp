@@ -4,6 +4,7 @@
 #include "ClassRegistry.h"
 #include "CompoundFile.h"
 #include "GlobalProject.h"
+#include "MemberCall.h"
 #include "ScriptHost.h"
 #include "ScriptProject.h"
 #include "Scripts.h"
@@ -314,6 +315,14 @@ TEST_F(ScriptTest, ZelvanScriptRunsWithAnArrayInAnArrayAndNamesTheFile)
     face.Run(QStringLiteral("Main"), QStringLiteral("Take"), 1, QStringLiteral("two"));
     EXPECT_EQ(s.project()->run(QStringLiteral("Main"), QStringLiteral("Got")).toString(), QStringLiteral("[[1,\"two\"]]:1"));
     EXPECT_EQ(resultOf([&] { face.Run(QStringLiteral("Main"), QStringLiteral("Fails")); }), 77);
+    // as scripts call it, late bound, with any number of arguments
+    QVariantList many{QStringLiteral("Main"), QStringLiteral("Take")};
+    for (int i = 1; i <= 40; ++i)
+        many << i;
+    ASSERT_TRUE(MemberCall::call(&face, QStringLiteral("Run"), many).ok());
+    EXPECT_TRUE(s.project()->run(QStringLiteral("Main"), QStringLiteral("Got")).toString().endsWith(QStringLiteral(",39,40]]:1")));
+    ASSERT_TRUE(MemberCall::call(&face, QStringLiteral("Run"), {QStringLiteral("Main"), QStringLiteral("Take")}).ok());
+    EXPECT_EQ(s.project()->run(QStringLiteral("Main"), QStringLiteral("Got")).toString(), QStringLiteral("[[]]:1"));
     EXPECT_TRUE(shell->host().isRunEnabled());
     EXPECT_EQ(face.GetOption(QStringLiteral("k"), 5, true), QStringLiteral("5"));
     ASSERT_TRUE(s.InternalSaveAs(scriptPath(QStringLiteral("Named.ZScript"))));

@@ -81,6 +81,16 @@ const OfferCase offerCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FileOpenOffer, ::testing::ValuesIn(offerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MainFrameTest, AFileCommandOfferedToTheGlobalProjectRunsWithTheRunSwitchOff)
+{
+    setStandardModule(QStringLiteral("ZelvanStandardCommands"), QStringLiteral("function FileOpen() { return 1; }"));
+    std::vector<bool> switched;
+    QObject::connect(&shell->host(), &ScriptHost::runEnabledChanged, [&switched](bool on) { switched.push_back(on); });
+    frame().ToolClick(QStringLiteral("miFileOpen"));
+    EXPECT_EQ(switched, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(requests.empty()); // handled by the global project
+}
+
 TEST_F(MainFrameTest, DocumentToolsFollowTheOpenDocuments)
 {
     for (const QString& t : MainFrame::documentTools())

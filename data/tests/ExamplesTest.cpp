@@ -188,6 +188,36 @@ TEST_F(ExamplesTest, TheImpedanceFitRecoversEveryCircuitParameterWithinTwoPercen
     }
 }
 
+// The Kramers-Kronig test of the impedance example, with 4 time constants per decade over the measured
+// range and a decade beyond each end: the largest residual relative to |Z| of either part.
+const char* const KramersKronigScript = R"JS(
+function Test() {
+  var f = Curve.Column(2), w = [];
+  for (var k = 0; k < f.length; ++k) w.push(1);
+  var tcs = [];
+  for (var e = -7; e <= 1.01; e += 0.25) tcs.push(Math.pow(10, e));
+  var kk = CreateObject('ZelvanAnalysisUtilities.ZelvanKramersKronig');
+  var result = kk.Calculate(Curve.Column(3), Curve.Column(4), f, w, tcs, 'ohm');
+  var worst = 0, re = result.Column(6), im = result.Column(7);
+  for (var k = 0; k < re.length; ++k) worst = Math.max(worst, Math.abs(re[k]), Math.abs(im[k]));
+  return [worst, re.length, result.ColumnPrompts()[6]];
+}
+)JS";
+
+TEST_F(ExamplesTest, TheImpedanceExamplePassesTheKramersKronigTest)
+{
+    QuarroDoc* doc = open(QStringLiteral("Impedance.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    const QVariantList r = runScript(QString::fromLatin1(KramersKronigScript), table(doc, QStringLiteral("ZCURVE")),
+                                     QStringLiteral("Test"), {})
+                               .toList();
+    ASSERT_EQ(r.size(), 3) << texts();
+    EXPECT_EQ(r[1].toInt(), 61);
+    EXPECT_EQ(r[2].toString(), QStringLiteral("Residuals Zreal"));
+    // The generator's noise (a fraction of |Z| on each part) is all that remains: within five of its deviations.
+    EXPECT_LT(r[0].toDouble(), 5 * truth("Impedance").value(QStringLiteral("NoiseFraction")).toDouble());
+}
+
 const char* const TafelScript = R"JS(
 function Fit() {
   var fit = CreateObject('ZelvanAnalysisUtilities.ZelvanTafelFit');

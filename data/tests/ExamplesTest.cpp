@@ -218,6 +218,36 @@ TEST_F(ExamplesTest, TheImpedanceExamplePassesTheKramersKronigTest)
     EXPECT_LT(r[0].toDouble(), 5 * truth("Impedance").value(QStringLiteral("NoiseFraction")).toDouble());
 }
 
+// The first cycle of the voltammogram: a reversible couple has its half-wave potential at the formal
+// potential, its peaks about 2.22 RT/F apart and the Randles-Sevcik peak current.
+const char* const PeaksScript = R"JS(
+function Peaks() {
+  var e = Curve.Column(2), i = Curve.Column(3), top = 0, bottom = 0;
+  for (var k = 1; k < i.length; ++k) {
+    if (i[k] > i[top]) top = k;
+    if (i[k] < i[bottom]) bottom = k;
+  }
+  return [e[top], e[bottom], i[top]];
+}
+)JS";
+
+TEST_F(ExamplesTest, TheVoltammogramHasTheReversibleCouplesPeaks)
+{
+    const QJsonObject t = truth("CyclicVoltammetry");
+    QuarroDoc* doc = open(QStringLiteral("CyclicVoltammetry3.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    const QVariantList r =
+        runScript(QString::fromLatin1(PeaksScript), table(doc, QStringLiteral("CURVE1")), QStringLiteral("Peaks"), {})
+            .toList();
+    ASSERT_EQ(r.size(), 3) << texts();
+    const double anodic = r[0].toDouble(), cathodic = r[1].toDouble();
+    EXPECT_NEAR((anodic + cathodic) / 2, t.value(QStringLiteral("E0")).toDouble(), 0.005);
+    // the potential step is 2 mV and the charging current shifts both peaks outwards a little
+    EXPECT_NEAR(anodic - cathodic, t.value(QStringLiteral("PeakSeparation")).toDouble(), 0.006);
+    const double peak = t.value(QStringLiteral("PeakCurrent")).toDouble();
+    EXPECT_NEAR(r[2].toDouble(), peak, 0.03 * peak);
+}
+
 const char* const TafelScript = R"JS(
 function Fit() {
   var fit = CreateObject('ZelvanAnalysisUtilities.ZelvanTafelFit');

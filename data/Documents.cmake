@@ -24,12 +24,24 @@ if(TARGET OrvalisScript AND TARGET OrvalisStorage)
   add_custom_target(global_project_ZelvanOrvalis ALL DEPENDS ${global_project})
 endif()
 
+# The example data files (written by tools/make_examples.py, one per experiment family and dialect) go to the
+# documents folder, the example circuit models to the Models folder the circuit fits and the model editor use.
+set(ORVALIS_EXAMPLE_FAMILIES Polarization CyclicVoltammetry Impedance Chronoamperometry BatteryCycling)
+set(ORVALIS_EXAMPLE_MODELS RandlesCpeWarburg.MDL SimpleRC.MDL)
 set(ORVALIS_EXAMPLE_OUTPUTS)
-foreach(example Polarization.DTA Polarization3.DTA)
-  set(out "${ORVALIS_STAGE_DOCS}/My Zelvan Data/${example}")
+function(orvalis_stage_file source out)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/examples/${example} ${out}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/examples/${example} VERBATIM)
-  list(APPEND ORVALIS_EXAMPLE_OUTPUTS ${out})
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${out}
+    DEPENDS ${source} VERBATIM)
+  set(ORVALIS_EXAMPLE_OUTPUTS ${ORVALIS_EXAMPLE_OUTPUTS} ${out} PARENT_SCOPE)
+endfunction()
+foreach(family ${ORVALIS_EXAMPLE_FAMILIES})
+  foreach(example ${family}.DTA ${family}3.DTA)
+    orvalis_stage_file(${CMAKE_CURRENT_SOURCE_DIR}/examples/${example} "${ORVALIS_STAGE_DOCS}/My Zelvan Data/${example}")
+  endforeach()
+endforeach()
+file(MAKE_DIRECTORY ${ORVALIS_STAGE_DIR}/Models)
+foreach(model ${ORVALIS_EXAMPLE_MODELS})
+  orvalis_stage_file(${CMAKE_CURRENT_SOURCE_DIR}/models/${model} ${ORVALIS_STAGE_DIR}/Models/${model})
 endforeach()
 add_custom_target(orvalis_examples ALL DEPENDS ${ORVALIS_EXAMPLE_OUTPUTS})

@@ -27,3 +27,13 @@ CREATE VIEW qryOverlayScripts AS
 -- The generic analysis of polarization scans (the bundled example's tag).
 INSERT INTO tblScripts (Tag, "Script Path", Description)
     VALUES ('POTENTIODYNAMIC', 'Polarization.ZScript', 'Potentiodynamic polarization');
+-- The other experiment families of the bundled examples open into the same generic grids and set-up views
+-- until each family has a script of its own.
+INSERT INTO tblScripts (Tag, "Script Path", Description)
+    VALUES ('CV', 'Polarization.ZScript', 'Cyclic voltammetry');
+INSERT INTO tblScripts (Tag, "Script Path", Description)
+    VALUES ('EISPOT', 'Polarization.ZScript', 'Potentiostatic impedance');
+INSERT INTO tblScripts (Tag, "Script Path", Description)
+    VALUES ('CHRONOA', 'Polarization.ZScript', 'Chronoamperometry');
+INSERT INTO tblScripts (Tag, "Script Path", Description)
+    VALUES ('BATTCYCLE', 'Polarization.ZScript', 'Galvanostatic battery cycling');

@@ -1,0 +1,339 @@
+#!/usr/bin/python3
+"""Writes the shipped example data files, the example circuit models and the generator's truth.
+
+    tools/make_examples.py                      every example into data/examples/ and data/models/
+    tools/make_examples.py --chrono-rows N OUT  only a chronoamperometry file of N rows (older dialect) at OUT,
+                                                e.g. the 262,144-row file of the benchmarks (too large to commit)
+
+Every family is written in both dialects: the older one (NAME.DTA: "QUILLET", a TAG line, object lines
+carrying their type) and version 3 (NAME3.DTA: object lines named by their first field only, the file tag
+first). The physical models, their constants and the noise added are below, each family in one function;
+the values an analysis must recover go to data/examples/ExampleTruth.json. Only numpy is used and every
+random generator has a fixed seed, so a second run writes the same bytes.
+
+  polarization      Butler-Volmer (tools/make_polarization_example.py), 1 % relative current noise
+  cyclic voltammetry a reversible (Nernstian) one-electron couple under semi-infinite linear diffusion,
+                    the current from the semi-derivative of the surface concentration (Gruenwald-Letnikov),
+                    plus the double-layer charging current Cdl*dE/dt, 3 cycles; 0.5 % relative noise on the
+                    faradaic current plus 20 nA absolute
+  impedance         Randles cell: Rs + (CPE || (Rct + Warburg)), 100 kHz to 0.1 Hz, 10 points per decade;
+                    complex noise of 0.2 % of |Z| on each of Zreal and Zimag
+  chronoamperometry a potential step from a potential without reaction into the diffusion-limited region,
+                    the Cottrell current nFAC*sqrt(D/(pi*t)); 0.5 % relative noise plus 2 nA absolute
+  battery cycling   galvanostatic charge and discharge of a cell: V = OCV(state of charge) + I*R;
+                    1 mV voltage noise
+"""
+import json
+import sys
+from pathlib import Path
+
+import numpy as np
+
+sys.dont_write_bytecode = True  # nothing written beside the tools
+import make_polarization_example as polarization  # noqa: E402
+
+ROOT = Path(__file__).resolve().parent.parent
+EXAMPLES = ROOT / "data/examples"
+MODELS = ROOT / "data/models"
+
+FARADAY = 96485.33212
+GAS = 8.314462618
+TEMPERATURE = 298.15
+F_RT = FARADAY / (GAS * TEMPERATURE)
+
+
+# ---------------------------------------------------------------- file texts
+
+def header(tag, title, notes, generator="tools/make_examples.py"):
+    return [
+        "QUILLET",
+        "TAG\t%s" % tag,
+        "TITLE\tLABEL\t%s\tTest &Identifier" % title,
+        "DATE\tLABEL\t12/14/2026\tDate",
+        "TIME\tLABEL\t10:15:00\tTime",
+        "NOTES\tNOTES\t%d\t&Notes..." % (len(notes) + 1),
+    ] + ["\t" + n for n in notes] + [
+        "\tSimulated (%s)." % generator,
+        "TRELLIUMVERSION\tLABEL\t6.10\tAcquisition Version",
+    ]
+
+
+def poten(name, value, prompt):
+    return "%s\tPOTEN\t%g\tT\t%s" % (name, value, prompt)
+
+
+def quant(name, value, prompt, kind="QUANT"):
+    return "%s\t%s\t%g\t%s" % (name, kind, value, prompt)
+
+
+def table(name, prompts, units, rows):
+    """rows: a list of (format, columns) where columns are equally long arrays."""
+    lines = ["%s\tTABLE" % name, "\t" + "\t".join(prompts), "\t" + "\t".join(units)]
+    fmt, columns = rows
+    for k in range(len(columns[0])):
+        lines.append("\t" + fmt % tuple(c[k] for c in columns))
+    return lines
+
+
+def finish(lines):
+    lines.append("EXPERIMENTABORTED\tTOGGLE\tF\tExperiment Aborted")
+    return "\r\n".join(lines) + "\r\n"
+
+
+def to_version3(text, tag):
+    """The same file in the version-3 dialect: the file tag first, every object line without its type."""
+    source = text.splitlines()
+    out = ["%s\tVersion 3 export" % tag]
+    for line in source[2:]:
+        fields = line.split("\t")
+        if line.startswith("\t") or len(fields) < 2:
+            out.append(line)
+        else:
+            out.append("\t".join([fields[0]] + fields[2:]))
+    return "\r\n".join(out) + "\r\n"
+
+
+# ---------------------------------------------------------------- cyclic voltammetry
+
+CV = dict(e0=0.200, conc=5e-6, diff=7.0e-6, area=0.0707, cdl=40e-6, scan=0.100, step=0.002,
+          vinit=-0.100, vlimit1=0.500, vlimit2=-0.100, cycles=3)
+
+
+def cyclic_voltammetry():
+    p = CV
+    h = p["step"] / p["scan"]
+    up = np.arange(p["vinit"], p["vlimit1"], p["step"])
+    down = np.arange(p["vlimit1"], p["vlimit2"], -p["step"])
+    e = np.concatenate([np.concatenate([up, down]) for _ in range(p["cycles"])])
+    n = len(e)
+    t = np.arange(n) * h
+    theta = np.exp(F_RT * (e - p["e0"]))
+    oxidised = p["conc"] * theta / (1.0 + theta)  # C* - C_R(0, t) for R -> O + e
+    weights = np.empty(n)
+    weights[0] = 1.0
+    for j in range(1, n):
+        weights[j] = weights[j - 1] * (j - 1.5) / j
+    semi = np.convolve(oxidised, weights)[:n] / np.sqrt(h)
+    faradaic = FARADAY * p["area"] * np.sqrt(p["diff"]) * semi
+    direction = np.sign(np.gradient(e))
+    charging = p["cdl"] * p["area"] * p["scan"] * direction
+    rng = np.random.default_rng(202612141)
+    i = faradaic * (1.0 + 0.005 * rng.standard_normal(n)) + 20e-9 * rng.standard_normal(n) + charging
+    per = len(up) + len(down)
+    lines = header("CV", "Ferrocyanide on glassy carbon", [
+        "5 mM K4Fe(CN)6 in 1 M KCl, 3 mm glassy carbon disk, 25 C.",
+        "Reversible one-electron couple with double-layer charging."]) + [
+        poten("VINIT", p["vinit"], "&Initial E (V)"),
+        poten("VLIMIT1", p["vlimit1"], "Scan Limit &1 (V)"),
+        poten("VLIMIT2", p["vlimit2"], "Scan Limit &2 (V)"),
+        poten("VFINAL", p["vinit"], "&Final E (V)"),
+        quant("SCANRATE", p["scan"] * 1000.0, "Scan Ra&te (mV/s)"),
+        quant("STEPSIZE", p["step"] * 1000.0, "Step &Size (mV)"),
+        quant("CYCLES", p["cycles"], "C&ycles (#)", "IQUANT"),
+        quant("AREA", p["area"], "Sample &Area (cm^2)"),
+        quant("EOC", p["vinit"], "Open &Circuit (V)"),
+    ]
+    for c in range(p["cycles"]):
+        s = slice(c * per, (c + 1) * per)
+        lines += table("CURVE%d" % (c + 1), ["Pt", "T", "Vf", "Im"], ["#", "s", "V vs. Ref.", "A"],
+                       ("%d\t%.3f\t%.5f\t%.6E", [np.arange(per), t[s], e[s], i[s]]))
+    peak = 0.4463 * FARADAY * p["area"] * p["conc"] * np.sqrt(F_RT * p["scan"] * p["diff"])
+    truth = {"E0": p["e0"], "C": p["conc"], "D": p["diff"], "A": p["area"], "Cdl": p["cdl"],
+             "ScanRate": p["scan"], "PeakSeparation": 2.218 / F_RT, "PeakCurrent": peak}
+    return finish(lines), truth
+
+
+# ---------------------------------------------------------------- impedance
+
+EIS = dict(Rs=20.0, Rct=250.0, W=2.0e-3, Yo=2.0e-5, a=0.85)
+
+
+def randles(f, p):
+    jw = 2j * np.pi * f
+    cpe = 1.0 / (p["Yo"] * jw ** p["a"])
+    warburg = 1.0 / (p["W"] * np.sqrt(jw))
+    faradaic = p["Rct"] + warburg
+    return p["Rs"] + cpe * faradaic / (cpe + faradaic)
+
+
+def impedance():
+    f = 10.0 ** np.linspace(5.0, -1.0, 61)
+    z = randles(f, EIS)
+    rng = np.random.default_rng(202612142)
+    noise = 0.002 * np.abs(z)
+    z = z + noise * (rng.standard_normal(len(f)) + 1j * rng.standard_normal(len(f)))
+    t = np.cumsum(np.maximum(3.0 / f, 1.0))
+    lines = header("EISPOT", "Randles cell", [
+        "Mild steel under an inhibitor film, 1 cm2, 25 C.",
+        "Rs + (CPE || (Rct + Warburg))."]) + [
+        quant("FREQINIT", f[0], "&Initial Freq. (Hz)"),
+        quant("FREQFINAL", f[-1], "&Final Freq. (Hz)"),
+        quant("PTSPERDEC", 10, "Points/&decade"),
+        poten("VDC", 0.0, "DC &Voltage (V)"),
+        quant("VAC", 10.0, "&AC Voltage (mV rms)"),
+        quant("AREA", 1.0, "Sample &Area (cm^2)"),
+        quant("EOC", -0.55, "Open &Circuit (V)"),
+    ]
+    lines += table("ZCURVE", ["Pt", "Time", "Freq", "Zreal", "Zimag", "Zsig", "Zmod", "Zphz"],
+                   ["#", "s", "Hz", "ohm", "ohm", "V", "ohm", "\u00b0"],
+                   ("%d\t%.1f\t%.6E\t%.6E\t%.6E\t%g\t%.6E\t%.5f",
+                    [np.arange(len(f)), t, f, z.real, z.imag, np.ones(len(f)), np.abs(z),
+                     np.degrees(np.angle(z))]))
+    return finish(lines), dict(EIS, NoiseFraction=0.002)
+
+
+# ---------------------------------------------------------------- chronoamperometry
+
+CHRONO = dict(conc=5e-6, diff=7.0e-6, area=0.0707, prestep=1.0, duration=20.0, period=0.01,
+              vprestep=-0.100, vstep=0.500)
+
+
+def chronoamperometry(rows=None):
+    p = dict(CHRONO)
+    if rows:
+        p["period"] = (p["prestep"] + p["duration"]) / rows
+    n = rows or int(round((p["prestep"] + p["duration"]) / p["period"]))
+    t = (np.arange(n) + 1) * p["period"]
+    after = t - p["prestep"]
+    cottrell = FARADAY * p["area"] * p["conc"] * np.sqrt(p["diff"] / np.pi)
+    i = np.where(after > 1e-12, cottrell / np.sqrt(np.maximum(after, 1e-12)), 0.0)
+    rng = np.random.default_rng(202612143)
+    i = i * (1.0 + 0.005 * rng.standard_normal(n)) + 2e-9 * rng.standard_normal(n)
+    e = np.where(after > 1e-12, p["vstep"], p["vprestep"])
+    lines = header("CHRONOA", "Cottrell step", [
+        "5 mM K4Fe(CN)6 in 1 M KCl, 3 mm glassy carbon disk, 25 C.",
+        "Step into the diffusion-limited oxidation."]) + [
+        poten("VPRESTEP", p["vprestep"], "&Pre-step V (V)"),
+        quant("TPRESTEP", p["prestep"], "Pre-step &Time (s)"),
+        poten("VSTEP1", p["vstep"], "Step &1 V (V)"),
+        quant("TSTEP1", p["duration"], "Step 1 T&ime (s)"),
+        quant("SAMPLETIME", p["period"], "Sample &Period (s)"),
+        quant("AREA", p["area"], "Sample &Area (cm^2)"),
+        quant("EOC", p["vprestep"], "Open &Circuit (V)"),
+    ]
+    lines += table("CURVE", ["Pt", "T", "Vf", "Im"], ["#", "s", "V vs. Ref.", "A"],
+                   ("%d\t%.6f\t%.5f\t%.6E", [np.arange(n), t, e, i]))
+    truth = {"StepTime": p["prestep"], "CottrellSlope": cottrell, "C": p["conc"], "D": p["diff"], "A": p["area"]}
+    return finish(lines), truth
+
+
+# ---------------------------------------------------------------- battery cycling
+
+BATTERY = dict(capacity=0.100, current=0.050, resistance=0.080, period=30.0, cycles=3, soc_low=0.05, soc_high=0.95)
+
+
+def ocv(soc):
+    return 3.45 + 0.55 * soc + 0.05 * np.log(soc / (1.0 - soc))
+
+
+def battery_cycling():
+    p = BATTERY
+    half = int(round((p["soc_high"] - p["soc_low"]) * p["capacity"] * 3600.0 / p["current"] / p["period"]))
+    rng = np.random.default_rng(202612144)
+    lines = header("BATTCYCLE", "Cell 18650-A", [
+        "Li-ion cell, 100 mAh, C/2 charge and discharge, 25 C.",
+        "Open-circuit curve plus I*R of the internal resistance."]) + [
+        quant("ICHARGE", p["current"], "&Charge Current (A)"),
+        quant("IDISCHARGE", -p["current"], "&Discharge Current (A)"),
+        quant("TSTEP", half * p["period"], "&Step Time (s)"),
+        quant("SAMPLETIME", p["period"], "Sample &Period (s)"),
+        quant("CAPACITY", p["capacity"], "Ca&pacity (A h)"),
+        quant("CYCLES", p["cycles"], "C&ycles (#)", "IQUANT"),
+    ]
+    t0, charge = 0.0, p["soc_low"] * p["capacity"]
+    for c in range(p["cycles"]):
+        current = np.concatenate([np.full(half, p["current"]), np.full(half, -p["current"])])
+        q = charge + np.cumsum(current) * p["period"] / 3600.0
+        soc = q / p["capacity"]
+        v = ocv(soc) + current * p["resistance"] + 0.001 * rng.standard_normal(len(q))
+        t = t0 + (np.arange(len(q)) + 1) * p["period"]
+        lines += table("CYCLE%d" % (c + 1), ["Pt", "T", "Vf", "Im", "Q"], ["#", "s", "V", "A", "A h"],
+                       ("%d\t%g\t%.5f\t%.6E\t%.6E", [np.arange(len(q)), t, v, current, q]))
+        t0, charge = t[-1], q[-1]
+    truth = {"Capacity": p["capacity"], "Current": p["current"], "Resistance": p["resistance"],
+             "SocLow": p["soc_low"], "SocHigh": p["soc_high"]}
+    return finish(lines), truth
+
+
+# ---------------------------------------------------------------- circuit models
+
+def models():
+    """The example models, in the text the model editor writes (its editor section, then the compiled lists)."""
+    simple = "\r\n".join([
+        "RE 2  5 ", "WE 20  5 ",
+        "Component Cres 4  5 R1 ", "Initial  10 ", "Limit R1 >  0 ",
+        "Component Cres 12  3 R2 ", "Initial  100 ", "Limit R2 >  0 ",
+        "Component Ccap 12  8 C3 ", "Initial  1E-05 ", "Limit C3 >  0 ",
+        "Wire 2  5  4  5 ", "Wire 8  5  12  3 ", "Wire 8  5  12  8 ", "Wire 16  3  20  5 ", "Wire 16  8  20  5 ",
+        "ParamList  3 ",
+        " R1  10  1  0  0  0 ohms ohms*cm^2",
+        " R2  100  1  0  0  0 ohms ohms*cm^2",
+        " C3  1E-05  1  0  0  0 F F/cm^2",
+        "CheqList  5 ",
+        " Cres  0   0   0   0   0   0   0   0   0   0 ",
+        " Cres  1   0   0   0   0   0   0   0   0   0 ",
+        " Ccap  2   0   0   0   0   0   0   0   0   0 ",
+        " Cpar  1   2   0   0   0   0   0   0   0   0 ",
+        " Cser  0   3   0   0   0   0   0   0   0   0 ",
+    ]) + "\r\n"
+    randles_text = "\r\n".join([
+        "RE 2  5 ", "WE 24  5 ",
+        "Component Cres 4  5 R1 ", "Initial  10 ", "Limit R1 >  0 ",
+        "Component Ccpe 12  3 Yo2 a3 ", "Initial  1E-05 ", "Initial  0.8 ", "Limit Yo2 >  0 ",
+        "Limit a3 <  1 ", "Limit a3 >  0 ",
+        "Component Cres 12  8 R4 ", "Initial  100 ", "Limit R4 >  0 ",
+        "Component Cwar 18  8 W5 ", "Initial  0.001 ",
+        "Wire 2  5  4  5 ", "Wire 8  5  12  3 ", "Wire 8  5  12  8 ", "Wire 16  8  18  8 ",
+        "Wire 16  3  24  5 ", "Wire 22  8  24  5 ",
+        "ParamList  5 ",
+        " R1  10  1  0  0  0 ohms ohms*cm^2",
+        " Yo2  1E-05  1  0  0  0 S*s^a S*s^a/cm^2",
+        " a3  0.8  1  0  1  1  ",
+        " R4  100  1  0  0  0 ohms ohms*cm^2",
+        " W5  0.001  0  0  0  0 S*s^(1/2) S*s^(1/2)/cm^2",
+        "CheqList  7 ",
+        " Cres  0   0   0   0   0   0   0   0   0   0 ",
+        " Ccpe  1   2   0   0   0   0   0   0   0   0 ",
+        " Cres  3   0   0   0   0   0   0   0   0   0 ",
+        " Cwar  4   0   0   0   0   0   0   0   0   0 ",
+        " Cser  2   3   0   0   0   0   0   0   0   0 ",
+        " Cpar  1   4   0   0   0   0   0   0   0   0 ",
+        " Cser  0   5   0   0   0   0   0   0   0   0 ",
+    ]) + "\r\n"
+    return {"SimpleRC.MDL": simple, "RandlesCpeWarburg.MDL": randles_text}
+
+
+# ---------------------------------------------------------------- output
+
+def write(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(text.encode("cp1252"))
+    print(path)
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--chrono-rows":
+        write(Path(sys.argv[3]), chronoamperometry(int(sys.argv[2]))[0])
+        return
+    if len(sys.argv) != 1:
+        sys.exit(__doc__)
+    text = polarization.text()
+    write(EXAMPLES / "Polarization.DTA", text)
+    write(EXAMPLES / "Polarization3.DTA", to_version3(text, "POTENTIODYNAMIC"))
+    truth = {"Polarization": {"Ecorr": polarization.E_CORR, "Icorr": polarization.I_CORR,
+                              "BetaA": polarization.BETA_A, "BetaC": polarization.BETA_C}}
+    for name, tag, family in [("CyclicVoltammetry", "CV", cyclic_voltammetry), ("Impedance", "EISPOT", impedance),
+                              ("Chronoamperometry", "CHRONOA", chronoamperometry),
+                              ("BatteryCycling", "BATTCYCLE", battery_cycling)]:
+        text, truth[name] = family()
+        truth[name]["Tag"] = tag
+        write(EXAMPLES / (name + ".DTA"), text)
+        write(EXAMPLES / (name + "3.DTA"), to_version3(text, tag))
+    truth["Polarization"]["Tag"] = "POTENTIODYNAMIC"
+    (EXAMPLES / "ExampleTruth.json").write_text(json.dumps(truth, indent=2, sort_keys=True) + "\n")
+    for name, text in models().items():
+        write(MODELS / name, text)
+
+
+if __name__ == "__main__":
+    main()

@@ -129,11 +129,11 @@ protected:
         const size_t columns = size_t(m_store.columnCount());
         if (m_store.slotsInOrder()) {
             std::copy(values, values + size_t(rows) * columns, m_store.rowData(first));
-            return;
+        } else {
+            for (int r = 0; r < rows; ++r)
+                for (size_t c = 0; c < columns; ++c)
+                    m_store.at(int(c), first + r) = values[size_t(r) * columns + c];
         }
-        for (int r = 0; r < rows; ++r)
-            for (size_t c = 0; c < columns; ++c)
-                m_store.at(int(c), first + r) = values[size_t(r) * columns + c];
         derived().cellsAdded(values, size_t(rows) * columns);
     }
 

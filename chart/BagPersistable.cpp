@@ -9,6 +9,23 @@
 namespace {
 // A nested object's bag is bounded by what its stream holds; this caps a damaged length first.
 constexpr quint32 MaxBagBytes = 256u << 20;
+// Chart objects nest a few levels deep (chart, trace, style or table); a stored form that nests further is
+// damaged, and is refused before it can exhaust the stack.
+constexpr int MaxNesting = 16;
+thread_local int nesting = 0;
+
+struct NestingGuard
+{
+    NestingGuard()
+    {
+        if (nesting >= MaxNesting)
+            throw AutomationError(QStringLiteral("The property bag is damaged."), QStringLiteral("PropertyBag"));
+        ++nesting;
+    }
+    ~NestingGuard() { --nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
 }
 
 void BagPersistable::save(ByteStream& out, bool clearDirty)
@@ -24,6 +41,7 @@ void BagPersistable::save(ByteStream& out, bool clearDirty)
 
 void BagPersistable::load(ByteStream& in)
 {
+    const NestingGuard guard;
     quint32 size = 0;
     QByteArray bytes;
     if (!in.readU32(size) || size > MaxBagBytes || !in.readBytes(bytes, size))

@@ -26,6 +26,11 @@ public:
     virtual void setToolChecked(int bar, int button, bool checked) { Q_UNUSED(bar); Q_UNUSED(button); Q_UNUSED(checked); }
     // The display settings the chart gives a new control; the zero line follows the option in force.
     virtual void applyDisplaySettings(bool zeroLine) { Q_UNUSED(zeroLine); }
+    // The shown range and steps of an axis (0 Y, 1 Y2, 2 X).
+    virtual void setAxisScale(int axis, double min, double max, double step, double minorStep)
+    {
+        Q_UNUSED(axis); Q_UNUSED(min); Q_UNUSED(max); Q_UNUSED(step); Q_UNUSED(minorStep);
+    }
     // Whether the user may disable points (button 1010 and the control's style bit).
     virtual void setPointDisabling(bool allowed) { Q_UNUSED(allowed); }
     // Shows the Quick View band with the grid (1) or the text (2) window; 0 hides it.

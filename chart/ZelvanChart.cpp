@@ -55,6 +55,9 @@ ChartControlLink& noControl()
     return none;
 }
 
+// The items a collection can store: counts are read back as 16-bit numbers.
+QVariant storableCount(int count) { return BagValue::i32(std::min(count, MaxItems)); }
+
 QString itemKey(const char* word, int n) { return QString::fromLatin1(word) + QString::number(n); }
 
 // A count read back as a 16-bit number; anything else (or a negative count) is 0.
@@ -250,7 +253,16 @@ void ZelvanChart::RecalcNiceAxes()
         std::swap(m_zoom.SPX, m_zoom.EPX);
     if (m_zoom.SPY > m_zoom.EPY)
         std::swap(m_zoom.SPY, m_zoom.EPY);
-    // The nice ranges themselves are the control's axes; the rendering applies them at the next refresh.
+    const auto scale = [this](int axis, double min, double max) {
+        const ZelvanAxis* a = axisObject(axis);
+        if (a->isLog())
+            return;
+        double minWidth = a->minWidth(); // a copy: the axis keeps its own
+        const modZelvanChart::NiceRange range = modZelvanChart::NiceScale(min, max, minWidth);
+        link().setAxisScale(axis, range.niceMin, range.niceMax, range.step, range.minorStep);
+    };
+    scale(ZelvanAxis::X_AXIS, m_zoom.SPX, m_zoom.EPX);
+    scale(ZelvanAxis::Y_AXIS, m_zoom.SPY, m_zoom.EPY);
 }
 
 void ZelvanChart::setAllowPointDisabling(bool allowed)
@@ -346,11 +358,11 @@ PropertyBag ZelvanChart::toBag() const
 {
     PropertyBag bag;
     bag.write(QStringLiteral("Tag"), m_tag, QString());
-    bag.write(QStringLiteral("NumberOfTraces"), i32(m_traces->Count()), i32(0));
-    bag.write(QStringLiteral("NumberOfLines"), i32(m_lines->Count()), i32(0));
-    bag.write(QStringLiteral("NumberOfPeaks"), i32(m_peaks->Count()), i32(0));
-    bag.write(QStringLiteral("NumberOfRegions"), i32(m_regions->Count()), i32(0));
-    bag.write(QStringLiteral("NumberOfFits"), i32(m_fits->Count()), i32(0));
+    bag.write(QStringLiteral("NumberOfTraces"), storableCount(m_traces->Count()), i32(0));
+    bag.write(QStringLiteral("NumberOfLines"), storableCount(m_lines->Count()), i32(0));
+    bag.write(QStringLiteral("NumberOfPeaks"), storableCount(m_peaks->Count()), i32(0));
+    bag.write(QStringLiteral("NumberOfRegions"), storableCount(m_regions->Count()), i32(0));
+    bag.write(QStringLiteral("NumberOfFits"), storableCount(m_fits->Count()), i32(0));
     bag.writeObject(QStringLiteral("XAxis"), m_xAxis);
     bag.writeObject(QStringLiteral("YAxis"), m_yAxis);
     bag.writeObject(QStringLiteral("Y2Axis"), m_y2Axis);

@@ -102,7 +102,8 @@ public:
     Q_INVOKABLE void SetQuickText(const QString& Text) { m_quickText = Text; }
     Q_INVOKABLE void Refresh();
     Q_INVOKABLE void InternalRefresh(bool Reloaded, bool UpdateTraceList);
-    // Puts the zoom window in order and gives the linear axes nice ranges for it.
+    // Puts the zoom window in order and gives the linear X and Y axes nice ranges for it (each axis's
+    // MinWidth the least width).
     Q_INVOKABLE void RecalcNiceAxes();
     int Top() const { return m_top; }
     void setTop(int v) { m_top = v; }

@@ -307,6 +307,24 @@ TEST_F(ChartTest, TheTitleAndTheZeroLineReachTheControl)
     EXPECT_EQ(chart.Title(), QStringLiteral("Polarization"));
 }
 
+TEST_F(ChartTest, RecalcNiceAxesOrdersTheZoomWindowAndScalesTheLinearAxes)
+{
+    ZelvanChart chart;
+    RecordingLink& link = bind(chart);
+    chart.setZoom({10, 0.87, 0, 0.13});
+    chart.axisObject(ZelvanAxis::Y2_AXIS)->setMinWidth(50);
+    chart.RecalcNiceAxes();
+    EXPECT_DOUBLE_EQ(chart.zoom().SPX, 0);
+    EXPECT_DOUBLE_EQ(chart.zoom().EPY, 0.87);
+    EXPECT_EQ(link.scales, QStringList({"2: 0 10 2 0.5", "0: 0 1 0.2 0.05"}));
+    chart.axisObject(ZelvanAxis::X_AXIS)->setIsLog(true);
+    chart.axisObject(ZelvanAxis::Y_AXIS)->setMinWidth(3);
+    link.scales.clear();
+    chart.RecalcNiceAxes();
+    EXPECT_EQ(link.scales, QStringList({"0: -2 3 1 0.2"})); // 0.13..0.87 widened to -1.37..2.37
+    EXPECT_DOUBLE_EQ(chart.axisObject(ZelvanAxis::Y_AXIS)->minWidth(), 3);
+}
+
 TEST_F(ChartTest, TranslatePointSkipsDisabledRows)
 {
     ZelvanChart chart;

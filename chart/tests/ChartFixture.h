@@ -40,6 +40,10 @@ public:
     }
     void applyDisplaySettings(bool zeroLine) override { zeroLines << zeroLine; }
     void showQuickView(int view) override { quickViews << view; }
+    void setAxisScale(int axis, double min, double max, double step, double minorStep) override
+    {
+        scales << QStringLiteral("%1: %2 %3 %4 %5").arg(axis).arg(min).arg(max).arg(step).arg(minorStep);
+    }
     QObject* annotation(int position) override
     {
         return position >= 1 && position <= annotations.size() ? annotations[position - 1] : nullptr;
@@ -56,6 +60,7 @@ public:
     QStringList checks;
     QList<bool> zeroLines;
     QList<int> quickViews;
+    QStringList scales;
     QList<QObject*> annotations;
 };
 

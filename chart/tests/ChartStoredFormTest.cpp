@@ -1,3 +1,4 @@
+#include "AutomationError.h"
 #include "ByteStream.h"
 #include "ChartFixture.h"
 #include "DocumentStream.h"
@@ -252,6 +253,19 @@ TEST_F(StoredChartTest, AbsentOrDamagedItemsArePassedOver)
     EXPECT_EQ(chart.peaks()->Count(), 0);
 }
 
+TEST_F(StoredChartTest, ACollectionStoresTheItemsItsCountCanName)
+{
+    ZelvanChart chart;
+    for (int i = 0; i < 32768; ++i)
+        chart.peaks()->AddExisting(new ZelvanPeak);
+    const PropertyBag bag = chart.toBag();
+    EXPECT_EQ(bag.read(QStringLiteral("NumberOfPeaks")).toInt(), 32767);
+    EXPECT_FALSE(bag.contains(QStringLiteral("Peak32768")));
+    ZelvanChart read;
+    read.restore(bag);
+    EXPECT_EQ(read.peaks()->Count(), 32767);
+}
+
 TEST_F(StoredChartTest, TheTextQuickViewComesBackShownTheGridQuickViewHidden)
 {
     ZelvanChart chart;
@@ -347,6 +361,22 @@ TEST(ChartItemForms, StylesWriteWhatDiffersFromTheirStoredDefaults)
     ZelvanRegion readRegion;
     readRegion.readBag(PropertyBag());
     EXPECT_EQ(readRegion.property("BaseLine").toInt(), 0);
+}
+
+TEST(ChartItemForms, ADeeplyNestedStoredFormIsRefused)
+{
+    // Traces whose table is again a trace, 40 levels deep: the bytes are well formed, the nesting is not.
+    std::vector<std::unique_ptr<ZelvanTrace>> chain;
+    chain.push_back(std::make_unique<ZelvanTrace>());
+    for (int level = 0; level < 40; ++level) {
+        auto outer = std::make_unique<ZelvanTrace>();
+        outer->setDataSource(chain.back().get());
+        chain.push_back(std::move(outer));
+    }
+    PropertyBag bag;
+    chain.back()->writeBag(bag);
+    ZelvanTrace top;
+    EXPECT_THROW(top.readBag(bag), AutomationError);
 }
 
 TEST(ChartItemForms, FitsBoundCheckTheirParameterArrays)

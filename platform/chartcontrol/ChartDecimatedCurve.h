@@ -4,9 +4,11 @@
 #include <vector>
 
 // A parametric curve (points in their own order, X not sorted: a Nyquist loop) drawn decimated to the
-// pixel grid: of consecutive points that fall into one pixel only the first is drawn, and segments
-// outside the plot are dropped, so a curve of a few hundred thousand points costs about as much as the
-// pixels it crosses.
+// pixel grid: consecutive points within a few pixels of each other keep only the first, the last and the
+// outermost of them (the parametric form of a graph's per-column minimum and maximum), segments outside
+// the plot are dropped, and vertices within a quarter pixel of the line without them are left out. A curve
+// of a few hundred thousand points so costs about as much as the pixels it covers, and noise still shows
+// as wide as it is.
 class ChartDecimatedCurve : public QCPCurve
 {
 public:

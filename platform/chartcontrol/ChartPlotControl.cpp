@@ -466,8 +466,9 @@ void ChartPlotControl::Private::applyStyles()
 
 void ChartPlotControl::Private::ensureLayout() const
 {
-    const QRect viewport(QPoint(), q->size());
-    if (!layoutDirty && plot->viewport() == viewport)
+    // While a print or export runs, the plot is laid out for it, not for the screen.
+    const bool screen = paintInfo.target == ChartPaintTarget::Screen;
+    if (!layoutDirty && (!screen || plot->viewport() == QRect(QPoint(), q->size())))
         return;
     auto* self = const_cast<Private*>(this);
     self->sync();
@@ -833,7 +834,9 @@ ChartPlotControl::ChartPlotControl(QWidget* parent) : QWidget(parent), d(std::ma
 
 ChartPlotControl::~ChartPlotControl()
 {
+    // The plot's layers and handlers call into d: the plot goes first.
     d->listener = nullptr;
+    delete d->plot;
 }
 
 void ChartPlotControl::setListener(ChartControlListener* listener)
@@ -1451,7 +1454,9 @@ void ChartPlotControl::paint(QPainter& painter, const QRectF& rect)
     if (d->listener) {
         d->listener->paintStarting(d->paintInfo);
         d->applyAxes();
+        d->plot->layoutNow();
     }
+    d->layoutDirty = false;
     // Decimate to the pixels of the device, not to those of the layout.
     const double cellSize = std::min(layoutSize.width() / rect.width(), layoutSize.height() / rect.height());
     d->setCellSize(cellSize);

@@ -248,8 +248,8 @@ int main(int argc, char** argv)
         chart.resize(640, 480);
         Values x, y;
         for (int k = 0; k <= 360; ++k) {
-            x.push_back(5 + 4 * std::cos(k * M_PI / 180));
-            y.push_back(4 + 4 * std::sin(k * M_PI / 180));
+            x.push_back(5 + 3.5 * std::cos(k * M_PI / 180));
+            y.push_back(3.8 + 3.5 * std::sin(k * M_PI / 180));
         }
         load(chart, {{x, y}});
         chart.setSeriesStyle(0, style(chart.paletteColor(0), ChartMarkerShape::None));
@@ -258,24 +258,28 @@ int main(int argc, char** argv)
         range(chart, ChartAxis::X, 0, 10, 1);
         range(chart, ChartAxis::Y, 0, unitsPerPixel * plot.height(), 1);
         chart.setAxisVisible(ChartAxis::Y2, false);
-        chart.setTitle(ChartTitlePlace::Top, "One to one: a circle of radius 4");
+        chart.setTitle(ChartTitlePlace::Top, "One to one: a circle of radius 3.5");
         ok &= save(chart, dir, "one-to-one.png");
     }
-    { // A Nyquist loop of 262,144 points, drawn as a parametric curve decimated to the pixel grid.
+    { // A Nyquist loop of 262,144 points (a corroding electrode with an inductive loop at low
+      // frequencies, and a little noise), drawn as a parametric curve decimated to the pixel grid.
         ChartPlotControl chart;
         chart.resize(640, 480);
-        const auto z = randles(262144);
         Values re, im;
-        for (const auto& v : z) {
-            re.push_back(v.real());
-            im.push_back(-v.imag());
+        const int n = 262144;
+        for (int k = 0; k < n; ++k) {
+            const double w = 2 * M_PI * std::pow(10.0, 5 - 8.0 * k / (n - 1));
+            const std::complex<double> j(0, 1);
+            const std::complex<double> z = 10.0 + 1.0 / (1.0 / 100.0 + j * w * 20e-6 + 1.0 / (50.0 + j * w * 5.0));
+            re.push_back(z.real() + 0.3 * std::sin(k * 1.3));
+            im.push_back(-z.imag() + 0.3 * std::cos(k * 1.7));
         }
         load(chart, {{re, im}});
         chart.setSeriesStyle(0, style(chart.paletteColor(1), ChartMarkerShape::None));
-        range(chart, ChartAxis::X, 0, 250, 50);
-        range(chart, ChartAxis::Y, 0, 250.0 * chart.plotRect().height() / chart.plotRect().width(), 50);
+        range(chart, ChartAxis::X, 0, 140, 20);
+        range(chart, ChartAxis::Y, -55, -55 + 140.0 * chart.plotRect().height() / chart.plotRect().width(), 20);
         chart.setAxisVisible(ChartAxis::Y2, false);
-        chart.setTitle(ChartTitlePlace::Top, "Nyquist, 262,144 points");
+        chart.setTitle(ChartTitlePlace::Top, "Nyquist loop, 262,144 points");
         chart.setTitle(ChartTitlePlace::Left, "-Z'' (ohm)");
         chart.setTitle(ChartTitlePlace::Bottom, "Z' (ohm)");
         ok &= save(chart, dir, "nyquist.png");

@@ -296,6 +296,28 @@ TEST(ChartPlotControl, PaintsIntoARectangleOfAnotherSize)
               QStringList({"paintStarting", "prePaint", "postPaint", "paintFinished"}));
 }
 
+TEST(ChartPlotControl, PrintsOnAFinerDeviceInTheProportionsOfTheScreen)
+{
+    Chart chart;
+    chart.markers({0.5, 5, 9.5}, {0.5, 5, 9.5});
+    // 300 dots per inch: the rectangle of 1250 x 937.5 device pixels is the chart's 400 x 300 at 96 dpi.
+    QImage page(QSize(1300, 1000), QImage::Format_RGB32);
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        chart.control.paint(painter, QRectF(0, 0, 1250, 937.5));
+    }
+    const double scale = 1250.0 / 400;
+    for (double v : {0.5, 5.0, 9.5}) {
+        const QPointF screen = chart.control.valueToPixel(v, v);
+        EXPECT_TRUE(redNear(page, screen * scale, 4)) << v;
+    }
+    for (int y = 945; y < 1000; y += 5)
+        EXPECT_EQ(QColor(page.pixel(600, y)), QColor(Qt::white));
+}
+
 TEST(ChartPlotControl, TickLabelsComeFromTheListenerAtTheGivenStep)
 {
     Chart chart;
@@ -324,16 +346,51 @@ TEST(ChartPlotControl, ParametricCurveIsDecimatedToThePixelGrid)
     const auto lines = chart.control.decimatedLines(0);
     ASSERT_EQ(lines.size(), 1u);
     const QPolygonF& line = lines.front();
-    // About one vertex per pixel crossed: the arc is about 300 pixels long.
-    EXPECT_GT(line.size(), 150);
-    EXPECT_LT(line.size(), 1000);
+    // A few vertices do for a smooth arc of about 500 pixels...
+    EXPECT_GT(line.size(), 8);
+    EXPECT_LT(line.size(), 200);
     EXPECT_LT(QLineF(line.first(), chart.control.valueToPixel(9, 0)).length(), 1.0);
-    EXPECT_LT(QLineF(line.last(), chart.control.valueToPixel(1, 0)).length(), 1.5);
-    // Every vertex lies on the arc.
-    for (const QPointF& p : line) {
-        const QPointF v = chart.control.pixelToValue(p);
-        EXPECT_NEAR(std::hypot((v.x() - 5) / 4, v.y() / 5), 1.0, 0.02);
+    EXPECT_LT(QLineF(line.last(), chart.control.valueToPixel(1, 0)).length(), 1.0);
+    // ...and the drawn line stays within a pixel of every point of the curve.
+    double worst = 0;
+    for (int i = 0; i < n; i += 97) {
+        const QPointF p = chart.control.valueToPixel(x[std::size_t(i)], y[std::size_t(i)]);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int k = 0; k + 1 < line.size(); ++k) {
+            const QPointF a = line[k], d = line[k + 1] - a;
+            const double t = std::clamp(QPointF::dotProduct(p - a, d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+            nearest = std::min(nearest, QLineF(a + t * d, p).length());
+        }
+        worst = std::max(worst, nearest);
     }
+    EXPECT_LT(worst, 1.0);
+}
+
+TEST(ChartPlotControl, NoisyLoopKeepsItsWidthWithFewVertices)
+{
+    Chart chart;
+    // Three turns of a loop of 262,144 points with noise of about a pixel either way.
+    const int n = 262144;
+    std::vector<double> x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = 6 * M_PI * i / (n - 1);
+        x[std::size_t(i)] = 5 + 4 * std::cos(t) + 0.04 * std::sin(i * 1.3);
+        y[std::size_t(i)] = 5 + 4 * std::sin(t) + 0.04 * std::cos(i * 1.7);
+    }
+    chart.control.openData(1, n);
+    chart.control.setSeriesData(0, x, y);
+    chart.control.closeData();
+    const auto lines = chart.control.decimatedLines(0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LT(lines.front().size(), n / 10);
+    // The drawn band is as wide as the noise: its outermost vertices reach the outermost points.
+    double reachData = 0, reachDrawn = 0;
+    const QPointF centre = chart.control.valueToPixel(5, 5);
+    for (int i = 0; i < n; ++i)
+        reachData = std::max(reachData, std::abs(chart.control.valueToPixel(x[std::size_t(i)], y[std::size_t(i)]).x() - centre.x()));
+    for (const QPointF& p : lines.front())
+        reachDrawn = std::max(reachDrawn, std::abs(p.x() - centre.x()));
+    EXPECT_NEAR(reachDrawn, reachData, 0.5);
 }
 
 TEST(ChartPlotControl, ZoomDragShowsTheWindowAndSwitchingOffRestoresTheRange)

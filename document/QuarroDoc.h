@@ -229,7 +229,6 @@ private:
     bool m_loaded = false;
     int m_zDataVersion = 0;
     qint16 m_selectedTab = 1;
-    QString m_fileTag;
     QString m_itemName = QStringLiteral("ThisDocument");
     std::shared_ptr<CompoundFile> m_storage;
     bool m_projectStored = false;

@@ -75,7 +75,8 @@ public:
     // _ZelvanChart ------------------------------------------------------------------------------------
     // 0 YAxis, 1 Y2Axis, 2 XAxis; nothing for any other number.
     Q_INVOKABLE QObject* Axis(int anAxis) const;
-    QObject* Container() const { return m_container; }
+    // The widget that holds the chart on its page: its container, or the chart control while it has none.
+    QObject* Container() const { return m_container ? m_container.data() : m_control.data(); }
     // Removes a trace and refreshes; the last trace is kept with the message "The graph must have at least
     // one series.".
     Q_INVOKABLE void RemoveSeries(int Series);

@@ -1,0 +1,208 @@
+#include "ChartFixture.h"
+#include "ChartRendering.h"
+#include "RecordingChartControl.h"
+#include "ZelvanAxis.h"
+#include "ZelvanChart.h"
+#include "ZelvanTable.h"
+#include "ZelvanTrace.h"
+#include "ZelvanTraces.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Charts drawn on a recording control.
+class ChartRenderingTest : public ChartTest
+{
+protected:
+    void SetUp() override
+    {
+        ChartTest::SetUp();
+        ZelvanChart::setLinkFactory([this](QObject*, ZelvanChart& chart) {
+            auto rendering = std::make_unique<ChartRendering>(recording, chart);
+            this->rendering = rendering.get();
+            return std::unique_ptr<ChartControlLink>(std::move(rendering));
+        });
+        recording.setClientSize(QSize(600, 400));
+    }
+
+    void show(ZelvanChart& chart) { chart.Initialize(&control); }
+
+    // A table of X, Y, Y2 and "Over" columns from rows of (x, y, y2, over).
+    static std::unique_ptr<ZelvanTable> rowsTable(const QList<QList<float>>& rows)
+    {
+        auto t = std::make_unique<ZelvanTable>();
+        t->Init(QStringLiteral("DATA"), QStringLiteral("Data"),
+                {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Y2"), QStringLiteral("Over")},
+                {QStringLiteral("Potential"), QStringLiteral("Current"), QStringLiteral("Charge"), QStringLiteral("Over")},
+                {QStringLiteral("V"), QStringLiteral("A"), QString(), QString()});
+        for (const QList<float>& row : rows)
+            t->AddRow({row[0], row[1], row[2], row[3]});
+        return t;
+    }
+
+    std::vector<double> seriesX(int series) const
+    {
+        std::vector<double> x;
+        for (int p = 0; p < recording.pointCount(); ++p)
+            x.push_back(recording.pointX(series, p));
+        return x;
+    }
+
+    RecordingChartControl recording;
+    ChartRendering* rendering = nullptr;
+};
+
+constexpr double Hidden = ChartHiddenValue;
+
+TEST_F(ChartRenderingTest, TracesBecomeSeriesOfTheLongestTableWithHiddenTails)
+{
+    ZelvanChart chart;
+    const auto five = table(QStringLiteral("FIVE"), 3, 5);
+    const auto three = table(QStringLiteral("THREE"), 3, 3);
+    chart.traces()->Add(256, five.get(), 0, 1);
+    chart.traces()->Add(256, three.get(), 0, 1);
+    show(chart);
+    chart.Refresh();
+    ASSERT_EQ(recording.seriesCount(), 2);
+    ASSERT_EQ(recording.pointCount(), 5);
+    EXPECT_EQ(seriesX(0), (std::vector<double>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(seriesX(1), (std::vector<double>{0, 1, 2, Hidden, Hidden}));
+    EXPECT_EQ(recording.pointY(1, 2), 102);
+    EXPECT_EQ(rendering->seriesTraceMap(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(recording.seriesStyle(0).legendText, chart.traces()->at(0)->LegendText());
+    EXPECT_EQ(recording.title(ChartTitlePlace::Bottom), QStringLiteral("Column 0 (V)"));
+}
+
+TEST_F(ChartRenderingTest, SkippedRowsMoveLaterRowsUpAndPointsKnowTheirRows)
+{
+    // Row 1 disabled, row 2 overloaded (bit 32); row 3's flag 16 does not skip it.
+    ZelvanChart chart;
+    const auto data = rowsTable({{0, 10, 20, 0}, {1, 11, 21, 0}, {2, 12, 22, 32}, {3, 13, 23, 16}, {4, 14, 24, 0}});
+    data->Enabled(1, false);
+    chart.traces()->Add(256, data.get(), 0, 1, 2);
+    show(chart);
+    chart.Refresh();
+    ASSERT_EQ(recording.seriesCount(), 2); // the Y curve and the Y2 curve
+    EXPECT_EQ(seriesX(0), (std::vector<double>{0, 3, 4, Hidden, Hidden}));
+    EXPECT_EQ(seriesX(1), seriesX(0));
+    EXPECT_EQ(recording.pointY(1, 1), 23);
+    EXPECT_EQ(recording.seriesStyle(1).axis, ChartAxis::Y2);
+    for (int series : {0, 1}) {
+        EXPECT_EQ(rendering->rowOfPoint(series, 1), 3);
+        EXPECT_EQ(rendering->rowOfPoint(series, 2), 4);
+        EXPECT_EQ(rendering->rowOfPoint(series, 3), -1);
+    }
+    EXPECT_EQ(rendering->rowOfPoint(7, 0), -1);
+    EXPECT_EQ(chart.axisObject(ZelvanAxis::Y2_AXIS)->title(), QStringLiteral("Y2 - Charge"));
+
+    chart.setShowDisabledPoints(true);
+    chart.Refresh();
+    EXPECT_EQ(seriesX(0), (std::vector<double>{0, 1, 3, 4, Hidden}));
+}
+
+TEST_F(ChartRenderingTest, ATipNamesTheRowOfThePointDrawn)
+{
+    ZelvanChart chart;
+    const auto data = rowsTable({{0, 10, 20, 0}, {1, 11, 21, 0}, {2, 12, 22, 0}});
+    data->Enabled(0, false);
+    chart.traces()->Add(256, data.get(), 0, 1);
+    show(chart);
+    chart.Refresh();
+    QString text;
+    ASSERT_TRUE(rendering->tip({ChartHitClass::Point, 0, 1}, QPoint(), text));
+    EXPECT_TRUE(text.contains(QStringLiteral("row 3"))) << text.toStdString();
+    EXPECT_FALSE(rendering->tip({ChartHitClass::Point, 0, 2}, QPoint(), text)); // hidden point
+    EXPECT_FALSE(rendering->tip({ChartHitClass::Point, 3, 0}, QPoint(), text));
+}
+
+TEST_F(ChartRenderingTest, NothingDrawableClearsTheControl)
+{
+    ZelvanChart chart;
+    const auto data = table(QStringLiteral("DATA"));
+    chart.traces()->Add(256, data.get(), 0, 1);
+    chart.traces()->at(0)->setXColumn(-1);
+    show(chart);
+    recording.clearOperations();
+    chart.Refresh();
+    EXPECT_FALSE(chart.traces()->at(0)->Visible());
+    EXPECT_EQ(recording.operations({QStringLiteral("clearData"), QStringLiteral("openData")}),
+              QStringList{QStringLiteral("clearData()")});
+}
+
+TEST_F(ChartRenderingTest, AReversedLinearXAxisSwapsRangeTitlesAndGaps)
+{
+    ZelvanChart chart;
+    const auto data = table(QStringLiteral("DATA"), 3, 11);
+    chart.traces()->Add(256, data.get(), 0, 1);
+    chart.axisObject(ZelvanAxis::X_AXIS)->setIsReversed(true);
+    show(chart);
+    chart.Refresh();
+    EXPECT_GT(recording.axisMin(ChartAxis::X), recording.axisMax(ChartAxis::X));
+    EXPECT_EQ(recording.gap(ChartSide::Left), 40);
+    EXPECT_EQ(recording.gap(ChartSide::Right), 90);
+    EXPECT_EQ(recording.title(ChartTitlePlace::Right), QStringLiteral("Column 1 (V)"));
+    EXPECT_EQ(recording.title(ChartTitlePlace::Left), QString());
+
+    chart.axisObject(ZelvanAxis::X_AXIS)->setIsLog(true); // a logarithmic axis is never drawn reversed
+    chart.Refresh();
+    EXPECT_EQ(recording.title(ChartTitlePlace::Left), QStringLiteral("Column 1 (V)"));
+    EXPECT_EQ(recording.gap(ChartSide::Left), 90);
+}
+
+TEST_F(ChartRenderingTest, AutoScaleOnALogAxisStartsAtTheDecadeBelow)
+{
+    ZelvanChart chart;
+    chart.setProperty("AutoScale", true);
+    const auto data = rowsTable({{-2, 1, 0, 0}, {5, 2, 0, 0}});
+    chart.traces()->Add(256, data.get(), 0, 1);
+    chart.axisObject(ZelvanAxis::X_AXIS)->setIsLog(true);
+    show(chart);
+    chart.Refresh();
+    EXPECT_EQ(seriesX(0), (std::vector<double>{2, 5}));
+    EXPECT_EQ(recording.axisMin(ChartAxis::X), 1);
+    EXPECT_EQ(recording.axisLogBase(ChartAxis::X), 10);
+}
+
+TEST_F(ChartRenderingTest, EveryRowSkippedLeavesTheAxesUnfitted)
+{
+    ZelvanChart chart;
+    chart.setProperty("AutoScale", true);
+    const auto data = rowsTable({{1, 1, 0, 32}, {2, 2, 0, 32}});
+    chart.traces()->Add(256, data.get(), 0, 1);
+    show(chart);
+    recording.clearOperations();
+    chart.Refresh();
+    EXPECT_EQ(seriesX(0), (std::vector<double>{Hidden, Hidden}));
+    EXPECT_TRUE(recording.operations({QStringLiteral("recalcScale")}).isEmpty());
+    EXPECT_LT(recording.axisMin(ChartAxis::X), 1e299);
+}
+
+TEST_F(ChartRenderingTest, OneToOneGivesBothAxesTheSameUnitsPerPixelFromTheirMinima)
+{
+    // X from 10 to 20 and Y from 50 to 52 on a 400 x 200 plot: X has the more units per pixel, so the Y
+    // axis is stretched from its own minimum.
+    ZelvanChart chart;
+    chart.setProperty("OneToOne", true);
+    const auto data = rowsTable({{10, 50, 0, 0}, {20, 52, 0, 0}});
+    chart.traces()->Add(256, data.get(), 0, 1);
+    show(chart);
+    chart.Refresh();
+    const QRect plot = recording.plotRect();
+    ASSERT_GT(plot.width(), 0);
+    recording.simulatePaint();
+    const double xPerPixel = (recording.axisMax(ChartAxis::X) - recording.axisMin(ChartAxis::X)) / plot.width();
+    const double yPerPixel = (recording.axisMax(ChartAxis::Y) - recording.axisMin(ChartAxis::Y)) / plot.height();
+    EXPECT_NEAR(xPerPixel, yPerPixel, 1e-9);
+    EXPECT_LE(recording.axisMin(ChartAxis::Y), 50);
+    EXPECT_GE(recording.axisMin(ChartAxis::Y), 40);
+
+    // A plot without area leaves the axes as they are.
+    chart.Refresh();
+    recording.setClientSize(QSize(100, 10));
+    const double before = recording.axisMax(ChartAxis::Y);
+    recording.simulatePaint();
+    EXPECT_EQ(recording.axisMax(ChartAxis::Y), before);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "AutomationError.h"
 #include "ChartEnvironment.h"
+#include "ChartOverlays.h"
 #include "ChartPlotControl.h"
 #include "OptionsChart.h"
 #include "TraceLines.h"
@@ -88,6 +89,13 @@ ChartRendering::~ChartRendering() { m_control.setListener(nullptr); }
 void ChartRendering::setTitle(const QString& title) { m_control.setTitle(ChartTitlePlace::Top, title); }
 
 void ChartRendering::repaint() { m_control.requestPaint(); }
+
+bool ChartRendering::print(QPainter& painter, const QRectF& rect)
+{
+    m_control.updateLayout();
+    m_control.paint(painter, rect);
+    return true;
+}
 
 void ChartRendering::applyDisplaySettings(bool zeroLine)
 {
@@ -378,8 +386,10 @@ void ChartRendering::scaleY2(ZelvanTrace* current, const Extremes& extremes)
 
 void ChartRendering::paintStarting(const ChartPaintInfo& info)
 {
-    if (info.target == ChartPaintTarget::Screen)
-        scaleOneToOne(info);
+    // A print scales for its own rectangle and leaves its size behind, so the next screen paint scales again.
+    if (info.target != ChartPaintTarget::Screen)
+        m_oneToOneSize = {};
+    scaleOneToOne(info);
 }
 
 void ChartRendering::scaleOneToOne(const ChartPaintInfo& info)
@@ -424,8 +434,8 @@ void ChartRendering::scaleOneToOne(const ChartPaintInfo& info)
 
 void ChartRendering::postPaint(QPainter& painter, const ChartPaintInfo& info)
 {
-    Q_UNUSED(painter);
-    Q_UNUSED(info);
+    if (m_chart)
+        ChartOverlays(m_control, *m_chart).paint(painter, info);
 }
 
 void ChartRendering::paintFinished(const ChartPaintInfo& info)

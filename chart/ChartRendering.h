@@ -28,6 +28,7 @@ public:
     void refresh(bool reloaded, bool updateTraceList) override;
     void setTitle(const QString& title) override;
     void repaint() override;
+    bool print(QPainter& painter, const QRectF& rect) override;
     void applyDisplaySettings(bool zeroLine) override;
     void setAxisScale(int axis, double min, double max, double step, double minorStep) override;
 
@@ -59,6 +60,8 @@ private:
     void scaleAxes(const Extremes& extremes);
     void scaleY2(ZelvanTrace* current, const Extremes& extremes);
     void niceScale(ChartAxis axis, double minWidth);
+    // Equal units per pixel on X and Y for the plot of this paint; a screen paint at the plot size of the
+    // last scaling leaves the axes alone.
     void scaleOneToOne(const ChartPaintInfo& info);
 
     ChartControl& m_control;

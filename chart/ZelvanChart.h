@@ -101,6 +101,9 @@ public:
     void setQuickView(int view);
     Q_INVOKABLE void SetQuickGrid(QObject* TheGrid) { m_quickGrid = TheGrid; }
     Q_INVOKABLE void SetQuickText(const QString& Text) { m_quickText = Text; }
+    // Draws the chart as its last refresh left it into the rectangle (l, t, r, b) of a print surface's page
+    // (hdc, its device units); a chart without a control raises an error.
+    Q_INVOKABLE void InternalPrint(int hdc, int l, int t, int r, int b);
     Q_INVOKABLE void Refresh();
     Q_INVOKABLE void InternalRefresh(bool Reloaded, bool UpdateTraceList);
     // Puts the zoom window in order and gives the linear X and Y axes nice ranges for it (each axis's

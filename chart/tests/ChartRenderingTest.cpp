@@ -1,5 +1,8 @@
 #include "ChartFixture.h"
+#include "ChartOverlays.h"
 #include "ChartRendering.h"
+#include "ZelvanRegion.h"
+#include "ZelvanRegions.h"
 #include "RecordingChartControl.h"
 #include "ZelvanAxis.h"
 #include "ZelvanChart.h"
@@ -7,6 +10,8 @@
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +208,42 @@ TEST_F(ChartRenderingTest, OneToOneGivesBothAxesTheSameUnitsPerPixelFromTheirMin
     const double before = recording.axisMax(ChartAxis::Y);
     recording.simulatePaint();
     EXPECT_EQ(recording.axisMax(ChartAxis::Y), before);
+}
+
+TEST_F(ChartRenderingTest, ARegionOutOfRangeIsSkippedAndTheNextIsStillDrawn)
+{
+    // A square wave 0, 10, 10, 10, 0 over X 0..4: the labelled region 1..3 is hatched down to Y = 0.
+    ZelvanChart chart;
+    options.setSelectRegionColor(0x0000FF); // red, stored as 0x00BBGGRR
+    const auto data = rowsTable({{0, 0, 0, 0}, {1, 10, 0, 0}, {2, 10, 0, 0}, {3, 10, 0, 0}, {4, 0, 0, 0}});
+    chart.traces()->Add(256, data.get(), 0, 1);
+    show(chart);
+    chart.Refresh();
+    recording.setAxisMin(ChartAxis::X, 0);
+    recording.setAxisMax(ChartAxis::X, 4);
+    recording.setAxisMin(ChartAxis::Y, 0);
+    recording.setAxisMax(ChartAxis::Y, 20);
+    chart.regions()->Add(1, 2, 99)->setProperty("Label", QStringLiteral("past the end"));
+    chart.regions()->Add(7, 0, 1)->setProperty("Label", QStringLiteral("no such trace"));
+    chart.regions()->Add(1, 1, 3)->setProperty("Label", QStringLiteral("A"));
+    chart.regions()->Add(1, 3, 4); // no label: not drawn
+
+    QImage image(recording.clientSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ChartOverlays(recording, chart).paint(painter, {});
+    painter.end();
+    const auto redIn = [&](double x0, double x1, double y0, double y1) {
+        int red = 0;
+        const QRect box = QRectF(recording.valueToPixel(x0, y1), recording.valueToPixel(x1, y0)).normalized().toRect();
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                red += image.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
+        return red;
+    };
+    EXPECT_GT(redIn(1.1, 1.4, 1, 9), 20);   // hatched inside region A
+    EXPECT_EQ(redIn(3.2, 3.8, 1, 4), 0);    // the unlabelled region is not painted
+    EXPECT_EQ(redIn(1.1, 2.9, 11, 19), 0);  // nothing above the curve
 }
 
 } // namespace

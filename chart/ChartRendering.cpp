@@ -4,6 +4,7 @@
 #include "ChartEnvironment.h"
 #include "ChartOverlays.h"
 #include "ChartPlotControl.h"
+#include "ChartTips.h"
 #include "OptionsChart.h"
 #include "TraceLines.h"
 #include "TraceMarkers.h"
@@ -467,23 +468,42 @@ void ChartRendering::titleChanged(ChartTitlePlace place, const QString& text)
     updateTitles();
 }
 
+bool ChartRendering::axisLabel(ChartAxis axis, double value, QString& text)
+{
+    return m_chart && ChartTips(m_control, *m_chart, m_seriesTrace).axisLabel(axis, value, text);
+}
+
 bool ChartRendering::tip(const ChartHit& hit, QPoint pixel, QString& text)
 {
-    Q_UNUSED(pixel);
-    if (!m_chart || hit.hitClass != ChartHitClass::Point)
+    if (!m_chart || !ChartTips(m_control, *m_chart, m_seriesTrace).tip(hit, pixel, text))
         return false;
-    const int row = rowOfPoint(hit.series, hit.point);
-    if (row < 0)
-        return false;
-    const QList<ZelvanTrace*> traces = m_chart->traces()->list();
-    const int traceNumber = m_seriesTrace[size_t(hit.series)];
-    if (traceNumber < 1 || traceNumber > traces.size())
-        return false;
-    const QLocale locale;
-    text = QStringLiteral("%1: row %2\nX = %3\nY = %4")
-               .arg(m_control.seriesStyle(hit.series).legendText)
-               .arg(row + 1)
-               .arg(locale.toString(m_control.pointX(hit.series, hit.point), 'g', 7))
-               .arg(locale.toString(m_control.pointY(hit.series, hit.point), 'g', 7));
+    // Without the Quick View band, the row behind the point follows the tip.
+    if (hit.hitClass == ChartHitClass::Point && ChartEnvironment::options().DisplayPointInformation())
+        text += pointInformation(hit.series, hit.point);
     return true;
+}
+
+QString ChartRendering::pointInformation(int series, int point) const
+{
+    const int row = rowOfPoint(series, point);
+    const QList<ZelvanTrace*> traces = m_chart->traces()->list();
+    const int traceIndex = series < int(m_seriesTrace.size()) ? m_seriesTrace[size_t(series)] - 1 : -1;
+    if (row < 0 || traceIndex < 0 || traceIndex >= traces.size())
+        return {};
+    ZelvanTable* table = tableOf(*traces[traceIndex]);
+    if (!table)
+        return {};
+    try {
+        const QStringList prompts = table->ColumnPrompts();
+        const QStringList units = table->ColumnUnits();
+        const QList<float> values = table->Row(row);
+        QString text = QStringLiteral("\r\nRow %1").arg(row);
+        const QLocale locale;
+        for (int c = 0; c < prompts.size() && c < values.size(); ++c)
+            text += QStringLiteral("\r\n") + prompts[c] + QStringLiteral(" = ") + locale.toString(values[c], 'g', 7)
+                  + (at(units, c).isEmpty() ? QString() : QLatin1Char(' ') + at(units, c));
+        return text;
+    } catch (const AutomationError&) {
+        return {};
+    }
 }

@@ -36,6 +36,9 @@ public:
     void paintStarting(const ChartPaintInfo& info) override;
     void postPaint(QPainter& painter, const ChartPaintInfo& info) override;
     void paintFinished(const ChartPaintInfo& info) override;
+    bool axisLabel(ChartAxis axis, double value, QString& text) override;
+    // The tip of the point or plot under the mouse; with the option DisplayPointInformation, a point's tip
+    // also shows the table row the point was drawn from.
     bool tip(const ChartHit& hit, QPoint pixel, QString& text) override;
     void titleChanged(ChartTitlePlace place, const QString& text) override;
 
@@ -45,6 +48,8 @@ public:
     int rowOfPoint(int series, int point) const;
     bool hasY2Series() const { return m_hasY2Series; }
 
+    // The table row behind a drawn point: its number (from 0) and every column's prompt, value and units.
+    QString pointInformation(int series, int point) const;
     // Copies the titles of the control back into the chart's axes (after every paint).
     void updateTitles();
 

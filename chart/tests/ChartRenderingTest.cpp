@@ -9,6 +9,7 @@
 #include "ZelvanTable.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
+#include "modZelvanChart.h"
 
 #include <QImage>
 #include <QPainter>
@@ -106,9 +107,10 @@ TEST_F(ChartRenderingTest, SkippedRowsMoveLaterRowsUpAndPointsKnowTheirRows)
     EXPECT_EQ(seriesX(0), (std::vector<double>{0, 1, 3, 4, Hidden}));
 }
 
-TEST_F(ChartRenderingTest, ATipNamesTheRowOfThePointDrawn)
+TEST_F(ChartRenderingTest, APointsTipNamesTheRowItWasDrawnFrom)
 {
     ZelvanChart chart;
+    options.setDisplayPointInformation(true);
     const auto data = rowsTable({{0, 10, 20, 0}, {1, 11, 21, 0}, {2, 12, 22, 0}});
     data->Enabled(0, false);
     chart.traces()->Add(256, data.get(), 0, 1);
@@ -116,9 +118,29 @@ TEST_F(ChartRenderingTest, ATipNamesTheRowOfThePointDrawn)
     chart.Refresh();
     QString text;
     ASSERT_TRUE(rendering->tip({ChartHitClass::Point, 0, 1}, QPoint(), text));
-    EXPECT_TRUE(text.contains(QStringLiteral("row 3"))) << text.toStdString();
-    EXPECT_FALSE(rendering->tip({ChartHitClass::Point, 0, 2}, QPoint(), text)); // hidden point
-    EXPECT_FALSE(rendering->tip({ChartHitClass::Point, 3, 0}, QPoint(), text));
+    EXPECT_TRUE(text.startsWith(recording.seriesStyle(0).legendText + QStringLiteral(":\r\nX=2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Row 2\r\nPotential = 2 V\r\nCurrent = 12 A"))) << text.toStdString();
+    options.setDisplayPointInformation(false);
+    ASSERT_TRUE(rendering->tip({ChartHitClass::Point, 0, 1}, QPoint(), text));
+    EXPECT_FALSE(text.contains(QStringLiteral("Row")));
+    EXPECT_FALSE(rendering->tip({ChartHitClass::Point, 3, 0}, QPoint(), text)); // no such series
+    EXPECT_TRUE(rendering->pointInformation(0, 2).isEmpty());                 // a hidden point
+}
+
+TEST_F(ChartRenderingTest, LabelsTakeTheAxisUnitsOnlyWithNiceNumbers)
+{
+    ZelvanChart chart;
+    const auto data = rowsTable({{0, 10, 20, 0}, {1, 11, 21, 0}});
+    chart.traces()->Add(256, data.get(), 0, 1);
+    show(chart);
+    chart.Refresh();
+    QString text = QStringLiteral("0.5");
+    options.setUseNiceNumbers(false);
+    EXPECT_FALSE(rendering->axisLabel(ChartAxis::Y, 0.5, text));
+    options.setUseNiceNumbers(true);
+    recording.setAxisStep(ChartAxis::Y, 0.5);
+    ASSERT_TRUE(rendering->axisLabel(ChartAxis::Y, 1e-16, text));
+    EXPECT_EQ(text, modZelvanChart::FormatAxisValue(0, QStringLiteral("A"), 3));
 }
 
 TEST_F(ChartRenderingTest, NothingDrawableClearsTheControl)

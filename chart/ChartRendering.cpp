@@ -161,6 +161,7 @@ void ChartRendering::refresh(bool reloaded, bool updateTraceList)
     }
 
     m_control.openData(seriesCount, m_maxRows);
+    m_control.setPointMarkPen(QPen(QColor(255, 0, 0), 2));
     m_control.setAxisLogBase(ChartAxis::X, chart.axisObject(ZelvanAxis::X_AXIS)->isLog() ? 10 : 0);
     m_control.setAxisLogBase(ChartAxis::Y, chart.axisObject(ZelvanAxis::Y_AXIS)->isLog() ? 10 : 0);
     m_control.setAxisLogBase(ChartAxis::Y2, chart.axisObject(ZelvanAxis::Y2_AXIS)->isLog() ? 10 : 0);
@@ -225,6 +226,7 @@ void ChartRendering::loadCurve(int series, ZelvanTrace& trace, ZelvanTable& tabl
     std::vector<int>& pointRows = m_pointRows[size_t(series)];
     pointRows.clear();
     std::vector<double> x, y;
+    std::vector<int> marks;
     x.reserve(rows);
     y.reserve(rows);
     for (size_t k = 0; k < rows; ++k) {
@@ -234,6 +236,9 @@ void ChartRendering::loadCurve(int series, ZelvanTrace& trace, ZelvanTable& tabl
             continue;
         const double xv = (*keptX)[k];
         const double yv = ys[qsizetype(k)];
+        // Disabled rows drawn because disabled points are shown are crossed out.
+        if (k < size_t(enabled.size()) && !enabled[qsizetype(k)])
+            marks.push_back(int(x.size()));
         x.push_back(xv);
         y.push_back(yv);
         pointRows.push_back(int(k));
@@ -246,6 +251,7 @@ void ChartRendering::loadCurve(int series, ZelvanTrace& trace, ZelvanTable& tabl
         }
     }
     m_control.setSeriesData(series, x, y);
+    m_control.setPointMarks(series, marks);
 }
 
 void ChartRendering::styleSeries(int series, const ZelvanTrace& trace, bool y2)

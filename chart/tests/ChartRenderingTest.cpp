@@ -102,9 +102,12 @@ TEST_F(ChartRenderingTest, SkippedRowsMoveLaterRowsUpAndPointsKnowTheirRows)
     EXPECT_EQ(rendering->rowOfPoint(7, 0), -1);
     EXPECT_EQ(chart.axisObject(ZelvanAxis::Y2_AXIS)->title(), QStringLiteral("Y2 - Charge"));
 
-    chart.setShowDisabledPoints(true);
+    EXPECT_EQ(recording.operations({QStringLiteral("setPointMarks")}).last(), QStringLiteral("setPointMarks(1, [])"));
+
+    chart.setShowDisabledPoints(true); // shown, the disabled row is crossed out
     chart.Refresh();
     EXPECT_EQ(seriesX(0), (std::vector<double>{0, 1, 3, 4, Hidden}));
+    EXPECT_EQ(recording.operations({QStringLiteral("setPointMarks")}).last(), QStringLiteral("setPointMarks(1, [1])"));
 }
 
 TEST_F(ChartRenderingTest, APointsTipNamesTheRowItWasDrawnFrom)

@@ -7,15 +7,19 @@
 #include "ZelvanChart.h"
 #include "ZelvanLine.h"
 #include "ZelvanLines.h"
+#include "ZelvanPeak.h"
+#include "ZelvanPeaks.h"
 #include "ZelvanRegion.h"
 #include "ZelvanRegions.h"
 #include "ZelvanTable.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
+#include "modZelvanChart.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -49,12 +53,14 @@ bool rowEnabled(const Curve& curve, int row) { return row >= curve.enabled.size(
 
 } // namespace
 
-void ChartOverlays::paint(QPainter& painter, const ChartPaintInfo& info)
+void ChartOverlays::paint(QPainter& painter, const ChartPaintInfo& info, bool peaks)
 {
     Q_UNUSED(info);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     paintSelection(painter);
+    if (peaks)
+        markPeaks(painter);
     for (const ZelvanRegion* region : m_chart.regions()->list())
         paintRegion(painter, *region);
     painter.restore();
@@ -117,21 +123,84 @@ void ChartOverlays::paintRegion(QPainter& painter, const ZelvanRegion& region) c
 
 void ChartOverlays::paintSelection(QPainter& painter) const
 {
+    constexpr int CurvePortionWithMouse = 9;
+    constexpr int CrossArm = 7;
     const ZelvanChart::Selection selection = m_chart.selection();
-    if (selection.CURRENTACTION == 0 || selection.LPP1 < 0 || selection.LPP2 < 0)
+    if (selection.LASTSELECTED != CurvePortionWithMouse)
         return;
     ZelvanTrace* trace = m_chart.traces()->item(int(selection.LPSERIES));
     Curve curve;
-    if (!trace || !trace->Visible() || !curveOf(m_chart, *trace, curve))
+    if (!trace || !curveOf(m_chart, *trace, curve))
         return;
     const int rows = int(std::min(curve.x.size(), curve.y.size()));
-    const int s = std::min(selection.LPP1, selection.LPP2);
-    const int e = std::min(std::max(selection.LPP1, selection.LPP2), rows - 1);
-    QPolygonF portion;
-    for (int i = s; i <= e; ++i)
-        if (rowEnabled(curve, i))
-            portion << m_control.valueToPixel(curve.x[i], curve.y[i]);
+    const int lo = std::min(selection.LPP1, selection.LPP2);
+    const int hi = std::max(selection.LPP1, selection.LPP2);
+    if (lo < 0 || hi >= rows)
+        return;
     const QColor colour = chartColorFromRef(std::uint32_t(ChartEnvironment::options().SelectCurveColor()));
     painter.setPen(QPen(colour, 3));
+    const auto cross = [&](QPointF p) {
+        painter.drawLine(p - QPointF(CrossArm, 0), p + QPointF(CrossArm, 0));
+        painter.drawLine(p - QPointF(0, CrossArm), p + QPointF(0, CrossArm));
+    };
+    QPolygonF portion;
+    portion << m_control.valueToPixel(curve.x[lo], curve.y[lo]);
+    for (int r = lo; r <= hi; ++r)
+        if (rowEnabled(curve, r) || m_chart.showDisabledPoints())
+            portion << m_control.valueToPixel(curve.x[r], curve.y[r]);
+    cross(portion.first());
     painter.drawPolyline(portion);
+    cross(portion.last());
+}
+
+void ChartOverlays::markPeaks(QPainter& painter) const
+{
+    const bool logX = m_chart.axisObject(ZelvanAxis::X_AXIS)->isLog();
+    const bool logY = m_chart.axisObject(ZelvanAxis::Y_AXIS)->isLog();
+    const QList<ZelvanLine*>& lines = m_chart.lines()->list();
+    const QPen solid(QColor(0, 0, 255), 1);
+    const QPen dotted(QColor(0, 0, 255), 1, Qt::DotLine);
+    QFont labelFont = m_control.chartFont();
+    int n = 0;
+    for (const ZelvanPeak* peak : m_chart.peaks()->list()) {
+        ++n;
+        const double x = logX ? std::abs(peak->xLocation()) : peak->xLocation();
+        const double y = logY ? std::abs(peak->yLocation()) : peak->yLocation();
+        const QPointF p = m_control.valueToPixel(x, y);
+        painter.setPen(solid);
+        painter.setBrush(QColor(255, 0, 0));
+        painter.drawEllipse(p, 4, 4);
+        const int lineNumber = peak->property("BaseLine").toInt();
+        double base = 0;
+        QPointF b = p;
+        if (lineNumber > 0 && lineNumber <= lines.size()) {
+            base = lines[lineNumber - 1]->Evaluate(x);
+            b = m_control.valueToPixel(x, base);
+        } else if (!logY) {
+            b = m_control.valueToPixel(x, 0);
+        }
+        if (b != p) {
+            painter.setPen(dotted);
+            painter.drawLine(QPointF(p.x(), b.y() > p.y() ? p.y() + 5 : p.y() - 5), b);
+            if (lineNumber <= 0 || lineNumber > lines.size()) {
+                painter.setPen(solid);
+                painter.drawLine(b - QPointF(4, 0), b + QPointF(5, 0));
+            }
+        }
+        painter.setFont(labelFont);
+        const QFontMetrics metrics(labelFont);
+        const double middle = std::floor((p.y() + b.y()) / 2);
+        const QString label = peak->property("Label").toString();
+        painter.setPen(Qt::black);
+        if (!label.isEmpty()) {
+            painter.drawText(QPointF(p.x() + 5, middle + metrics.ascent()), label);
+            continue;
+        }
+        const QString height = modZelvanChart::FormatAxisValue(std::abs(y - base), ZelvanAxis::Y_AXIS, &m_chart, 10);
+        painter.drawText(QPointF(p.x() + 5, middle + metrics.ascent()), height);
+        painter.setPen(QColor(0, 0, 255));
+        painter.drawText(QPointF(p.x() + 5 + metrics.horizontalAdvance(height), middle + metrics.height() / 2.0 + metrics.ascent()),
+                         QLatin1Char(' ') + QString::number(n));
+    }
+    painter.setBrush(Qt::NoBrush);
 }

@@ -26,6 +26,8 @@ constexpr double RunningMinStart = 1e300;
 constexpr int OverloadSkipBit = 32;
 constexpr int WideGap = 90;
 constexpr int NarrowGap = 40;
+constexpr int SelectionBar = 101;
+constexpr int MarkFoundPeaks = 107;
 
 ZelvanTable* tableOf(ZelvanTrace& trace) { return qobject_cast<ZelvanTable*>(trace.DataSource()); }
 
@@ -96,6 +98,24 @@ bool ChartRendering::print(QPainter& painter, const QRectF& rect)
     m_control.updateLayout();
     m_control.paint(painter, rect);
     return true;
+}
+
+bool ChartRendering::setToolEnabled(int bar, int button, bool enabled)
+{
+    m_tools[{bar, button}].enabled = enabled;
+    return true;
+}
+
+void ChartRendering::setToolChecked(int bar, int button, bool checked)
+{
+    m_tools[{bar, button}].checked = checked;
+    m_control.requestPaint();
+}
+
+bool ChartRendering::toolChecked(int bar, int button) const
+{
+    const auto tool = m_tools.find({bar, button});
+    return tool != m_tools.end() && tool->second.enabled && tool->second.checked;
 }
 
 void ChartRendering::applyDisplaySettings(bool zeroLine)
@@ -442,7 +462,7 @@ void ChartRendering::scaleOneToOne(const ChartPaintInfo& info)
 void ChartRendering::postPaint(QPainter& painter, const ChartPaintInfo& info)
 {
     if (m_chart)
-        ChartOverlays(m_control, *m_chart).paint(painter, info);
+        ChartOverlays(m_control, *m_chart).paint(painter, info, toolChecked(SelectionBar, MarkFoundPeaks));
 }
 
 void ChartRendering::paintFinished(const ChartPaintInfo& info)

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     void setTitle(const QString& title) override;
     void repaint() override;
     bool print(QPainter& painter, const QRectF& rect) override;
+    // Until the chart's tool bars exist, the rendering keeps the state of their buttons.
+    bool setToolEnabled(int bar, int button, bool enabled) override;
+    void setToolChecked(int bar, int button, bool checked) override;
+    bool toolChecked(int bar, int button) const;
     void applyDisplaySettings(bool zeroLine) override;
     void setAxisScale(int axis, double min, double max, double step, double minorStep) override;
 
@@ -76,4 +81,10 @@ private:
     std::vector<std::vector<int>> m_pointRows;
     bool m_hasY2Series = false;
     QSize m_oneToOneSize;
+    struct ToolState
+    {
+        bool enabled = true;
+        bool checked = false;
+    };
+    std::map<std::pair<int, int>, ToolState> m_tools;
 };

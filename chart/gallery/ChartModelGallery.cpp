@@ -13,6 +13,8 @@
 #include "OptionsChart.h"
 #include "ZelvanAxis.h"
 #include "ZelvanChart.h"
+#include "ChartControlLink.h"
+#include "ZelvanPeaks.h"
 #include "ZelvanRegion.h"
 #include "ZelvanRegions.h"
 #include "ZelvanTable.h"
@@ -66,11 +68,24 @@ std::unique_ptr<ZelvanTable> nyquist()
                      {QStringLiteral("ohm"), QStringLiteral("ohm")}, rows);
 }
 
+// Two peaks on a sloping background: time, current.
+std::unique_ptr<ZelvanTable> twoPeaks()
+{
+    QList<Row> rows;
+    for (int i = 0; i <= 200; ++i) {
+        const double t = i * 0.05;
+        const double y = 0.2 * t + 5 * std::exp(-std::pow((t - 3) / 0.5, 2)) + 3 * std::exp(-std::pow((t - 7) / 0.7, 2));
+        rows << Row{float(t), float(y * 1e-6)};
+    }
+    return makeTable({QStringLiteral("T"), QStringLiteral("Im")}, {QStringLiteral("s"), QStringLiteral("A")}, rows);
+}
+
 struct Case
 {
     const char* name;
     std::function<std::unique_ptr<ZelvanTable>()> table;
     std::function<void(ZelvanChart&, ZelvanTable&)> build;
+    bool markPeaks = false;
 };
 
 bool draw(const QString& folder, const Case& c)
@@ -82,6 +97,8 @@ bool draw(const QString& folder, const Case& c)
     chart.setTitle(QString::fromLatin1(c.name));
     c.build(chart, *table);
     chart.PostInitialize(&control);
+    if (c.markPeaks)
+        chart.link().setToolChecked(101, 107, true); // "Mark Found Peaks", as the user checks it
     const QString file = QDir(folder).filePath(QString::fromLatin1(c.name) + QStringLiteral(".png"));
     const bool ok = control.exportPng(file, QSize(640, 440));
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
@@ -104,6 +121,7 @@ int main(int argc, char** argv)
     options.setAllowReversing(true);
     options.setLegend(true);
     options.setMaxIntervals(5);
+    options.setUseNiceNumbers(true);
     options.setPalette(QStringLiteral("Default"));
     options.setSelectRegionColor(0xC0C000);
     options.setSelectCurveColor(0x00A0FF);
@@ -136,6 +154,13 @@ int main(int argc, char** argv)
              auto* region = qobject_cast<ZelvanRegion*>(ch.regions()->Add(1, 90, 115));
              region->setProperty("Label", QStringLiteral("Anodic charge"));
          }},
+        {"peaks", twoPeaks,
+         [&](ZelvanChart& ch, ZelvanTable& t) {
+             curve(ch, t, -1);
+             ch.peaks()->Add(3, 5.6e-6, 0);
+             ch.peaks()->Add(7, 4.4e-6, 0)->setProperty("Label", QStringLiteral("second peak"));
+         },
+         true},
         {"one-to-one-nyquist", nyquist,
          [&](ZelvanChart& ch, ZelvanTable& t) {
              ch.setProperty("OneToOne", true);

@@ -2,6 +2,7 @@
 #include "ChartOverlays.h"
 #include "ChartRendering.h"
 #include "ZelvanRegion.h"
+#include "ZelvanPeaks.h"
 #include "ZelvanRegions.h"
 #include "RecordingChartControl.h"
 #include "ZelvanAxis.h"
@@ -256,7 +257,7 @@ TEST_F(ChartRenderingTest, ARegionOutOfRangeIsSkippedAndTheNextIsStillDrawn)
     QImage image(recording.clientSize(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    ChartOverlays(recording, chart).paint(painter, {});
+    ChartOverlays(recording, chart).paint(painter, {}, false);
     painter.end();
     const auto redIn = [&](double x0, double x1, double y0, double y1) {
         int red = 0;
@@ -269,6 +270,34 @@ TEST_F(ChartRenderingTest, ARegionOutOfRangeIsSkippedAndTheNextIsStillDrawn)
     EXPECT_GT(redIn(1.1, 1.4, 1, 9), 20);   // hatched inside region A
     EXPECT_EQ(redIn(3.2, 3.8, 1, 4), 0);    // the unlabelled region is not painted
     EXPECT_EQ(redIn(1.1, 2.9, 11, 19), 0);  // nothing above the curve
+}
+
+TEST_F(ChartRenderingTest, TheSelectedPortionAndCheckedPeaksAreDrawnOverThePlot)
+{
+    ZelvanChart chart;
+    options.setSelectCurveColor(0x00FF00); // green
+    const auto data = rowsTable({{0, 0, 0, 0}, {1, 10, 0, 0}, {2, 10, 0, 0}, {3, 10, 0, 0}, {4, 0, 0, 0}});
+    chart.traces()->Add(256, data.get(), 0, 1);
+    show(chart);
+    chart.Refresh();
+    chart.peaks()->Add(2, 10, 0);
+    const auto colourAt = [&](bool peaks, QPointF at, const QColor& colour) {
+        QImage image(recording.clientSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        ChartOverlays(recording, chart).paint(painter, {}, peaks);
+        painter.end();
+        return image.pixelColor(at.toPoint()) == colour;
+    };
+    const QPointF peak = recording.valueToPixel(2, 10);
+    EXPECT_TRUE(colourAt(true, peak, QColor(255, 0, 0)));
+    EXPECT_FALSE(colourAt(false, peak, QColor(255, 0, 0)));
+
+    const QPointF start = recording.valueToPixel(1, 10) + QPointF(5, 0); // on the arm of the cross
+    EXPECT_FALSE(colourAt(false, start, QColor(0, 255, 0)));
+    ASSERT_TRUE(chart.SetCurveSelectRegion(1, 3));
+    EXPECT_TRUE(colourAt(false, start, QColor(0, 255, 0)));
+    ASSERT_TRUE(chart.SetCurveSelectRegion(-1, -1)); // cleared
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ChartFixture.h"
+#include "AutomationError.h"
 #include "ChartOverlays.h"
+#include "ChartPlotControl.h"
 #include "ChartRendering.h"
 #include "ZelvanRegion.h"
 #include "ZelvanPeaks.h"
@@ -298,6 +300,59 @@ TEST_F(ChartRenderingTest, TheSelectedPortionAndCheckedPeaksAreDrawnOverThePlot)
     ASSERT_TRUE(chart.SetCurveSelectRegion(1, 3));
     EXPECT_TRUE(colourAt(false, start, QColor(0, 255, 0)));
     ASSERT_TRUE(chart.SetCurveSelectRegion(-1, -1)); // cleared
+}
+
+} // namespace
+
+namespace {
+
+// Charts drawn on the real chart control.
+class ChartPrintTest : public ChartTest
+{
+protected:
+    void SetUp() override
+    {
+        ChartTest::SetUp();
+        ZelvanChart::setLinkFactory(ChartRendering::factory());
+    }
+
+    // Units per pixel of X over those of Y on a plot of that size.
+    static double aspect(const ChartControl& control, QSizeF plot)
+    {
+        const double x = (control.axisMax(ChartAxis::X) - control.axisMin(ChartAxis::X)) / plot.width();
+        const double y = (control.axisMax(ChartAxis::Y) - control.axisMin(ChartAxis::Y)) / plot.height();
+        return x / y;
+    }
+};
+
+TEST_F(ChartPrintTest, OneToOnePrintsForItsRectangleAndTheScreenScalesAgainAfterwards)
+{
+    ChartPlotControl control;
+    control.resize(600, 400);
+    ZelvanChart chart;
+    chart.setProperty("OneToOne", true);
+    auto data = std::make_unique<ZelvanTable>();
+    data->Init(QStringLiteral("Z"), QStringLiteral("Z"), {QStringLiteral("X"), QStringLiteral("Y")},
+               {QStringLiteral("X"), QStringLiteral("Y")}, {QString(), QString()});
+    data->AddRow({10, 50});
+    data->AddRow({20, 52});
+    chart.traces()->Add(256, data.get(), 0, 1);
+    chart.PostInitialize(&control);
+    control.paintNow();
+    EXPECT_NEAR(aspect(control, control.plotRect().size()), 1, 1e-9);
+    EXPECT_EQ(control.axisMin(ChartAxis::X), 10); // the stretched axis keeps its minimum
+
+    QImage page(1200, 300, QImage::Format_ARGB32);
+    QPainter painter(&page);
+    ASSERT_TRUE(chart.link().print(painter, QRectF(0, 0, 1200, 300)));
+    painter.end();
+    const QSizeF printed(1200 - control.gap(ChartSide::Left) - control.gap(ChartSide::Right),
+                        300 - control.gap(ChartSide::Top) - control.gap(ChartSide::Bottom));
+    EXPECT_NEAR(aspect(control, printed), 1, 1e-6);
+
+    control.paintNow();
+    EXPECT_NEAR(aspect(control, control.plotRect().size()), 1, 1e-9);
+    EXPECT_THROW(chart.InternalPrint(0, 0, 0, 100, 100), AutomationError);
 }
 
 } // namespace

@@ -14,6 +14,8 @@ class ChartControlLink
 public:
     virtual ~ChartControlLink() = default;
 
+    // The control is being destroyed (its own parts are gone): the link must not call it any more.
+    virtual void controlDestroyed() {}
     // Loads the visible traces into the control's series, titles, styles and axes.
     virtual void refresh(bool reloaded, bool updateTraceList) { Q_UNUSED(reloaded); Q_UNUSED(updateTraceList); }
     // The title above the plot.

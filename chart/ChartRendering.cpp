@@ -87,7 +87,11 @@ std::function<std::unique_ptr<ChartControlLink>(QObject*, ZelvanChart&)> ChartRe
     };
 }
 
-ChartRendering::~ChartRendering() { m_control.setListener(nullptr); }
+ChartRendering::~ChartRendering()
+{
+    if (m_controlAlive)
+        m_control.setListener(nullptr);
+}
 
 void ChartRendering::setTitle(const QString& title) { m_control.setTitle(ChartTitlePlace::Top, title); }
 

@@ -26,6 +26,7 @@ public:
     ~ChartRendering() override;
 
     // ChartControlLink.
+    void controlDestroyed() override { m_controlAlive = false; }
     void refresh(bool reloaded, bool updateTraceList) override;
     void setTitle(const QString& title) override;
     void repaint() override;
@@ -81,6 +82,7 @@ private:
     std::vector<std::vector<int>> m_pointRows;
     bool m_hasY2Series = false;
     QSize m_oneToOneSize;
+    bool m_controlAlive = true;
     struct ToolState
     {
         bool enabled = true;

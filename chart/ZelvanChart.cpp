@@ -184,6 +184,8 @@ void ZelvanChart::Initialize(QObject* cControl)
         m_link = linkFactory() ? linkFactory()(cControl, *this) : nullptr;
         // The control is destroyed with its page: the chart lets go of it and talks to no control.
         connect(cControl, &QObject::destroyed, this, [this] {
+            if (m_link)
+                m_link->controlDestroyed();
             m_link.reset();
             m_control = nullptr;
         });

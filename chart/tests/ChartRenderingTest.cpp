@@ -356,3 +356,19 @@ TEST_F(ChartPrintTest, OneToOnePrintsForItsRectangleAndTheScreenScalesAgainAfter
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChartPrintTest, AControlDestroyedBeforeItsChartIsLetGo)
+{
+    ZelvanChart chart;
+    const auto data = table(QStringLiteral("DATA"));
+    chart.traces()->Add(256, data.get(), 0, 1);
+    auto control = std::make_unique<ChartPlotControl>();
+    chart.PostInitialize(control.get());
+    control.reset();
+    EXPECT_EQ(chart.ChartControl(), nullptr);
+    chart.Refresh(); // talks to no control
+}
+
+} // namespace

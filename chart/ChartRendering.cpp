@@ -450,17 +450,36 @@ void ChartRendering::scaleOneToOne(const ChartPaintInfo& info)
         m_control.setAxisMax(ChartAxis::Y, yMin + plot.height() * xPerPixel);
     else
         m_control.setAxisMax(ChartAxis::X, xMin + plot.width() * yPerPixel);
-    const auto steps = [this](ChartAxis axis, double minWidth) {
-        double min = m_control.axisMin(axis);
-        double max = m_control.axisMax(axis);
-        const modZelvanChart::NiceRange range = modZelvanChart::NiceScale(min, max, minWidth);
-        m_control.setAxisStep(axis, range.step);
-        m_control.setAxisMinorStep(axis, range.minorStep);
-    };
-    steps(ChartAxis::Y, yAxis.minWidth());
-    steps(ChartAxis::X, xAxis.minWidth());
+    niceSteps(ChartAxis::Y, yAxis.minWidth());
+    niceSteps(ChartAxis::X, xAxis.minWidth());
     if (m_hasY2Series)
-        steps(ChartAxis::Y2, m_chart->axisObject(ZelvanAxis::Y2_AXIS)->minWidth());
+        niceSteps(ChartAxis::Y2, m_chart->axisObject(ZelvanAxis::Y2_AXIS)->minWidth());
+}
+
+void ChartRendering::niceSteps(ChartAxis axis, double minWidth)
+{
+    double min = m_control.axisMin(axis);
+    double max = m_control.axisMax(axis);
+    const modZelvanChart::NiceRange range = modZelvanChart::NiceScale(min, max, minWidth);
+    m_control.setAxisStep(axis, range.step);
+    m_control.setAxisMinorStep(axis, range.minorStep);
+}
+
+void ChartRendering::zoomedTo(double x0, double y0, double x1, double y1)
+{
+    if (!m_chart)
+        return;
+    m_chart->setZoom({x0, y0, x1, y1});
+    m_chart->RecalcNiceAxes();
+    const ZelvanAxis& y2Axis = *m_chart->axisObject(ZelvanAxis::Y2_AXIS);
+    if (m_hasY2Series && !y2Axis.isLog())
+        niceSteps(ChartAxis::Y2, y2Axis.minWidth());
+}
+
+void ChartRendering::zoomChanged(bool on)
+{
+    if (!on && m_chart && m_chart->oneToOne())
+        m_oneToOneSize = QSize(-1, m_oneToOneSize.height());
 }
 
 void ChartRendering::postPaint(QPainter& painter, const ChartPaintInfo& info)

@@ -47,6 +47,10 @@ public:
     // also shows the table row the point was drawn from.
     bool tip(const ChartHit& hit, QPoint pixel, QString& text) override;
     void titleChanged(ChartTitlePlace place, const QString& text) override;
+    // The user zoomed: the chart keeps the window and the axes take nice steps for it.
+    void zoomedTo(double x0, double y0, double x1, double y1) override;
+    // Zooming ended: one-to-one scaling runs again at the next paint.
+    void zoomChanged(bool on) override;
 
     // The 1-based trace of each series and the table row of each point of each series (-1 for a hidden
     // point), as the last refresh that loaded series left them.
@@ -71,6 +75,8 @@ private:
     void scaleAxes(const Extremes& extremes);
     void scaleY2(ZelvanTrace* current, const Extremes& extremes);
     void niceScale(ChartAxis axis, double minWidth);
+    // Nice steps for the axis's current range; the range stays.
+    void niceSteps(ChartAxis axis, double minWidth);
     // Equal units per pixel on X and Y for the plot of this paint; a screen paint at the plot size of the
     // last scaling leaves the axes alone.
     void scaleOneToOne(const ChartPaintInfo& info);

@@ -211,6 +211,24 @@ TEST_F(ChartRenderingTest, EveryRowSkippedLeavesTheAxesUnfitted)
     EXPECT_LT(recording.axisMin(ChartAxis::X), 1e299);
 }
 
+TEST_F(ChartRenderingTest, AZoomIsKeptInOrderAndTakesNiceSteps)
+{
+    ZelvanChart chart;
+    const auto data = rowsTable({{0, 0, 5, 0}, {10, 100, 50, 0}});
+    chart.traces()->Add(256, data.get(), 0, 1, 2);
+    show(chart);
+    chart.Refresh();
+    recording.listener()->zoomedTo(8, 40, 2, 20);
+    const ZelvanChart::ZoomWindow zoom = chart.zoom();
+    EXPECT_EQ(zoom.SPX, 2);
+    EXPECT_EQ(zoom.EPX, 8);
+    EXPECT_EQ(zoom.SPY, 20);
+    EXPECT_EQ(zoom.EPY, 40);
+    EXPECT_EQ(recording.axisStep(ChartAxis::X), 2); // 2..8 in at most five intervals
+    EXPECT_EQ(recording.axisStep(ChartAxis::Y), 5); // 20..40
+    EXPECT_GT(recording.axisStep(ChartAxis::Y2), 0);
+}
+
 TEST_F(ChartRenderingTest, OneToOneGivesBothAxesTheSameUnitsPerPixelFromTheirMinima)
 {
     // X from 10 to 20 and Y from 50 to 52 on a 400 x 200 plot: X has the more units per pixel, so the Y

@@ -2,6 +2,8 @@
 #include <QString>
 
 class QObject;
+class QPainter;
+class QRectF;
 
 // What the chart object model tells the chart control that shows it: render again, titles, repaints, the
 // buttons of the selection tool bar, the display settings of a new control, the Quick View band and the
@@ -12,11 +14,15 @@ class ChartControlLink
 public:
     virtual ~ChartControlLink() = default;
 
+    // The control is being destroyed (its own parts are gone): the link must not call it any more.
+    virtual void controlDestroyed() {}
     // Loads the visible traces into the control's series, titles, styles and axes.
     virtual void refresh(bool reloaded, bool updateTraceList) { Q_UNUSED(reloaded); Q_UNUSED(updateTraceList); }
     // The title above the plot.
     virtual void setTitle(const QString& title) { Q_UNUSED(title); }
     virtual void repaint() {}
+    // Draws the whole chart into a rectangle of a painter (a report page); false when there is no control.
+    virtual bool print(QPainter& painter, const QRectF& rect) { Q_UNUSED(painter); Q_UNUSED(rect); return false; }
     // Enables or disables a button of a tool bar of the control; true when done.
     virtual bool setToolEnabled(int bar, int button, bool enabled)
     {

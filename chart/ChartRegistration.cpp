@@ -1,5 +1,6 @@
 // The chart's creatable classes and their identifiers.
-#include "ChartPlaceholder.h"
+#include "ChartPlotControl.h"
+#include "ChartRendering.h"
 #include "ClassRegistry.h"
 #include "TraceLines.h"
 #include "TraceMarkers.h"
@@ -60,10 +61,16 @@ ClassInfo classInfo(const QString& progId, const QUuid& classId)
 
 void registerChartClasses()
 {
+    // A chart placed on a page draws on the chart control the page made for it.
+    static const bool linked = [] {
+        ZelvanChart::setLinkFactory(ChartRendering::factory());
+        return true;
+    }();
+    Q_UNUSED(linked);
     static const ClassRegistration registration{
         classInfo<ZelvanChart>(ZelvanChart::ProgId, ZelvanChart::ClassId),
         {ZelvanChart::ControlProgId, ZelvanChart::ControlProgId,
-         QUuid(QStringLiteral("{07b25975-69b5-484b-bc76-32a375204744}")), [] { return new ChartPlaceholder; }},
+         QUuid(QStringLiteral("{07b25975-69b5-484b-bc76-32a375204744}")), [] { return new ChartPlotControl; }},
         classInfo<ZelvanAxis>(ZelvanAxis::ProgId, ZelvanAxis::ClassId),
         classInfo<ZelvanTrace>(ZelvanTrace::ProgId, ZelvanTrace::ClassId),
         classInfo<TraceMarkers>(TraceMarkers::ProgId, TraceMarkers::ClassId),

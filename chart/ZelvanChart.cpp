@@ -9,6 +9,7 @@
 #include "DocumentStream.h"
 #include "MemberCall.h"
 #include "MessageService.h"
+#include "PrintSurface.h"
 #include "PropertyBag.h"
 #include "ZelvanAxis.h"
 #include "ZelvanCurveSelector.h"
@@ -26,6 +27,8 @@
 #include "ZelvanTraces.h"
 #include "modZelvanChart.h"
 
+#include <QPainter>
+#include <QRectF>
 #include <QIODevice>
 #include <QJSEngine>
 #include <algorithm>
@@ -181,6 +184,8 @@ void ZelvanChart::Initialize(QObject* cControl)
         m_link = linkFactory() ? linkFactory()(cControl, *this) : nullptr;
         // The control is destroyed with its page: the chart lets go of it and talks to no control.
         connect(cControl, &QObject::destroyed, this, [this] {
+            if (m_link)
+                m_link->controlDestroyed();
             m_link.reset();
             m_control = nullptr;
         });
@@ -243,6 +248,15 @@ void ZelvanChart::setQuickView(int view)
     link().showQuickView(qvNone);
     m_quickViewShown = false;
     m_quickView = qvNone;
+}
+
+void ZelvanChart::InternalPrint(int hdc, int l, int t, int r, int b)
+{
+    QPainter* painter = PrintSurface::painterOf(hdc);
+    if (!painter)
+        throw AutomationError(QStringLiteral("Invalid device context."), ProgId + QStringLiteral(".InternalPrint"), 5);
+    if (!link().print(*painter, QRectF(QPointF(l, t), QPointF(r, b)).normalized()))
+        throw AutomationError(QStringLiteral("The chart has no chart control."), ProgId + QStringLiteral(".InternalPrint"), 91);
 }
 
 void ZelvanChart::Refresh() { InternalRefresh(false, true); }

@@ -75,7 +75,8 @@ public:
     // _ZelvanChart ------------------------------------------------------------------------------------
     // 0 YAxis, 1 Y2Axis, 2 XAxis; nothing for any other number.
     Q_INVOKABLE QObject* Axis(int anAxis) const;
-    QObject* Container() const { return m_container; }
+    // The widget that holds the chart on its page: its container, or the chart control while it has none.
+    QObject* Container() const { return m_container ? m_container.data() : m_control.data(); }
     // Removes a trace and refreshes; the last trace is kept with the message "The graph must have at least
     // one series.".
     Q_INVOKABLE void RemoveSeries(int Series);
@@ -100,6 +101,9 @@ public:
     void setQuickView(int view);
     Q_INVOKABLE void SetQuickGrid(QObject* TheGrid) { m_quickGrid = TheGrid; }
     Q_INVOKABLE void SetQuickText(const QString& Text) { m_quickText = Text; }
+    // Draws the chart as its last refresh left it into the rectangle (l, t, r, b) of a print surface's page
+    // (hdc, its device units); a chart without a control raises an error.
+    Q_INVOKABLE void InternalPrint(int hdc, int l, int t, int r, int b);
     Q_INVOKABLE void Refresh();
     Q_INVOKABLE void InternalRefresh(bool Reloaded, bool UpdateTraceList);
     // Puts the zoom window in order and gives the linear X and Y axes nice ranges for it (each axis's

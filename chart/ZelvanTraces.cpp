@@ -2,6 +2,8 @@
 
 #include "AutomationError.h"
 #include "ChartEnvironment.h"
+#include "ChartPalette.h"
+#include "ChartTypes.h"
 #include "MemberCall.h"
 #include "TraceMarkers.h"
 #include "ZelvanChart.h"
@@ -9,8 +11,23 @@
 #include "ZelvanTrace.h"
 #include "modUtilities.h"
 
+namespace {
+
+// The chart control's palette of that name (the default one for a name it does not know) as stored colours.
+ZelvanTraces::Palette paletteNamed(const QString& name)
+{
+    const auto colors = ChartPalette::colors(name);
+    const ChartPalette::Colors chosen = colors ? *colors : *ChartPalette::colors(ChartPalette::defaultName());
+    ZelvanTraces::Palette result{};
+    for (std::size_t i = 0; i < result.size(); ++i)
+        result[i] = qint32(chartColorToRef(chosen[i]));
+    return result;
+}
+
+} // namespace
+
 ZelvanTraces::ZelvanTraces(QObject* parent)
-    : QObject(parent), m_palette(ChartPalette::colors(ChartEnvironment::paletteName()))
+    : QObject(parent), m_palette(paletteNamed(ChartEnvironment::paletteName()))
 {
 }
 

@@ -3,11 +3,11 @@
 #include "ZelvanCurveSelector.h"
 #include "ZelvanTrace.h"
 #include "ChartItems.h"
-#include "ChartPalette.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <array>
 
 
 // The chart's traces, in the order they were added, and the 16-colour palette that gives each new trace its
@@ -44,7 +44,9 @@ public:
     void SetCurveSelector(ZelvanCurveSelector* selector) { m_selector = selector; }
     void SetOwner(ZelvanChart* chart) { m_owner = chart; }
     ZelvanChart* owner() const { return m_owner; }
-    const ChartPalette::Colors& palette() const { return m_palette; }
+    // The palette's colours as the chart stores colours (0x00BBGGRR).
+    using Palette = std::array<qint32, 16>;
+    const Palette& palette() const { return m_palette; }
 
 private:
     void assignColours(ZelvanTrace& trace) const;
@@ -52,7 +54,7 @@ private:
     [[noreturn]] void refuse(const QString& description) const;
 
     ChartItems<ZelvanTrace> m_items;
-    ChartPalette::Colors m_palette;
+    Palette m_palette;
     QPointer<ZelvanCurveSelector> m_selector;
     QPointer<ZelvanChart> m_owner;
 };

@@ -1,5 +1,5 @@
 #include "AutomationError.h"
-#include "ChartPlaceholder.h"
+#include "ChartPlotControl.h"
 #include "ClassRegistry.h"
 #include "ZelvanPage.h"
 #include "ChartFixture.h"
@@ -348,7 +348,7 @@ TEST_F(ChartTest, APageCreatesTheChartByItsProgIdAndPlacesItsControl)
     ASSERT_NE(chart, nullptr);
     chart->setProperty("Tag", QStringLiteral("Chart1"));
     QObject* control = page.AddEx(chart, QUADALL);
-    ASSERT_NE(qobject_cast<ChartPlaceholder*>(control), nullptr);
+    ASSERT_NE(qobject_cast<ChartPlotControl*>(control), nullptr);
     EXPECT_EQ(control->objectName(), QStringLiteral("Chart1"));
     EXPECT_EQ(chart->ChartControl(), control);
     EXPECT_EQ(chart->TheForm(), &document);

@@ -1,4 +1,5 @@
 #pragma once
+#include "ChartRendering.h"
 #include "ChartControlLink.h"
 #include "ChartEnvironment.h"
 #include "FakeDocumentHost.h"
@@ -83,7 +84,7 @@ protected:
     void TearDown() override
     {
         ChartEnvironment::setOptionsProvider({});
-        ZelvanChart::setLinkFactory({});
+        ZelvanChart::setLinkFactory(ChartRendering::factory());
     }
 
     // A chart bound to a control, whose link records.

@@ -1,5 +1,6 @@
-// Generic analysis of a data file: one page per data table with the table in a grid, its first parameters in
-// the quadrants beside it, and a page "Set-up" with the view of every parameter of the file.
+// Generic analysis of a data file: one page per data table with a chart of the table's first columns, the
+// table in a grid, its first parameter below the chart, and a page "Set-up" with the view of every parameter
+// of the file.
 
 // The view class that shows a parameter object ("...ZelvanQuant.1" is shown by "...ZelvanQuantView.1").
 function viewProgId(progId) {
@@ -31,6 +32,21 @@ function addView(page, item, quadrant, top) {
     return page.Add(view, true, 100, top, false) !== null;
 }
 
+// A chart of the table's first columns: the second against the first, the third (when there is one) on Y2.
+function addChart(page, table, quadrant) {
+    const columns = table.object.Columns;
+    if (columns < 2)
+        return;
+    const chart = CreateObject('ZelvanOrvalis.ZelvanChart');
+    chart.Tag = table.name + 'Chart';
+    chart.Title = table.name;
+    if (columns >= 3)
+        chart.Traces.Add(256, table.object, 0, 1, 2);
+    else
+        chart.Traces.Add(256, table.object, 0, 1);
+    page.AddEx(chart, quadrant);
+}
+
 function Main(doc) {
     // A saved document comes back with its pages: nothing to build again.
     if (doc.Initialized()) {
@@ -57,7 +73,8 @@ function Main(doc) {
         grid.DataSource = table.object;
         page.QuadrantHorizontalPercentage = 0.4;
         page.AddEx(grid, 7); // right column
-        const quadrants = [1, 3];
+        addChart(page, table, 1);
+        const quadrants = [3];
         for (let i = 0; i < featured.length && i < quadrants.length; ++i)
             addView(page, featured[i], quadrants[i], 0);
     }

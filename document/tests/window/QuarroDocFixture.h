@@ -7,6 +7,10 @@
 
 #include <functional>
 
+#ifdef ORVALIS_CHART_MODEL
+#include "ZelvanChart.h"
+#endif
+
 // The program with the shipped databases, the shipped analysis script and the example data file, whose main
 // window makes document windows of this library.
 class QuarroDocTest : public AppTest
@@ -15,6 +19,9 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+#ifdef ORVALIS_CHART_MODEL
+        registerChartClasses(); // the shipped script places charts
+#endif
         const QString stage = QStringLiteral(ORVALIS_TEST_STAGE_DIR);
         for (const char* file : {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
                                  "Databases/CustomAnalysisScripts.mdb", "Scripts/Polarization.ZScript"}) {

@@ -1,0 +1,206 @@
+#include "ChartOverlays.h"
+
+#include "AutomationError.h"
+#include "ChartEnvironment.h"
+#include "OptionsChart.h"
+#include "ZelvanAxis.h"
+#include "ZelvanChart.h"
+#include "ZelvanLine.h"
+#include "ZelvanLines.h"
+#include "ZelvanPeak.h"
+#include "ZelvanPeaks.h"
+#include "ZelvanRegion.h"
+#include "ZelvanRegions.h"
+#include "ZelvanTable.h"
+#include "ZelvanTrace.h"
+#include "ZelvanTraces.h"
+#include "modZelvanChart.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor FrameColor(255, 0, 0);
+
+struct Curve
+{
+    QList<float> x, y;
+    QList<bool> enabled;
+};
+
+// The X and Y values of the trace's table as the axes take them (magnitudes on a logarithmic axis).
+bool curveOf(ZelvanChart& chart, ZelvanTrace& trace, Curve& curve)
+{
+    auto* table = qobject_cast<ZelvanTable*>(trace.DataSource());
+    if (!table)
+        return false;
+    try {
+        const bool logX = chart.axisObject(ZelvanAxis::X_AXIS)->isLog();
+        const bool logY = chart.axisObject(ZelvanAxis::Y_AXIS)->isLog();
+        curve.x = logX ? table->AbsColumn(trace.XColumn()) : table->Column(trace.XColumn());
+        curve.y = logY ? table->AbsColumn(trace.YColumn()) : table->Column(trace.YColumn());
+        curve.enabled = table->EnabledColumn();
+    } catch (const AutomationError&) {
+        return false;
+    }
+    return true;
+}
+
+bool rowEnabled(const Curve& curve, int row) { return row >= curve.enabled.size() || curve.enabled[row]; }
+
+} // namespace
+
+void ChartOverlays::paint(QPainter& painter, const ChartPaintInfo& info, bool peaks)
+{
+    Q_UNUSED(info);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    paintSelection(painter);
+    if (peaks)
+        markPeaks(painter);
+    for (const ZelvanRegion* region : m_chart.regions()->list())
+        paintRegion(painter, *region);
+    painter.restore();
+}
+
+QPolygonF ChartOverlays::regionOutline(const ZelvanRegion& region) const
+{
+    ZelvanTrace* trace = m_chart.traces()->item(int(region.traceNumber()));
+    Curve curve;
+    if (!trace || !trace->Visible() || !curveOf(m_chart, *trace, curve))
+        return {};
+    const int s = std::min(region.startPoint(), region.endpoint());
+    const int e = std::max(region.startPoint(), region.endpoint());
+    const int rows = int(std::min(curve.x.size(), curve.y.size()));
+    if (s < 0 || e >= rows)
+        return {};
+    const int lineNumber = region.property("BaseLine").toInt();
+    const QList<ZelvanLine*>& lines = m_chart.lines()->list();
+    const ZelvanLine* base = lineNumber > 0 && lineNumber <= lines.size() ? lines[lineNumber - 1] : nullptr;
+    const auto baseAt = [base](double x) { return base ? base->Evaluate(x) : 0.0; };
+    QPolygonF outline;
+    outline << m_control.valueToPixel(curve.x[s], baseAt(curve.x[s]));
+    for (int i = s; i <= e; ++i)
+        if (rowEnabled(curve, i))
+            outline << m_control.valueToPixel(curve.x[i], curve.y[i]);
+    outline << m_control.valueToPixel(curve.x[e], baseAt(curve.x[e]));
+    return outline;
+}
+
+void ChartOverlays::paintRegion(QPainter& painter, const ZelvanRegion& region) const
+{
+    if (region.label().isEmpty())
+        return;
+    const QPolygonF outline = regionOutline(region);
+    if (outline.isEmpty())
+        return;
+    painter.setFont(m_control.chartFont());
+    const QFontMetrics metrics(painter.font());
+    const QRectF bounds = outline.boundingRect();
+    QRectF label(QPointF(), metrics.size(0, region.label()));
+    label.moveCenter(bounds.center());
+    QPainterPath area;
+    area.setFillRule(Qt::WindingFill);
+    area.addPolygon(outline);
+    area.closeSubpath();
+    QPainterPath cut;
+    cut.addRoundedRect(label.adjusted(-1, 0, 1, 1), 2.5, 2.5);
+    const QColor hatch = chartColorFromRef(std::uint32_t(ChartEnvironment::options().SelectRegionColor()));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(hatch, Qt::DiagCrossPattern));
+    painter.drawPath(area.subtracted(cut));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(FrameColor, 1));
+    painter.drawPolygon(outline);
+    painter.fillRect(label, m_control.plotColorEnabled() ? m_control.plotColor() : m_control.backgroundColor());
+    painter.drawRoundedRect(label.adjusted(-2, -1, 2, 2), 2.5, 2.5);
+    painter.setPen(Qt::black);
+    painter.drawText(label, Qt::AlignCenter, region.label());
+}
+
+void ChartOverlays::paintSelection(QPainter& painter) const
+{
+    constexpr int CurvePortionWithMouse = 9;
+    constexpr int CrossArm = 7;
+    const ZelvanChart::Selection selection = m_chart.selection();
+    if (selection.LASTSELECTED != CurvePortionWithMouse)
+        return;
+    ZelvanTrace* trace = m_chart.traces()->item(int(selection.LPSERIES));
+    Curve curve;
+    if (!trace || !curveOf(m_chart, *trace, curve))
+        return;
+    const int rows = int(std::min(curve.x.size(), curve.y.size()));
+    const int lo = std::min(selection.LPP1, selection.LPP2);
+    const int hi = std::max(selection.LPP1, selection.LPP2);
+    if (lo < 0 || hi >= rows)
+        return;
+    const QColor colour = chartColorFromRef(std::uint32_t(ChartEnvironment::options().SelectCurveColor()));
+    painter.setPen(QPen(colour, 3));
+    const auto cross = [&](QPointF p) {
+        painter.drawLine(p - QPointF(CrossArm, 0), p + QPointF(CrossArm, 0));
+        painter.drawLine(p - QPointF(0, CrossArm), p + QPointF(0, CrossArm));
+    };
+    QPolygonF portion;
+    portion << m_control.valueToPixel(curve.x[lo], curve.y[lo]);
+    for (int r = lo; r <= hi; ++r)
+        if (rowEnabled(curve, r) || m_chart.showDisabledPoints())
+            portion << m_control.valueToPixel(curve.x[r], curve.y[r]);
+    cross(portion.first());
+    painter.drawPolyline(portion);
+    cross(portion.last());
+}
+
+void ChartOverlays::markPeaks(QPainter& painter) const
+{
+    const bool logX = m_chart.axisObject(ZelvanAxis::X_AXIS)->isLog();
+    const bool logY = m_chart.axisObject(ZelvanAxis::Y_AXIS)->isLog();
+    const QList<ZelvanLine*>& lines = m_chart.lines()->list();
+    const QPen solid(QColor(0, 0, 255), 1);
+    const QPen dotted(QColor(0, 0, 255), 1, Qt::DotLine);
+    QFont labelFont = m_control.chartFont();
+    int n = 0;
+    for (const ZelvanPeak* peak : m_chart.peaks()->list()) {
+        ++n;
+        const double x = logX ? std::abs(peak->xLocation()) : peak->xLocation();
+        const double y = logY ? std::abs(peak->yLocation()) : peak->yLocation();
+        const QPointF p = m_control.valueToPixel(x, y);
+        painter.setPen(solid);
+        painter.setBrush(QColor(255, 0, 0));
+        painter.drawEllipse(p, 4, 4);
+        const int lineNumber = peak->property("BaseLine").toInt();
+        double base = 0;
+        QPointF b = p;
+        if (lineNumber > 0 && lineNumber <= lines.size()) {
+            base = lines[lineNumber - 1]->Evaluate(x);
+            b = m_control.valueToPixel(x, base);
+        } else if (!logY) {
+            b = m_control.valueToPixel(x, 0);
+        }
+        if (b != p) {
+            painter.setPen(dotted);
+            painter.drawLine(QPointF(p.x(), b.y() > p.y() ? p.y() + 5 : p.y() - 5), b);
+            if (lineNumber <= 0 || lineNumber > lines.size()) {
+                painter.setPen(solid);
+                painter.drawLine(b - QPointF(4, 0), b + QPointF(5, 0));
+            }
+        }
+        painter.setFont(labelFont);
+        const QFontMetrics metrics(labelFont);
+        const double middle = std::floor((p.y() + b.y()) / 2);
+        const QString label = peak->property("Label").toString();
+        painter.setPen(Qt::black);
+        if (!label.isEmpty()) {
+            painter.drawText(QPointF(p.x() + 5, middle + metrics.ascent()), label);
+            continue;
+        }
+        const QString height = modZelvanChart::FormatAxisValue(std::abs(y - base), ZelvanAxis::Y_AXIS, &m_chart, 10);
+        painter.drawText(QPointF(p.x() + 5, middle + metrics.ascent()), height);
+        painter.setPen(QColor(0, 0, 255));
+        painter.drawText(QPointF(p.x() + 5 + metrics.horizontalAdvance(height), middle + metrics.height() / 2.0 + metrics.ascent()),
+                         QLatin1Char(' ') + QString::number(n));
+    }
+    painter.setBrush(Qt::NoBrush);
+}

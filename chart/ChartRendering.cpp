@@ -1,0 +1,558 @@
+#include "ChartRendering.h"
+
+#include "AutomationError.h"
+#include "ChartEnvironment.h"
+#include "ChartOverlays.h"
+#include "ChartPlotControl.h"
+#include "ChartTips.h"
+#include "OptionsChart.h"
+#include "TraceLines.h"
+#include "TraceMarkers.h"
+#include "ZelvanAxis.h"
+#include "ZelvanChart.h"
+#include "ZelvanTable.h"
+#include "ZelvanTrace.h"
+#include "ZelvanTraces.h"
+#include "modZelvanChart.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double RunningMinStart = 1e300;
+constexpr int OverloadSkipBit = 32;
+constexpr int WideGap = 90;
+constexpr int NarrowGap = 40;
+constexpr int SelectionBar = 101;
+constexpr int MarkFoundPeaks = 107;
+
+ZelvanTable* tableOf(ZelvanTrace& trace) { return qobject_cast<ZelvanTable*>(trace.DataSource()); }
+
+int rowsOf(ZelvanTrace& trace)
+{
+    ZelvanTable* table = tableOf(trace);
+    try {
+        return table ? table->Rows() : 0;
+    } catch (const AutomationError&) {
+        return 0;
+    }
+}
+
+bool drawable(ZelvanTrace& trace) { return trace.Visible() && rowsOf(trace) > 0; }
+
+// The prompt, with the units in parentheses when there are any.
+QString axisTitle(const QString& prompt, const QString& units)
+{
+    return units.isEmpty() ? prompt : prompt + QStringLiteral(" (") + units + QLatin1Char(')');
+}
+
+QString at(const QStringList& list, int index) { return index >= 0 && index < list.size() ? list[index] : QString(); }
+
+// The overload flags of the table's rows, or none when the table has no "Over" column.
+QList<float> overloadFlags(ZelvanTable& table)
+{
+    try {
+        return table.Column(QStringLiteral("Over"));
+    } catch (const AutomationError&) {
+        return {};
+    }
+}
+
+// Rounds halves to the even neighbour.
+int roundEven(double v) { return int(std::nearbyint(v)); }
+
+double floorDecade(double v) { return std::pow(10.0, std::floor(std::log10(v))); }
+
+} // namespace
+
+struct ChartRendering::Extremes
+{
+    double minX = RunningMinStart, minY = RunningMinStart, minY2 = RunningMinStart, maxY2 = 0;
+};
+
+ChartRendering::ChartRendering(ChartControl& control, ZelvanChart& chart) : m_control(control), m_chart(&chart)
+{
+    m_control.setListener(this);
+}
+
+std::function<std::unique_ptr<ChartControlLink>(QObject*, ZelvanChart&)> ChartRendering::factory()
+{
+    return [](QObject* control, ZelvanChart& chart) -> std::unique_ptr<ChartControlLink> {
+        if (auto* plot = qobject_cast<ChartPlotControl*>(control))
+            return std::make_unique<ChartRendering>(*plot, chart);
+        return nullptr;
+    };
+}
+
+ChartRendering::~ChartRendering()
+{
+    if (m_controlAlive)
+        m_control.setListener(nullptr);
+}
+
+void ChartRendering::setTitle(const QString& title) { m_control.setTitle(ChartTitlePlace::Top, title); }
+
+void ChartRendering::repaint() { m_control.requestPaint(); }
+
+bool ChartRendering::print(QPainter& painter, const QRectF& rect)
+{
+    m_control.updateLayout();
+    m_control.paint(painter, rect);
+    return true;
+}
+
+bool ChartRendering::setToolEnabled(int bar, int button, bool enabled)
+{
+    m_tools[{bar, button}].enabled = enabled;
+    return true;
+}
+
+void ChartRendering::setToolChecked(int bar, int button, bool checked)
+{
+    m_tools[{bar, button}].checked = checked;
+    m_control.requestPaint();
+}
+
+bool ChartRendering::toolChecked(int bar, int button) const
+{
+    const auto tool = m_tools.find({bar, button});
+    return tool != m_tools.end() && tool->second.enabled && tool->second.checked;
+}
+
+void ChartRendering::applyDisplaySettings(bool zeroLine)
+{
+    Q_UNUSED(zeroLine);
+    m_control.setPaletteName(ChartEnvironment::paletteName());
+    m_control.setLegendVisible(ChartEnvironment::options().Legend());
+    m_control.setBackgroundColor(Qt::white);
+    m_control.setPlotColor(Qt::white);
+}
+
+void ChartRendering::setAxisScale(int axis, double min, double max, double step, double minorStep)
+{
+    // After a zoom only the steps follow the window; the shown range is the zoom's.
+    Q_UNUSED(min);
+    Q_UNUSED(max);
+    if (axis < 0 || axis > 2)
+        return;
+    m_control.setAxisStep(ChartAxis(axis), step);
+    m_control.setAxisMinorStep(ChartAxis(axis), minorStep);
+}
+
+int ChartRendering::rowOfPoint(int series, int point) const
+{
+    if (series < 0 || series >= int(m_pointRows.size()))
+        return -1;
+    const std::vector<int>& rows = m_pointRows[size_t(series)];
+    return point >= 0 && point < int(rows.size()) ? rows[size_t(point)] : -1;
+}
+
+void ChartRendering::clearSeries()
+{
+    m_control.clearData();
+    m_control.setZoomTool(false);
+}
+
+void ChartRendering::refresh(bool reloaded, bool updateTraceList)
+{
+    Q_UNUSED(reloaded);
+    Q_UNUSED(updateTraceList); // the curve selector panel has no lists to rebuild yet
+    if (!m_chart)
+        return;
+    ZelvanChart& chart = *m_chart;
+    m_oneToOneSize = {};
+    m_control.setTitle(ChartTitlePlace::Top, chart.Title());
+    const QList<ZelvanTrace*> traces = chart.traces()->list();
+
+    std::vector<ZelvanTrace*> shown;
+    int seriesCount = 0;
+    m_maxRows = 0;
+    for (ZelvanTrace* trace : traces) {
+        if (trace->XColumn() < 0 || trace->YColumn() < 0)
+            trace->setVisible(false);
+        if (!drawable(*trace))
+            continue;
+        shown.push_back(trace);
+        m_maxRows = std::max(m_maxRows, rowsOf(*trace));
+        seriesCount += trace->Y2Column() >= 0 ? 2 : 1;
+    }
+    if (seriesCount == 0) {
+        clearSeries();
+        return;
+    }
+
+    m_control.openData(seriesCount, m_maxRows);
+    m_control.setPointMarkPen(QPen(QColor(255, 0, 0), 2));
+    m_control.setAxisLogBase(ChartAxis::X, chart.axisObject(ZelvanAxis::X_AXIS)->isLog() ? 10 : 0);
+    m_control.setAxisLogBase(ChartAxis::Y, chart.axisObject(ZelvanAxis::Y_AXIS)->isLog() ? 10 : 0);
+    m_control.setAxisLogBase(ChartAxis::Y2, chart.axisObject(ZelvanAxis::Y2_AXIS)->isLog() ? 10 : 0);
+
+    m_seriesTrace.assign(size_t(seriesCount), 0);
+    m_pointRows.assign(size_t(seriesCount), {});
+    Extremes extremes;
+    std::vector<std::vector<float>> keptX(shown.size());
+    int s = 0;
+    for (size_t i = 0; i < shown.size(); ++i, ++s) {
+        m_seriesTrace[size_t(s)] = int(traces.indexOf(shown[i])) + 1;
+        loadCurve(s, *shown[i], *tableOf(*shown[i]), shown[i]->YColumn(), false, extremes, &keptX[i]);
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i]->Y2Column() < 0)
+            continue;
+        m_seriesTrace[size_t(s)] = int(traces.indexOf(shown[i])) + 1;
+        loadCurve(s, *shown[i], *tableOf(*shown[i]), shown[i]->Y2Column(), true, extremes, &keptX[i]);
+        ++s;
+    }
+    m_control.closeData();
+
+    s = 0;
+    for (ZelvanTrace* trace : shown)
+        styleSeries(s++, *trace, false);
+    m_control.setGallery(m_control.seriesStyle(0).gallery);
+    m_control.setAxisVisible(ChartAxis::Y, true);
+    m_hasY2Series = false;
+    for (ZelvanTrace* trace : shown) {
+        if (trace->Y2Column() < 0)
+            continue;
+        styleSeries(s++, *trace, true);
+        m_hasY2Series = true;
+    }
+
+    titleAxes(chart.traces()->item(chart.CurrentTrace()));
+    scaleAxes(extremes);
+}
+
+void ChartRendering::loadCurve(int series, ZelvanTrace& trace, ZelvanTable& table, int yColumn, bool y2,
+                               Extremes& extremes, std::vector<float>* keptX)
+{
+    const ZelvanChart& chart = *m_chart;
+    const bool logX = chart.axisObject(ZelvanAxis::X_AXIS)->isLog();
+    const bool logY = chart.axisObject(y2 ? ZelvanAxis::Y2_AXIS : ZelvanAxis::Y_AXIS)->isLog();
+    QList<float> xs, ys, over;
+    QList<bool> enabled;
+    try {
+        if (!y2) {
+            const QList<float> x = logX ? table.AbsColumn(trace.XColumn()) : table.Column(trace.XColumn());
+            keptX->assign(x.begin(), x.end());
+        }
+        ys = logY ? table.AbsColumn(yColumn) : table.Column(yColumn);
+        over = overloadFlags(table);
+        enabled = table.EnabledColumn();
+    } catch (const AutomationError&) {
+        keptX->clear();
+        ys.clear();
+    }
+    const bool showDisabled = chart.showDisabledPoints();
+    const size_t rows = std::min(keptX->size(), size_t(ys.size()));
+    std::vector<int>& pointRows = m_pointRows[size_t(series)];
+    pointRows.clear();
+    std::vector<double> x, y;
+    std::vector<int> marks;
+    x.reserve(rows);
+    y.reserve(rows);
+    for (size_t k = 0; k < rows; ++k) {
+        const bool overloaded = k < size_t(over.size()) && (int(over[qsizetype(k)]) & OverloadSkipBit) != 0;
+        const bool disabled = !showDisabled && k < size_t(enabled.size()) && !enabled[qsizetype(k)];
+        if (overloaded || disabled)
+            continue;
+        const double xv = (*keptX)[k];
+        const double yv = ys[qsizetype(k)];
+        // Disabled rows drawn because disabled points are shown are crossed out.
+        if (k < size_t(enabled.size()) && !enabled[qsizetype(k)])
+            marks.push_back(int(x.size()));
+        x.push_back(xv);
+        y.push_back(yv);
+        pointRows.push_back(int(k));
+        if (y2) {
+            extremes.minY2 = std::min(extremes.minY2, yv);
+            extremes.maxY2 = std::max(extremes.maxY2, yv);
+        } else {
+            extremes.minX = std::min(extremes.minX, xv);
+            extremes.minY = std::min(extremes.minY, yv);
+        }
+    }
+    m_control.setSeriesData(series, x, y);
+    m_control.setPointMarks(series, marks);
+}
+
+void ChartRendering::styleSeries(int series, const ZelvanTrace& trace, bool y2)
+{
+    const TraceMarkers& markers = y2 ? *trace.markersY2() : *trace.markers();
+    const TraceLines& lines = y2 ? *trace.linesY2() : *trace.lines();
+    ChartSeriesStyle style;
+    style.axis = y2 ? ChartAxis::Y2 : ChartAxis::Y;
+    style.legendText = y2 ? trace.LegendTextY2() : trace.LegendText();
+    style.markerSize = trace.markers()->Size();
+    style.markerStep = std::max(1, trace.markers()->Spacing());
+    style.markerShape = ChartMarkerShape(std::clamp(markers.Shape(), 0, int(ChartMarkerShape::Cube)));
+    style.color = chartColorFromRef(std::uint32_t(markers.Color()));
+    style.border = lines.Border();
+    style.lineColor = chartColorFromRef(std::uint32_t(lines.Color()));
+    style.lineStyle = ChartLineStyle(std::clamp(lines.Style(), 0, int(ChartLineStyle::DashDotDot)));
+    style.lineWidth = lines.Width();
+    style.gallery = y2 ? trace.GalleryY2() : trace.Gallery();
+    m_control.setSeriesStyle(series, style);
+}
+
+void ChartRendering::titleAxes(ZelvanTrace* current)
+{
+    ZelvanTable* table = current ? tableOf(*current) : nullptr;
+    if (!table)
+        return;
+    QStringList prompts, units;
+    try {
+        prompts = table->ColumnPrompts();
+        units = table->ColumnUnits();
+    } catch (const AutomationError&) {
+        return;
+    }
+    const bool sameTrace = m_chart->CurrentTrace() == m_chart->titleTrace();
+    const auto title = [&](int axisNumber, int column, const QString& prefix) {
+        ZelvanAxis* axis = m_chart->axisObject(axisNumber);
+        if (axis->units() != at(units, column) || !sameTrace)
+            axis->setTitle(prefix + axisTitle(at(prompts, column), at(units, column)));
+        axis->setUnits(at(units, column));
+    };
+    title(ZelvanAxis::X_AXIS, current->XColumn(), QString());
+    title(ZelvanAxis::Y_AXIS, current->YColumn(), QString());
+    // A current trace without a Y2 column leaves the Y2 axis its title while other traces draw Y2 curves.
+    if (m_hasY2Series && current->Y2Column() >= 0)
+        title(ZelvanAxis::Y2_AXIS, current->Y2Column(), QStringLiteral("Y2 - "));
+}
+
+void ChartRendering::niceScale(ChartAxis axis, double minWidth)
+{
+    double min = m_control.axisMin(axis);
+    double max = m_control.axisMax(axis);
+    const modZelvanChart::NiceRange range = modZelvanChart::NiceScale(min, max, minWidth);
+    m_control.setAxisMin(axis, range.niceMin);
+    m_control.setAxisMax(axis, range.niceMax);
+    m_control.setAxisStep(axis, range.step);
+    m_control.setAxisMinorStep(axis, range.minorStep);
+}
+
+void ChartRendering::scaleAxes(const Extremes& extremes)
+{
+    ZelvanChart& chart = *m_chart;
+    const ZelvanAxis& xAxis = *chart.axisObject(ZelvanAxis::X_AXIS);
+    const ZelvanAxis& yAxis = *chart.axisObject(ZelvanAxis::Y_AXIS);
+    const bool zoomed = m_control.zoomTool();
+    if (!zoomed) {
+        for (ChartAxis axis : {ChartAxis::X, ChartAxis::Y, ChartAxis::Y2}) {
+            m_control.setAxisMinorStep(axis, 0);
+            m_control.setAxisStep(axis, 0);
+        }
+        // Every row skipped leaves the running minima at their start: there is nothing to fit.
+        if (chart.autoScale() && extremes.minX < RunningMinStart && extremes.minY < RunningMinStart) {
+            m_control.recalcScale();
+            m_control.setAxisMin(ChartAxis::X, xAxis.isLog() ? floorDecade(extremes.minX) : extremes.minX);
+            m_control.setAxisMin(ChartAxis::Y, yAxis.isLog() ? floorDecade(extremes.minY) : extremes.minY);
+        } else if (!chart.autoScale()) {
+            m_control.recalcScale();
+        }
+    }
+    scaleY2(chart.traces()->item(chart.CurrentTrace()), extremes);
+    if (zoomed)
+        return;
+
+    const bool xReversed = xAxis.isReversed() && !xAxis.isLog();
+    if (xAxis.isLog())
+        m_control.setAxisMinorStep(ChartAxis::X, 0);
+    else
+        niceScale(ChartAxis::X, xAxis.minWidth());
+    if (xReversed) {
+        const double min = m_control.axisMin(ChartAxis::X);
+        m_control.setAxisMin(ChartAxis::X, m_control.axisMax(ChartAxis::X));
+        m_control.setAxisMax(ChartAxis::X, min);
+    }
+    m_control.setGap(ChartSide::Right, xReversed ? WideGap : NarrowGap);
+    m_control.setGap(ChartSide::Left, xReversed ? NarrowGap : WideGap);
+    const QString y2Title = chart.axisObject(ZelvanAxis::Y2_AXIS)->title();
+    m_control.setTitle(ChartTitlePlace::Bottom, xAxis.title());
+    m_control.setTitle(ChartTitlePlace::Left, xReversed ? y2Title : yAxis.title());
+    m_control.setTitle(ChartTitlePlace::Right, xReversed ? yAxis.title() : y2Title);
+
+    const bool yReversed = yAxis.isReversed() && !yAxis.isLog();
+    if (!yAxis.isLog())
+        niceScale(ChartAxis::Y, yAxis.minWidth());
+    if (yReversed) {
+        const double min = m_control.axisMin(ChartAxis::Y);
+        m_control.setAxisMin(ChartAxis::Y, m_control.axisMax(ChartAxis::Y));
+        m_control.setAxisMax(ChartAxis::Y, min);
+    }
+    const double top = m_control.titleFont(ChartTitlePlace::Top).pointSizeF();
+    const double bottom = m_control.titleFont(ChartTitlePlace::Bottom).pointSizeF();
+    m_control.setGap(ChartSide::Top, roundEven((yReversed ? 40 : 22) + top));
+    m_control.setGap(ChartSide::Bottom, roundEven((yReversed ? 30 : 40) + bottom));
+}
+
+void ChartRendering::scaleY2(ZelvanTrace* current, const Extremes& extremes)
+{
+    ZelvanChart& chart = *m_chart;
+    const ZelvanAxis& y2Axis = *chart.axisObject(ZelvanAxis::Y2_AXIS);
+    if (chart.autoScale() && extremes.minY2 < RunningMinStart) {
+        m_control.setAxisMin(ChartAxis::Y2, y2Axis.isLog() ? floorDecade(extremes.minY2) : extremes.minY2);
+        m_control.setAxisMax(ChartAxis::Y2, extremes.maxY2);
+    }
+    if (!m_hasY2Series) {
+        chart.axisObject(ZelvanAxis::Y2_AXIS)->setTitle(QString());
+        m_control.setAxisVisible(ChartAxis::Y2, false);
+        const ZelvanAxis& xAxis = *chart.axisObject(ZelvanAxis::X_AXIS);
+        m_control.setGap(ChartSide::Right, xAxis.isReversed() && !xAxis.isLog() ? WideGap : NarrowGap);
+        return;
+    }
+    Q_UNUSED(current);
+    m_control.setAxisVisible(ChartAxis::Y2, true);
+    if (!y2Axis.isLog())
+        niceScale(ChartAxis::Y2, y2Axis.minWidth());
+    if (y2Axis.isReversed() && !y2Axis.isLog()) {
+        const double min = m_control.axisMin(ChartAxis::Y2);
+        m_control.setAxisMin(ChartAxis::Y2, m_control.axisMax(ChartAxis::Y2));
+        m_control.setAxisMax(ChartAxis::Y2, min);
+    }
+}
+
+void ChartRendering::paintStarting(const ChartPaintInfo& info)
+{
+    // A print scales for its own rectangle and leaves its size behind, so the next screen paint scales again.
+    if (info.target != ChartPaintTarget::Screen)
+        m_oneToOneSize = {};
+    scaleOneToOne(info);
+}
+
+void ChartRendering::scaleOneToOne(const ChartPaintInfo& info)
+{
+    if (!m_chart || !m_chart->oneToOne() || m_control.zoomTool())
+        return;
+    const ZelvanAxis& xAxis = *m_chart->axisObject(ZelvanAxis::X_AXIS);
+    const ZelvanAxis& yAxis = *m_chart->axisObject(ZelvanAxis::Y_AXIS);
+    if (xAxis.isLog() || xAxis.isReversed() || yAxis.isLog() || yAxis.isReversed())
+        return;
+    const QSize plot = info.plotRect.size();
+    if (plot == m_oneToOneSize)
+        return;
+    m_oneToOneSize = plot;
+    // A plot without area has no units per pixel: the axes keep their ranges until it has one.
+    if (plot.width() <= 0 || plot.height() <= 0)
+        return;
+    m_control.recalcScale();
+    niceScale(ChartAxis::X, xAxis.minWidth());
+    niceScale(ChartAxis::Y, yAxis.minWidth());
+    const double xMin = m_control.axisMin(ChartAxis::X);
+    const double yMin = m_control.axisMin(ChartAxis::Y);
+    const double xPerPixel = (m_control.axisMax(ChartAxis::X) - xMin) / plot.width();
+    const double yPerPixel = (m_control.axisMax(ChartAxis::Y) - yMin) / plot.height();
+    // The shorter span grows from its own minimum, so an axis that does not start at 0 keeps its start.
+    if (yPerPixel < xPerPixel)
+        m_control.setAxisMax(ChartAxis::Y, yMin + plot.height() * xPerPixel);
+    else
+        m_control.setAxisMax(ChartAxis::X, xMin + plot.width() * yPerPixel);
+    niceSteps(ChartAxis::Y, yAxis.minWidth());
+    niceSteps(ChartAxis::X, xAxis.minWidth());
+    if (m_hasY2Series)
+        niceSteps(ChartAxis::Y2, m_chart->axisObject(ZelvanAxis::Y2_AXIS)->minWidth());
+}
+
+void ChartRendering::niceSteps(ChartAxis axis, double minWidth)
+{
+    double min = m_control.axisMin(axis);
+    double max = m_control.axisMax(axis);
+    const modZelvanChart::NiceRange range = modZelvanChart::NiceScale(min, max, minWidth);
+    m_control.setAxisStep(axis, range.step);
+    m_control.setAxisMinorStep(axis, range.minorStep);
+}
+
+void ChartRendering::zoomedTo(double x0, double y0, double x1, double y1)
+{
+    if (!m_chart)
+        return;
+    m_chart->setZoom({x0, y0, x1, y1});
+    m_chart->RecalcNiceAxes();
+    const ZelvanAxis& y2Axis = *m_chart->axisObject(ZelvanAxis::Y2_AXIS);
+    if (m_hasY2Series && !y2Axis.isLog())
+        niceSteps(ChartAxis::Y2, y2Axis.minWidth());
+}
+
+void ChartRendering::zoomChanged(bool on)
+{
+    if (!on && m_chart && m_chart->oneToOne())
+        m_oneToOneSize = QSize(-1, m_oneToOneSize.height());
+}
+
+void ChartRendering::postPaint(QPainter& painter, const ChartPaintInfo& info)
+{
+    if (m_chart)
+        ChartOverlays(m_control, *m_chart).paint(painter, info, toolChecked(SelectionBar, MarkFoundPeaks));
+}
+
+void ChartRendering::paintFinished(const ChartPaintInfo& info)
+{
+    if (info.target == ChartPaintTarget::Screen)
+        updateTitles();
+}
+
+void ChartRendering::updateTitles()
+{
+    if (!m_chart)
+        return;
+    ZelvanChart& chart = *m_chart;
+    chart.setTitleTrace(chart.CurrentTrace());
+    const QString top = m_control.title(ChartTitlePlace::Top);
+    if (top != chart.Title())
+        chart.setTitle(top);
+    ZelvanAxis& xAxis = *chart.axisObject(ZelvanAxis::X_AXIS);
+    xAxis.setTitle(m_control.title(ChartTitlePlace::Bottom));
+    const bool swapped = !xAxis.isLog() && xAxis.isReversed();
+    chart.axisObject(swapped ? ZelvanAxis::Y2_AXIS : ZelvanAxis::Y_AXIS)->setTitle(m_control.title(ChartTitlePlace::Left));
+    chart.axisObject(swapped ? ZelvanAxis::Y_AXIS : ZelvanAxis::Y2_AXIS)->setTitle(m_control.title(ChartTitlePlace::Right));
+}
+
+void ChartRendering::titleChanged(ChartTitlePlace place, const QString& text)
+{
+    Q_UNUSED(place);
+    Q_UNUSED(text);
+    updateTitles();
+}
+
+bool ChartRendering::axisLabel(ChartAxis axis, double value, QString& text)
+{
+    return m_chart && ChartTips(m_control, *m_chart, m_seriesTrace).axisLabel(axis, value, text);
+}
+
+bool ChartRendering::tip(const ChartHit& hit, QPoint pixel, QString& text)
+{
+    if (!m_chart || !ChartTips(m_control, *m_chart, m_seriesTrace).tip(hit, pixel, text))
+        return false;
+    // Without the Quick View band, the row behind the point follows the tip.
+    if (hit.hitClass == ChartHitClass::Point && ChartEnvironment::options().DisplayPointInformation())
+        text += pointInformation(hit.series, hit.point);
+    return true;
+}
+
+QString ChartRendering::pointInformation(int series, int point) const
+{
+    const int row = rowOfPoint(series, point);
+    const QList<ZelvanTrace*> traces = m_chart->traces()->list();
+    const int traceIndex = series < int(m_seriesTrace.size()) ? m_seriesTrace[size_t(series)] - 1 : -1;
+    if (row < 0 || traceIndex < 0 || traceIndex >= traces.size())
+        return {};
+    ZelvanTable* table = tableOf(*traces[traceIndex]);
+    if (!table)
+        return {};
+    try {
+        const QStringList prompts = table->ColumnPrompts();
+        const QStringList units = table->ColumnUnits();
+        const QList<float> values = table->Row(row);
+        QString text = QStringLiteral("\r\nRow %1").arg(row);
+        const QLocale locale;
+        for (int c = 0; c < prompts.size() && c < values.size(); ++c)
+            text += QStringLiteral("\r\n") + prompts[c] + QStringLiteral(" = ") + locale.toString(values[c], 'g', 7)
+                  + (at(units, c).isEmpty() ? QString() : QLatin1Char(' ') + at(units, c));
+        return text;
+    } catch (const AutomationError&) {
+        return {};
+    }
+}

@@ -11,6 +11,7 @@
 #include "ZelvanObjects.h"
 #include "ZelvanPages.h"
 #include "ZelvanTable.h"
+#include "ZelvanChart.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +38,7 @@ protected:
         AppTest::SetUp();
         registerAnalysisClasses();
         registerCircuitFitClasses();
+        registerChartClasses(); // the shipped script places charts
         const QString stage = QStringLiteral(ORVALIS_STAGE_DIR);
         QDir().mkpath(appData + QStringLiteral("/Models"));
         for (const char* file : {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",

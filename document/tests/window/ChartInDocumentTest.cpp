@@ -60,8 +60,8 @@ protected:
     {
         for (ZelvanPage* page : pages(doc).pages())
             for (ZelvanObject* entry : page->Objects()->entries())
-                if (auto* chart = qobject_cast<ZelvanChart*>(entry->TheObject()))
-                    return chart;
+                if (auto* chart = qobject_cast<ZelvanChart*>(entry->TheObject()); chart && chart->tag() == QLatin1String("Chart1"))
+                    return chart; // the test's own chart, beside those the shipped script places
         return nullptr;
     }
 
@@ -123,6 +123,7 @@ TEST_F(ChartInDocumentTest, EveryCollectionOfAChartSurvivesASavedDocumentAndItsT
     const QStringList listed = keys(objects(doc)) << QStringLiteral("LINEPTS");
     const int traces = chart->traces()->Count();
     ASSERT_EQ(traces, 4); // two of the table, the line's and the fit's
+    const QString xUnits = chart->axisObject(ZelvanAxis::X_AXIS)->units(); // a refresh takes the column's units
 
     const QString saved = dataFolder() + QStringLiteral("/Charted.ZData");
     QuarroDoc* back = saveAndReopen(doc, saved);
@@ -131,7 +132,7 @@ TEST_F(ChartInDocumentTest, EveryCollectionOfAChartSurvivesASavedDocumentAndItsT
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->tag(), QStringLiteral("Chart1"));
     EXPECT_EQ(read->Title(), QStringLiteral("Polarization"));
-    EXPECT_EQ(read->axisObject(ZelvanAxis::X_AXIS)->units(), QStringLiteral("V"));
+    EXPECT_EQ(read->axisObject(ZelvanAxis::X_AXIS)->units(), xUnits);
     EXPECT_TRUE(read->axisObject(ZelvanAxis::Y_AXIS)->isLog());
     EXPECT_DOUBLE_EQ(read->axisObject(ZelvanAxis::Y2_AXIS)->minWidth(), 0.25);
     ASSERT_EQ(read->traces()->Count(), traces);

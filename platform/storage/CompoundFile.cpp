@@ -142,6 +142,31 @@ void configureUntrusted(sqlite3* db)
     exec(db, "PRAGMA cell_size_check = ON");
 }
 
+// Writes a stream's bytes into the room its row holds for them, straight into the file's pages (SQLite builds
+// no record holding a copy of them first), through one handle moved from row to row.
+class StreamWriter
+{
+public:
+    explicit StreamWriter(sqlite3* db) : m_db(db) {}
+    ~StreamWriter() { sqlite3_blob_close(m_blob); }
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
+
+    bool write(qint64 id, const QByteArray& data)
+    {
+        if (data.isEmpty())
+            return true;
+        const int rc = m_blob ? sqlite3_blob_reopen(m_blob, id)
+                              : sqlite3_blob_open(m_db, "main", "entry", "data", id, 1, &m_blob);
+        return rc == SQLITE_OK && sqlite3_blob_bytes(m_blob) == data.size() &&
+               sqlite3_blob_write(m_blob, data.constData(), int(data.size()), 0) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_blob* m_blob = nullptr;
+};
+
 // One row per element, parents before their children (pre-order), written without recursion. A tree deeper
 // than a file may be is refused, so that no commit writes a file that could not be opened again.
 bool insertTree(sqlite3* db, const CompoundNode& root)
@@ -149,6 +174,7 @@ bool insertTree(sqlite3* db, const CompoundNode& root)
     Statement st(db, "INSERT INTO entry(id, parent, name, kind, data) VALUES(?, ?, ?, ?, ?)");
     if (!st)
         return false;
+    StreamWriter streams(db);
     struct Level
     {
         const CompoundNode* node;
@@ -169,15 +195,15 @@ bool insertTree(sqlite3* db, const CompoundNode& root)
         sqlite3_reset(st.get());
         sqlite3_bind_int64(st.get(), 1, id);
         sqlite3_bind_int64(st.get(), 2, level.id);
-        // Both values outlive the step that stores them: bound without a copy.
-        sqlite3_bind_text(st.get(), 3, name.constData(), int(name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st.get(), 3, name.constData(), int(name.size()), SQLITE_STATIC); // outlives the step
         sqlite3_bind_int(st.get(), 4, child.isStorage ? KindStorage : KindStream);
         if (child.isStorage)
             sqlite3_bind_null(st.get(), 5);
+        else if (child.data.size() > MaxStreamBytes)
+            return false; // a stream no file may hold
         else
-            sqlite3_bind_blob64(st.get(), 5, child.data.constData(), sqlite3_uint64(child.data.size()),
-                                SQLITE_STATIC);
-        if (sqlite3_step(st.get()) != SQLITE_DONE)
+            sqlite3_bind_zeroblob(st.get(), 5, int(child.data.size()));
+        if (sqlite3_step(st.get()) != SQLITE_DONE || (!child.isStorage && !streams.write(id, child.data)))
             return false;
         if (child.isStorage) {
             if (stack.size() > size_t(MaxDepth))

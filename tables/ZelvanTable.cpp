@@ -260,7 +260,7 @@ ZelvanTable* ZelvanTable::CopyRows(const QString& newTag, int startRow, int rows
 int ZelvanTable::Parse(const QString& fileName, int iPos, int hWndPB)
 {
     Q_UNUSED(hWndPB) // the progress bar of the caller's window is not driven from here
-    return parseFile(fileName, iPos, true, &NumberText::toFloat);
+    return parseFile(fileName, iPos, true, [](double v) { return NumberText::toFloat(v); });
 }
 
 void ZelvanTable::writeBody(ByteStream& out) const

@@ -23,8 +23,9 @@ const ErrorSource& errors()
     return source;
 }
 
-// A block of 32-bit little-endian words read in pieces, so that a stream shorter than its counts claim
-// never costs more memory than it holds.
+// A block of 32-bit little-endian words. A stream that knows its length is checked against it and read in
+// one piece; one that does not is read in pieces, so that a stream shorter than its counts claim never costs
+// more memory than it holds.
 template <typename T>
 bool readWords(ByteStream& in, std::vector<T>& out, qint64 count)
 {
@@ -32,11 +33,11 @@ bool readWords(ByteStream& in, std::vector<T>& out, qint64 count)
     const qint64 left = in.remaining();
     if (left >= 0 && count * qint64(sizeof(T)) > left)
         return false;
-    constexpr qint64 Piece = qint64(1) << 20;
+    const qint64 piece = left >= 0 ? std::max<qint64>(count, 1) : qint64(1) << 20;
     out.clear();
     while (qint64(out.size()) < count) {
         const size_t done = out.size();
-        const qint64 n = std::min(Piece, count - qint64(done));
+        const qint64 n = std::min(piece, count - qint64(done));
         out.resize(done + size_t(n));
         if (!in.readBytes(reinterpret_cast<char*>(out.data() + done), n * qint64(sizeof(T))))
             return false;
@@ -259,7 +260,7 @@ ZelvanTable* ZelvanTable::CopyRows(const QString& newTag, int startRow, int rows
 int ZelvanTable::Parse(const QString& fileName, int iPos, int hWndPB)
 {
     Q_UNUSED(hWndPB) // the progress bar of the caller's window is not driven from here
-    return parseFile(fileName, iPos, true, &NumberText::toFloat);
+    return parseFile(fileName, iPos, true, [](double v) { return NumberText::toFloat(v); });
 }
 
 void ZelvanTable::writeBody(ByteStream& out) const

@@ -2,7 +2,7 @@
 # Installs the Debian packages Orvalis needs to build, test and run.
 # Idempotent and quiet when everything is already present.
 #   tools/install-deps.sh          build, run and test packages
-#   tools/install-deps.sh --dev    also the reference-data and benchmark tools (Python, clang)
+#   tools/install-deps.sh --dev    also the reference-data and benchmark tools (Python, clang, valgrind)
 set -euo pipefail
 
 packages=(
@@ -13,7 +13,7 @@ packages=(
   dbus xvfb xauth fonts-dejavu-core poppler-utils
 )
 if [[ "${1:-}" == "--dev" ]]; then
-  packages+=(clang libclang-rt-14-dev python3-numpy python3-scipy python3-pandas python3-mpmath)
+  packages+=(clang libclang-rt-14-dev python3-numpy python3-scipy python3-pandas python3-mpmath valgrind)
 fi
 
 missing=()

@@ -1,7 +1,9 @@
 // Save As and reopen of a compound document holding a 262,144-row, 9-column table, through the document's own
 // container writer and reader: the body written into a new container beside the file, committed and renamed
 // into place; then the container opened, "DocumentInfo" and the body read back, with every page rebuilt.
-// Prints one JSON line: {"save_ms": ..., "open_ms": ..., "bytes": ...}.
+// Prints one JSON line: {"save_ms", "open_ms", "save_cpu_ms", "open_cpu_ms", "save_faults", "open_faults",
+// "bytes"}; the CPU times (user and system, this process) and page-fault counts tell the work apart from
+// waiting on a loaded machine.
 //
 //     bench_zdata FOLDER
 #include "AnalysisObjects.h"
@@ -22,11 +24,27 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int Rows = 262144;
 constexpr int Columns = 9;
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+long pageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
 
 ZelvanTable* makeTable()
 {
@@ -78,6 +96,8 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer timer;
         timer.start();
+        const double saveCpuStart = cpuMs();
+        const long saveFaultsStart = pageFaults();
         ZDataFile::writeAtomically(path, [&](const std::shared_ptr<CompoundFile>& container) {
             auto body = container->root().createStream(QStringLiteral("ThisDocument"));
             auto info = container->root().createStream(QStringLiteral("DocumentInfo"));
@@ -88,8 +108,12 @@ int main(int argc, char** argv)
                 throw AutomationError(QStringLiteral("not written"), QStringLiteral("bench"));
         });
         const double saveMs = double(timer.nsecsElapsed()) / 1e6;
+        const double saveCpuMs = cpuMs() - saveCpuStart;
+        const long saveFaults = pageFaults() - saveFaultsStart;
 
         timer.restart();
+        const double openCpuStart = cpuMs();
+        const long openFaultsStart = pageFaults();
         std::shared_ptr<CompoundFile> file = ZDataFile::open(path);
         auto info = file->root().openStream(QStringLiteral("DocumentInfo"));
         auto body = file->root().openStream(QStringLiteral("ThisDocument"));
@@ -104,11 +128,15 @@ int main(int argc, char** argv)
         DocumentBody::restorePageObjects(body->values(), read, reader);
         auto* table = qobject_cast<ZelvanTable*>(blocks.objects->ItemObject(QStringLiteral("/data/Bench.DTA!CURVE")));
         const double openMs = double(timer.nsecsElapsed()) / 1e6;
+        const double openCpuMs = cpuMs() - openCpuStart;
+        const long openFaults = pageFaults() - openFaultsStart;
         if (!table || table->Rows() != Rows || table->Columns() != Columns) {
             std::fprintf(stderr, "the table did not read back\n");
             return 1;
         }
-        std::printf("{\"save_ms\": %.2f, \"open_ms\": %.2f, \"bytes\": %lld}\n", saveMs, openMs,
+        std::printf("{\"save_ms\": %.2f, \"open_ms\": %.2f, \"save_cpu_ms\": %.2f, \"open_cpu_ms\": %.2f, "
+                    "\"save_faults\": %ld, \"open_faults\": %ld, \"bytes\": %lld}\n",
+                    saveMs, openMs, saveCpuMs, openCpuMs, saveFaults, openFaults,
                     static_cast<long long>(QFileInfo(path).size()));
     } catch (const AutomationError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));

@@ -29,6 +29,13 @@ constexpr int MaxStreamBytes = 512 * 1024 * 1024; // one stream (also SQLite's l
 constexpr qint64 MaxTotalBytes = qint64(1) << 31; // all streams together
 constexpr int MaxNameBytes = 1024;
 
+// Page sizes of a new file: SQLite's default for small trees, its largest for trees holding large streams, so
+// that a stream of megabytes is written and read in 16 times fewer pieces. Files keep the size they were made
+// with; any size SQLite allows opens.
+constexpr int SmallPageSize = 4096;
+constexpr int LargePageSize = 65536;
+constexpr qint64 LargeTreeBytes = qint64(1) << 20;
+
 [[noreturn]] void fail(qint32 number, const QString& description)
 {
     throw AutomationError(description, Source, number);
@@ -135,6 +142,31 @@ void configureUntrusted(sqlite3* db)
     exec(db, "PRAGMA cell_size_check = ON");
 }
 
+// Writes a stream's bytes into the room its row holds for them, straight into the file's pages (SQLite builds
+// no record holding a copy of them first), through one handle moved from row to row.
+class StreamWriter
+{
+public:
+    explicit StreamWriter(sqlite3* db) : m_db(db) {}
+    ~StreamWriter() { sqlite3_blob_close(m_blob); }
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
+
+    bool write(qint64 id, const QByteArray& data)
+    {
+        if (data.isEmpty())
+            return true;
+        const int rc = m_blob ? sqlite3_blob_reopen(m_blob, id)
+                              : sqlite3_blob_open(m_db, "main", "entry", "data", id, 1, &m_blob);
+        return rc == SQLITE_OK && sqlite3_blob_bytes(m_blob) == data.size() &&
+               sqlite3_blob_write(m_blob, data.constData(), int(data.size()), 0) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_blob* m_blob = nullptr;
+};
+
 // One row per element, parents before their children (pre-order), written without recursion. A tree deeper
 // than a file may be is refused, so that no commit writes a file that could not be opened again.
 bool insertTree(sqlite3* db, const CompoundNode& root)
@@ -142,6 +174,7 @@ bool insertTree(sqlite3* db, const CompoundNode& root)
     Statement st(db, "INSERT INTO entry(id, parent, name, kind, data) VALUES(?, ?, ?, ?, ?)");
     if (!st)
         return false;
+    StreamWriter streams(db);
     struct Level
     {
         const CompoundNode* node;
@@ -162,14 +195,15 @@ bool insertTree(sqlite3* db, const CompoundNode& root)
         sqlite3_reset(st.get());
         sqlite3_bind_int64(st.get(), 1, id);
         sqlite3_bind_int64(st.get(), 2, level.id);
-        sqlite3_bind_text(st.get(), 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.get(), 3, name.constData(), int(name.size()), SQLITE_STATIC); // outlives the step
         sqlite3_bind_int(st.get(), 4, child.isStorage ? KindStorage : KindStream);
         if (child.isStorage)
             sqlite3_bind_null(st.get(), 5);
+        else if (child.data.size() > MaxStreamBytes)
+            return false; // a stream no file may hold
         else
-            sqlite3_bind_blob64(st.get(), 5, child.data.constData(), sqlite3_uint64(child.data.size()),
-                                SQLITE_TRANSIENT);
-        if (sqlite3_step(st.get()) != SQLITE_DONE)
+            sqlite3_bind_zeroblob(st.get(), 5, int(child.data.size()));
+        if (sqlite3_step(st.get()) != SQLITE_DONE || (!child.isStorage && !streams.write(id, child.data)))
             return false;
         if (child.isStorage) {
             if (stack.size() > size_t(MaxDepth))
@@ -188,6 +222,65 @@ bool writeContent(sqlite3* db, const CompoundNode& root, qint64 generation)
     sqlite3_bind_int64(gen.get(), 1, generation);
     return sqlite3_step(gen.get()) == SQLITE_DONE;
 }
+
+qint64 streamBytesOf(const CompoundNode& root)
+{
+    qint64 total = 0;
+    std::vector<const CompoundNode*> pending{&root};
+    while (!pending.empty()) {
+        const CompoundNode* node = pending.back();
+        pending.pop_back();
+        total += node->data.size();
+        for (const auto& child : node->children())
+            pending.push_back(child.get());
+    }
+    return total;
+}
+
+// Reads the streams' bytes as the file holds them. A blob is read straight into the stream's buffer (SQLite
+// assembles no copy of it first) through one handle moved from row to row; any other value (NULL, or a text a
+// damaged file may hold) through one query.
+class StreamReader
+{
+public:
+    explicit StreamReader(sqlite3* db) : m_db(db), m_query(db, "SELECT data FROM entry WHERE id = ?") {}
+    ~StreamReader() { sqlite3_blob_close(m_blob); }
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
+
+    bool read(qint64 id, bool isBlob, QByteArray& data) { return isBlob ? readBlob(id, data) : readValue(id, data); }
+
+private:
+    bool readBlob(qint64 id, QByteArray& data)
+    {
+        const int rc = m_blob ? sqlite3_blob_reopen(m_blob, id)
+                              : sqlite3_blob_open(m_db, "main", "entry", "data", id, 0, &m_blob);
+        if (rc != SQLITE_OK)
+            return false;
+        const int size = sqlite3_blob_bytes(m_blob);
+        if (size < 0 || size > MaxStreamBytes)
+            return false;
+        data = QByteArray(size, Qt::Uninitialized);
+        return size == 0 || sqlite3_blob_read(m_blob, data.data(), size, 0) == SQLITE_OK;
+    }
+
+    bool readValue(qint64 id, QByteArray& data)
+    {
+        if (!m_query)
+            return false;
+        sqlite3_reset(m_query.get());
+        sqlite3_bind_int64(m_query.get(), 1, id);
+        if (sqlite3_step(m_query.get()) != SQLITE_ROW)
+            return false;
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_query.get(), 0));
+        data = QByteArray(bytes, sqlite3_column_bytes(m_query.get(), 0));
+        return true;
+    }
+
+    sqlite3* m_db;
+    Statement m_query;
+    sqlite3_blob* m_blob = nullptr;
+};
 
 QString tempPathOf(const QString& path)
 {
@@ -381,7 +474,8 @@ void CompoundFile::load()
         if (sqlite3_column_int64(sizes.get(), 2) > MaxNameBytes)
             corrupt(QStringLiteral("an element name is longer than %1 characters").arg(MaxNameBytes));
     }
-    Statement st(m_db, "SELECT id, parent, name, kind, data FROM entry ORDER BY id");
+    // The streams' bytes are not part of the rows: each is read on its own, straight into its buffer.
+    Statement st(m_db, "SELECT id, parent, name, kind, typeof(data) = 'blob' FROM entry ORDER BY id");
     if (!st)
         corrupt(QStringLiteral("its tables cannot be read"));
     struct Placed
@@ -391,29 +485,30 @@ void CompoundFile::load()
     };
     QHash<qint64, Placed> nodes{{0, {m_root, 0}}};
     int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        const qint64 id = sqlite3_column_int64(st.get(), 0);
-        const Placed parent = nodes.value(sqlite3_column_int64(st.get(), 1));
-        const int kind = sqlite3_column_int(st.get(), 3);
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2));
-        const QString name = QString::fromUtf8(text, sqlite3_column_bytes(st.get(), 2));
-        if (id <= 0 || nodes.contains(id) || !parent.node || !parent.node->isStorage ||
-            (kind != KindStorage && kind != KindStream) || name.isEmpty() || parent.node->child(name))
-            corrupt(QStringLiteral("element %1 is malformed").arg(id));
-        if (kind == KindStorage && parent.depth >= MaxDepth)
-            corrupt(QStringLiteral("its storages are nested more than %1 deep").arg(MaxDepth));
-        auto node = std::make_shared<CompoundNode>();
-        node->name = name;
-        node->isStorage = kind == KindStorage;
-        if (!node->isStorage) {
-            const auto* blob = static_cast<const char*>(sqlite3_column_blob(st.get(), 4));
-            node->data = QByteArray(blob, sqlite3_column_bytes(st.get(), 4));
+    {
+        StreamReader streams(m_db); // closed before the transaction ends
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(st.get(), 0);
+            const Placed parent = nodes.value(sqlite3_column_int64(st.get(), 1));
+            const int kind = sqlite3_column_int(st.get(), 3);
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2));
+            const QString name = QString::fromUtf8(text, sqlite3_column_bytes(st.get(), 2));
+            if (id <= 0 || nodes.contains(id) || !parent.node || !parent.node->isStorage ||
+                (kind != KindStorage && kind != KindStream) || name.isEmpty() || parent.node->child(name))
+                corrupt(QStringLiteral("element %1 is malformed").arg(id));
+            if (kind == KindStorage && parent.depth >= MaxDepth)
+                corrupt(QStringLiteral("its storages are nested more than %1 deep").arg(MaxDepth));
+            auto node = std::make_shared<CompoundNode>();
+            node->name = name;
+            node->isStorage = kind == KindStorage;
+            if (!node->isStorage && !streams.read(id, sqlite3_column_int(st.get(), 4) != 0, node->data))
+                corrupt(QStringLiteral("element %1 cannot be read").arg(id));
+            parent.node->addChild(node);
+            if (node->isStorage)
+                nodes.insert(id, {node, parent.depth + 1});
+            else
+                nodes.insert(id, {nullptr, 0}); // known, but no parent of anything
         }
-        parent.node->addChild(node);
-        if (node->isStorage)
-            nodes.insert(id, {node, parent.depth + 1});
-        else
-            nodes.insert(id, {nullptr, 0}); // known, but no parent of anything
     }
     if (rc != SQLITE_DONE)
         corrupt(sqliteMessage(m_db));
@@ -476,12 +571,22 @@ void CompoundFile::replaceFile(bool force)
         abandon(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written.").arg(m_path));
     QFile::remove(temp + QStringLiteral("-journal"));
 
+    // The new file needs no journal: until the rename below it is nobody's file, and a commit cut off leaves
+    // only a stray that the next handle removes. So SQLite writes it without a journal or syncs of its own,
+    // and the finished file is flushed to disk once before it takes the old one's place.
+    const int pageSize = streamBytesOf(*m_root) >= LargeTreeBytes ? LargePageSize : SmallPageSize;
+    const QByteArray pagePragma = "PRAGMA page_size = " + QByteArray::number(pageSize);
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(tempName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    ok = ok && exec(db, "PRAGMA synchronous = FULL") && createSchema(db) && exec(db, "BEGIN IMMEDIATE") &&
+    ok = ok && exec(db, pagePragma.constData()) && exec(db, "PRAGMA journal_mode = OFF") &&
+         exec(db, "PRAGMA synchronous = OFF") && exec(db, "BEGIN IMMEDIATE") && createSchema(db) &&
          writeContent(db, *m_root, m_generation + 1) && exec(db, "COMMIT");
-    const QString why = sqliteMessage(db);
+    QString why = sqliteMessage(db);
     sqlite3_close(db);
+    if (ok && ::fsync(tempFd) != 0) {
+        ok = false;
+        why = QString::fromLocal8Bit(strerror(errno));
+    }
     if (!ok)
         abandon(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, why));
 

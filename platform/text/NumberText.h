@@ -1,6 +1,9 @@
 #pragma once
 #include "DecimalNumber.h"
 
+#include <cmath>
+#include <limits>
+
 // Numbers at the start of a field of a data file, read without any process-wide locale.
 namespace NumberText {
 
@@ -16,7 +19,19 @@ inline double leadingNumber(const char* begin, const char* end, char decimalPoin
     return DecimalNumber::read(begin, end, decimalPoint);
 }
 
-// The nearest 32-bit float; ±infinity beyond its range, NaN stays NaN.
-float toFloat(double value);
+// The nearest 32-bit float; ±infinity beyond its range, NaN stays NaN. Inline: it runs once per table cell.
+inline float toFloat(double value)
+{
+    constexpr double Max = std::numeric_limits<float>::max();
+    // Halfway between the largest float and the next power of two rounds to infinity (ties to even).
+    constexpr double Overflow = Max + 0x1p103;
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    const double magnitude = std::fabs(value);
+    if (magnitude >= Overflow)
+        return value < 0 ? -Infinity : Infinity;
+    if (magnitude > Max)
+        return value < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+    return static_cast<float>(value);
+}
 
 } // namespace NumberText

@@ -325,6 +325,81 @@ TEST_F(CompoundFileTest, ManyElementsCommitAndOpenInLinearTime)
     EXPECT_TRUE(s.hasStream(QStringLiteral("OBJECT99999")));
 }
 
+int pageSizeOf(const QString& path)
+{
+    sqlite3* db = nullptr;
+    int size = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        size = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return size;
+}
+
+// A tree holding megabytes is written with large pages, a small one with small pages; both read back byte
+// for byte.
+TEST_F(CompoundFileTest, LargeStreamsGetLargePagesAndReadBackExactly)
+{
+    QByteArray large(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7919) >> 3);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int pageSize;
+    } cases[] = {{"small.ZData", QByteArray("abc"), 4096}, {"large.ZData", large, 65536}};
+    for (const auto& c : cases) {
+        const QString p = path(QString::fromLatin1(c.name));
+        {
+            auto file = CompoundFile::create(p);
+            auto stream = file->root().createStorage(QStringLiteral("Objects")).createStream(QStringLiteral("Data"));
+            ASSERT_EQ(stream->write(c.bytes), c.bytes.size());
+            file->root().createStream(QStringLiteral("Empty"));
+            file->commit();
+        }
+        EXPECT_EQ(pageSizeOf(p), c.pageSize) << c.name;
+        auto back = CompoundFile::open(p, Access::ReadOnly);
+        EXPECT_EQ(back->root().openStorage(QStringLiteral("Objects")).openStream(QStringLiteral("Data"))->readAll(),
+                  c.bytes) << c.name;
+        EXPECT_EQ(back->root().openStream(QStringLiteral("Empty"))->size(), 0) << c.name;
+    }
+}
+
+// Files made before large pages (SQLite's default page size) and values of every type a stream's row may
+// hold read back as they were stored.
+TEST_F(CompoundFileTest, StreamsOfEveryPageSizeAndValueTypeReadBack)
+{
+    const struct
+    {
+        const char* label;
+        int pageSize;
+        const char* value;
+        QByteArray expected;
+    } cases[] = {
+        {"small blob", 4096, "x'00ff10'", QByteArray("\x00\xff\x10", 3)},
+        {"overflowing blob, small pages", 4096, "zeroblob(300000)", QByteArray(300000, '\0')},
+        {"overflowing blob, large pages", 65536, "zeroblob(300000)", QByteArray(300000, '\0')},
+        {"text", 4096, "'abc'", QByteArray("abc")},
+        {"null", 4096, "NULL", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        const std::string sql = std::string(InfoTable) + EntryTable + "INSERT INTO entry VALUES(1, 0, 's', 2, " +
+                                c.value + "); PRAGMA page_size = " + std::to_string(c.pageSize) + "; VACUUM;";
+        const QString p = craftedFile(path(), sql.c_str());
+        ASSERT_EQ(pageSizeOf(p), c.pageSize) << c.label;
+        for (const Access access : {Access::ReadOnly, Access::Shared}) {
+            auto file = CompoundFile::open(p, access);
+            EXPECT_EQ(file->root().openStream(QStringLiteral("s"))->readAll(), c.expected) << c.label;
+            if (access == Access::Shared) {
+                EXPECT_NO_THROW(file->commit()) << c.label; // the read left no transaction open
+            }
+        }
+    }
+}
+
 // Two handles that create the same new file: the second neither replaces the file the first has committed
 // (and holds exclusively) nor wins silently.
 TEST_F(CompoundFileTest, ASecondCreatorDoesNotReplaceTheFirstCreatorsFile)

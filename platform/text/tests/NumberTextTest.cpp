@@ -1,6 +1,11 @@
 #include "NumberText.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <charconv>
 #include <cstdio>
 #include <random>
@@ -69,6 +74,31 @@ TEST(NumberText, AgreesWithTheLibraryConversion)
         double expected = 0;
         std::from_chars(digits, digits + std::strlen(digits), expected);
         EXPECT_EQ(NumberText::leadingNumber(digits, digits + std::strlen(digits), '.'), expected) << digits;
+    }
+}
+
+// Around the bounds of the exact quick road (at most 19 digits, a mantissa up to 2^53, a power of ten within
+// ±22) and far beyond it, the value is bit for bit what strtod gives in the C locale, with "." or the user's
+// separator.
+TEST(NumberText, QuickRoadBoundsAgreeWithStrtod)
+{
+    const char* const texts[] = {
+        "9007199254740991", "9007199254740992", "9007199254740993", "9007199254740994", "9007199254740995",
+        "9007199254740993e1", "9007199254740991e22", "9007199254740993e22", "9007199254740991e-22",
+        "1e22", "1e23", "1e-22", "1e-23", "123456789e15", "0.1", "0.3", "-0.7", "2.675", "1.0000000000000002",
+        "1234567890123456789", "9999999999999999999", "12345678901234567891", "18446744073709551615",
+        "18446744073709551616", "123456789012345678.9", "1234567890123456789.1", "0.000000000000000000001",
+        "0.0000000000000000000001234", "4.9406564584124654e-324", "2.4703282292062327e-324",
+        "2.4703282292062328e-324", "2.2250738585072011e-308", "2.2250738585072014e-308",
+        "1.7976931348623157e308", "1.7976931348623159e308", "3.0e-5x", "-1.25E+3;", "-0", "0e400",
+    };
+    for (const char* text : texts) {
+        const double expected = std::strtod(text, nullptr);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parse(text)), std::bit_cast<std::uint64_t>(expected)) << text;
+        std::string comma(text);
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parse(comma.c_str(), ',')), std::bit_cast<std::uint64_t>(expected))
+            << comma;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ZelvanFits.h"
 
+#include "TraceGroup.h"
 #include "TraceMarkers.h"
 #include "ZelvanFit.h"
 #include "ZelvanTrace.h"
@@ -66,23 +67,13 @@ void ZelvanFits::Remove(const QVariant& vKey)
     m_items.removeAt(index);
     if (!m_traces)
         return;
-    int a = 0;
-    for (int i = 0; i < m_traces->Count(); ++i) {
-        if (carriesFit(m_traces->at(i)) && ++a == index + 1) {
-            m_traces->removeAt(i);
-            break;
-        }
-    }
-    int b = 1;
-    for (ZelvanTrace* trace : m_traces->list()) {
-        if (!isPartialFit(trace))
-            continue;
+    TraceGroup::removeAt(*m_traces, index, carriesFit);
+    TraceGroup::renumber(*m_traces, isPartialFit, [](ZelvanTrace* trace, int n) {
         if (trace->LegendText().startsWith(QLatin1String("Fit "))) {
-            trace->setLegendText(QStringLiteral("Fit ") + QString::number(b));
-            trace->setLegendTextY2(QStringLiteral("Y2 - Fit ") + QString::number(b));
+            trace->setLegendText(QStringLiteral("Fit ") + QString::number(n));
+            trace->setLegendTextY2(QStringLiteral("Y2 - Fit ") + QString::number(n));
         }
-        ++b;
-    }
+    });
 }
 
 void ZelvanFits::Clear()
@@ -90,7 +81,5 @@ void ZelvanFits::Clear()
     m_items.clear();
     if (!m_traces)
         return;
-    for (int i = m_traces->Count() - 1; i >= 0; --i)
-        if (carriesFit(m_traces->at(i)))
-            m_traces->removeAt(i);
+    TraceGroup::clear(*m_traces, carriesFit);
 }

@@ -1,5 +1,6 @@
 #include "ZelvanLines.h"
 
+#include "TraceGroup.h"
 #include "TraceMarkers.h"
 #include "ZelvanLine.h"
 #include "ZelvanTrace.h"
@@ -55,21 +56,11 @@ void ZelvanLines::Remove(const QVariant& vKey)
     m_items.removeAt(index);
     if (!m_traces)
         return;
-    int n = 0;
-    for (int i = 0; i < m_traces->Count(); ++i) {
-        if (isLineTrace(m_traces->at(i)) && ++n == index + 1) {
-            m_traces->removeAt(i);
-            break;
-        }
-    }
-    int b = 1;
-    for (ZelvanTrace* trace : m_traces->list()) {
-        if (!isLineTrace(trace))
-            continue;
+    TraceGroup::removeAt(*m_traces, index, isLineTrace);
+    TraceGroup::renumber(*m_traces, isLineTrace, [](ZelvanTrace* trace, int n) {
         if (trace->LegendText().startsWith(QLatin1String("Line ")))
-            trace->setLegendText(lineLegend(b));
-        ++b;
-    }
+            trace->setLegendText(lineLegend(n));
+    });
 }
 
 void ZelvanLines::Clear()
@@ -77,7 +68,5 @@ void ZelvanLines::Clear()
     m_items.clear();
     if (!m_traces)
         return;
-    for (int i = m_traces->Count() - 1; i >= 0; --i)
-        if (isLineTrace(m_traces->at(i)))
-            m_traces->removeAt(i);
+    TraceGroup::clear(*m_traces, isLineTrace);
 }

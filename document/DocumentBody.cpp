@@ -5,6 +5,7 @@
 #include "DocumentHost.h"
 #include "DocumentStream.h"
 #include "MemberCall.h"
+#include "PageObjectCall.h"
 #include "ZelvanFiles.h"
 #include "ZelvanObject.h"
 #include "ZelvanObjectSaver.h"
@@ -18,18 +19,9 @@
 
 namespace {
 
-QVariant objectValue(QObject* object) { return QVariant::fromValue(object); }
-
-// A page-object call by name: a missing member or a failure is skipped; true when it ran.
-bool tryCall(QObject* object, const char* member, const QVariantList& args = {})
-{
-    return object && MemberCall::call(object, QString::fromLatin1(member), args).ok();
-}
-
-bool tryPut(QObject* object, const char* member, const QVariant& value)
-{
-    return object && MemberCall::put(object, QString::fromLatin1(member), value).ok();
-}
+using PageObjectCall::objectValue;
+using PageObjectCall::tryCall;
+using PageObjectCall::tryPut;
 
 // The record of the control that shows an entry: empty when it has none or it keeps no state.
 QByteArray controlRecord(QObject* control)

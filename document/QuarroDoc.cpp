@@ -424,6 +424,11 @@ bool QuarroDoc::InternalRawNew(const QString& path, const QString& newName)
     }
     m_menu->HideBand();
     m_script->Run(m_document);
+    return showOpenedDataFile();
+}
+
+bool QuarroDoc::showOpenedDataFile()
+{
     m_dirty = false;
     if (m_project)
         m_project->setChanged(false);

@@ -175,6 +175,9 @@ private:
     // the user and unloads. False then.
     bool hasObjectDatabase();
     bool ScanDataFile(const QString& path);
+    // A data file read and its analysis script run: the window shows it unchanged, on its first tab, with the
+    // menu band back and the status "Ready". True.
+    bool showOpenedDataFile();
     // The version-3 branches of the open and the overlay of a text data file.
     bool openVersion3(const QString& path, bool isDisplayErrors);
     bool overlayVersion3(const QString& path, bool showErrors);

@@ -185,13 +185,5 @@ bool QuarroDoc::InternalRawNewVersion3(const QString& FileName, const QString& N
     m_menu->HideBand();
     if (m_script)
         m_script->Run(m_document);
-    m_dirty = false;
-    if (m_project)
-        m_project->setChanged(false);
-    selectTab(1);
-    m_surface->setVisible(true);
-    m_menu->ShowBand();
-    relayout();
-    m_frame.SetStatus(false, QStringLiteral("Ready"));
-    return true;
+    return showOpenedDataFile();
 }

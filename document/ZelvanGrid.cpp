@@ -9,6 +9,7 @@
 #include "OptionsGrid.h"
 #include "PageQuadrant.h"
 #include "PropertyBag.h"
+#include "SelectionText.h"
 #include "ZelvanTable.h"
 
 #include <QApplication>
@@ -125,18 +126,7 @@ void GridControl::updateHeaderLook()
 
 QString GridControl::selectionText() const
 {
-    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
-    if (ranges.isEmpty())
-        return QString();
-    const QTableWidgetSelectionRange& range = ranges.first();
-    QStringList lines;
-    for (int r = range.topRow(); r <= range.bottomRow(); ++r) {
-        QStringList cells;
-        for (int c = range.leftColumn(); c <= range.rightColumn(); ++c)
-            cells << text(r, c);
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    return lines.join(QStringLiteral("\r\n"));
+    return ::selectionText(selectedRanges(), [this](int r, int c) { return text(r, c); });
 }
 
 void GridControl::pasteText(const QString& value)

@@ -5,6 +5,7 @@
 #include "AutomationError.h"
 #include "DocumentHost.h"
 #include "MemberCall.h"
+#include "PageObjectCall.h"
 #include "ZelvanObject.h"
 #include "ZelvanObjects.h"
 
@@ -14,18 +15,9 @@
 
 namespace {
 
-QVariant objectValue(QObject* object) { return QVariant::fromValue(object); }
-
-// A page-object call: a missing member or a failure is skipped; true when it ran.
-bool tryCall(QObject* object, const char* member, const QVariantList& args = {})
-{
-    return object && MemberCall::call(object, QString::fromLatin1(member), args).ok();
-}
-
-bool tryPut(QObject* object, const char* member, const QVariant& value)
-{
-    return object && MemberCall::put(object, QString::fromLatin1(member), value).ok();
-}
+using PageObjectCall::objectValue;
+using PageObjectCall::tryCall;
+using PageObjectCall::tryPut;
 
 // The object's own geometry (Top, Left, Height, Width in that order), as far as it answers them.
 void putGeometry(QObject* object, const QuadrantRect& rect)

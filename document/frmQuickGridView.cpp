@@ -3,6 +3,7 @@
 #include "MemberCall.h"
 #include "OptionsGrid.h"
 #include "PageQuadrant.h"
+#include "SelectionText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -86,18 +87,9 @@ void frmQuickGridView::SetupQuickViewGrid(QObject* grid)
 
 QString frmQuickGridView::selectionText() const
 {
-    const QList<QTableWidgetSelectionRange> ranges = QuickGrid->selectedRanges();
-    if (ranges.isEmpty())
-        return QString();
-    const QTableWidgetSelectionRange& range = ranges.first();
-    QStringList lines;
-    for (int r = range.topRow(); r <= range.bottomRow(); ++r) {
-        QStringList cells;
-        for (int c = range.leftColumn(); c <= range.rightColumn(); ++c)
-            cells << (QuickGrid->item(r, c) ? QuickGrid->item(r, c)->text() : QString());
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    return lines.join(QStringLiteral("\r\n"));
+    return ::selectionText(QuickGrid->selectedRanges(), [this](int r, int c) {
+        return QuickGrid->item(r, c) ? QuickGrid->item(r, c)->text() : QString();
+    });
 }
 
 bool frmQuickGridView::eventFilter(QObject* watched, QEvent* event)

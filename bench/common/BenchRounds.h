@@ -59,6 +59,25 @@ inline Measure runOnce(const Work& work)
     return {std::chrono::duration<double, std::milli>(end - start).count(), std::max(0L, statusKb("VmHWM") - before)};
 }
 
+// The arguments with a "--data-file=<path>" option taken out: its path (empty when none is given) and the rest.
+struct DataFileArguments
+{
+    std::string dataFile;
+    std::vector<char*> rest;
+};
+
+inline DataFileArguments takeDataFile(int argc, char** argv)
+{
+    DataFileArguments a;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--data-file=", 12) == 0)
+            a.dataFile = argv[i] + 12;
+        else
+            a.rest.push_back(argv[i]);
+    }
+    return a;
+}
+
 class Program
 {
 public:

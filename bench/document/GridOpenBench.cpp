@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -131,14 +130,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    dataFile = QDir::temp().filePath(QStringLiteral("orvalis-bench-grid.dta"));
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--data-file=", 12) == 0)
-            dataFile = QString::fromLocal8Bit(argv[i] + 12);
-        else
-            rest.push_back(argv[i]);
-    }
+    BenchRounds::DataFileArguments args = BenchRounds::takeDataFile(argc, argv);
+    dataFile = args.dataFile.empty() ? QDir::temp().filePath(QStringLiteral("orvalis-bench-grid.dta"))
+                                     : QString::fromLocal8Bit(args.dataFile.c_str());
     if (!writeDataFile(dataFile)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(dataFile));
         return 1;
@@ -149,5 +143,5 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     BenchRounds::Program program({{"OpenWithGrid", [] { return BenchRounds::Work(openWithGrid); }},
                                   {"OpenWithoutGrid", [] { return BenchRounds::Work(openWithoutGrid); }}});
-    return program.main(int(rest.size()), rest.data());
+    return program.main(int(args.rest.size()), args.rest.data());
 }

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <cstdio>
 #include <stdexcept>
-#include <cstring>
 #include <cmath>
 #include <random>
 
@@ -64,18 +63,13 @@ void parse()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    dataFile = QDir::temp().filePath(QStringLiteral("orvalis-bench-table.dta"));
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--data-file=", 12) == 0)
-            dataFile = QString::fromLocal8Bit(argv[i] + 12);
-        else
-            rest.push_back(argv[i]);
-    }
+    BenchRounds::DataFileArguments args = BenchRounds::takeDataFile(argc, argv);
+    dataFile = args.dataFile.empty() ? QDir::temp().filePath(QStringLiteral("orvalis-bench-table.dta"))
+                                     : QString::fromLocal8Bit(args.dataFile.c_str());
     if (!writeDataFile(dataFile)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(dataFile));
         return 1;
     }
     BenchRounds::Program program({{"Parse", [] { return BenchRounds::Work(parse); }}});
-    return program.main(int(rest.size()), rest.data());
+    return program.main(int(args.rest.size()), args.rest.data());
 }

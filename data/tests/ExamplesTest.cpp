@@ -39,22 +39,14 @@ protected:
         registerAnalysisClasses();
         registerCircuitFitClasses();
         registerChartClasses(); // the shipped script places charts
-        const QString stage = QStringLiteral(ORVALIS_STAGE_DIR);
         QDir().mkpath(appData + QStringLiteral("/Models"));
-        for (const char* file : {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
-                                 "Databases/CustomAnalysisScripts.mdb", "Databases/ZelvanVersion3Tags.mdb",
-                                 "Scripts/Polarization.ZScript", "Models/RandlesCpeWarburg.MDL",
-                                 "Models/SimpleRC.MDL"}) {
-            const QString target = appData + QLatin1Char('/') + QString::fromLatin1(file);
-            QFile::remove(target);
-            ASSERT_TRUE(QFile::copy(stage + QLatin1Char('/') + QString::fromLatin1(file), target)) << file;
-        }
-        instance = std::make_unique<SingleInstance>(AppShell::instanceName());
-        shell = std::make_unique<AppShell>();
-        shell->setUseSessionBus(false);
-        shell->setSingleInstance(instance.get());
-        shell->setDocumentFactory([this](MainFrame& f) -> DocumentWindow* { return new QuarroDoc(f, *shell); });
-        ASSERT_TRUE(shell->startUp({}));
+        ASSERT_NO_FATAL_FAILURE(stageFiles(QStringLiteral(ORVALIS_STAGE_DIR),
+                                           {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
+                                            "Databases/CustomAnalysisScripts.mdb", "Databases/ZelvanVersion3Tags.mdb",
+                                            "Scripts/Polarization.ZScript", "Models/RandlesCpeWarburg.MDL",
+                                            "Models/SimpleRC.MDL"}));
+        ASSERT_TRUE(
+            startWithDocuments([this](MainFrame& f) -> DocumentWindow* { return new QuarroDoc(f, *shell); }));
     }
 
     static QString example(const QString& name)

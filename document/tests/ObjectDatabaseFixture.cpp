@@ -1,12 +1,10 @@
 #include "ObjectDatabaseFixture.h"
 
+#include "SqlText.h"
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <stdexcept>
 
 ObjectDatabaseFixture::ObjectDatabaseFixture(const QString& connection) : m_connection(connection)
@@ -18,15 +16,7 @@ ObjectDatabaseFixture::ObjectDatabaseFixture(const QString& connection) : m_conn
     QFile sql(TestSupport::sourcePath(QStringLiteral("data/databases/ZelvanObjects.sql")));
     if (!sql.open(QIODevice::ReadOnly))
         throw std::runtime_error("no object database SQL");
-    QString text = QString::fromUtf8(sql.readAll());
-    text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-    for (const QString& statement : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (statement.trimmed().isEmpty())
-            continue;
-        QSqlQuery query(db);
-        if (!query.exec(statement))
-            throw std::runtime_error(query.lastError().text().toStdString());
-    }
+    runSqlText(db, QString::fromUtf8(sql.readAll()));
 }
 
 ObjectDatabaseFixture::~ObjectDatabaseFixture()

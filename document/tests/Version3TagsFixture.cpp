@@ -1,12 +1,10 @@
 #include "Version3TagsFixture.h"
 
+#include "SqlText.h"
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <stdexcept>
 
 namespace {
@@ -33,18 +31,6 @@ INSERT INTO tblObjectTags (TagID, ObjectTag, ObjectType, Descriptor, SubDescript
   (102, 'V3THIRD', 'TAG', NULL, NULL, NULL, 'POTENTIODYNAMIC', 0);
 )SQL";
 
-void run(QSqlDatabase& db, QString text)
-{
-    text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-    for (const QString& statement : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (statement.trimmed().isEmpty())
-            continue;
-        QSqlQuery query(db);
-        if (!query.exec(statement))
-            throw std::runtime_error(query.lastError().text().toStdString());
-    }
-}
-
 } // namespace
 
 void buildVersion3TagDatabase(const QString& path)
@@ -59,8 +45,8 @@ void buildVersion3TagDatabase(const QString& path)
         QFile sql(TestSupport::sourcePath(QStringLiteral("data/databases/ZelvanVersion3Tags.sql")));
         if (!sql.open(QIODevice::ReadOnly))
             throw std::runtime_error("no tag database SQL");
-        run(db, QString::fromUtf8(sql.readAll()));
-        run(db, QString::fromLatin1(TestRows));
+        runSqlText(db, QString::fromUtf8(sql.readAll()));
+        runSqlText(db, QString::fromLatin1(TestRows));
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

@@ -22,13 +22,9 @@ protected:
 #ifdef ORVALIS_CHART_MODEL
         registerChartClasses(); // the shipped script places charts
 #endif
-        const QString stage = QStringLiteral(ORVALIS_TEST_STAGE_DIR);
-        for (const char* file : {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
-                                 "Databases/CustomAnalysisScripts.mdb", "Scripts/Polarization.ZScript"}) {
-            const QString target = appData + QLatin1Char('/') + QString::fromLatin1(file);
-            QFile::remove(target);
-            ASSERT_TRUE(QFile::copy(stage + QLatin1Char('/') + QString::fromLatin1(file), target)) << file;
-        }
+        ASSERT_NO_FATAL_FAILURE(stageFiles(QStringLiteral(ORVALIS_TEST_STAGE_DIR),
+                                           {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
+                                            "Databases/CustomAnalysisScripts.mdb", "Scripts/Polarization.ZScript"}));
         example = documents + QStringLiteral("/Polarization.DTA");
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_TEST_EXAMPLE), example));
     }
@@ -36,17 +32,14 @@ protected:
     // Starts the program, whose documents are windows of this library, with that command line.
     bool startWithDocuments(const QString& commandLine = {})
     {
-        instance = std::make_unique<SingleInstance>(AppShell::instanceName());
-        shell = std::make_unique<AppShell>();
-        shell->setUseSessionBus(false);
-        shell->setSingleInstance(instance.get());
-        shell->setDocumentFactory([this](MainFrame& f) -> DocumentWindow* {
-            auto* doc = new QuarroDoc(f, *shell);
-            if (onCreate)
-                onCreate(doc);
-            return doc;
-        });
-        return shell->startUp(commandLine);
+        return AppTest::startWithDocuments(
+            [this](MainFrame& f) -> DocumentWindow* {
+                auto* doc = new QuarroDoc(f, *shell);
+                if (onCreate)
+                    onCreate(doc);
+                return doc;
+            },
+            commandLine);
     }
 
     QuarroDoc* open(const QString& path)

@@ -30,24 +30,16 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        const QString stage = QStringLiteral(ORVALIS_TEST_STAGE_DIR);
-        for (const char* file : {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
-                                 "Databases/CustomAnalysisScripts.mdb", "Scripts/Polarization.ZScript"}) {
-            const QString target = appData + QLatin1Char('/') + QString::fromLatin1(file);
-            QFile::remove(target);
-            ASSERT_TRUE(QFile::copy(stage + QLatin1Char('/') + QString::fromLatin1(file), target)) << file;
-        }
+        ASSERT_NO_FATAL_FAILURE(stageFiles(QStringLiteral(ORVALIS_TEST_STAGE_DIR),
+                                           {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
+                                            "Databases/CustomAnalysisScripts.mdb", "Scripts/Polarization.ZScript"}));
         buildVersion3TagDatabase(appData + QStringLiteral("/Databases/ZelvanVersion3Tags.mdb"));
         QFile example(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization3.DTA")));
         ASSERT_TRUE(example.open(QIODevice::ReadOnly));
         body = example.readAll();
         body = body.mid(body.indexOf('\n') + 1); // without its tag line
-        instance = std::make_unique<SingleInstance>(AppShell::instanceName());
-        shell = std::make_unique<AppShell>();
-        shell->setUseSessionBus(false);
-        shell->setSingleInstance(instance.get());
-        shell->setDocumentFactory([this](MainFrame& f) -> DocumentWindow* { return new QuarroDoc(f, *shell); });
-        ASSERT_TRUE(shell->startUp({}));
+        ASSERT_TRUE(
+            startWithDocuments([this](MainFrame& f) -> DocumentWindow* { return new QuarroDoc(f, *shell); }));
     }
     void TearDown() override
     {

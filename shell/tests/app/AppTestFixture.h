@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <deque>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 // Lets events run until the condition holds or the time is up.
@@ -113,6 +114,27 @@ protected:
         shell->setSingleInstance(instance.get());
         QObject::connect(shell.get(), &AppShell::finished, [this] { finished = true; });
         return shell->startUp(commandLine);
+    }
+
+    // Starts the program without a session bus, its document windows made by that factory.
+    bool startWithDocuments(MainFrame::DocumentFactory factory, const QString& commandLine = {})
+    {
+        instance = std::make_unique<SingleInstance>(AppShell::instanceName());
+        shell = std::make_unique<AppShell>();
+        shell->setUseSessionBus(false);
+        shell->setSingleInstance(instance.get());
+        shell->setDocumentFactory(std::move(factory));
+        return shell->startUp(commandLine);
+    }
+
+    // Copies these files from the stage folder to the same places in the data folder, over what is there.
+    void stageFiles(const QString& stage, std::initializer_list<const char*> files)
+    {
+        for (const char* file : files) {
+            const QString target = appData + QLatin1Char('/') + QString::fromLatin1(file);
+            QFile::remove(target);
+            ASSERT_TRUE(QFile::copy(stage + QLatin1Char('/') + QString::fromLatin1(file), target)) << file;
+        }
     }
 
     MainFrame& frame() { return *shell->mainFrame(); }

@@ -244,6 +244,7 @@ protected:
         constexpr int GrowthRows = 4096;
         const int capacityBefore = m_store.capacity;
         const int columns = m_store.columnCount();
+        const bool inOrder = m_store.slotsInOrder();
         bool refused = false;
         while (parser.nextRow()) {
             if (!m_store.reserveRowAhead(GrowthRows)) {
@@ -253,6 +254,14 @@ protected:
             const int r = m_store.appendRowToFill();
             const double* values = parser.values();
             const int fields = parser.fieldCount();
+            if (inOrder) { // the row's cells are the columns' cells in order
+                Cell* cells = m_store.rowData(r);
+                const int given = std::min(fields, columns);
+                for (int k = 0; k < given; ++k)
+                    cells[k] = convert(values[k]);
+                std::fill(cells + given, cells + columns, Cell());
+                continue;
+            }
             for (int k = 0; k < columns; ++k)
                 m_store.at(k, r) = k < fields ? convert(values[k]) : Cell();
         }

@@ -11,7 +11,6 @@
 #include "ZelvanObject.h"
 
 #include <QJSEngine>
-#include <QBuffer>
 #include <memory>
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class ChartControl;
 class QObject;
 class QPainter;
 class QRectF;
@@ -16,6 +17,9 @@ public:
 
     // The control is being destroyed (its own parts are gone): the link must not call it any more.
     virtual void controlDestroyed() {}
+    // The chart control behind the link, for the mouse tools, the commands and the user lines; null when
+    // there is none.
+    virtual ChartControl* control() { return nullptr; }
     // Loads the visible traces into the control's series, titles, styles and axes.
     virtual void refresh(bool reloaded, bool updateTraceList) { Q_UNUSED(reloaded); Q_UNUSED(updateTraceList); }
     // The title above the plot.
@@ -30,6 +34,7 @@ public:
         return false;
     }
     virtual void setToolChecked(int bar, int button, bool checked) { Q_UNUSED(bar); Q_UNUSED(button); Q_UNUSED(checked); }
+    virtual bool toolChecked(int bar, int button) const { Q_UNUSED(bar); Q_UNUSED(button); return false; }
     // The display settings the chart gives a new control; the zero line follows the option in force.
     virtual void applyDisplaySettings(bool zeroLine) { Q_UNUSED(zeroLine); }
     // The shown range and steps of an axis (0 Y, 1 Y2, 2 X).

@@ -1,7 +1,10 @@
 #include "ChartRendering.h"
 
 #include "AutomationError.h"
+#include "ChartAnnotation.h"
+#include "ChartCommands.h"
 #include "ChartEnvironment.h"
+#include "ChartUserLines.h"
 #include "ChartOverlays.h"
 #include "ChartPlotControl.h"
 #include "ChartTips.h"
@@ -73,7 +76,8 @@ struct ChartRendering::Extremes
     double minX = RunningMinStart, minY = RunningMinStart, minY2 = RunningMinStart, maxY2 = 0;
 };
 
-ChartRendering::ChartRendering(ChartControl& control, ZelvanChart& chart) : m_control(control), m_chart(&chart)
+ChartRendering::ChartRendering(ChartControl& control, ZelvanChart& chart)
+    : m_control(control), m_chart(&chart), m_mouseTools(control, chart)
 {
     m_control.setListener(this);
 }
@@ -555,4 +559,66 @@ QString ChartRendering::pointInformation(int series, int point) const
     } catch (const AutomationError&) {
         return {};
     }
+}
+
+// Annotation lines ------------------------------------------------------------------------------------------
+
+QObject* ChartRendering::annotation(int position)
+{
+    if (!m_controlAlive || !m_chart)
+        return nullptr;
+    const int id = m_control.annotationId(position - 1);
+    if (id <= 0)
+        return nullptr;
+    QPointer<ChartAnnotation>& object = m_annotations[id];
+    if (!object)
+        object = new ChartAnnotation(id, m_chart);
+    return object;
+}
+
+int ChartRendering::annotationPosition(const QObject* annotation) const
+{
+    const auto* line = qobject_cast<const ChartAnnotation*>(annotation);
+    if (!line || !m_controlAlive)
+        return 0;
+    for (int i = 0; i < m_control.annotationCount(); ++i)
+        if (m_control.annotationId(i) == line->id())
+            return i + 1;
+    return 0;
+}
+
+void ChartRendering::removeAnnotation(QObject* annotation)
+{
+    if (const auto* line = qobject_cast<const ChartAnnotation*>(annotation); line && m_controlAlive)
+        m_control.removeAnnotation(line->id());
+}
+
+void ChartRendering::annotationCreated(int id)
+{
+    if (m_chart)
+        ChartUserLines(m_control, *m_chart).objectCreated(id);
+}
+
+void ChartRendering::annotationDeleted(int id)
+{
+    if (m_chart)
+        ChartUserLines(m_control, *m_chart).objectDeleted(id);
+    const auto object = m_annotations.find(id);
+    if (object == m_annotations.end())
+        return;
+    if (object->second)
+        object->second->deleteLater();
+    m_annotations.erase(object);
+}
+
+void ChartRendering::annotationSelectionChanged()
+{
+    if (m_chart)
+        ChartUserLines(m_control, *m_chart).selectionChanged();
+}
+
+void ChartRendering::rightButtonDown(QPoint pixel)
+{
+    if (m_chart)
+        m_chart->commands().rightButtonDown(pixel);
 }

@@ -2,6 +2,7 @@
 #include "ChartControl.h"
 #include "ChartControlLink.h"
 #include "ChartControlListener.h"
+#include "ChartMouseTools.h"
 
 #include <QPointer>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class ChartAnnotation;
 class ZelvanChart;
 class ZelvanTable;
 class ZelvanTrace;
@@ -27,6 +29,11 @@ public:
 
     // ChartControlLink.
     void controlDestroyed() override { m_controlAlive = false; }
+    ChartControl* control() override { return m_controlAlive ? &m_control : nullptr; }
+    // The chart's objects for the control's annotation lines, made on demand and deleted with their line.
+    QObject* annotation(int position) override;
+    int annotationPosition(const QObject* annotation) const override;
+    void removeAnnotation(QObject* annotation) override;
     void refresh(bool reloaded, bool updateTraceList) override;
     void setTitle(const QString& title) override;
     void repaint() override;
@@ -34,7 +41,7 @@ public:
     // Until the chart's tool bars exist, the rendering keeps the state of their buttons.
     bool setToolEnabled(int bar, int button, bool enabled) override;
     void setToolChecked(int bar, int button, bool checked) override;
-    bool toolChecked(int bar, int button) const;
+    bool toolChecked(int bar, int button) const override;
     void applyDisplaySettings(bool zeroLine) override;
     void setAxisScale(int axis, double min, double max, double step, double minorStep) override;
 
@@ -51,6 +58,14 @@ public:
     void zoomedTo(double x0, double y0, double x1, double y1) override;
     // Zooming ended: one-to-one scaling runs again at the next paint.
     void zoomChanged(bool on) override;
+    // The mouse goes to the chart's mouse tools, right clicks and annotation events to the chart.
+    bool leftButtonDown(QPoint pixel) override { return m_mouseTools.leftButtonDown(pixel); }
+    void mouseMoving(QPoint pixel) override { m_mouseTools.mouseMoving(pixel); }
+    void leftButtonUp(QPoint pixel) override { m_mouseTools.leftButtonUp(pixel); }
+    void rightButtonDown(QPoint pixel) override;
+    void annotationCreated(int id) override;
+    void annotationDeleted(int id) override;
+    void annotationSelectionChanged() override;
 
     // The 1-based trace of each series and the table row of each point of each series (-1 for a hidden
     // point), as the last refresh that loaded series left them.
@@ -95,4 +110,6 @@ private:
         bool checked = false;
     };
     std::map<std::pair<int, int>, ToolState> m_tools;
+    ChartMouseTools m_mouseTools;
+    std::map<int, QPointer<ChartAnnotation>> m_annotations;
 };

@@ -1,5 +1,8 @@
 #include "ChartCommands.h"
 
+#include "Band.h"
+#include "ChartCommandIds.h"
+#include "ChartContainer.h"
 #include "ChartControl.h"
 #include "ChartControlLink.h"
 #include "ChartMouseTools.h"
@@ -23,31 +26,11 @@ using Tool = ChartMouseTools::Tool;
 
 namespace {
 
-// Command identifiers of the chart.
-enum : int {
-    AnnotationMenu = -1,
-    SelectionBar = 101,
-    SelectXRegion = 102,
-    SelectYRegion = 103,
-    CommandTool = 104,
-    SelectPortionWithMouse = 105,
-    DrawFreehandLine = 106,
-    MarkFoundPeaks = 107,
-    ApplyTemplate = 108,
-    SaveTemplate = 109,
-    SelectPortionWithKeyboard = 110,
-    ActivateTrace = 1001,
-    HideTrace = 1002,
-    SelectionToolbar = 1004,
-    LogScale = 1005,
-    EnablePoint = 1006,
-    Reversed = 1008,
-    EditTraceLabels = 1009,
-    ShowDisabledPoints = 1010,
-    DisableAxesAutoscaling = 1011,
-    FirstControlCommand = 29000,
-    ZoomTool = 29448,
-};
+using namespace ChartCommandId;
+// The chart's command without a button (a tool of stored charts), and where the control's own commands
+// begin.
+constexpr int CommandTool = 104;
+constexpr int FirstControlCommand = 29000;
 
 const QString TemplateFilter = QStringLiteral("Zelvan Chart Templates (*.ZTemplate)|*.ZTemplate|All Files (*.*)|*.*");
 const QString TemplateSaveFilter = QStringLiteral("Zelvan Chart Templates (*.ZTemplate)|*.ZTemplate");
@@ -98,9 +81,10 @@ void ChartCommands::resetTools()
 
 void ChartCommands::selectTool(int id, int tool)
 {
+    const bool on = checked(id); // ending the selection hides the keyboard panel and so unchecks 110
     snapshot();
     m_chart.ClearSelection();
-    if (!checked(id)) {
+    if (!on) {
         resetTools();
         if (id == SelectPortionWithMouse || id == SelectPortionWithKeyboard)
             m_chart.link().repaint();
@@ -111,10 +95,16 @@ void ChartCommands::selectTool(int id, int tool)
         s.LPP1 = s.LPP2 = -1;
     s.CURRENTACTION = tool;
     m_chart.setSelection(s);
+    if (tool == Tool::KeyboardPortion)
+        m_chart.showKeyboardPanel(true);
 }
 
-void ChartCommands::run(int id)
+void ChartCommands::acceptUserLine() { m_chart.AcceptUserLine(); }
+
+bool ChartCommands::run(int id)
 {
+    const bool known = (id >= ShowCurveSelector && id <= SelectPortionWithKeyboard) || (id >= ActivateTrace && id <= DisableAutoscaling)
+                    || id >= FirstControlCommand;
     markDirty();
     try {
         switch (id) {
@@ -144,7 +134,11 @@ void ChartCommands::run(int id)
         case LogScale: toggleAxis(true); break;
         case EnablePoint: enableOrDisablePoints(); break;
         case Reversed: toggleAxis(false); break;
-        case EditTraceLabels: snapshot(); break;
+        case SelectionToolbar:
+            if (ChartContainer* container = m_chart.container())
+                container->selectionBar()->setVisible(checked(id));
+            break;
+        case EditTraceLabels: snapshot(); break; // the legend dialog comes with the chart panels
         case ShowDisabledPoints:
             snapshot();
             m_chart.setShowDisabledPoints(checked(id));
@@ -154,17 +148,17 @@ void ChartCommands::run(int id)
             }
             m_chart.InternalRefresh(false, false);
             break;
-        case DisableAxesAutoscaling:
+        case DisableAutoscaling:
             snapshot();
             m_chart.setAutoScale(!checked(id));
             if (m_chart.autoScale())
                 m_chart.InternalRefresh(false, false);
             break;
-        case ZoomTool:
+        case Zoom:
             if (ChartControl* c = control())
                 c->setZoomTool(checked(id));
             internalCommand(id);
-            return;
+            return true;
         default:
             if (id >= FirstControlCommand)
                 internalCommand(id);
@@ -173,6 +167,7 @@ void ChartCommands::run(int id)
     } catch (const std::exception&) {
         // The command stops at the failing step; the document stays marked changed.
     }
+    return known;
 }
 
 void ChartCommands::toggleAxis(bool logarithmic)
@@ -331,7 +326,7 @@ void ChartCommands::internalCommand(int id)
 {
     markDirty();
     ChartControl* c = control();
-    if (id == ZoomTool) {
+    if (id == Zoom) {
         if (!c || c->zoomTool())
             return;
         if (m_chart.oneToOne()) {

@@ -10,14 +10,21 @@ class ZelvanChart;
 // The chart's commands: the buttons of its selection tool bar (101 to 110, 1010, 1011), the context
 // commands (1001 to 1009), the control's own commands (its zoom tool 29448 and the rest), and the right
 // click that prepares the context menu. Every command marks the document changed; those that change the
-// chart first take the document's undo snapshot. A failing step ends the command silently.
+// chart first take the document's undo snapshot. A failing step ends the command silently. The chart keeps
+// one for its life: a right click sets the targets that the context commands then act on.
 class ChartCommands
 {
 public:
+    // What a right click on the user-drawn line answers: its popup "mnuAnnotation".
+    static constexpr int AnnotationMenu = -1;
+
     explicit ChartCommands(ZelvanChart& chart) : m_chart(chart) {}
 
-    // A click of command `id`; the checked state of a toggle is the one after the click.
-    void run(int id);
+    // A click of command `id` (ChartCommandIds.h); the checked state of a toggle is the one after the
+    // click. False when it is none of the chart's.
+    bool run(int id);
+    // Turns the user-drawn line into a line of the chart.
+    void acceptUserLine();
     // A right click at a pixel of the control: sets the targets of the context commands; answers the
     // commands of the context menu for what lies there, in menu order (0 a separator).
     QList<int> rightButtonDown(QPoint pixel);

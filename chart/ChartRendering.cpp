@@ -3,6 +3,11 @@
 #include "AutomationError.h"
 #include "ChartAnnotation.h"
 #include "ChartCommands.h"
+#include "Band.h"
+#include "BandHost.h"
+#include "BandTool.h"
+#include "ChartCommandIds.h"
+#include "ChartContainer.h"
 #include "ChartEnvironment.h"
 #include "ChartUserLines.h"
 #include "ChartOverlays.h"
@@ -19,6 +24,7 @@
 #include "modZelvanChart.h"
 
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -29,8 +35,8 @@ constexpr double RunningMinStart = 1e300;
 constexpr int OverloadSkipBit = 32;
 constexpr int WideGap = 90;
 constexpr int NarrowGap = 40;
-constexpr int SelectionBar = 101;
-constexpr int MarkFoundPeaks = 107;
+using ChartCommandId::MarkFoundPeaks;
+using ChartCommandId::SelectionBar;
 
 ZelvanTable* tableOf(ZelvanTrace& trace) { return qobject_cast<ZelvanTable*>(trace.DataSource()); }
 
@@ -108,23 +114,46 @@ bool ChartRendering::print(QPainter& painter, const QRectF& rect)
     return true;
 }
 
+BandTool* ChartRendering::containerTool(int button) const
+{
+    const ChartContainer* container = m_chart ? m_chart->container() : nullptr;
+    return container ? container->command(button) : nullptr;
+}
+
 bool ChartRendering::setToolEnabled(int bar, int button, bool enabled)
 {
-    m_tools[{bar, button}].enabled = enabled;
+    if (BandTool* tool = containerTool(button))
+        tool->setEnabled(enabled);
+    else
+        m_tools[{bar, button}].enabled = enabled;
     return true;
 }
 
 void ChartRendering::setToolChecked(int bar, int button, bool checked)
 {
-    m_tools[{bar, button}].checked = checked;
+    if (BandTool* tool = containerTool(button))
+        tool->setChecked(checked);
+    else
+        m_tools[{bar, button}].checked = checked;
     m_control.requestPaint();
 }
 
 bool ChartRendering::toolChecked(int bar, int button) const
 {
+    if (const BandTool* tool = containerTool(button))
+        return tool->isEnabled() && tool->isChecked();
     const auto tool = m_tools.find({bar, button});
     return tool != m_tools.end() && tool->second.enabled && tool->second.checked;
 }
+
+void ChartRendering::setPointDisabling(bool allowed)
+{
+    setToolEnabled(SelectionBar, ChartCommandId::ShowDisabledPoints, allowed);
+}
+
+void ChartRendering::setZoomTool(bool on) { m_control.setZoomTool(on); }
+
+void ChartRendering::zoomTo(double x0, double y0, double x1, double y1) { m_control.zoomTo(x0, y0, x1, y1); }
 
 void ChartRendering::applyDisplaySettings(bool zeroLine)
 {
@@ -482,6 +511,8 @@ void ChartRendering::zoomedTo(double x0, double y0, double x1, double y1)
 
 void ChartRendering::zoomChanged(bool on)
 {
+    if (BandTool* zoom = containerTool(ChartCommandId::Zoom))
+        zoom->setChecked(on);
     if (!on && m_chart && m_chart->oneToOne())
         m_oneToOneSize = QSize(-1, m_oneToOneSize.height());
 }
@@ -619,6 +650,31 @@ void ChartRendering::annotationSelectionChanged()
 
 void ChartRendering::rightButtonDown(QPoint pixel)
 {
-    if (m_chart)
-        m_chart->commands().rightButtonDown(pixel);
+    if (!m_chart)
+        return;
+    const QList<int> entries = m_chart->commands().rightButtonDown(pixel);
+    ChartContainer* container = m_chart->container();
+    QWidget* widget = m_control.widget();
+    if (!container || !widget || entries.isEmpty())
+        return;
+    const QPoint at = widget->mapToGlobal(pixel);
+    // The user line's own popup.
+    if (entries == QList<int>{ChartCommands::AnnotationMenu}) {
+        if (Band* popup = container->bands().band(QStringLiteral("mnuAnnotation")); popup && popup->menu())
+            popup->menu()->popup(at);
+        return;
+    }
+    // A context menu of the commands for what lies under the mouse; it goes when it closes.
+    auto* menu = new QMenu(widget);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int id : entries) {
+        BandTool* tool = container->command(id);
+        if (id == 0)
+            menu->addSeparator();
+        else if (tool && tool->action())
+            menu->addAction(tool->action());
+    }
+    if (BandTool* point = container->command(ChartCommandId::EnablePoint))
+        point->setCaption(m_chart->commands().enablePointText());
+    menu->popup(at);
 }

@@ -9,6 +9,9 @@
 
 class ByteStream;
 class ChartCommands;
+class ChartContainer;
+class frmQuickGridView;
+class frmQuickTextView;
 class ChartControlLink;
 class PropertyBag;
 class ZelvanAxis;
@@ -77,7 +80,7 @@ public:
     // 0 YAxis, 1 Y2Axis, 2 XAxis; nothing for any other number.
     Q_INVOKABLE QObject* Axis(int anAxis) const;
     // The widget that holds the chart on its page: its container, or the chart control while it has none.
-    QObject* Container() const { return m_container ? m_container.data() : m_control.data(); }
+    QObject* Container() const;
     // Removes a trace and refreshes; the last trace is kept with the message "The graph must have at least
     // one series.".
     Q_INVOKABLE void RemoveSeries(int Series);
@@ -90,7 +93,8 @@ public:
     QString progId() const { return ControlProgId; }
     QString superId() const { return ProgId; }
     bool derived() const { return true; }
-    Q_INVOKABLE void PreInitialize(QObject* Page) { m_page = Page; }
+    // Makes the chart's container on the page's tab panel; the page then puts the chart control into it.
+    Q_INVOKABLE void PreInitialize(QObject* Page);
     Q_INVOKABLE void PostInitialize(QObject* tmpControl, bool Reloaded);
     Q_INVOKABLE void PostInitialize(QObject* tmpControl) { PostInitialize(tmpControl, false); }
     // The document window the chart belongs to; the chart then lives as long as the window.
@@ -109,8 +113,9 @@ public:
     void setCurrentTrace(int value);
     int QuickView() const { return m_quickView; }
     void setQuickView(int view);
-    Q_INVOKABLE void SetQuickGrid(QObject* TheGrid) { m_quickGrid = TheGrid; }
-    Q_INVOKABLE void SetQuickText(const QString& Text) { m_quickText = Text; }
+    // Hand a grid or a text to the Quick View band's windows; neither shows the band.
+    Q_INVOKABLE void SetQuickGrid(QObject* TheGrid);
+    Q_INVOKABLE void SetQuickText(const QString& Text);
     // Draws the chart as its last refresh left it into the rectangle (l, t, r, b) of a print surface's page
     // (hdc, its device units); a chart without a control raises an error.
     Q_INVOKABLE void InternalPrint(int hdc, int l, int t, int r, int b);
@@ -120,13 +125,13 @@ public:
     // MinWidth the least width).
     Q_INVOKABLE void RecalcNiceAxes();
     int Top() const { return m_top; }
-    void setTop(int v) { m_top = v; }
+    void setTop(int v);
     int Left() const { return m_left; }
-    void setLeft(int v) { m_left = v; }
+    void setLeft(int v);
     int Height() const { return m_height; }
-    void setHeight(int v) { m_height = v; }
+    void setHeight(int v);
     int Width() const { return m_width; }
-    void setWidth(int v) { m_width = v; }
+    void setWidth(int v);
     Q_INVOKABLE QObject* CurveSelector() const;
     bool AllowPointDisabling() const { return m_allowPointDisabling; }
     void setAllowPointDisabling(bool allowed);
@@ -135,6 +140,8 @@ public:
     void AcceptUserLine();
     // Ends any selection: region strips, the curve portion, the rectangle and the freehand line's state.
     void ClearSelection();
+    // Shows or hides the keyboard panel's band (when the chart panels gave it one).
+    void showKeyboardPanel(bool shown);
     int stubValue() const { return 0; }
     void setStubValue(int) {}
     // Lists every table a trace shows in the document's objects, under the document's key of the table.
@@ -152,6 +159,14 @@ public:
     ZelvanCurveSelector* curveSelector() const { return m_curveSelector; }
     QObject* TheForm() const { return m_form; }
     QObject* ChartControl() const { return m_control; }
+    // The container on the page (null before PreInitialize, or once the page is gone).
+    ChartContainer* container() const;
+    // Whether set-up on the page ran to its end.
+    bool setUpComplete() const { return m_setUpComplete; }
+    // A command of the chart's tool bars or menus was clicked (its identifier, ChartCommandIds.h).
+    void commandClicked(int id);
+    // A tool without identifier of the chart's container was clicked (the popup for user-drawn lines).
+    void containerToolClicked(const QString& name);
     ChartControlLink& link() const;
     // The chart's commands (tool bar, context menus, the control's own commands).
     ChartCommands& commands() const { return *m_commands; }
@@ -190,7 +205,6 @@ public:
     void setLastLine(QObject* line) { m_lastLine = line; m_lastLinePosition = 0; }
     bool enablePointMenu() const { return m_enablePointMenu; }
     void setEnablePointMenu(bool v) { m_enablePointMenu = v; }
-    bool setUpComplete() const { return m_setUpComplete; }
     QString quickText() const { return m_quickText; }
     QObject* quickGrid() const { return m_quickGrid; }
     bool quickViewShown() const { return m_quickViewShown; }
@@ -209,6 +223,16 @@ private:
     void readItems(const PropertyBag& bag, int traces, int lines, int peaks, int fits, int regions);
     void replaceAxis(ZelvanAxis*& axis, QObject* read);
     void resolveLastLine();
+    void applyGeometry();
+    void setUpNewChart();
+    void setUpReloadedChart();
+    void zoomAgain();
+    void toggleSidePanel(int button, const QString& band);
+    void copyPicture();
+    QString commandStates() const;
+    void restoreCommandStates(const QString& states);
+    frmQuickGridView* quickGridWindow();
+    frmQuickTextView* quickTextWindow();
 
     QString m_tag;
     QString m_title;
@@ -236,7 +260,11 @@ private:
 
     QPointer<QObject> m_form;
     QPointer<QObject> m_page;
-    QPointer<QObject> m_container;
+    QPointer<ChartContainer> m_container;
+    QPointer<frmQuickGridView> m_quickGridWindow;
+    QPointer<frmQuickTextView> m_quickTextWindow;
+    // The states of the tool-bar buttons as a loaded document stored them, until set-up applies them.
+    QString m_storedCommandStates;
     QPointer<QObject> m_control;
     std::unique_ptr<ChartControlLink> m_link;
     QPointer<QObject> m_lastLine;
@@ -249,5 +277,4 @@ private:
     bool m_enablePointMenu = false;
     std::unique_ptr<ChartCommands> m_commands;
     double selectionBound(int axis, bool upper) const;
-    void showKeyboardPanel(bool shown);
 };

@@ -1,6 +1,7 @@
 #include "ChartCommands.h"
 
 #include "Band.h"
+#include "ChartAnnotation.h"
 #include "ChartCommandIds.h"
 #include "ChartContainer.h"
 #include "ChartControl.h"
@@ -265,9 +266,7 @@ QList<int> ChartCommands::rightButtonDown(QPoint pixel)
     ChartControl* c = control();
     if (!c)
         return {};
-    if (const auto* line = m_chart.lastLine(); line && c->annotationAt(pixel) != 0
-        && m_chart.link().annotationPosition(line) > 0
-        && c->annotationId(m_chart.link().annotationPosition(line) - 1) == c->annotationAt(pixel))
+    if (const auto* line = qobject_cast<const ChartAnnotation*>(m_chart.lastLine()); line && c->annotationAt(pixel) == line->id())
         return {AnnotationMenu};
     const ChartHit hit = c->hitTest(pixel);
     m_chart.setEnablePointMenu(false);

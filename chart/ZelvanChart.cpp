@@ -628,13 +628,14 @@ double ZelvanChart::UpperSelect(int Axis) const { return selectionBound(Axis, tr
 void ZelvanChart::ClearSelection()
 {
     showKeyboardPanel(false);
+    ::ChartControl* control = link().control();
+    // The rubber band (a first point's cross among others) outlives repaints: it goes with the selection.
+    if (control)
+        control->setRubberBand({});
     const int last = m_selection.LASTSELECTED;
     if (last == 0)
         return;
     m_selection.LASTSELECTED = 0;
-    ::ChartControl* control = link().control();
-    if (control)
-        control->setRubberBand({});
     if (last == RectangleInPixels)
         return;
     if (last != CurvePortionWithMouse && last != FreehandLine && control)

@@ -158,6 +158,14 @@ TEST_F(ChartInteractionTest, ACurvePortionIsTwoClicksOnTheNearestEnabledPoints)
     EXPECT_EQ(chart->selection().LASTSELECTED, 9);
     EXPECT_EQ(chart->selection().CURRENTACTION, 0);
     EXPECT_EQ(chart->CurveSelectRegion(), (QVariantList{2, 8}));
+
+    // A first point's cross goes when the tool is switched off.
+    toggle(105, true);
+    click(px(5, 10));
+    EXPECT_EQ(plot->rubberBand().size(), 1u);
+    toggle(105, false);
+    EXPECT_TRUE(plot->rubberBand().empty());
+    EXPECT_EQ(chart->CurveSelectRegion(), QVariantList());
 }
 
 TEST_F(ChartInteractionTest, TheNearestPointSkipsDisabledPointsAndPrefersTheLowerIndexOnATie)

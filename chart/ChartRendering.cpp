@@ -115,10 +115,13 @@ BandTool* ChartRendering::containerTool(int button) const
 
 bool ChartRendering::setToolEnabled(int bar, int button, bool enabled)
 {
-    if (BandTool* tool = containerTool(button))
-        tool->setEnabled(enabled);
-    else
-        m_tools[{bar, button}].enabled = enabled;
+    if (m_chart && m_chart->container()) {
+        BandTool* tool = containerTool(button);
+        if (tool)
+            tool->setEnabled(enabled);
+        return tool != nullptr;
+    }
+    m_tools[{bar, button}].enabled = enabled;
     return true;
 }
 

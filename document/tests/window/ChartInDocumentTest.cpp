@@ -213,6 +213,9 @@ TEST_F(ChartInDocumentTest, AChartLivesInItsContainerWhoseButtonsKeepTheirStates
     EXPECT_TRUE(container->command(ShowDisabledPoints)->isEnabled()); // points may be disabled
     EXPECT_FALSE(container->command(DisableAutoscaling)->isChecked());
     EXPECT_TRUE(chart->autoScale());
+    EXPECT_FALSE(chart->EnableTool(SelectionBar, 4242)); // no such button: nothing changes
+    EXPECT_TRUE(chart->DisableTool(SelectionBar, ApplyTemplate));
+    EXPECT_FALSE(container->command(ApplyTemplate)->isEnabled());
 
     // The curve selector's button and band go together, whichever is used.
     container->addSidePanel(QStringLiteral("CurveSelector"), QStringLiteral("Curve Selector"), new QLabel(QStringLiteral("traces")));

@@ -153,7 +153,7 @@ void ChartRendering::zoomTo(double x0, double y0, double x1, double y1) { m_cont
 
 void ChartRendering::applyDisplaySettings(bool zeroLine)
 {
-    Q_UNUSED(zeroLine);
+    m_control.setZeroLine(zeroLine);
     m_control.setPaletteName(ChartEnvironment::paletteName());
     m_control.setLegendVisible(ChartEnvironment::options().Legend());
     m_control.setBackgroundColor(Qt::white);

@@ -192,6 +192,7 @@ public:
     QFont chartFont;
     int gaps[4] = {90, 40, 30, 50};
     bool legendVisible = false;
+    bool zeroLine = false;
     QString paletteName = ChartPalette::defaultName();
     ChartPalette::Colors palette = *ChartPalette::colors(ChartPalette::defaultName());
     QColor background = Qt::white;
@@ -421,7 +422,11 @@ void ChartPlotControl::Private::applyAxes()
         target->setRangeReversed(reversed);
         target->setVisible(axes[a].visible);
         target->setTickLabelFont(chartFont);
-        target->grid()->setVisible(false);
+        // The grid draws nothing but, when asked for, the axis's zero line.
+        target->grid()->setVisible(true);
+        target->grid()->setPen(Qt::NoPen);
+        target->grid()->setSubGridVisible(false);
+        target->grid()->setZeroLinePen(zeroLine ? QPen(QColor(128, 128, 128), 1, Qt::DashLine) : QPen(Qt::NoPen));
     }
 }
 
@@ -1115,6 +1120,17 @@ void ChartPlotControl::setLegendVisible(bool visible)
 bool ChartPlotControl::legendVisible() const
 {
     return d->legendVisible;
+}
+
+void ChartPlotControl::setZeroLine(bool shown)
+{
+    d->zeroLine = shown;
+    d->changed();
+}
+
+bool ChartPlotControl::zeroLine() const
+{
+    return d->zeroLine;
 }
 
 void ChartPlotControl::setPaletteName(const QString& name)

@@ -320,6 +320,27 @@ TEST(ChartPlotControl, Y2LabelsWiderThanTheRightGapGetTheirRoom)
     EXPECT_EQ(chart.control.plotRect().right(), 400 - 40 - 1);
 }
 
+TEST(ChartPlotControl, ZeroLineIsDrawnAcrossThePlotOnlyWhenAsked)
+{
+    Chart chart;
+    chart.control.setAxisMin(ChartAxis::Y, -5);
+    chart.control.setAxisMax(ChartAxis::Y, 5);
+    chart.control.setAxisVisible(ChartAxis::Y2, false);
+    const auto greyOnZero = [&] {
+        const QImage image = chart.picture();
+        const int y = int(std::lround(chart.control.valueToPixel(5, 0).y()));
+        int grey = 0;
+        for (int x = chart.control.plotRect().left() + 2; x < chart.control.plotRect().right() - 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            grey += c.red() < 200 && c.red() == c.green() && c.green() == c.blue() ? 1 : 0;
+        }
+        return grey;
+    };
+    EXPECT_LT(greyOnZero(), 8); // at most a tick label's edge
+    chart.control.setZeroLine(true);
+    EXPECT_GT(greyOnZero(), chart.control.plotRect().width() / 3); // dashed
+}
+
 TEST(ChartPlotControl, PrintsOnAFinerDeviceInTheProportionsOfTheScreen)
 {
     Chart chart;

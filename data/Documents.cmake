@@ -16,7 +16,9 @@ if(TARGET OrvalisScript AND TARGET OrvalisStorage)
       COMMENT "Packing analysis script ${family}.ZScript" VERBATIM)
     add_custom_target(script_${family} ALL DEPENDS ${script})
   endfunction()
-  orvalis_pack_family_script(Polarization)
+  foreach(family Polarization CyclicVoltammetry Chronoamperometry BatteryCycling)
+    orvalis_pack_family_script(${family})
+  endforeach()
 
   # The standard global project, with its start-up and the File commands left to the program.
   set(global_project "${ORVALIS_STAGE_DIR}/Global Projects/ZelvanOrvalis.pat")

@@ -21,6 +21,25 @@ function fileObjects(doc) {
     return list;
 }
 
+// The file part of an object's key ("<file>!<name>"); empty for an object the document made itself.
+function fileOf(item) {
+    const key = item.entry.Key;
+    const bang = key.lastIndexOf('!');
+    return bang < 0 ? '' : key.substring(0, bang);
+}
+
+// The objects of the document's own data file (the file it was opened from, not the ones overlaid on it).
+function ownFileObjects(doc) {
+    const items = fileObjects(doc).filter(i => fileOf(i) !== '');
+    const own = items.length ? fileOf(items[0]) : '';
+    return items.filter(i => fileOf(i) === own);
+}
+
+// The objects of an overlaid data file.
+function overlaidFileObjects(doc, file) {
+    return fileObjects(doc).filter(i => fileOf(i) === file);
+}
+
 // The data tables of the file, in file order.
 function tables(items) {
     return items.filter(i => i.entry.Name === 'ZelvanTable');
@@ -128,4 +147,156 @@ function layOutGeneric(doc) {
     }
     addSetupPage(doc, items);
     return items;
+}
+
+// ---- script menus ----------------------------------------------------------------------------------------------
+
+// Adds the family's drop-down menu to the document's script menu. commands: [{ id, caption, help, run }] in menu
+// order (a command { separator: true } draws a line); help is the context id of the command's help topic and
+// helpPage the file of the family's help page in the program's Help folder.
+function addMenu(doc, caption, id, helpId, commands, helpPage) {
+    const menu = doc.Menu();
+    if (helpPage)
+        menu.HelpFile = Application.Path + '/Help/' + helpPage;
+    menu.AddParent(caption, id, helpId);
+    for (const c of commands) {
+        if (c.separator)
+            menu.AddSeparator(id);
+        else
+            menu.AddChild(id, c.caption, c.id, c.help);
+    }
+}
+
+// The commands that run, in menu order (separators left out): the k-th of them is QC command k.
+function runnable(commands) {
+    return commands.filter(c => !c.separator);
+}
+
+// Runs the command of this tool name for the document; false when the name is none of the commands.
+function runCommand(commands, name, doc) {
+    const command = runnable(commands).find(c => c.id === name);
+    if (!command)
+        return false;
+    command.run(doc);
+    return true;
+}
+
+// QC command k (1-based, in menu order); 0 or a number past the last command runs nothing.
+function runQcCommand(commands, k, doc) {
+    const list = runnable(commands);
+    const n = Number(k) || 0;
+    if (n < 1 || n > list.length)
+        return false;
+    list[n - 1].run(doc);
+    return true;
+}
+
+// True while the program runs a QC command line: no dialog may be shown then.
+function qcMode() {
+    return Boolean(Application.QCMode);
+}
+
+// ---- results ---------------------------------------------------------------------------------------------------
+
+// The document's result table under this key, made or emptied and filled: columns [{ tag, prompt, units }], rows
+// arrays of numbers. It lies in the document's objects (saved with the document), so a grid or chart that shows
+// it keeps showing it when an analysis runs again.
+function resultTable(doc, key, prompt, columns, rows) {
+    const objects = doc.Objects();
+    let table = objects.Exists(key) ? objects.ItemObject(key) : null;
+    const fresh = !table;
+    if (fresh)
+        table = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    table.Init(key, prompt, columns.length, columns.map(c => c.tag), columns.map(c => c.prompt),
+               columns.map(c => c.units));
+    for (const row of rows)
+        table.AddRow(row);
+    if (fresh)
+        objects.Add(table);
+    return table;
+}
+
+// A copy of a table under a new key in the document's objects (replacing an earlier one of that key).
+function keepTable(doc, table, key) {
+    const objects = doc.Objects();
+    if (objects.Exists(key))
+        objects.Remove(key);
+    const copy = table.CopyAs(key);
+    objects.Add(copy);
+    return copy;
+}
+
+// The object of this key in the document's objects, or null.
+function object(doc, key) {
+    const objects = doc.Objects();
+    return objects.Exists(key) ? objects.ItemObject(key) : null;
+}
+
+// The page of this name, made (with this caption) when the document has none.
+function page(doc, name, caption) {
+    const pages = doc.Pages();
+    for (const p of pages.TheCollection())
+        if (p.Name === name)
+            return p;
+    return pages.Add(name, caption, doc);
+}
+
+// The page object of this tag on the page, or null.
+function pageObject(page, tag) {
+    const objects = page.Objects;
+    return objects.Exists(tag) ? objects.ItemObject(tag) : null;
+}
+
+// A chart of these traces ([{ table, x, y, y2, category, legend }], category 256 when not given) in a quadrant of
+// the page; axes: { x: { title, log, reversed }, y: {...}, y2: {...} } as far as given.
+function chart(page, tag, title, traces, axes, quadrant) {
+    const c = CreateObject('ZelvanOrvalis.ZelvanChart');
+    c.Tag = tag;
+    c.Title = title;
+    const numbers = { y: 0, y2: 1, x: 2 };
+    for (const name in axes || {}) {
+        const axis = c.Axis(numbers[name]);
+        const a = axes[name];
+        if (a.title !== undefined)
+            axis.Title = a.title;
+        if (a.log)
+            axis.IsLog = true;
+        if (a.reversed)
+            axis.IsReversed = true;
+    }
+    for (const t of traces)
+        addTrace(c, t);
+    page.AddEx(c, quadrant);
+    return c;
+}
+
+// A trace of a table on the chart: { table, x, y, y2, category, legend }.
+function addTrace(c, t) {
+    const category = t.category || 256;
+    const trace = t.y2 === undefined ? c.Traces.Add(category, t.table, t.x, t.y)
+                                     : c.Traces.Add(category, t.table, t.x, t.y, t.y2);
+    if (trace && t.legend)
+        trace.LegendText = t.legend;
+    return trace;
+}
+
+// Shows a result table in a grid of this tag on the page, its columns headed by prompt and units (made in the
+// quadrant the first time; later the grid reads the table again).
+function showGrid(page, table, tag, quadrant) {
+    const existing = pageObject(page, tag);
+    const grid = existing || CreateObject('ZelvanOrvalis.ZelvanGrid');
+    grid.Tag = tag;
+    const units = table.ColumnUnits();
+    grid.ColHeaders = table.ColumnPrompts().map((p, k) => (units[k] ? p + ' (' + units[k] + ')' : p));
+    grid.DataSource = table;
+    if (!existing)
+        page.AddEx(grid, quadrant);
+    return grid;
+}
+
+// A number in engineering notation with 4 significant digits, for titles and notices.
+function number(value) {
+    if (!isFinite(value))
+        return String(value);
+    return Number(value).toPrecision(4);
 }

@@ -15,6 +15,7 @@
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
 #include "ZelvanPeaks.h"
+#include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
 #include <QPrinter>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -185,8 +187,31 @@ TEST_F(FamilyScriptTest, PolarizationTafelFitAndPolarizationResistance)
             ASSERT_TRUE(closeUnsaved(doc));
         }
     }
+    screenshots(doc, QStringLiteral("polarization"));
     saveReopenPrint(doc, {QStringLiteral("TafelResults"), QStringLiteral("PolarizationResistance")}, "miPolTafelFit",
                     "polarization");
+}
+
+// A second scan overlaid on a polarization document joins its Tafel plot; the plot leaves out the rows of about
+// zero current, which would stretch its log axis over dozens of empty decades.
+TEST_F(FamilyScriptTest, PolarizationScansOverlayOnTheTafelPlot)
+{
+    QuarroDoc* doc = open(QStringLiteral("Polarization.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    DocumentWindow* window = doc;
+    EXPECT_TRUE(shell->application()->FileOverlay(window->QuarroDoc(), {example(QStringLiteral("Polarization3.DTA"))}));
+    ZelvanChart* plot = chart(doc, 1, "TafelChart");
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->traces()->Count(), 2);
+    EXPECT_EQ(plot->traces()->list().last()->Category(), 512);
+    for (ZelvanTrace* trace : plot->traces()->list()) {
+        auto* shown = qobject_cast<ZelvanTable*>(trace->DataSource());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Rows(), 250); // of 251: the row at Ecorr, where the generator's current is zero
+        const QList<float> current = shown->AbsColumn(3);
+        EXPECT_GT(*std::min_element(current.begin(), current.end()), 1e-7);
+    }
+    EXPECT_TRUE(messages.empty()) << texts();
 }
 
 // Cyclic voltammetry: the charging background gives the generator's double-layer capacitance, and the peaks of
@@ -250,6 +275,7 @@ TEST_F(FamilyScriptTest, VoltammetryBackgroundSmoothingAndPeaks)
             ASSERT_TRUE(closeUnsaved(doc));
         }
     }
+    screenshots(doc, QStringLiteral("voltammetry"));
     saveReopenPrint(doc, {QStringLiteral("CVBackground"), QStringLiteral("CVPeaks"), QStringLiteral("CURVE2Smoothed")},
                     "miCVPeaks", "voltammetry");
 }
@@ -304,6 +330,7 @@ TEST_F(FamilyScriptTest, ChronoamperometryCottrellAnalysis)
             ASSERT_TRUE(closeUnsaved(doc));
         }
     }
+    screenshots(doc, QStringLiteral("chronoamperometry"));
     saveReopenPrint(doc, {QStringLiteral("CottrellResults"), QStringLiteral("CottrellPlot")}, "miChronoCottrell",
                     "chronoamperometry");
 }
@@ -339,6 +366,7 @@ TEST_F(FamilyScriptTest, BatteryCycleCapacityAndEfficiency)
             ASSERT_TRUE(closeUnsaved(doc));
         }
     }
+    screenshots(doc, QStringLiteral("battery"));
     saveReopenPrint(doc, {QStringLiteral("CycleCapacity")}, "miBattCapacity", "battery");
 }
 

@@ -139,12 +139,20 @@ protected:
             EXPECT_TRUE(hasInk(printed[i])) << stem.toStdString() << " page " << i + 1 << " is blank";
     }
 
-    // The whole road after the analyses: save, reopen, print.
-    void saveReopenPrint(QuarroDoc* doc, const QStringList& resultKeys, const char* firstCommand, const char* stem)
+    // The whole road after the analyses: save, reopen, print; then the commands run again on the reopened
+    // document, over the results it brought back, and give the same results on the same pages.
+    void saveReopenPrint(QuarroDoc* doc, const QStringList& resultKeys, const QStringList& commands, const char* stem)
     {
-        QuarroDoc* back = saveAndReopen(doc, resultKeys, firstCommand);
+        QuarroDoc* back = saveAndReopen(doc, resultKeys, commands.first().toLatin1().constData());
         ASSERT_NE(back, nullptr);
         printTabs(back, QString::fromLatin1(stem));
+        const auto before = cells(back, resultKeys);
+        const int pages = pageCount(back);
+        ASSERT_NO_FATAL_FAILURE(clickAll(commands));
+        EXPECT_EQ(cells(back, resultKeys), before);
+        EXPECT_EQ(pageCount(back), pages);
+        back->setDirty(true);
+        EXPECT_TRUE(back->FileSave());
         EXPECT_TRUE(messages.empty()) << texts();
     }
 };
@@ -188,7 +196,8 @@ TEST_F(FamilyScriptTest, PolarizationTafelFitAndPolarizationResistance)
         }
     }
     screenshots(doc, QStringLiteral("polarization"));
-    saveReopenPrint(doc, {QStringLiteral("TafelResults"), QStringLiteral("PolarizationResistance")}, "miPolTafelFit",
+    saveReopenPrint(doc, {QStringLiteral("TafelResults"), QStringLiteral("PolarizationResistance")},
+                    {QStringLiteral("miPolTafelFit"), QStringLiteral("miPolResistance")},
                     "polarization");
 }
 
@@ -277,7 +286,8 @@ TEST_F(FamilyScriptTest, VoltammetryBackgroundSmoothingAndPeaks)
     }
     screenshots(doc, QStringLiteral("voltammetry"));
     saveReopenPrint(doc, {QStringLiteral("CVBackground"), QStringLiteral("CVPeaks"), QStringLiteral("CURVE2Smoothed")},
-                    "miCVPeaks", "voltammetry");
+                    {QStringLiteral("miCVBackground"), QStringLiteral("miCVSmooth"), QStringLiteral("miCVPeaks")},
+                    "voltammetry");
 }
 
 // A second voltammogram overlaid on the first: its cycles join the chart as overlay traces.
@@ -331,7 +341,8 @@ TEST_F(FamilyScriptTest, ChronoamperometryCottrellAnalysis)
         }
     }
     screenshots(doc, QStringLiteral("chronoamperometry"));
-    saveReopenPrint(doc, {QStringLiteral("CottrellResults"), QStringLiteral("CottrellPlot")}, "miChronoCottrell",
+    saveReopenPrint(doc, {QStringLiteral("CottrellResults"), QStringLiteral("CottrellPlot")},
+                    {QStringLiteral("miChronoCottrell")},
                     "chronoamperometry");
 }
 
@@ -367,7 +378,7 @@ TEST_F(FamilyScriptTest, BatteryCycleCapacityAndEfficiency)
         }
     }
     screenshots(doc, QStringLiteral("battery"));
-    saveReopenPrint(doc, {QStringLiteral("CycleCapacity")}, "miBattCapacity", "battery");
+    saveReopenPrint(doc, {QStringLiteral("CycleCapacity")}, {QStringLiteral("miBattCapacity")}, "battery");
 }
 
 // The program itself, headless in QC mode ("/QC <file>|<script>|<k>") on a copy of each example: the script lays

@@ -4,14 +4,17 @@
 // examples (data/examples/ExampleTruth.json) within the noise it added. And the program itself, run headless in
 // QC mode, runs each command without a dialog.
 #include "ExamplesFixture.h"
+#include "Application.h"
 #include "BandTool.h"
 #include "PdfPages.h"
 #include "PrintPreviewForm.h"
 #include "PrintSurface.h"
 #include "ZelvanFits.h"
+#include "ZelvanLines.h"
 #include "ZelvanObject.h"
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
+#include "ZelvanPeaks.h"
 #include "ZelvanTraces.h"
 
 #include <QPrinter>
@@ -184,6 +187,159 @@ TEST_F(FamilyScriptTest, PolarizationTafelFitAndPolarizationResistance)
     }
     saveReopenPrint(doc, {QStringLiteral("TafelResults"), QStringLiteral("PolarizationResistance")}, "miPolTafelFit",
                     "polarization");
+}
+
+// Cyclic voltammetry: the charging background gives the generator's double-layer capacitance, and the peaks of
+// the background-free, smoothed cycles those of a reversible one-electron couple (half-wave potential at E0,
+// separation 2.218 RT/F, Randles-Sevcik peak current).
+TEST_F(FamilyScriptTest, VoltammetryBackgroundSmoothingAndPeaks)
+{
+    const QJsonObject t = truth("CyclicVoltammetry");
+    const double cdl = t.value(QStringLiteral("Cdl")).toDouble();
+    const double charging = cdl * t.value(QStringLiteral("A")).toDouble() * t.value(QStringLiteral("ScanRate")).toDouble();
+    const double peak = t.value(QStringLiteral("PeakCurrent")).toDouble();
+    QuarroDoc* doc = nullptr;
+    for (const char* file : {"CyclicVoltammetry.DTA", "CyclicVoltammetry3.DTA"}) {
+        doc = open(QString::fromLatin1(file));
+        ASSERT_NE(doc, nullptr) << texts();
+        ASSERT_NO_FATAL_FAILURE(
+            clickAll({QStringLiteral("miCVBackground"), QStringLiteral("miCVSmooth"), QStringLiteral("miCVPeaks")}));
+        ZelvanTable* background = result(doc, "CVBackground");
+        ASSERT_NE(background, nullptr) << file;
+        // 16 points of 20 nA noise average to 5 nA, 1.8 % of the charging current
+        EXPECT_NEAR(cell(background, "Ic"), charging, 0.06 * charging) << file;
+        EXPECT_NEAR(cell(background, "Cdl"), cdl, 0.06 * cdl) << file;
+        // Before the wave nothing but noise is left of the first cycle.
+        ZelvanTable* corrected = result(doc, "CURVE1Corrected");
+        ASSERT_NE(corrected, nullptr);
+        const QList<float> i = corrected->Column(3);
+        ASSERT_EQ(i.size(), 600);
+        double early = 0;
+        for (int k = 0; k < 16; ++k)
+            early += i[k] / 16.0;
+        EXPECT_LT(std::abs(early), 0.1 * charging) << file;
+        // The smoothing takes out most of the point-to-point noise: the second differences shrink.
+        ZelvanTable* smoothed = result(doc, "CURVE1Smoothed");
+        ASSERT_NE(smoothed, nullptr);
+        const QList<float> s = smoothed->Column(3);
+        double rough = 0, smooth = 0;
+        for (int k = 1; k + 1 < i.size(); ++k) {
+            rough += std::pow(i[k - 1] - 2 * i[k] + i[k + 1], 2);
+            smooth += std::pow(s[k - 1] - 2 * s[k] + s[k + 1], 2);
+        }
+        EXPECT_LT(smooth, rough / 25) << file;
+        ZelvanTable* peaks = result(doc, "CVPeaks");
+        ASSERT_NE(peaks, nullptr) << file;
+        ASSERT_EQ(peaks->Rows(), 3);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(cell(peaks, "Cycle", c), c + 1);
+            EXPECT_NEAR(cell(peaks, "EHalf", c), t.value(QStringLiteral("E0")).toDouble(), 0.003) << file << c;
+            // about 59/n mV for the one-electron couple in every cycle
+            EXPECT_NEAR(cell(peaks, "DeltaEp", c), 0.059, 0.004) << file << c;
+            EXPECT_LT(cell(peaks, "Ipc", c), 0);
+        }
+        // the first cycle within the 2 mV potential step of the generator's 2.218 RT/F
+        EXPECT_NEAR(cell(peaks, "DeltaEp"), t.value(QStringLiteral("PeakSeparation")).toDouble(), 0.002) << file;
+        EXPECT_NEAR(cell(peaks, "Ipa"), peak, 0.02 * peak) << file;
+        ZelvanChart* voltammogram = chart(doc, 1, "CVChart");
+        ASSERT_NE(voltammogram, nullptr);
+        EXPECT_EQ(voltammogram->peaks()->Count(), 6);
+        EXPECT_EQ(voltammogram->traces()->Count(), 6); // the cycles and their processed copies
+        EXPECT_EQ(pageCount(doc), 5);
+        if (std::string(file) == "CyclicVoltammetry.DTA") {
+            ASSERT_TRUE(closeUnsaved(doc));
+        }
+    }
+    saveReopenPrint(doc, {QStringLiteral("CVBackground"), QStringLiteral("CVPeaks"), QStringLiteral("CURVE2Smoothed")},
+                    "miCVPeaks", "voltammetry");
+}
+
+// A second voltammogram overlaid on the first: its cycles join the chart as overlay traces.
+TEST_F(FamilyScriptTest, VoltammogramsOverlay)
+{
+    QuarroDoc* doc = open(QStringLiteral("CyclicVoltammetry.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    DocumentWindow* window = doc;
+    EXPECT_TRUE(shell->application()->FileOverlay(window->QuarroDoc(), {example(QStringLiteral("CyclicVoltammetry3.DTA"))}));
+    ZelvanChart* voltammogram = chart(doc, 1, "CVChart");
+    ASSERT_NE(voltammogram, nullptr);
+    ASSERT_EQ(voltammogram->traces()->Count(), 6);
+    EXPECT_EQ(voltammogram->traces()->list().last()->Category(), 512);
+    EXPECT_TRUE(messages.empty()) << texts();
+    // The analyses stay with the document's own file.
+    ASSERT_NO_FATAL_FAILURE(click("miCVPeaks"));
+    ASSERT_NE(result(doc, "CVPeaks"), nullptr);
+    EXPECT_EQ(result(doc, "CVPeaks")->Rows(), 3);
+}
+
+// Chronoamperometry: the slope of the Cottrell plot is n F A C sqrt(D/pi) of the generator.
+TEST_F(FamilyScriptTest, ChronoamperometryCottrellAnalysis)
+{
+    const QJsonObject t = truth("Chronoamperometry");
+    const double slope = t.value(QStringLiteral("CottrellSlope")).toDouble();
+    const double cSqrtD = t.value(QStringLiteral("C")).toDouble() * std::sqrt(t.value(QStringLiteral("D")).toDouble());
+    QuarroDoc* doc = nullptr;
+    for (const char* file : {"Chronoamperometry3.DTA", "Chronoamperometry.DTA"}) {
+        doc = open(QString::fromLatin1(file));
+        ASSERT_NE(doc, nullptr) << texts();
+        ASSERT_NO_FATAL_FAILURE(click("miChronoCottrell"));
+        ZelvanTable* r = result(doc, "CottrellResults");
+        ASSERT_NE(r, nullptr) << file;
+        EXPECT_DOUBLE_EQ(cell(r, "StepTime"), t.value(QStringLiteral("StepTime")).toDouble());
+        EXPECT_EQ(cell(r, "Points"), 2000);
+        EXPECT_NEAR(cell(r, "Slope"), slope, 0.02 * slope) << file;
+        EXPECT_NEAR(cell(r, "Intercept"), 0, 0.01 * slope) << file;
+        EXPECT_NEAR(cell(r, "CSqrtD"), cSqrtD, 0.02 * cSqrtD) << file;
+        // The Faraday constant and the area the script used are the generator's.
+        EXPECT_NEAR(cell(r, "CSqrtD") * Faraday * t.value(QStringLiteral("A")).toDouble() / std::sqrt(M_PI),
+                    cell(r, "Slope"), 1e-4 * slope);
+        ZelvanTable* plot = result(doc, "CottrellPlot");
+        ASSERT_NE(plot, nullptr);
+        EXPECT_EQ(plot->Rows(), 2000);
+        ZelvanChart* cottrell = chart(doc, 3, "CottrellChart");
+        ASSERT_NE(cottrell, nullptr);
+        EXPECT_EQ(cottrell->lines()->Count(), 1);
+        EXPECT_EQ(pageCount(doc), 3);
+        if (std::string(file) == "Chronoamperometry3.DTA") {
+            ASSERT_TRUE(closeUnsaved(doc));
+        }
+    }
+    saveReopenPrint(doc, {QStringLiteral("CottrellResults"), QStringLiteral("CottrellPlot")}, "miChronoCottrell",
+                    "chronoamperometry");
+}
+
+// Battery cycling: each cycle charges and discharges (SocHigh - SocLow) of the capacity at the constant
+// current; the coulombic efficiency is 100 %.
+TEST_F(FamilyScriptTest, BatteryCycleCapacityAndEfficiency)
+{
+    const QJsonObject t = truth("BatteryCycling");
+    const double capacity = (t.value(QStringLiteral("SocHigh")).toDouble() - t.value(QStringLiteral("SocLow")).toDouble()) *
+                            t.value(QStringLiteral("Capacity")).toDouble();
+    QuarroDoc* doc = nullptr;
+    for (const char* file : {"BatteryCycling3.DTA", "BatteryCycling.DTA"}) {
+        doc = open(QString::fromLatin1(file));
+        ASSERT_NE(doc, nullptr) << texts();
+        ASSERT_NO_FATAL_FAILURE(click("miBattCapacity"));
+        ZelvanTable* r = result(doc, "CycleCapacity");
+        ASSERT_NE(r, nullptr) << file;
+        ASSERT_EQ(r->Rows(), 3);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(cell(r, "Cycle", c), c + 1);
+            EXPECT_NEAR(cell(r, "Charge", c), capacity, 1e-4 * capacity) << file << c;
+            EXPECT_NEAR(cell(r, "Discharge", c), capacity, 1e-4 * capacity) << file << c;
+            EXPECT_NEAR(cell(r, "Efficiency", c), 100, 0.01) << file << c;
+            // the charge runs at a higher voltage than the discharge (I R of the internal resistance)
+            EXPECT_GT(cell(r, "ChargeEnergy", c), cell(r, "DischargeEnergy", c));
+        }
+        ZelvanChart* capacityChart = chart(doc, 5, "CapacityChart");
+        ASSERT_NE(capacityChart, nullptr);
+        EXPECT_EQ(capacityChart->traces()->Count(), 2);
+        EXPECT_EQ(pageCount(doc), 5);
+        if (std::string(file) == "BatteryCycling3.DTA") {
+            ASSERT_TRUE(closeUnsaved(doc));
+        }
+    }
+    saveReopenPrint(doc, {QStringLiteral("CycleCapacity")}, "miBattCapacity", "battery");
 }
 
 } // namespace

@@ -180,7 +180,7 @@ function fitCircuit(doc, methods) {
         return;
     const curve = spectrum(doc);
     const fit = runFits(model, methods, curve);
-    const labels = fit.fitter.ParamLabels(), units = fit.fitter.ParamUnits().map(u => u || '');
+    const labels = fit.fitter.ParamLabels(), units = fit.fitter.ParamUnits().map(u => (u || '').trim());
     let errors;
     try {
         errors = fit.fitter.ParamErrors();

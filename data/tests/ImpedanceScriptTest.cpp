@@ -9,6 +9,7 @@
 #include "PrintPreviewForm.h"
 #include "PrintSurface.h"
 #include "ScriptProject.h"
+#include "StatusPanel.h"
 #include "ZelvanAxis.h"
 #include "ZelvanFits.h"
 #include "ZelvanObject.h"
@@ -228,6 +229,27 @@ TEST_F(ImpedanceScriptTest, FurtherSpectraOverlayBothCharts)
         EXPECT_EQ(c->traces()->at(1)->Category(), int(ZelvanTrace::scOverlay)) << tag;
         EXPECT_EQ(qobject_cast<ZelvanTable*>(c->traces()->at(1)->DataSource())->Rows(), 61) << tag;
     }
+}
+
+TEST_F(ImpedanceScriptTest, AFitWithAModelThatCannotBeReadSaysSoInTheStatus)
+{
+    QuarroDoc* doc = open(QStringLiteral("Impedance3.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    const QString broken = documents + QStringLiteral("/Broken.MDL");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Component Cres 4 5\nParamList 99\n");
+    file.close();
+    chosenFiles.push_back({broken});
+    click(MenuOrder[1]);
+    EXPECT_EQ(object(doc, QStringLiteral("EisFitResults")), nullptr);
+    EXPECT_TRUE(frame().m_ToolStatus->caption().startsWith(QStringLiteral("Impedance: ")))
+        << frame().m_ToolStatus->caption().toStdString();
+    // Cancelling the model dialog fits nothing and says nothing.
+    chosenFiles.push_back({});
+    click(MenuOrder[1]);
+    EXPECT_EQ(object(doc, QStringLiteral("EisFitResults")), nullptr);
+    EXPECT_TRUE(messages.empty()) << texts();
 }
 
 // A QC run of the second command: the default fit, with the default model and no dialog. The document's

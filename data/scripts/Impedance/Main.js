@@ -46,12 +46,18 @@ function MenuHandler(name, files = null) {
     const doc = ActiveDocument;
     if (!doc)
         return;
-    if (name === 'miFilePrint')
-        print(doc);
-    else if (name === 'miFileOverlay')
-        overlay(doc, files);
-    else
-        Layout.runCommand(Commands, name, doc);
+    // The program runs this handler without showing its errors: the status tells the user what failed.
+    try {
+        if (name === 'miFilePrint')
+            print(doc);
+        else if (name === 'miFileOverlay')
+            overlay(doc, files);
+        else
+            Layout.runCommand(Commands, name, doc);
+    } catch (e) {
+        doc.Notify = 'Impedance: ' + (e.description || e.message || String(e));
+        throw e;
+    }
 }
 
 // ---- layout ------------------------------------------------------------------------------------------------

@@ -92,6 +92,27 @@ protected:
         return all;
     }
 
+    // With ORVALIS_SCREENSHOT_DIR set (tools/screenshots.sh), a picture of the program showing each page of the
+    // document in turn: <dir>/<stem>-<page number>.png.
+    void screenshots(QuarroDoc* doc, const QString& stem)
+    {
+        const QString dir = qEnvironmentVariable("ORVALIS_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        frame().resize(1280, 860);
+        frame().show();
+        doc->showMaximized();
+        QCoreApplication::processEvents();
+        const int selected = doc->selectedTab();
+        for (int tab = 1; tab <= doc->tabCount(); ++tab) {
+            doc->selectTab(tab);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(frame().grab().save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(stem).arg(tab))));
+        }
+        doc->selectTab(selected);
+    }
+
     // Runs the procedure of this script with the table bound as "Curve", in the program's script host.
     QVariant runScript(const QString& source, ZelvanTable* curve, const QString& procedure, const QVariantList& args)
     {

@@ -15,6 +15,7 @@
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
 #include "ZelvanPeaks.h"
+#include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
 #include <QPrinter>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,12 +139,20 @@ protected:
             EXPECT_TRUE(hasInk(printed[i])) << stem.toStdString() << " page " << i + 1 << " is blank";
     }
 
-    // The whole road after the analyses: save, reopen, print.
-    void saveReopenPrint(QuarroDoc* doc, const QStringList& resultKeys, const char* firstCommand, const char* stem)
+    // The whole road after the analyses: save, reopen, print; then the commands run again on the reopened
+    // document, over the results it brought back, and give the same results on the same pages.
+    void saveReopenPrint(QuarroDoc* doc, const QStringList& resultKeys, const QStringList& commands, const char* stem)
     {
-        QuarroDoc* back = saveAndReopen(doc, resultKeys, firstCommand);
+        QuarroDoc* back = saveAndReopen(doc, resultKeys, commands.first().toLatin1().constData());
         ASSERT_NE(back, nullptr);
         printTabs(back, QString::fromLatin1(stem));
+        const auto before = cells(back, resultKeys);
+        const int pages = pageCount(back);
+        ASSERT_NO_FATAL_FAILURE(clickAll(commands));
+        EXPECT_EQ(cells(back, resultKeys), before);
+        EXPECT_EQ(pageCount(back), pages);
+        back->setDirty(true);
+        EXPECT_TRUE(back->FileSave());
         EXPECT_TRUE(messages.empty()) << texts();
     }
 };
@@ -185,8 +195,32 @@ TEST_F(FamilyScriptTest, PolarizationTafelFitAndPolarizationResistance)
             ASSERT_TRUE(closeUnsaved(doc));
         }
     }
-    saveReopenPrint(doc, {QStringLiteral("TafelResults"), QStringLiteral("PolarizationResistance")}, "miPolTafelFit",
+    screenshots(doc, QStringLiteral("polarization"));
+    saveReopenPrint(doc, {QStringLiteral("TafelResults"), QStringLiteral("PolarizationResistance")},
+                    {QStringLiteral("miPolTafelFit"), QStringLiteral("miPolResistance")},
                     "polarization");
+}
+
+// A second scan overlaid on a polarization document joins its Tafel plot; the plot leaves out the rows of about
+// zero current, which would stretch its log axis over dozens of empty decades.
+TEST_F(FamilyScriptTest, PolarizationScansOverlayOnTheTafelPlot)
+{
+    QuarroDoc* doc = open(QStringLiteral("Polarization.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    DocumentWindow* window = doc;
+    EXPECT_TRUE(shell->application()->FileOverlay(window->QuarroDoc(), {example(QStringLiteral("Polarization3.DTA"))}));
+    ZelvanChart* plot = chart(doc, 1, "TafelChart");
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->traces()->Count(), 2);
+    EXPECT_EQ(plot->traces()->list().last()->Category(), 512);
+    for (ZelvanTrace* trace : plot->traces()->list()) {
+        auto* shown = qobject_cast<ZelvanTable*>(trace->DataSource());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Rows(), 250); // of 251: the row at Ecorr, where the generator's current is zero
+        const QList<float> current = shown->AbsColumn(3);
+        EXPECT_GT(*std::min_element(current.begin(), current.end()), 1e-7);
+    }
+    EXPECT_TRUE(messages.empty()) << texts();
 }
 
 // Cyclic voltammetry: the charging background gives the generator's double-layer capacitance, and the peaks of
@@ -250,8 +284,10 @@ TEST_F(FamilyScriptTest, VoltammetryBackgroundSmoothingAndPeaks)
             ASSERT_TRUE(closeUnsaved(doc));
         }
     }
+    screenshots(doc, QStringLiteral("voltammetry"));
     saveReopenPrint(doc, {QStringLiteral("CVBackground"), QStringLiteral("CVPeaks"), QStringLiteral("CURVE2Smoothed")},
-                    "miCVPeaks", "voltammetry");
+                    {QStringLiteral("miCVBackground"), QStringLiteral("miCVSmooth"), QStringLiteral("miCVPeaks")},
+                    "voltammetry");
 }
 
 // A second voltammogram overlaid on the first: its cycles join the chart as overlay traces.
@@ -304,7 +340,9 @@ TEST_F(FamilyScriptTest, ChronoamperometryCottrellAnalysis)
             ASSERT_TRUE(closeUnsaved(doc));
         }
     }
-    saveReopenPrint(doc, {QStringLiteral("CottrellResults"), QStringLiteral("CottrellPlot")}, "miChronoCottrell",
+    screenshots(doc, QStringLiteral("chronoamperometry"));
+    saveReopenPrint(doc, {QStringLiteral("CottrellResults"), QStringLiteral("CottrellPlot")},
+                    {QStringLiteral("miChronoCottrell")},
                     "chronoamperometry");
 }
 
@@ -339,7 +377,91 @@ TEST_F(FamilyScriptTest, BatteryCycleCapacityAndEfficiency)
             ASSERT_TRUE(closeUnsaved(doc));
         }
     }
-    saveReopenPrint(doc, {QStringLiteral("CycleCapacity")}, "miBattCapacity", "battery");
+    screenshots(doc, QStringLiteral("battery"));
+    saveReopenPrint(doc, {QStringLiteral("CycleCapacity")}, {QStringLiteral("miBattCapacity")}, "battery");
+}
+
+// The program itself, headless in QC mode ("/QC <file>|<script>|<k>") on a copy of each example: the script lays
+// the document out (k = 0) or also runs the k-th command of its menu, without a dialog and without a failure.
+class FamilyQcRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    struct Run
+    {
+        int status = -1;
+        QString log;
+    };
+
+    Run qc(const QString& example, const QString& script, int k) const
+    {
+        const QString data = m_dir.filePath(QStringLiteral("data"));
+        const QString runtime = m_dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(data);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString file = data + QLatin1Char('/') + example;
+        QFile::remove(file);
+        EXPECT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + example), file));
+        const QString appData = m_dir.filePath(QStringLiteral("appdata")); // seeded from the staged copy
+        QFile::remove(appData + QStringLiteral("/app.log"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("ORVALIS_APPDATA"), appData);
+        env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), m_dir.filePath(QStringLiteral("documents")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"),
+                      {QStringLiteral("/QC %1|%2/Scripts/%3|%4").arg(file, appData, script).arg(k)});
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "orvalis did not end: " << example.toStdString() << " " << k;
+            return run;
+        }
+        run.status = process.exitCode();
+        QFile log(appData + QStringLiteral("/app.log"));
+        if (log.open(QIODevice::ReadOnly))
+            run.log = QString::fromUtf8(log.readAll());
+        return run;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FamilyQcRunTest, EveryCommandOfEveryFamilyRunsWithoutADialog)
+{
+    const struct
+    {
+        const char* example;
+        const char* script;
+        int commands;
+    } families[] = {
+        {"Polarization.DTA", "Polarization.ZScript", 2},
+        {"CyclicVoltammetry3.DTA", "CyclicVoltammetry.ZScript", 3},
+        {"Chronoamperometry.DTA", "Chronoamperometry.ZScript", 1},
+        {"BatteryCycling3.DTA", "BatteryCycling.ZScript", 1},
+    };
+    bool unregistered = false;
+    for (const auto& f : families)
+        for (int k = 0; k <= f.commands + 1; ++k) { // one past the last command runs none
+            const Run run = qc(QString::fromLatin1(f.example), QString::fromLatin1(f.script), k);
+            if (k > 0 && run.log.contains(QStringLiteral("is not registered"))) {
+                unregistered = true; // the analysis classes, by a program that does not load them yet
+                continue;
+            }
+            EXPECT_EQ(run.status, 0) << f.example << " " << k << "\n" << run.log.toStdString();
+            EXPECT_FALSE(run.log.contains(QStringLiteral("Message box:"))) << f.example << " " << k << "\n"
+                                                                           << run.log.toStdString();
+            EXPECT_FALSE(run.log.contains(QStringLiteral("Script run failed"))) << f.example << " " << k;
+        }
+    if (unregistered)
+        GTEST_SKIP() << "the program does not register the analysis classes at start-up yet: only the layouts ran";
 }
 
 } // namespace

@@ -182,6 +182,9 @@ TEST_P(ImpedanceDialectTest, EveryMenuCommandRunsAndTheDocumentSavesReopensAndPr
     EXPECT_EQ(bode->traces()->at(1)->Y2Column(), 5);
     EXPECT_TRUE(messages.empty()) << texts();
 
+    if (std::string(GetParam()) == "Impedance.DTA")
+        screenshots(doc, QStringLiteral("impedance"));
+
     // Saved and reopened: pages, results, fits and the script menu come back.
     QDir().mkpath(frame().m_InitQuarroDir);
     const QString saved = frame().m_InitQuarroDir + QStringLiteral("/Impedance.ZData");

@@ -82,7 +82,7 @@ function cvChart(doc) {
     return Layout.pageObject(doc.Pages().Item(1), 'CVChart');
 }
 
-// Shows the processed tables of every cycle on the chart in place of the earlier processed ones.
+// Shows the processed tables of every cycle ([{ name, table }]) on the chart in place of the earlier processed ones.
 function showProcessed(doc, tables, legend) {
     const c = cvChart(doc);
     if (!c)
@@ -91,7 +91,7 @@ function showProcessed(doc, tables, legend) {
         if (c.Traces.Item(k).Category === 4096)
             c.Traces.Remove(k);
     for (const t of tables)
-        Layout.addTrace(c, { table: t, x: X, y: Y, category: 4096, legend: t.Tag + ' ' + legend });
+        Layout.addTrace(c, { table: t.table, x: X, y: Y, category: 4096, legend: t.name + ' ' + legend });
     c.Refresh();
 }
 
@@ -153,7 +153,7 @@ function subtractBackground(doc) {
         const subtract = CreateObject('ZelvanAnalysisUtilities.ZelvanBackgroundSubtract');
         subtract.SetBackground(background, 0, 1, Math.min(v1 + 1, ce.length), Math.min(v2 + 1, ce.length));
         const result = subtract.Subtract(cycle.object, X, Y, Math.min(v1 + 1, ce.length), Math.min(v2 + 1, ce.length));
-        corrected.push(Layout.keepTable(doc, result, cycle.name + 'Corrected'));
+        corrected.push({ name: cycle.name, table: Layout.keepTable(doc, result, cycle.name + 'Corrected') });
         removeStale(doc, cycle.name + 'Smoothed');
     }
     const cdl = rate > 0 ? charging / (area * rate) : 0;
@@ -180,7 +180,7 @@ function smooth(doc) {
     for (const cycle of cycles(doc)) {
         const source = processed(doc, cycle, ['Corrected']);
         const result = filter.Smooth(source, Y, 2, 2 * SmoothPoints + 1, SmoothPoints, SmoothPoints, 0);
-        smoothed.push(Layout.keepTable(doc, result, cycle.name + 'Smoothed'));
+        smoothed.push({ name: cycle.name, table: Layout.keepTable(doc, result, cycle.name + 'Smoothed') });
     }
     showProcessed(doc, smoothed, 'smoothed');
     doc.Notify = 'Smoothed ' + smoothed.length + ' cycles (Savitzky-Golay, quadratic, ' + (2 * SmoothPoints + 1) +

@@ -1,5 +1,5 @@
 // Analysis of potentiodynamic polarization scans. The first page shows the scan as a Tafel plot (potential
-// against the current on a log scale) beside its grid; a page per further table and the page "Set-up" follow.
+// against the current on a log scale, without the rows of about zero current) beside its grid; a page per further table and the page "Set-up" follow.
 // The layout functions are the shared module Layout.
 //
 // Menu "Corrosion", in this order (QC command k runs the k-th):
@@ -45,7 +45,8 @@ function layOut(doc) {
         if (first && table.object.Columns >= 4) {
             const page = Layout.tablePage(doc, table, true);
             page.QuadrantHorizontalPercentage = 0.62;
-            Layout.chart(page, 'TafelChart', table.name, [{ table: table.object, x: 3, y: 2 }],
+            Layout.chart(page, 'TafelChart', table.name,
+                         [{ table: plotted(doc, table.object, 3, table.name + 'Plotted'), x: 3, y: 2, legend: table.name }],
                          { x: { title: 'Current (A)', log: true }, y: { title: 'Potential (V)' } }, 6);
             Layout.addGrid(page, table, 7);
         } else {
@@ -72,6 +73,22 @@ function setup(doc) {
         betaA: Layout.value(items, 'BETAA', 0.12),
         betaC: Layout.value(items, 'BETAC', 0.12),
     };
+}
+
+// The rows of a table that a log current axis can show, as a table of the document under this key: a row whose
+// current lies more than six decades below the largest (a current of about zero, at Ecorr) would stretch the
+// axis over dozens of empty decades.
+function plotted(doc, table, column, key) {
+    const current = table.Column(column);
+    let largest = 0;
+    for (const v of current)
+        largest = Math.max(largest, Math.abs(v));
+    const kept = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    kept.Init(key, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
+    for (let k = 0; k < current.length; ++k)
+        if (Math.abs(current[k]) >= largest * 1e-6)
+            kept.AddRow(table.Row(k));
+    return Layout.keepTable(doc, kept, key);
 }
 
 // Corrosion rate from the corrosion current (A) in the units of the options: factor * i/A * EW / density.
@@ -103,7 +120,7 @@ function tafelFit(doc) {
         { tag: 'CorrosionRate', prompt: 'Corrosion Rate', units: cr.units },
         { tag: 'ChiSq', prompt: 'Chi Squared', units: '' },
     ], [[fit.Ecorr, fit.Icorr, fit.BetaA, fit.BetaC, cr.value, fit.ChiSq]]);
-    const curveFit = Layout.keepTable(doc, fitted, 'TafelFitCurve');
+    const curveFit = plotted(doc, fitted, 1, 'TafelFitCurve');
     const c = tafelChart(doc);
     if (c) {
         c.Fits.Clear();
@@ -176,7 +193,8 @@ function overlay(doc, files) {
             continue;
         for (const t of Layout.tables(Layout.overlaidFileObjects(doc, file)))
             if (t.object.Columns >= 4)
-                Layout.addTrace(c, { table: t.object, x: 3, y: 2, category: 512 });
+                Layout.addTrace(c, { table: plotted(doc, t.object, 3, t.name + 'Overlay' + doc.Files().Count), x: 3, y: 2,
+                                     category: 512, legend: t.name + ' (' + file.replace(/^.*\//, '') + ')' });
     }
     if (c)
         c.Refresh();

@@ -216,14 +216,19 @@ function resultTable(doc, key, prompt, columns, rows) {
     return table;
 }
 
-// A copy of a table under a new key in the document's objects (replacing an earlier one of that key).
+// A table kept in the document's objects under this key: a copy the first time, later the same table filled
+// again with the new rows, so that the charts and grids that show it show the new rows.
 function keepTable(doc, table, key) {
-    const objects = doc.Objects();
-    if (objects.Exists(key))
-        objects.Remove(key);
-    const copy = table.CopyAs(key);
-    objects.Add(copy);
-    return copy;
+    const existing = object(doc, key);
+    if (!existing) {
+        const copy = table.CopyAs(key);
+        doc.Objects().Add(copy);
+        return copy;
+    }
+    existing.Init(key, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
+    if (table.Rows > 0)
+        existing.AddArray(table.Array());
+    return existing;
 }
 
 // The object of this key in the document's objects, or null.

@@ -39,8 +39,8 @@ endif()
 # projects themselves are made at the first start), the object database and the help pages.
 file(MAKE_DIRECTORY "${ORVALIS_STAGE_DIR}/Global Projects" "${ORVALIS_STAGE_DIR}/Scripts"
   "${ORVALIS_STAGE_DIR}/Databases")
-set(ORVALIS_HELP_SOURCES ${CMAKE_SOURCE_DIR}/data/help/ZelvanAnalysisHelp.html
-  ${CMAKE_SOURCE_DIR}/data/help/ImpedanceAnalysis.html)
+# Every page of data/help: the program's own and one per analysis script family.
+file(GLOB ORVALIS_HELP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/help/*.html)
 set(ORVALIS_HELP_OUTPUTS)
 foreach(page ${ORVALIS_HELP_SOURCES})
   get_filename_component(name ${page} NAME)

@@ -5,6 +5,8 @@
 #include "ExamplesFixture.h"
 #include "BandHost.h"
 #include "BandTool.h"
+#include "HelpWindow.h"
+#include "ZelvanMenu.h"
 #include "PdfPages.h"
 #include "PrintPreviewForm.h"
 #include "PrintSurface.h"
@@ -20,6 +22,7 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QSet>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QPushButton>
@@ -232,6 +235,25 @@ TEST_F(ImpedanceScriptTest, FurtherSpectraOverlayBothCharts)
         EXPECT_EQ(c->traces()->at(1)->Category(), int(ZelvanTrace::scOverlay)) << tag;
         EXPECT_EQ(qobject_cast<ZelvanTable*>(c->traces()->at(1)->DataSource())->Rows(), 61) << tag;
     }
+}
+
+TEST_F(ImpedanceScriptTest, EveryEntryOfTheMenuHasItsHelpTopic)
+{
+    QuarroDoc* doc = open(QStringLiteral("Impedance.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    QFile page(HelpWindow::pageFor(doc->Menu()->HelpFile()));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+    const QString html = QString::fromUtf8(page.readAll());
+    QSet<int> ids;
+    QStringList entries = MenuOrder;
+    entries.append(QStringLiteral("mnuImpedance"));
+    for (const QString& entry : std::as_const(entries)) {
+        BandTool* tool = frame().bands()->tool(entry);
+        ASSERT_NE(tool, nullptr) << entry.toStdString();
+        EXPECT_FALSE(HelpWindow::anchorFor(html, tool->helpId()).isEmpty()) << entry.toStdString();
+        ids.insert(tool->helpId());
+    }
+    EXPECT_EQ(ids.size(), MenuOrder.size() + 1); // a topic of its own each
 }
 
 TEST_F(ImpedanceScriptTest, AFitWithAModelThatCannotBeReadSaysSoInTheStatus)

@@ -133,9 +133,7 @@ function kramersKronig(doc) {
     const page = Layout.page(doc, 'KramersKronig', 'Kramers-Kronig');
     let c = Layout.pageObject(page, 'KKChart');
     if (c) {
-        // The table under the key is a new one: the chart and the grid take it.
-        c.Traces.Clear();
-        Layout.addTrace(c, { table: result, x: 0, y: 6, y2: 7 });
+        // The same table, refilled: the chart draws it again.
         c.Title = summary;
         c.Refresh();
     } else {

@@ -290,22 +290,36 @@ TEST_F(FamilyScriptTest, VoltammetryBackgroundSmoothingAndPeaks)
                     "voltammetry");
 }
 
-// A second voltammogram overlaid on the first: its cycles join the chart as overlay traces.
-TEST_F(FamilyScriptTest, VoltammogramsOverlay)
+// A second file of the family overlaid on a voltammetry or cycling document: its cycles join the chart as
+// overlay traces, and the analyses stay with the document's own file.
+TEST_F(FamilyScriptTest, CyclesOfAnotherFileOverlay)
 {
-    QuarroDoc* doc = open(QStringLiteral("CyclicVoltammetry.DTA"));
-    ASSERT_NE(doc, nullptr) << texts();
-    DocumentWindow* window = doc;
-    EXPECT_TRUE(shell->application()->FileOverlay(window->QuarroDoc(), {example(QStringLiteral("CyclicVoltammetry3.DTA"))}));
-    ZelvanChart* voltammogram = chart(doc, 1, "CVChart");
-    ASSERT_NE(voltammogram, nullptr);
-    ASSERT_EQ(voltammogram->traces()->Count(), 6);
-    EXPECT_EQ(voltammogram->traces()->list().last()->Category(), 512);
-    EXPECT_TRUE(messages.empty()) << texts();
-    // The analyses stay with the document's own file.
-    ASSERT_NO_FATAL_FAILURE(click("miCVPeaks"));
-    ASSERT_NE(result(doc, "CVPeaks"), nullptr);
-    EXPECT_EQ(result(doc, "CVPeaks")->Rows(), 3);
+    const struct
+    {
+        const char* file;
+        const char* overlaid;
+        const char* chart;
+        const char* command;
+        const char* result;
+    } cases[] = {
+        {"CyclicVoltammetry.DTA", "CyclicVoltammetry3.DTA", "CVChart", "miCVPeaks", "CVPeaks"},
+        {"BatteryCycling3.DTA", "BatteryCycling.DTA", "CyclingChart", "miBattCapacity", "CycleCapacity"},
+    };
+    for (const auto& c : cases) {
+        QuarroDoc* doc = open(QString::fromLatin1(c.file));
+        ASSERT_NE(doc, nullptr) << texts();
+        DocumentWindow* window = doc;
+        EXPECT_TRUE(shell->application()->FileOverlay(window->QuarroDoc(), {example(QString::fromLatin1(c.overlaid))}));
+        ZelvanChart* cycles = chart(doc, 1, c.chart);
+        ASSERT_NE(cycles, nullptr) << c.file;
+        ASSERT_EQ(cycles->traces()->Count(), 6) << c.file;
+        EXPECT_EQ(cycles->traces()->list().last()->Category(), 512) << c.file;
+        EXPECT_TRUE(messages.empty()) << texts();
+        ASSERT_NO_FATAL_FAILURE(click(c.command));
+        ASSERT_NE(result(doc, c.result), nullptr) << c.file;
+        EXPECT_EQ(result(doc, c.result)->Rows(), 3) << c.file;
+        ASSERT_TRUE(closeUnsaved(doc));
+    }
 }
 
 // Chronoamperometry: the slope of the Cottrell plot is n F A C sqrt(D/pi) of the generator.

@@ -1,5 +1,6 @@
 // Analysis of potentiodynamic polarization scans. The first page shows the scan as a Tafel plot (potential
-// against the current on a log scale, without the rows of about zero current) beside its grid; a page per further table and the page "Set-up" follow.
+// against the current on a log scale, without the rows of about zero current) above a set-up view, beside the
+// scan's grid; a page per further table and the page "Set-up" follow.
 // The layout functions are the shared module Layout.
 //
 // Menu "Corrosion", in this order (QC command k runs the k-th):
@@ -42,16 +43,14 @@ function layOut(doc) {
     const tables = Layout.tables(items);
     let first = true;
     for (const table of tables) {
-        if (first && table.object.Columns >= 4) {
-            const page = Layout.tablePage(doc, table, true);
-            page.QuadrantHorizontalPercentage = 0.62;
-            Layout.chart(page, 'TafelChart', table.name,
-                         [{ table: plotted(doc, table.object, 3, table.name + 'Plotted'), x: 3, y: 2, legend: table.name }],
-                         { x: { title: 'Current (A)', log: true }, y: { title: 'Potential (V)' } }, 6);
-            Layout.addGrid(page, table, 7);
-        } else {
-            Layout.addTablePage(doc, table, first, items);
-        }
+        // The scan's page: the generic one, its chart a Tafel plot.
+        const tafel = first && table.object.Columns >= 4
+            ? page => Layout.chart(page, 'TafelChart', table.name,
+                                   [{ table: plotted(table.object, 3, table.name), x: 3, y: 2,
+                                      legend: table.name }],
+                                   { x: { title: 'Current (A)', log: true }, y: { title: 'Potential (V)' } }, 1)
+            : undefined;
+        Layout.addTablePage(doc, table, first, items, tafel);
         first = false;
     }
     Layout.addSetupPage(doc, items);
@@ -75,20 +74,20 @@ function setup(doc) {
     };
 }
 
-// The rows of a table that a log current axis can show, as a table of the document under this key: a row whose
-// current lies more than six decades below the largest (a current of about zero, at Ecorr) would stretch the
-// axis over dozens of empty decades.
-function plotted(doc, table, column, key) {
+// The rows of a table that a log current axis can show, as a new table of this tag (a chart keeps a table that
+// is not among the document's objects in its own saved state): a row whose current lies more than six decades
+// below the largest (a current of about zero, at Ecorr) would stretch the axis over dozens of empty decades.
+function plotted(table, column, tag) {
     const current = table.Column(column);
     let largest = 0;
     for (const v of current)
         largest = Math.max(largest, Math.abs(v));
     const kept = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
-    kept.Init(key, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
+    kept.Init(tag, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
     for (let k = 0; k < current.length; ++k)
         if (Math.abs(current[k]) >= largest * 1e-6)
             kept.AddRow(table.Row(k));
-    return Layout.keepTable(doc, kept, key);
+    return kept;
 }
 
 // Corrosion rate from the corrosion current (A) in the units of the options: factor * i/A * EW / density.
@@ -120,7 +119,7 @@ function tafelFit(doc) {
         { tag: 'CorrosionRate', prompt: 'Corrosion Rate', units: cr.units },
         { tag: 'ChiSq', prompt: 'Chi Squared', units: '' },
     ], [[fit.Ecorr, fit.Icorr, fit.BetaA, fit.BetaC, cr.value, fit.ChiSq]]);
-    const curveFit = plotted(doc, fitted, 1, 'TafelFitCurve');
+    const curveFit = Layout.keepTable(doc, plotted(fitted, 1, 'TafelFitCurve'), 'TafelFitCurve');
     const c = tafelChart(doc);
     if (c) {
         c.Fits.Clear();
@@ -193,7 +192,7 @@ function overlay(doc, files) {
             continue;
         for (const t of Layout.tables(Layout.overlaidFileObjects(doc, file)))
             if (t.object.Columns >= 4)
-                Layout.addTrace(c, { table: plotted(doc, t.object, 3, t.name + 'Overlay' + doc.Files().Count), x: 3, y: 2,
+                Layout.addTrace(c, { table: plotted(t.object, 3, t.name), x: 3, y: 2,
                                      category: 512, legend: t.name + ' (' + file.replace(/^.*\//, '') + ')' });
     }
     if (c)

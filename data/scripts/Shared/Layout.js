@@ -112,13 +112,17 @@ function tablePage(doc, table, first) {
     return page;
 }
 
-// The generic page of a table: its grid in the right column, the chart of its first columns at the top left and
-// the first featured parameter view (potentials first, then quantities) below the chart.
-function addTablePage(doc, table, first, items) {
+// The generic page of a table: its grid in the right column, a chart at the top left (by default of the table's
+// first columns; placeChart(page) places another) and the first featured parameter view (potentials first, then
+// quantities) below the chart.
+function addTablePage(doc, table, first, items, placeChart) {
     const page = tablePage(doc, table, first);
     page.QuadrantHorizontalPercentage = 0.4;
     addGrid(page, table, 7); // right column
-    addChart(page, table, 1);
+    if (placeChart)
+        placeChart(page);
+    else
+        addChart(page, table, 1);
     const params = parameters(items);
     const featured = params.filter(p => p.entry.Name === 'ZelvanPoten')
         .concat(params.filter(p => p.entry.Name === 'ZelvanQuant'));

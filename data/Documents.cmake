@@ -16,7 +16,7 @@ if(TARGET OrvalisScript AND TARGET OrvalisStorage)
       COMMENT "Packing analysis script ${family}.ZScript" VERBATIM)
     add_custom_target(script_${family} ALL DEPENDS ${script})
   endfunction()
-  foreach(family Polarization CyclicVoltammetry Chronoamperometry BatteryCycling)
+  foreach(family Polarization CyclicVoltammetry Impedance Chronoamperometry BatteryCycling)
     orvalis_pack_family_script(${family})
   endforeach()
 

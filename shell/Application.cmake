@@ -28,12 +28,19 @@ target_link_libraries(OrvalisApp PUBLIC OrvalisShell OrvalisBands OrvalisAbout Q
 add_executable(orvalis main.cpp)
 target_compile_definitions(orvalis PRIVATE ORVALIS_VERSION="${PROJECT_VERSION}")
 target_link_libraries(orvalis PRIVATE OrvalisApp)
+# Scripts create the analysis classes (fits, smoothing, Kramers-Kronig, circuit fits) by name: the program
+# registers them at start-up.
+if(TARGET ZelvanAnalysisUtilities)
+  target_link_libraries(orvalis PRIVATE ZelvanAnalysisUtilities)
+  target_compile_definitions(orvalis PRIVATE ORVALIS_ANALYSIS)
+endif()
 
 # What start-up needs in the staged data folder and beside the program: the global-projects folder (the
 # projects themselves are made at the first start), the object database and the help pages.
 file(MAKE_DIRECTORY "${ORVALIS_STAGE_DIR}/Global Projects" "${ORVALIS_STAGE_DIR}/Scripts"
   "${ORVALIS_STAGE_DIR}/Databases")
-set(ORVALIS_HELP_SOURCES ${CMAKE_SOURCE_DIR}/data/help/ZelvanAnalysisHelp.html)
+# Every page of data/help: the program's own and one per analysis script family.
+file(GLOB ORVALIS_HELP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/help/*.html)
 set(ORVALIS_HELP_OUTPUTS)
 foreach(page ${ORVALIS_HELP_SOURCES})
   get_filename_component(name ${page} NAME)

@@ -30,9 +30,9 @@ INSERT INTO tblScripts (Tag, "Script Path", Description)
 -- Cyclic voltammograms: the cycles overlaid, background subtraction, smoothing, peaks.
 INSERT INTO tblScripts (Tag, "Script Path", Description)
     VALUES ('CV', 'CyclicVoltammetry.ZScript', 'Cyclic voltammetry');
--- Impedance spectra open into the generic grids and set-up views until the family has a script of its own.
+-- Impedance spectra: Nyquist and Bode charts, Kramers-Kronig test, equivalent-circuit fits.
 INSERT INTO tblScripts (Tag, "Script Path", Description)
-    VALUES ('EISPOT', 'Polarization.ZScript', 'Potentiostatic impedance');
+    VALUES ('EISPOT', 'Impedance.ZScript', 'Potentiostatic impedance');
 -- Chronoamperometry: the current transient and its Cottrell analysis.
 INSERT INTO tblScripts (Tag, "Script Path", Description)
     VALUES ('CHRONOA', 'Chronoamperometry.ZScript', 'Chronoamperometry');
@@ -43,4 +43,5 @@ INSERT INTO tblScripts (Tag, "Script Path", Description)
 -- Further scans of a family overlaid on a document of that family's script.
 INSERT INTO tblOverlayScripts (Tag, "Script Path") VALUES ('POTENTIODYNAMIC', 'Polarization.ZScript');
 INSERT INTO tblOverlayScripts (Tag, "Script Path") VALUES ('CV', 'CyclicVoltammetry.ZScript');
+INSERT INTO tblOverlayScripts (Tag, "Script Path") VALUES ('EISPOT', 'Impedance.ZScript');
 INSERT INTO tblOverlayScripts (Tag, "Script Path") VALUES ('BATTCYCLE', 'BatteryCycling.ZScript');

@@ -40,9 +40,12 @@ protected:
                                             "Databases/CustomAnalysisScripts.mdb", "Databases/ZelvanVersion3Tags.mdb",
                                             "Models/RandlesCpeWarburg.MDL", "Models/SimpleRC.MDL"}));
         ASSERT_NO_FATAL_FAILURE(stageScripts());
-        ASSERT_TRUE(
-            startWithDocuments([this](MainFrame& f) -> DocumentWindow* { return new QuarroDoc(f, *shell); }));
+        ASSERT_TRUE(startWithDocuments([this](MainFrame& f) { return makeDocument(f); }, commandLine()));
     }
+
+    // The program's command line (none: not a QC run) and its document windows.
+    virtual QString commandLine() { return {}; }
+    virtual DocumentWindow* makeDocument(MainFrame& f) { return new QuarroDoc(f, *shell); }
 
     // Every analysis script the build packed.
     void stageScripts()

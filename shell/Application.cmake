@@ -14,6 +14,7 @@ add_library(OrvalisApp SHARED
   HelpWindow.cpp HelpWindow.h
   MainFrame.cpp MainFrame.h
   MainFrameBus.cpp MainFrameBus.h
+  QcRun.cpp QcRun.h
   SingleInstance.cpp SingleInstance.h
   StandInDocument.cpp StandInDocument.h
   ZelvanMenu.cpp ZelvanMenu.h

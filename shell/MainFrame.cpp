@@ -965,6 +965,13 @@ bool MainFrame::OpenFromCommandLine(const QString& text)
     modUtilities::SplitPath(text, folder, base, extension);
     if (extension.toUpper() == QLatin1String("ZSCRIPT"))
         return AnalysisInternalOpen(text, true, true) != nullptr;
+    return OpenDataFileFromCommandLine(text) != nullptr;
+}
+
+DocumentWindow* MainFrame::OpenDataFileFromCommandLine(const QString& text)
+{
+    QString folder, base, extension;
+    modUtilities::SplitPath(text, folder, base, extension);
     // A bare file name is looked for in the current raw-data folder, then in the options' raw-data folder;
     // a path with a folder is tried as it stands only.
     const bool bare = base.isEmpty() && !text.isEmpty();
@@ -979,11 +986,11 @@ bool MainFrame::OpenFromCommandLine(const QString& text)
         window = InternalOpen(opened, true);
     }
     if (!window)
-        return false;
+        return nullptr;
     addToRecentFiles(opened);
     RefreshRecentFilesMenu();
     UpdateToolBar();
-    return true;
+    return window;
 }
 
 void MainFrame::QCexit()

@@ -66,6 +66,8 @@ public:
     void UpdateToolBar();
     // True when a document (or, for an analysis script, the script editor) opened.
     bool OpenFromCommandLine(const QString& text);
+    // The data-file branch of OpenFromCommandLine: the document window that opened, or null.
+    DocumentWindow* OpenDataFileFromCommandLine(const QString& text);
     void QCexit();
     void RefreshRecentFilesMenu();
     // The command texts other programs send ("[open](file)", "[show]", "[big]", "[little]"): true when accepted.

@@ -34,7 +34,9 @@ target_link_libraries(orvalis PRIVATE OrvalisApp)
 # projects themselves are made at the first start), the object database and the help pages.
 file(MAKE_DIRECTORY "${ORVALIS_STAGE_DIR}/Global Projects" "${ORVALIS_STAGE_DIR}/Scripts"
   "${ORVALIS_STAGE_DIR}/Databases")
-set(ORVALIS_HELP_SOURCES ${CMAKE_SOURCE_DIR}/data/help/ZelvanAnalysisHelp.html)
+# Every page of the help folder and its index (a page added there is staged at the next configure).
+file(GLOB ORVALIS_HELP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/help/*.html)
+list(APPEND ORVALIS_HELP_SOURCES ${CMAKE_SOURCE_DIR}/data/help/HelpIndex.txt)
 set(ORVALIS_HELP_OUTPUTS)
 foreach(page ${ORVALIS_HELP_SOURCES})
   get_filename_component(name ${page} NAME)
@@ -68,6 +70,7 @@ set(ORVALIS_APP_TEST_SOURCES
   tests/app/StartupTest.cpp
   tests/app/MainFrameBusTest.cpp
   tests/app/AutomationRootTest.cpp
+  tests/app/HelpTopicsTest.cpp
 )
 orvalis_add_test(shell_app_tests SOURCES ${ORVALIS_APP_TEST_SOURCES} LIBS OrvalisApp Qt6::Test)
 if(TARGET shell_app_tests)

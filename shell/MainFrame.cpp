@@ -1036,6 +1036,14 @@ bool MainFrame::showHelp(const QString& file, qint32 contextId)
     return HelpWindow::instance(this)->showTopic(file, contextId);
 }
 
+QString MainFrame::scriptHelpFile(const ZelvanMenu& menu)
+{
+    const QString helpFile = menu.HelpFile();
+    QString folder, base, extension;
+    modUtilities::SplitPath(helpFile, folder, base, extension);
+    return base.isEmpty() ? helpFolder() + QLatin1Char('/') + helpFile : helpFile;
+}
+
 void MainFrame::contextHelp(const QString& bandName, qint32 helpContext)
 {
     QString file = helpFolder() + QStringLiteral("/ZelvanAnalysisHelp.html");
@@ -1044,10 +1052,7 @@ void MainFrame::contextHelp(const QString& bandName, qint32 helpContext)
         DocumentWindow* window = activeDocumentWindow();
         if (!window || !window->Menu())
             return;
-        const QString helpFile = window->Menu()->HelpFile();
-        QString folder, base, extension;
-        modUtilities::SplitPath(helpFile, folder, base, extension);
-        file = base.isEmpty() ? helpFolder() + QLatin1Char('/') + helpFile : helpFile;
+        file = scriptHelpFile(*window->Menu());
     }
     if (!showHelp(file, helpContext))
         MessageService::show(QStringLiteral("No help specified for this menu item. (") + QString::number(helpContext) +

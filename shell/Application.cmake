@@ -14,6 +14,7 @@ add_library(OrvalisApp SHARED
   HelpWindow.cpp HelpWindow.h
   MainFrame.cpp MainFrame.h
   MainFrameBus.cpp MainFrameBus.h
+  QcRun.cpp QcRun.h
   SingleInstance.cpp SingleInstance.h
   StandInDocument.cpp StandInDocument.h
   ZelvanMenu.cpp ZelvanMenu.h
@@ -39,8 +40,10 @@ endif()
 # projects themselves are made at the first start), the object database and the help pages.
 file(MAKE_DIRECTORY "${ORVALIS_STAGE_DIR}/Global Projects" "${ORVALIS_STAGE_DIR}/Scripts"
   "${ORVALIS_STAGE_DIR}/Databases")
-# Every page of data/help: the program's own and one per analysis script family.
+# Every page of the help folder (the program's own and one per analysis script family) and its index (a page
+# added there is staged at the next configure).
 file(GLOB ORVALIS_HELP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/help/*.html)
+list(APPEND ORVALIS_HELP_SOURCES ${CMAKE_SOURCE_DIR}/data/help/HelpIndex.txt)
 set(ORVALIS_HELP_OUTPUTS)
 foreach(page ${ORVALIS_HELP_SOURCES})
   get_filename_component(name ${page} NAME)
@@ -74,6 +77,7 @@ set(ORVALIS_APP_TEST_SOURCES
   tests/app/StartupTest.cpp
   tests/app/MainFrameBusTest.cpp
   tests/app/AutomationRootTest.cpp
+  tests/app/HelpTopicsTest.cpp
 )
 orvalis_add_test(shell_app_tests SOURCES ${ORVALIS_APP_TEST_SOURCES} LIBS OrvalisApp Qt6::Test)
 if(TARGET shell_app_tests)

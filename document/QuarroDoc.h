@@ -160,6 +160,7 @@ public:
     int selectedTab() const override;
     void selectTab(int number) override;
     bool internalAdd(const QString& path, bool showErrors) override { return InternalAdd(path, showErrors); }
+    void saveUndoSnapshot() override { FileSaveUndo(); }
     void showStatus(const QString& text) override;
     void stopScriptRun() override;
     const OptionsGrid* gridOptions() const override;

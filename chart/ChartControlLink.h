@@ -37,6 +37,8 @@ public:
     {
         Q_UNUSED(axis); Q_UNUSED(min); Q_UNUSED(max); Q_UNUSED(step); Q_UNUSED(minorStep);
     }
+    // Switches the control's zoom off.
+    virtual void zoomOff() {}
     // Whether the user may disable points (button 1010 and the control's style bit).
     virtual void setPointDisabling(bool allowed) { Q_UNUSED(allowed); }
     // Shows the Quick View band with the grid (1) or the text (2) window; 0 hides it.

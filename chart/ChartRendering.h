@@ -37,6 +37,7 @@ public:
     bool toolChecked(int bar, int button) const;
     void applyDisplaySettings(bool zeroLine) override;
     void setAxisScale(int axis, double min, double max, double step, double minorStep) override;
+    void zoomOff() override { m_control.setZoomTool(false); }
 
     // ChartControlListener.
     void paintStarting(const ChartPaintInfo& info) override;

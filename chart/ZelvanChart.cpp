@@ -25,7 +25,11 @@
 #include "ZelvanTable.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
+#include "frmCurveSelector.h"
+#include "frmKeyboardSelect.h"
 #include "modZelvanChart.h"
+
+#include <QApplication>
 
 #include <QPainter>
 #include <QRectF>
@@ -119,9 +123,13 @@ ZelvanChart::ZelvanChart(QObject* parent)
     m_traces->SetOwner(this);
     m_peaks->SetOwner(this);
     m_regions->SetChart(this);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        m_keyboardSelect = new frmKeyboardSelect;
 }
 
-ZelvanChart::~ZelvanChart() = default;
+ZelvanChart::~ZelvanChart() { delete m_keyboardSelect.data(); }
+
+frmKeyboardSelect* ZelvanChart::keyboardSelect() const { return m_keyboardSelect; }
 
 QObject* ZelvanChart::linesObject() const { return m_lines; }
 QObject* ZelvanChart::fitsObject() const { return m_fits; }
@@ -198,6 +206,12 @@ void ZelvanChart::PostInitialize(QObject* tmpControl, bool Reloaded)
     if (tmpControl && tmpControl != m_control)
         Initialize(tmpControl);
     resolveLastLine();
+    m_curveSelector->Init(this);
+    if (Reloaded)
+        if (frmCurveSelector* form = m_curveSelector->SelectorForm())
+            form->Initialize(this, 1);
+    if (m_keyboardSelect)
+        m_keyboardSelect->Initialize(this);
     link().setPointDisabling(m_allowPointDisabling);
     if (m_quickViewShown) // a loaded chart shows the text it was saved with
         link().showQuickView(m_quickView);
@@ -261,7 +275,28 @@ void ZelvanChart::InternalPrint(int hdc, int l, int t, int r, int b)
 
 void ZelvanChart::Refresh() { InternalRefresh(false, true); }
 
-void ZelvanChart::InternalRefresh(bool Reloaded, bool UpdateTraceList) { link().refresh(Reloaded, UpdateTraceList); }
+void ZelvanChart::InternalRefresh(bool Reloaded, bool UpdateTraceList)
+{
+    rebuildSelectorPanel(UpdateTraceList);
+    link().refresh(Reloaded, UpdateTraceList);
+}
+
+void ZelvanChart::rebuildSelectorPanel(bool updateTraceList)
+{
+    frmCurveSelector* form = m_curveSelector->SelectorForm();
+    if (!form)
+        return;
+    if (updateTraceList)
+        form->Initialize(this, 1);
+    if (m_traces->Count() == 0)
+        return;
+    // A trace without an X or Y column is not drawn; when no trace is drawn the panel rebuilds in any case.
+    for (ZelvanTrace* trace : m_traces->list())
+        if (trace->XColumn() < 0 || trace->YColumn() < 0)
+            trace->setVisible(false);
+    if (!updateTraceList && !HasVisibleData())
+        form->Initialize(this, 1);
+}
 
 void ZelvanChart::RecalcNiceAxes()
 {

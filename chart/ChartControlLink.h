@@ -30,6 +30,10 @@ public:
         return false;
     }
     virtual void setToolChecked(int bar, int button, bool checked) { Q_UNUSED(bar); Q_UNUSED(button); Q_UNUSED(checked); }
+    virtual bool toolChecked(int bar, int button) const { Q_UNUSED(bar); Q_UNUSED(button); return false; }
+    // The control's zoom tool, and zooming it to a window (x0, y0, x1, y1).
+    virtual void setZoomTool(bool on) { Q_UNUSED(on); }
+    virtual void zoomTo(double x0, double y0, double x1, double y1) { Q_UNUSED(x0); Q_UNUSED(y0); Q_UNUSED(x1); Q_UNUSED(y1); }
     // The display settings the chart gives a new control; the zero line follows the option in force.
     virtual void applyDisplaySettings(bool zeroLine) { Q_UNUSED(zeroLine); }
     // The shown range and steps of an axis (0 Y, 1 Y2, 2 X).
@@ -37,8 +41,6 @@ public:
     {
         Q_UNUSED(axis); Q_UNUSED(min); Q_UNUSED(max); Q_UNUSED(step); Q_UNUSED(minorStep);
     }
-    // Switches the control's zoom off.
-    virtual void zoomOff() {}
     // Whether the user may disable points (button 1010 and the control's style bit).
     virtual void setPointDisabling(bool allowed) { Q_UNUSED(allowed); }
     // Shows the Quick View band with the grid (1) or the text (2) window; 0 hides it.

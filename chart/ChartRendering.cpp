@@ -1,6 +1,9 @@
 #include "ChartRendering.h"
 
 #include "AutomationError.h"
+#include "BandTool.h"
+#include "ChartCommandIds.h"
+#include "ChartContainer.h"
 #include "ChartEnvironment.h"
 #include "ChartOverlays.h"
 #include "ChartPlotControl.h"
@@ -27,8 +30,8 @@ constexpr double RunningMinStart = 1e300;
 constexpr int OverloadSkipBit = 32;
 constexpr int WideGap = 90;
 constexpr int NarrowGap = 40;
-constexpr int SelectionBar = 101;
-constexpr int MarkFoundPeaks = 107;
+using ChartCommandId::MarkFoundPeaks;
+using ChartCommandId::SelectionBar;
 
 ZelvanTable* tableOf(ZelvanTrace& trace) { return qobject_cast<ZelvanTable*>(trace.DataSource()); }
 
@@ -126,27 +129,53 @@ bool ChartRendering::print(QPainter& painter, const QRectF& rect)
     return true;
 }
 
+BandTool* ChartRendering::containerTool(int button) const
+{
+    const ChartContainer* container = m_chart ? m_chart->container() : nullptr;
+    return container ? container->command(button) : nullptr;
+}
+
 bool ChartRendering::setToolEnabled(int bar, int button, bool enabled)
 {
+    if (m_chart && m_chart->container()) {
+        BandTool* tool = containerTool(button);
+        if (tool)
+            tool->setEnabled(enabled);
+        return tool != nullptr;
+    }
     m_tools[{bar, button}].enabled = enabled;
     return true;
 }
 
 void ChartRendering::setToolChecked(int bar, int button, bool checked)
 {
-    m_tools[{bar, button}].checked = checked;
+    if (BandTool* tool = containerTool(button))
+        tool->setChecked(checked);
+    else
+        m_tools[{bar, button}].checked = checked;
     m_control.requestPaint();
 }
 
 bool ChartRendering::toolChecked(int bar, int button) const
 {
+    if (const BandTool* tool = containerTool(button))
+        return tool->isEnabled() && tool->isChecked();
     const auto tool = m_tools.find({bar, button});
     return tool != m_tools.end() && tool->second.enabled && tool->second.checked;
 }
 
+void ChartRendering::setPointDisabling(bool allowed)
+{
+    setToolEnabled(SelectionBar, ChartCommandId::ShowDisabledPoints, allowed);
+}
+
+void ChartRendering::setZoomTool(bool on) { m_control.setZoomTool(on); }
+
+void ChartRendering::zoomTo(double x0, double y0, double x1, double y1) { m_control.zoomTo(x0, y0, x1, y1); }
+
 void ChartRendering::applyDisplaySettings(bool zeroLine)
 {
-    Q_UNUSED(zeroLine);
+    m_control.setZeroLine(zeroLine);
     m_control.setPaletteName(ChartEnvironment::paletteName());
     m_control.setLegendVisible(ChartEnvironment::options().Legend());
     m_control.setBackgroundColor(Qt::white);
@@ -501,6 +530,8 @@ void ChartRendering::zoomedTo(double x0, double y0, double x1, double y1)
 
 void ChartRendering::zoomChanged(bool on)
 {
+    if (BandTool* zoom = containerTool(ChartCommandId::Zoom))
+        zoom->setChecked(on);
     if (!on && m_chart && m_chart->oneToOne())
         m_oneToOneSize = QSize(-1, m_oneToOneSize.height());
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class BandTool;
 class ZelvanChart;
 class ZelvanTable;
 class ZelvanTrace;
@@ -31,13 +32,15 @@ public:
     void setTitle(const QString& title) override;
     void repaint() override;
     bool print(QPainter& painter, const QRectF& rect) override;
-    // Until the chart's tool bars exist, the rendering keeps the state of their buttons.
+    // The buttons are those of the chart's container; a chart without one (in tests) keeps their states here.
     bool setToolEnabled(int bar, int button, bool enabled) override;
     void setToolChecked(int bar, int button, bool checked) override;
-    bool toolChecked(int bar, int button) const;
+    bool toolChecked(int bar, int button) const override;
+    void setPointDisabling(bool allowed) override;
+    void setZoomTool(bool on) override;
+    void zoomTo(double x0, double y0, double x1, double y1) override;
     void applyDisplaySettings(bool zeroLine) override;
     void setAxisScale(int axis, double min, double max, double step, double minorStep) override;
-    void zoomOff() override { m_control.setZoomTool(false); }
 
     // ChartControlListener.
     void paintStarting(const ChartPaintInfo& info) override;
@@ -66,6 +69,7 @@ public:
 
 private:
     struct Extremes;
+    BandTool* containerTool(int button) const;
     void clearSeries();
     // Loads one curve of a trace into a series: its rows less the skipped ones, the rest hidden. The Y curve
     // keeps its X values for the Y2 curve; a table that cannot give its columns gives an empty series.

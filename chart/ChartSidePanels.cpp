@@ -1,22 +1,28 @@
 #include "ChartSidePanels.h"
 
 #include "Band.h"
+#include "BandHost.h"
+#include "ChartContainer.h"
 #include "ZelvanChart.h"
 
 namespace ChartSidePanels {
 
 Band* dock(ZelvanChart& chart, const QString& bandName, const QString& caption, QWidget* panel)
 {
-    Q_UNUSED(chart); Q_UNUSED(bandName); Q_UNUSED(caption); Q_UNUSED(panel);
-    return nullptr;
+    ChartContainer* container = chart.container();
+    return container ? container->addSidePanel(bandName, caption, panel) : nullptr;
 }
 
 Band* band(const ZelvanChart& chart, const QString& bandName)
 {
-    Q_UNUSED(chart); Q_UNUSED(bandName);
-    return nullptr;
+    ChartContainer* container = chart.container();
+    return container ? container->bands().band(bandName) : nullptr;
 }
 
-void recalcLayout(const ZelvanChart& chart) { Q_UNUSED(chart); }
+void recalcLayout(const ZelvanChart& chart)
+{
+    if (ChartContainer* container = chart.container())
+        container->bands().recalcLayout();
+}
 
 } // namespace ChartSidePanels

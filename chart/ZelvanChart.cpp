@@ -3,6 +3,12 @@
 #include "AutomationError.h"
 #include "BagPersistable.h"
 #include "ByteStream.h"
+#include "Band.h"
+#include "BandHost.h"
+#include "BandTool.h"
+#include "ChartCommandIds.h"
+#include "ChartCommands.h"
+#include "ChartContainer.h"
 #include "ChartControlLink.h"
 #include "ChartEnvironment.h"
 #include "DocumentHost.h"
@@ -18,6 +24,9 @@
 #include "ZelvanLine.h"
 #include "ZelvanLines.h"
 #include "ZelvanObjects.h"
+#include "ZelvanPage.h"
+#include "frmQuickGridView.h"
+#include "frmQuickTextView.h"
 #include "ZelvanPeak.h"
 #include "ZelvanPeaks.h"
 #include "ZelvanRegion.h"
@@ -30,7 +39,8 @@
 #include "modZelvanChart.h"
 
 #include <QApplication>
-
+#include <QClipboard>
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <QIODevice>
@@ -43,9 +53,9 @@ using namespace BagValue;
 
 namespace {
 
-constexpr int SelectionBar = 101;
-constexpr int SelectPortionWithMouse = 105;
+using namespace ChartCommandId;
 constexpr int CurvePortionWithMouse = 9;
+constexpr int KeyboardPortion = 11;
 // A chart's block may hold whole tables (262,144 rows of many columns); it is never read past the stream.
 constexpr quint32 MaxBlockBytes = 512u << 20;
 constexpr int MaxItems = std::numeric_limits<qint16>::max();
@@ -127,7 +137,21 @@ ZelvanChart::ZelvanChart(QObject* parent)
         m_keyboardSelect = new frmKeyboardSelect;
 }
 
-ZelvanChart::~ZelvanChart() { delete m_keyboardSelect.data(); }
+ZelvanChart::~ZelvanChart()
+{
+    delete m_keyboardSelect.data();
+    // Quick View windows never shown in a band are the chart's own.
+    for (QWidget* window : {static_cast<QWidget*>(m_quickGridWindow.data()), static_cast<QWidget*>(m_quickTextWindow.data())})
+        if (window && !window->parent())
+            delete window;
+}
+
+QObject* ZelvanChart::Container() const
+{
+    return m_container ? static_cast<QObject*>(m_container.data()) : m_control.data();
+}
+
+ChartContainer* ZelvanChart::container() const { return m_container; }
 
 frmKeyboardSelect* ZelvanChart::keyboardSelect() const { return m_keyboardSelect; }
 
@@ -201,22 +225,263 @@ void ZelvanChart::Initialize(QObject* cControl)
     link().applyDisplaySettings(ChartEnvironment::zeroLine());
 }
 
+void ZelvanChart::PreInitialize(QObject* Page)
+{
+    m_page = Page;
+    auto* page = qobject_cast<ZelvanPage*>(Page);
+    DocumentHost* host = page ? page->owner() : nullptr;
+    QWidget* panel = host ? host->tabPanel(page->index()) : nullptr;
+    if (!panel)
+        return;
+    // A chart loaded again gets a new container; the old one goes with its control.
+    delete m_container.data();
+    m_container = new ChartContainer(panel);
+    m_container->setObjectName(QStringLiteral("Menu") + m_tag);
+    setControlGeometry(m_container, 100, 100, host->scaleHeight() - 796, host->scaleWidth() - 480);
+    m_container->setVisible(true);
+    connect(m_container, &ChartContainer::commandClicked, this, &ZelvanChart::commandClicked);
+    connect(m_container, &ChartContainer::toolClicked, this, &ZelvanChart::containerToolClicked);
+}
+
 void ZelvanChart::PostInitialize(QObject* tmpControl, bool Reloaded)
 {
+    m_setUpComplete = false;
     if (tmpControl && tmpControl != m_control)
         Initialize(tmpControl);
+    if (m_container)
+        m_container->setClient(qobject_cast<QWidget*>(tmpControl));
     resolveLastLine();
-    m_curveSelector->Init(this);
+    setUpPanels(Reloaded);
     if (Reloaded)
+        setUpReloadedChart();
+    else
+        setUpNewChart();
+    if (m_quickViewShown) // a loaded chart shows the text it was saved with
+        setQuickView(m_quickView);
+    if (m_container)
+        m_showDisabledPoints = m_container->command(ShowDisabledPoints)->isChecked();
+    m_setUpComplete = true;
+}
+
+void ZelvanChart::setUpNewChart()
+{
+    if (m_container) {
+        m_container->resetCommandStates();
+        m_container->command(ShowDisabledPoints)->setChecked(m_showDisabledPoints);
+    }
+    link().setPointDisabling(m_allowPointDisabling);
+    if (m_container)
+        m_autoScale = !m_container->command(DisableAutoscaling)->isChecked();
+    InternalRefresh(false, true);
+}
+
+void ZelvanChart::setUpReloadedChart()
+{
+    link().setPointDisabling(m_allowPointDisabling);
+    if (m_container) {
+        restoreCommandStates(m_storedCommandStates);
+        m_autoScale = !m_container->command(DisableAutoscaling)->isChecked();
+    }
+    step([&] { InternalRefresh(true, true); });
+    step([&] { zoomAgain(); });
+}
+
+// A chart saved zoomed is zoomed to its window again, each axis's ends in the order its direction asks.
+void ZelvanChart::zoomAgain()
+{
+    if (!m_container || !m_container->command(Zoom)->isChecked())
+        return;
+    link().setZoomTool(false);
+    const auto order = [](const ZelvanAxis& axis, double& start, double& end) {
+        const bool descending = axis.isReversed() && !axis.isLog();
+        if (descending ? start < end : start > end)
+            std::swap(start, end);
+    };
+    order(*m_xAxis, m_zoom.SPX, m_zoom.EPX);
+    order(*m_yAxis, m_zoom.SPY, m_zoom.EPY);
+    link().zoomTo(m_zoom.SPX, m_zoom.SPY, m_zoom.EPX, m_zoom.EPY);
+    m_container->command(Zoom)->setChecked(true);
+}
+
+void ZelvanChart::commandClicked(int id)
+{
+    switch (id) {
+    case ShowCurveSelector:
+    case SelectPortionWithKeyboard:
+        toggleSidePanel(id);
+        break;
+    case Zoom:
+        if (m_container)
+            link().setZoomTool(m_container->command(Zoom)->isChecked());
+        break;
+    case CopyToClipboard:
+        copyPicture();
+        break;
+    default:
+        break;
+    }
+    ChartCommands(*this).run(id);
+}
+
+void ZelvanChart::setUpPanels(bool reloaded)
+{
+    m_curveSelector->Init(this);
+    if (reloaded)
         if (frmCurveSelector* form = m_curveSelector->SelectorForm())
             form->Initialize(this, 1);
     if (m_keyboardSelect)
-        m_keyboardSelect->Initialize(this);
-    link().setPointDisabling(m_allowPointDisabling);
-    if (m_quickViewShown) // a loaded chart shows the text it was saved with
-        link().showQuickView(m_quickView);
-    m_setUpComplete = true;
-    InternalRefresh(Reloaded, true);
+        m_keyboardSelect->Initialize(this); // a chart without current trace goes on without the panel
+}
+
+// Button 101 shows and hides the curve selector; button 110 clears the selection and shows the keyboard panel
+// (the chart's current action 11) or hides it. Without its panel a button stays up.
+void ZelvanChart::toggleSidePanel(int button)
+{
+    if (!m_container)
+        return;
+    BandTool* tool = m_container->command(button);
+    const bool pressed = tool->isChecked();
+    if (button == ShowCurveSelector) {
+        if (m_curveSelector->band())
+            m_curveSelector->setVisible(pressed);
+        else
+            tool->setChecked(false);
+        return;
+    }
+    if (!m_keyboardSelect || !m_keyboardSelect->initialised()) {
+        tool->setChecked(false);
+        return;
+    }
+    SetCurveSelectRegion(-1, -1);
+    if (pressed) {
+        m_selection.CURRENTACTION = KeyboardPortion;
+        m_keyboardSelect->InternalShow();
+    } else {
+        m_selection.CURRENTACTION = 0;
+        m_keyboardSelect->InternalHide();
+        link().repaint();
+    }
+}
+
+void ZelvanChart::containerToolClicked(const QString& name)
+{
+    if (name == QLatin1String("miAnnotationAccept")) {
+        ChartCommands(*this).acceptUserLine();
+    } else if (name == QLatin1String("miAnnotationDelete")) {
+        DeleteLastLine(true);
+        link().setToolEnabled(SelectionBar, DrawFreehandLine, true);
+    }
+}
+
+void ZelvanChart::copyPicture()
+{
+    const QWidget* control = m_container ? m_container->client() : nullptr;
+    if (!control || control->size().isEmpty())
+        return;
+    QImage image(control->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const bool drawn = link().print(painter, QRectF(QPointF(0, 0), QSizeF(control->size())));
+    painter.end();
+    if (drawn)
+        QApplication::clipboard()->setImage(image);
+}
+
+void ZelvanChart::applyGeometry()
+{
+    if (m_container && m_width > 0 && m_height > 0)
+        setControlGeometry(m_container, float(m_top), float(m_left), float(m_height), float(m_width));
+}
+
+void ZelvanChart::setTop(int v)
+{
+    m_top = v;
+    applyGeometry();
+}
+
+void ZelvanChart::setLeft(int v)
+{
+    m_left = v;
+    applyGeometry();
+}
+
+void ZelvanChart::setHeight(int v)
+{
+    m_height = v;
+    applyGeometry();
+}
+
+void ZelvanChart::setWidth(int v)
+{
+    m_width = v;
+    applyGeometry();
+}
+
+// The buttons' states as "id:EC" pairs (E enabled, C checked), the way a document keeps them.
+QString ZelvanChart::commandStates() const
+{
+    if (!m_container)
+        return m_storedCommandStates;
+    QStringList states;
+    for (BandTool* tool : m_container->bands().tools()) {
+        if (tool->id() == 0 || tool->kind() == BandTool::Kind::Separator)
+            continue;
+        states << QStringLiteral("%1:%2%3").arg(tool->id()).arg(int(tool->isEnabled())).arg(int(tool->isChecked()));
+    }
+    return states.join(QLatin1Char(';'));
+}
+
+// Gives the buttons the states a document stored; an unknown button or a malformed pair is passed over, and a
+// document without states leaves the buttons as a new chart has them.
+void ZelvanChart::restoreCommandStates(const QString& states)
+{
+    if (!m_container)
+        return;
+    m_container->resetCommandStates();
+    for (const QString& pair : states.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList parts = pair.split(QLatin1Char(':'));
+        bool ok = false;
+        const int id = parts.value(0).toInt(&ok);
+        BandTool* tool = ok && parts.size() == 2 && parts[1].size() == 2 ? m_container->command(id) : nullptr;
+        if (!tool || tool->id() == ShowCurveSelector || tool->id() == SelectPortionWithKeyboard)
+            continue; // the side panels' buttons follow their bands
+        tool->setEnabled(parts[1][0] == QLatin1Char('1'));
+        if (tool->isChecked() || parts[1][1] == QLatin1Char('1'))
+            tool->setChecked(parts[1][1] == QLatin1Char('1'));
+    }
+}
+
+frmQuickGridView* ZelvanChart::quickGridWindow()
+{
+    if (!m_quickGridWindow) {
+        m_quickGridWindow = new frmQuickGridView;
+        m_quickGridWindow->SetupQuickViewGrid(m_quickGrid);
+    }
+    return m_quickGridWindow;
+}
+
+frmQuickTextView* ZelvanChart::quickTextWindow()
+{
+    if (!m_quickTextWindow) {
+        m_quickTextWindow = new frmQuickTextView;
+        m_quickTextWindow->SetupQuickTextView(m_quickText);
+    }
+    return m_quickTextWindow;
+}
+
+// The windows are made when the band first shows them; until then the chart keeps what they are to show.
+void ZelvanChart::SetQuickGrid(QObject* TheGrid)
+{
+    m_quickGrid = TheGrid;
+    if (m_quickGridWindow)
+        m_quickGridWindow->SetupQuickViewGrid(TheGrid);
+}
+
+void ZelvanChart::SetQuickText(const QString& Text)
+{
+    m_quickText = Text;
+    if (m_quickTextWindow)
+        m_quickTextWindow->SetupQuickTextView(Text);
 }
 
 void ZelvanChart::resolveLastLine()
@@ -255,11 +520,15 @@ void ZelvanChart::setQuickView(int view)
 {
     if (view == qvGrid || view == qvText) {
         link().showQuickView(view);
+        if (m_container)
+            m_container->showQuickView(view == qvGrid ? static_cast<QWidget*>(quickGridWindow()) : quickTextWindow());
         m_quickViewShown = true;
         m_quickView = view;
         return;
     }
     link().showQuickView(qvNone);
+    if (m_container)
+        m_container->hideQuickView();
     m_quickViewShown = false;
     m_quickView = qvNone;
 }
@@ -434,7 +703,7 @@ PropertyBag ZelvanChart::toBag() const
     bag.write(QStringLiteral("CURRENTACTION"), i32(m_selection.CURRENTACTION));
     bag.write(QStringLiteral("EnablePointMenu"), false);
     bag.write(QStringLiteral("QuickView"), i32(m_quickView), i32(0));
-    bag.write(QStringLiteral("QuickViewVisible"), m_quickViewShown);
+    bag.write(QStringLiteral("QuickViewVisible"), m_container ? m_container->quickViewShown() : m_quickViewShown);
     bag.writeObject(QStringLiteral("CurveSelector"), m_curveSelector);
     // The last line is stored by its position in the control's annotation list, which travels in the
     // control's own block, so that after a load it is the very line of that list again.
@@ -445,6 +714,9 @@ PropertyBag ZelvanChart::toBag() const
         bag.write(QStringLiteral("QuickViewGrid"), MemberCall::get(m_quickGrid, QStringLiteral("Tag")).value.toString(), QString());
     if (m_quickViewShown && m_quickView == qvText)
         bag.write(QStringLiteral("QuickViewText"), m_quickText, QString());
+    const QString states = commandStates();
+    if (!states.isEmpty())
+        bag.write(QStringLiteral("CommandStates"), states, QString());
     writeItems(bag);
     return bag;
 }
@@ -522,6 +794,7 @@ void ZelvanChart::restore(const PropertyBag& bag)
         SetQuickText(bag.read(QStringLiteral("QuickViewText"), QString()).toString());
         setQuickView(qvText);
     }
+    m_storedCommandStates = bag.read(QStringLiteral("CommandStates"), QString()).toString();
     readItems(bag, traces, lines, peaks, fits, regions);
 }
 

@@ -8,6 +8,9 @@
 #include <memory>
 
 class ByteStream;
+class ChartContainer;
+class frmQuickGridView;
+class frmQuickTextView;
 class ChartControlLink;
 class PropertyBag;
 class ZelvanAxis;
@@ -77,7 +80,7 @@ public:
     // 0 YAxis, 1 Y2Axis, 2 XAxis; nothing for any other number.
     Q_INVOKABLE QObject* Axis(int anAxis) const;
     // The widget that holds the chart on its page: its container, or the chart control while it has none.
-    QObject* Container() const { return m_container ? m_container.data() : m_control.data(); }
+    QObject* Container() const;
     // Removes a trace and refreshes; the last trace is kept with the message "The graph must have at least
     // one series.".
     Q_INVOKABLE void RemoveSeries(int Series);
@@ -90,7 +93,8 @@ public:
     QString progId() const { return ControlProgId; }
     QString superId() const { return ProgId; }
     bool derived() const { return true; }
-    Q_INVOKABLE void PreInitialize(QObject* Page) { m_page = Page; }
+    // Makes the chart's container on the page's tab panel; the page then puts the chart control into it.
+    Q_INVOKABLE void PreInitialize(QObject* Page);
     Q_INVOKABLE void PostInitialize(QObject* tmpControl, bool Reloaded);
     Q_INVOKABLE void PostInitialize(QObject* tmpControl) { PostInitialize(tmpControl, false); }
     // The document window the chart belongs to; the chart then lives as long as the window.
@@ -100,8 +104,9 @@ public:
     void setCurrentTrace(int value);
     int QuickView() const { return m_quickView; }
     void setQuickView(int view);
-    Q_INVOKABLE void SetQuickGrid(QObject* TheGrid) { m_quickGrid = TheGrid; }
-    Q_INVOKABLE void SetQuickText(const QString& Text) { m_quickText = Text; }
+    // Hand a grid or a text to the Quick View band's windows; neither shows the band.
+    Q_INVOKABLE void SetQuickGrid(QObject* TheGrid);
+    Q_INVOKABLE void SetQuickText(const QString& Text);
     // Draws the chart as its last refresh left it into the rectangle (l, t, r, b) of a print surface's page
     // (hdc, its device units); a chart without a control raises an error.
     Q_INVOKABLE void InternalPrint(int hdc, int l, int t, int r, int b);
@@ -111,13 +116,13 @@ public:
     // MinWidth the least width).
     Q_INVOKABLE void RecalcNiceAxes();
     int Top() const { return m_top; }
-    void setTop(int v) { m_top = v; }
+    void setTop(int v);
     int Left() const { return m_left; }
-    void setLeft(int v) { m_left = v; }
+    void setLeft(int v);
     int Height() const { return m_height; }
-    void setHeight(int v) { m_height = v; }
+    void setHeight(int v);
     int Width() const { return m_width; }
-    void setWidth(int v) { m_width = v; }
+    void setWidth(int v);
     Q_INVOKABLE QObject* CurveSelector() const;
     bool AllowPointDisabling() const { return m_allowPointDisabling; }
     void setAllowPointDisabling(bool allowed);
@@ -141,6 +146,14 @@ public:
     frmKeyboardSelect* keyboardSelect() const;
     QObject* TheForm() const { return m_form; }
     QObject* ChartControl() const { return m_control; }
+    // The container on the page (null before PreInitialize, or once the page is gone).
+    ChartContainer* container() const;
+    // Whether set-up on the page ran to its end.
+    bool setUpComplete() const { return m_setUpComplete; }
+    // A command of the chart's tool bars or menus was clicked (its identifier, ChartCommandIds.h).
+    void commandClicked(int id);
+    // A tool without identifier of the chart's container was clicked (the popup for user-drawn lines).
+    void containerToolClicked(const QString& name);
     ChartControlLink& link() const;
     // The objects of the chart's document, or null.
     ZelvanObjects* documentObjects() const;
@@ -194,6 +207,18 @@ private:
     void resolveLastLine();
     // Has the curve selector's panel rebuild before a refresh, as the refresh asks or when nothing is drawn.
     void rebuildSelectorPanel(bool updateTraceList);
+    // Binds the curve selector and the keyboard panel and docks them in the container's side bands.
+    void setUpPanels(bool reloaded);
+    void applyGeometry();
+    void setUpNewChart();
+    void setUpReloadedChart();
+    void zoomAgain();
+    void toggleSidePanel(int button);
+    void copyPicture();
+    QString commandStates() const;
+    void restoreCommandStates(const QString& states);
+    frmQuickGridView* quickGridWindow();
+    frmQuickTextView* quickTextWindow();
 
     QString m_tag;
     QString m_title;
@@ -222,7 +247,11 @@ private:
 
     QPointer<QObject> m_form;
     QPointer<QObject> m_page;
-    QPointer<QObject> m_container;
+    QPointer<ChartContainer> m_container;
+    QPointer<frmQuickGridView> m_quickGridWindow;
+    QPointer<frmQuickTextView> m_quickTextWindow;
+    // The states of the tool-bar buttons as a loaded document stored them, until set-up applies them.
+    QString m_storedCommandStates;
     QPointer<QObject> m_control;
     std::unique_ptr<ChartControlLink> m_link;
     QPointer<QObject> m_lastLine;

@@ -1,12 +1,11 @@
 #include "ZelvanPeaks.h"
 
+#include "ChartCommandIds.h"
 #include "ZelvanChart.h"
 #include "ZelvanPeak.h"
 
-namespace {
-constexpr int SelectionBar = 101;
-constexpr int MarkFoundPeaks = 107;
-} // namespace
+using ChartCommandId::MarkFoundPeaks;
+using ChartCommandId::SelectionBar;
 
 void ZelvanPeaks::markFoundPeaks(bool on)
 {

@@ -2,6 +2,9 @@
 
 #include "AuxChannelLayout.h"
 #include "AutomationError.h"
+#include "BandTool.h"
+#include "ChartCommandIds.h"
+#include "ChartContainer.h"
 #include "ChartControlLink.h"
 #include "ChartEnvironment.h"
 #include "MemberCall.h"
@@ -522,7 +525,10 @@ void frmCurveSelector::chartChanged()
 {
     m_chart->lines()->Clear();
     m_chart->ResetTitleTrace();
-    m_chart->link().zoomOff();
+    m_chart->link().setZoomTool(false);
+    if (ChartContainer* container = m_chart->container())
+        if (BandTool* zoom = container->command(ChartCommandId::Zoom))
+            zoom->setChecked(false);
     m_chart->InternalRefresh(false, false);
 }
 

@@ -43,7 +43,7 @@ public:
     }
     void applyDisplaySettings(bool zeroLine) override { zeroLines << zeroLine; }
     void showQuickView(int view) override { quickViews << view; }
-    void zoomOff() override { ++zoomOffs; }
+    void setZoomTool(bool on) override { zoomOffs += on ? 0 : 1; }
     void setAxisScale(int axis, double min, double max, double step, double minorStep) override
     {
         scales << QStringLiteral("%1: %2 %3 %4 %5").arg(axis).arg(min).arg(max).arg(step).arg(minorStep);

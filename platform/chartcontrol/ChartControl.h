@@ -78,6 +78,9 @@ public:
     // Look.
     virtual void setLegendVisible(bool visible) = 0;
     virtual bool legendVisible() const = 0;
+    // A line across the plot where each axis is 0.
+    virtual void setZeroLine(bool shown) = 0;
+    virtual bool zeroLine() const = 0;
     virtual void setPaletteName(const QString& name) = 0; // an unknown name keeps the current palette
     virtual QString paletteName() const = 0;
     virtual QColor paletteColor(int index) const = 0; // 0..15

@@ -192,6 +192,7 @@ public:
     QFont chartFont;
     int gaps[4] = {90, 40, 30, 50};
     bool legendVisible = false;
+    bool zeroLine = false;
     QString paletteName = ChartPalette::defaultName();
     ChartPalette::Colors palette = *ChartPalette::colors(ChartPalette::defaultName());
     QColor background = Qt::white;
@@ -231,7 +232,9 @@ ChartPlotControl::Private::Private(ChartPlotControl* control) : q(control), plot
     plot->setAutoAddPlottableToLegend(false);
     plot->setNoAntialiasingOnDrag(false);
     plot->setPlottingHint(QCP::phCacheLabels, true);
-    plot->axisRect()->setAutoMargins(QCP::msNone);
+    // The side gaps are the least room beside the plot: an axis whose labels need more (the Y2 axis's
+    // numbers in a narrow right gap) gets it rather than being cut off.
+    plot->axisRect()->setAutoMargins(QCP::msLeft | QCP::msRight);
     plot->xAxis2->setVisible(false);
     for (QCPAxis* axis : {plot->xAxis, plot->yAxis, plot->yAxis2}) {
         axis->setLabel(QString());
@@ -381,6 +384,10 @@ std::pair<double, double> ChartPlotControl::Private::shownRange(ChartAxis axis) 
 void ChartPlotControl::Private::applyLook()
 {
     plot->axisRect()->setMargins(QMargins(gaps[0], gaps[2], gaps[1], gaps[3]));
+    plot->axisRect()->setMinimumMargins(QMargins(gaps[0], 0, gaps[1], 0));
+    // A side's title stands at the chart's edge, outside the numbers of the axis on that side.
+    for (const auto& [axis, place] : {std::pair{plot->yAxis, ChartTitlePlace::Left}, std::pair{plot->yAxis2, ChartTitlePlace::Right}})
+        axis->setPadding(titles[int(place)].isEmpty() ? 0 : QFontMetrics(titleFonts[int(place)]).height() + 8);
     plot->setBackground(QBrush(background));
     plot->axisRect()->setBackground(QBrush(plotColorEnabled ? plotColor : background));
     plot->legend->setFont(chartFont);
@@ -415,7 +422,11 @@ void ChartPlotControl::Private::applyAxes()
         target->setRangeReversed(reversed);
         target->setVisible(axes[a].visible);
         target->setTickLabelFont(chartFont);
-        target->grid()->setVisible(false);
+        // The grid draws nothing but, when asked for, the axis's zero line.
+        target->grid()->setVisible(true);
+        target->grid()->setPen(Qt::NoPen);
+        target->grid()->setSubGridVisible(false);
+        target->grid()->setZeroLinePen(zeroLine ? QPen(QColor(128, 128, 128), 1, Qt::DashLine) : QPen(Qt::NoPen));
     }
 }
 
@@ -1109,6 +1120,17 @@ void ChartPlotControl::setLegendVisible(bool visible)
 bool ChartPlotControl::legendVisible() const
 {
     return d->legendVisible;
+}
+
+void ChartPlotControl::setZeroLine(bool shown)
+{
+    d->zeroLine = shown;
+    d->changed();
+}
+
+bool ChartPlotControl::zeroLine() const
+{
+    return d->zeroLine;
 }
 
 void ChartPlotControl::setPaletteName(const QString& name)

@@ -60,6 +60,8 @@ public:
 
     void setLegendVisible(bool visible) override;
     bool legendVisible() const override;
+    void setZeroLine(bool shown) override;
+    bool zeroLine() const override;
     void setPaletteName(const QString& name) override;
     QString paletteName() const override;
     QColor paletteColor(int index) const override;

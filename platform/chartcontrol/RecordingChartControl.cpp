@@ -340,6 +340,12 @@ void RecordingChartControl::setLegendVisible(bool visible)
     m_legendVisible = visible;
 }
 
+void RecordingChartControl::setZeroLine(bool shown)
+{
+    record("setZeroLine", shown);
+    m_zeroLine = shown;
+}
+
 void RecordingChartControl::setPaletteName(const QString& name)
 {
     record("setPaletteName", name);

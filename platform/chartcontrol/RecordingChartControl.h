@@ -69,6 +69,8 @@ public:
 
     void setLegendVisible(bool visible) override;
     bool legendVisible() const override { return m_legendVisible; }
+    void setZeroLine(bool shown) override;
+    bool zeroLine() const override { return m_zeroLine; }
     void setPaletteName(const QString& name) override;
     QString paletteName() const override { return m_paletteName; }
     QColor paletteColor(int index) const override;
@@ -146,6 +148,7 @@ private:
     QFont m_chartFont;
     int m_gaps[4] = {90, 40, 30, 50};
     bool m_legendVisible = false;
+    bool m_zeroLine = false;
     QString m_paletteName;
     QColor m_background = Qt::white;
     QColor m_plotColor = Qt::white;

@@ -2,6 +2,11 @@
 // reopened by the program.
 #include "QuarroDocFixture.h"
 
+#include "Band.h"
+#include "BandHost.h"
+#include "BandTool.h"
+#include "ChartCommandIds.h"
+#include "ChartContainer.h"
 #include "ZelvanAxis.h"
 #include "ZelvanChart.h"
 #include "ZelvanFit.h"
@@ -18,7 +23,13 @@
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QLabel>
+#include <QTextEdit>
+
+#include "ChartControl.h"
+#include "frmQuickTextView.h"
 
 namespace {
 
@@ -168,6 +179,90 @@ TEST_F(ChartInDocumentTest, EveryCollectionOfAChartSurvivesASavedDocumentAndItsT
     EXPECT_EQ(twice->traces()->at(2)->DataSource(), linePoints);
     EXPECT_EQ(linePoints->property("Rows").toInt(), 2);
     EXPECT_EQ(block(*twice), once);
+}
+
+TEST_F(ChartInDocumentTest, AChartLivesInItsContainerWhoseButtonsKeepTheirStatesAcrossASave)
+{
+    using namespace ChartCommandId;
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    const auto [key, table] = documentTable(doc);
+    ASSERT_NE(table, nullptr);
+    auto* chart = new ZelvanChart;
+    chart->setProperty("Tag", QStringLiteral("Chart1"));
+    ASSERT_NE(pages(doc).Item(1)->AddEx(chart, 2, true), nullptr);
+    ASSERT_NE(chart->traces()->Add(256, table, 1, 2), nullptr);
+
+    // The container stands on the page's panel with the chart control as its client.
+    ChartContainer* container = chart->container();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(chart->Container(), container);
+    EXPECT_EQ(container->client(), chart->ChartControl());
+    EXPECT_GT(container->width(), 0);
+    EXPECT_TRUE(chart->setUpComplete());
+
+    QList<int> bar;
+    for (BandTool* tool : container->selectionBar()->tools())
+        bar << tool->id();
+    EXPECT_EQ(bar, (QList<int>{101, Separator, 102, 103, 105, 110, 106, Separator, 107, Separator, 108, 109, Separator,
+                               1010, 1011}));
+    EXPECT_EQ(container->command(1003), nullptr);
+    EXPECT_EQ(container->command(1007), nullptr);
+    BandTool* peaks = container->command(MarkFoundPeaks);
+    EXPECT_TRUE(!peaks->isEnabled() && peaks->isChecked());
+    EXPECT_TRUE(container->command(ShowDisabledPoints)->isEnabled()); // points may be disabled
+    EXPECT_FALSE(container->command(DisableAutoscaling)->isChecked());
+    EXPECT_TRUE(chart->autoScale());
+    EXPECT_FALSE(chart->EnableTool(SelectionBar, 4242)); // no such button: nothing changes
+    EXPECT_TRUE(chart->DisableTool(SelectionBar, ApplyTemplate));
+    EXPECT_FALSE(container->command(ApplyTemplate)->isEnabled());
+
+    // The curve selector's button and band go together, whichever is used.
+    container->addSidePanel(QStringLiteral("CurveSelector"), QStringLiteral("Curve Selector"), new QLabel(QStringLiteral("traces")));
+    container->command(ShowCurveSelector)->action()->trigger();
+    EXPECT_TRUE(container->bands().band(QStringLiteral("CurveSelector"))->isVisible());
+    container->bands().band(QStringLiteral("CurveSelector"))->setVisible(false);
+    EXPECT_FALSE(container->command(ShowCurveSelector)->isChecked());
+    // The keyboard button shows the keyboard panel's band and hides it again.
+    container->command(SelectPortionWithKeyboard)->action()->trigger();
+    EXPECT_TRUE(container->command(SelectPortionWithKeyboard)->isChecked());
+    EXPECT_TRUE(container->bands().band(QStringLiteral("KeyboardSelect"))->isVisible());
+    container->command(SelectPortionWithKeyboard)->action()->trigger();
+    EXPECT_FALSE(container->bands().band(QStringLiteral("KeyboardSelect"))->isVisible());
+
+    // The Quick View band shows the text window with the text handed to the chart.
+    chart->SetQuickText(QStringLiteral("E = 0.100 V"));
+    chart->setQuickView(ZelvanChart::qvText);
+    ASSERT_TRUE(container->quickViewShown());
+    auto* text = qobject_cast<frmQuickTextView*>(container->bands().band(QStringLiteral("QuickView"))->tools().front()->hostedWidget());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->QuickViewText->toPlainText(), QStringLiteral("E = 0.100 V"));
+
+    // Fixed axes and a zoom on a reversed X axis: saved and reopened, the chart is zoomed to its window
+    // again with X from high to low.
+    container->command(DisableAutoscaling)->action()->trigger();
+    chart->axisObject(ZelvanAxis::X_AXIS)->setIsReversed(true);
+    container->command(Zoom)->action()->trigger();
+    auto* control = dynamic_cast<ChartControl*>(chart->ChartControl());
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->zoomTool());
+    chart->setZoom({0.1, 1e-6, 0.4, 5e-6});
+
+    QuarroDoc* back = saveAndReopen(doc, dataFolder() + QStringLiteral("/Zoomed.ZData"));
+    ASSERT_NE(back, nullptr);
+    ZelvanChart* read = chartOf(back);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->container(), nullptr);
+    EXPECT_TRUE(read->setUpComplete());
+    EXPECT_TRUE(read->container()->command(DisableAutoscaling)->isChecked());
+    EXPECT_FALSE(read->autoScale());
+    EXPECT_TRUE(read->container()->command(Zoom)->isChecked());
+    const ZelvanChart::ZoomWindow zoom = read->zoom();
+    EXPECT_DOUBLE_EQ(zoom.SPX, 0.4);
+    EXPECT_DOUBLE_EQ(zoom.EPX, 0.1);
+    EXPECT_DOUBLE_EQ(zoom.SPY, 1e-6);
+    EXPECT_DOUBLE_EQ(zoom.EPY, 5e-6);
+    EXPECT_TRUE(read->container()->quickViewShown());
 }
 
 } // namespace

@@ -279,6 +279,7 @@ TEST(ChartPlotControl, PaintsIntoARectangleOfAnotherSize)
     Chart chart;
     Recorder recorder;
     chart.control.setListener(&recorder);
+    chart.control.setAxisVisible(ChartAxis::Y2, false); // the side gaps alone decide the plot's width
     chart.markers({0.5, 5, 9.5}, {0.5, 5, 9.5});
     chart.control.setTitle(ChartTitlePlace::Top, QStringLiteral("Printed"));
     const QPointF screenPixel = chart.control.valueToPixel(5, 5);
@@ -297,6 +298,47 @@ TEST(ChartPlotControl, PaintsIntoARectangleOfAnotherSize)
     EXPECT_EQ(chart.control.valueToPixel(5, 5), screenPixel);
     EXPECT_EQ(recorder.calls.mid(recorder.calls.size() - 4),
               QStringList({"paintStarting", "prePaint", "postPaint", "paintFinished"}));
+}
+
+// A side gap is the least room beside the plot: the Y2 axis's long numbers in the 40-pixel right gap push the
+// plot left instead of running off the chart.
+TEST(ChartPlotControl, Y2LabelsWiderThanTheRightGapGetTheirRoom)
+{
+    Chart chart;
+    chart.markers({0.5, 5, 9.5}, {0.5, 5, 9.5});
+    chart.control.setAxisMin(ChartAxis::Y2, -1000000);
+    chart.control.setAxisMax(ChartAxis::Y2, 0);
+    chart.control.setAxisStep(ChartAxis::Y2, 250000);
+    chart.control.paintNow();
+    const QFontMetrics metrics(chart.control.chartFont());
+    const int label = metrics.horizontalAdvance(QStringLiteral("-1000000"));
+    EXPECT_LE(chart.control.plotRect().right() + label, 400);
+    EXPECT_EQ(chart.control.plotRect().left(), 90);
+
+    chart.control.setAxisVisible(ChartAxis::Y2, false);
+    chart.control.paintNow();
+    EXPECT_EQ(chart.control.plotRect().right(), 400 - 40 - 1);
+}
+
+TEST(ChartPlotControl, ZeroLineIsDrawnAcrossThePlotOnlyWhenAsked)
+{
+    Chart chart;
+    chart.control.setAxisMin(ChartAxis::Y, -5);
+    chart.control.setAxisMax(ChartAxis::Y, 5);
+    chart.control.setAxisVisible(ChartAxis::Y2, false);
+    const auto greyOnZero = [&] {
+        const QImage image = chart.picture();
+        const int y = int(std::lround(chart.control.valueToPixel(5, 0).y()));
+        int grey = 0;
+        for (int x = chart.control.plotRect().left() + 2; x < chart.control.plotRect().right() - 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            grey += c.red() < 200 && c.red() == c.green() && c.green() == c.blue() ? 1 : 0;
+        }
+        return grey;
+    };
+    EXPECT_LT(greyOnZero(), 8); // at most a tick label's edge
+    chart.control.setZeroLine(true);
+    EXPECT_GT(greyOnZero(), chart.control.plotRect().width() / 3); // dashed
 }
 
 TEST(ChartPlotControl, PrintsOnAFinerDeviceInTheProportionsOfTheScreen)

@@ -38,6 +38,9 @@ public:
     // The popup band the trace list opens for its selected item: "mnuPopupFit" or "mnuPopupNormal".
     QString popupBandName() const;
 
+    // The designed size of the panel (2730 by 6405 twips).
+    QSize sizeHint() const override { return {200, 430}; }
+
     bool isReady() const { return m_ready; }
     int lastXIndex() const { return m_lastX; }
     int lastYIndex() const { return m_lastY; }

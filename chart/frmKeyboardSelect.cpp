@@ -127,16 +127,30 @@ void frmKeyboardSelect::buildLayout()
     results->addWidget(lblPoint1, 0, 0);
     results->addWidget(lblValue1, 0, 1);
     results->addWidget(lstResults1, 1, 0, 1, 2);
-    results->addWidget(lblPoint2, 2, 0);
-    results->addWidget(lblValue2, 2, 1);
-    results->addWidget(lstResults2, 3, 0, 1, 2);
+    results->addWidget(lblPoint2, 0, 2);
+    results->addWidget(lblValue2, 0, 3);
+    results->addWidget(lstResults2, 1, 2, 1, 2);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addLayout(axisRow);
-    layout->addWidget(frameValues);
-    layout->addWidget(frameOptions);
-    layout->addWidget(frameResults, 1);
+    auto* top = new QVBoxLayout;
+    top->addLayout(axisRow);
+    top->addWidget(frameOptions);
+    top->addStretch();
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(frameValues);
+    middle->addStretch();
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(2, 2, 2, 2);
+    m_layout->addLayout(top);
+    m_layout->addLayout(middle);
+    m_layout->addWidget(frameResults, 1);
+    for (QTreeWidget* list : {lstResults1, lstResults2})
+        list->setColumnWidth(0, 60);
+}
+
+void frmKeyboardSelect::resizeEvent(QResizeEvent* event)
+{
+    m_layout->setDirection(width() > 2 * height() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    QWidget::resizeEvent(event);
 }
 
 bool frmKeyboardSelect::Initialize(ZelvanChart* chart)

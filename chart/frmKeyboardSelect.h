@@ -31,6 +31,9 @@ public:
     // Hides the band when it is shown.
     void InternalHide();
 
+    // Docked along the bottom of a chart the panel lies its frames side by side; beside a chart, one above the other.
+    QSize sizeHint() const override { return {720, 190}; }
+
     bool initialised() const { return m_initialised; }
     const QList<float>& values() const { return m_values; }
     // The Locate button's work.
@@ -57,6 +60,9 @@ public:
     QTreeWidget* lstResults1;
     QTreeWidget* lstResults2;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildLayout();
     void LoadActiveColumn();
@@ -67,6 +73,7 @@ private:
     std::vector<int> find(const QString& text, bool* ok) const;
     void fillResults(QTreeWidget* list, const std::vector<int>& results);
 
+    class QBoxLayout* m_layout = nullptr;
     QPointer<ZelvanChart> m_chart;
     bool m_initialised = false;
     QList<float> m_values;

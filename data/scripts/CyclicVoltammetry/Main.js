@@ -147,12 +147,14 @@ function subtractBackground(doc) {
         // The background scan: the charging current with the sign of each sweep.
         const background = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
         background.Init('Background', 'Charging current', 2, ['E', 'I'], ['Potential', 'Current'], ['V', 'A']);
+        const current = [];
         for (let k = 0; k < ce.length; ++k) {
             const next = k + 1 < ce.length ? ce[k + 1] - ce[k] : ce[k] - ce[k - 1];
             const before = k > 0 ? ce[k] - ce[k - 1] : next;
             const up = (k === v1 || k === v2) ? before > 0 : next > 0;
-            background.AddRow([ce[k], up ? charging : -charging]);
+            current.push(up ? charging : -charging);
         }
+        background.AddArray([ce, current]);
         const subtract = CreateObject('ZelvanAnalysisUtilities.ZelvanBackgroundSubtract');
         subtract.SetBackground(background, 0, 1, Math.min(v1 + 1, ce.length), Math.min(v2 + 1, ce.length));
         const result = subtract.Subtract(cycle.object, X, Y, Math.min(v1 + 1, ce.length), Math.min(v2 + 1, ce.length));

@@ -85,9 +85,11 @@ function plotted(table, column, tag) {
         largest = Math.max(largest, Math.abs(v));
     const kept = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     kept.Init(tag, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
-    for (let k = 0; k < current.length; ++k)
-        if (Math.abs(current[k]) >= largest * 1e-6)
-            kept.AddRow(table.Row(k));
+    const columns = [];
+    for (let c = 0; c < table.Columns; ++c)
+        columns.push(table.Column(c).filter((v, k) => Math.abs(current[k]) >= largest * 1e-6));
+    if (columns.length && columns[0].length)
+        kept.AddArray(columns);
     return kept;
 }
 

@@ -21,6 +21,12 @@ std::function<QString()>& microSignProvider()
     return provider;
 }
 
+std::function<QString(const QString&)>& scriptOptionProvider()
+{
+    static std::function<QString(const QString&)> provider;
+    return provider;
+}
+
 const OptionsChart& storedOptions()
 {
     static const std::unique_ptr<OptionsChart> options = [] {
@@ -35,6 +41,12 @@ const OptionsChart& storedOptions()
 
 void setOptionsProvider(std::function<OptionsChart*()> provider) { optionsProvider() = std::move(provider); }
 void setMicroSignProvider(std::function<QString()> provider) { microSignProvider() = std::move(provider); }
+void setScriptOptionProvider(std::function<QString(const QString&)> provider)
+{
+    scriptOptionProvider() = std::move(provider);
+}
+
+QString scriptOption(const QString& key) { return scriptOptionProvider() ? scriptOptionProvider()(key) : QString(); }
 
 const OptionsChart& options()
 {

@@ -11,6 +11,8 @@ namespace ChartEnvironment {
 
 void setOptionsProvider(std::function<OptionsChart*()> provider);
 void setMicroSignProvider(std::function<QString()> provider);
+// The option of the analysis script of the document active in the main window, from its current option set.
+void setScriptOptionProvider(std::function<QString(const QString& key)> provider);
 
 // The options in force (never null).
 const OptionsChart& options();
@@ -22,5 +24,7 @@ bool zeroLine();
 // The palette name of the option, "Default" standing for "Zelvan Default".
 QString paletteName();
 QString microSign();
+// A script option by key; "" without a provider or an active document.
+QString scriptOption(const QString& key);
 
 } // namespace ChartEnvironment

@@ -18,6 +18,7 @@
 #include "TraceMarkers.h"
 #include "ZelvanAxis.h"
 #include "ZelvanChart.h"
+#include "ZelvanCurveSelector.h"
 #include "ZelvanTable.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
@@ -51,6 +52,27 @@ int rowsOf(ZelvanTrace& trace)
 }
 
 bool drawable(ZelvanTrace& trace) { return trace.Visible() && rowsOf(trace) > 0; }
+
+int columnsOf(ZelvanTrace& trace)
+{
+    ZelvanTable* table = tableOf(trace);
+    try {
+        return table ? table->Columns() : 0;
+    } catch (const AutomationError&) {
+        return 0;
+    }
+}
+
+// Columns set by scripts or computed by the curve selector's layouts are not checked against the table when
+// they are set: a trace whose X or Y column lies outside its table draws nothing, and a Y2 column outside it
+// draws no Y2 curve.
+bool columnsInTable(ZelvanTrace& trace)
+{
+    const int columns = columnsOf(trace);
+    return trace.XColumn() < columns && trace.YColumn() < columns;
+}
+
+bool hasY2Curve(ZelvanTrace& trace) { return trace.Y2Column() >= 0 && trace.Y2Column() < columnsOf(trace); }
 
 // The prompt, with the units in parentheses when there are any.
 QString axisTitle(const QString& prompt, const QString& units)
@@ -209,11 +231,11 @@ void ChartRendering::refresh(bool reloaded, bool updateTraceList)
     for (ZelvanTrace* trace : traces) {
         if (trace->XColumn() < 0 || trace->YColumn() < 0)
             trace->setVisible(false);
-        if (!drawable(*trace))
+        if (!drawable(*trace) || !columnsInTable(*trace))
             continue;
         shown.push_back(trace);
         m_maxRows = std::max(m_maxRows, rowsOf(*trace));
-        seriesCount += trace->Y2Column() >= 0 ? 2 : 1;
+        seriesCount += hasY2Curve(*trace) ? 2 : 1;
     }
     if (seriesCount == 0) {
         clearSeries();
@@ -236,7 +258,7 @@ void ChartRendering::refresh(bool reloaded, bool updateTraceList)
         loadCurve(s, *shown[i], *tableOf(*shown[i]), shown[i]->YColumn(), false, extremes, &keptX[i]);
     }
     for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i]->Y2Column() < 0)
+        if (!hasY2Curve(*shown[i]))
             continue;
         m_seriesTrace[size_t(s)] = int(traces.indexOf(shown[i])) + 1;
         loadCurve(s, *shown[i], *tableOf(*shown[i]), shown[i]->Y2Column(), true, extremes, &keptX[i]);
@@ -251,7 +273,7 @@ void ChartRendering::refresh(bool reloaded, bool updateTraceList)
     m_control.setAxisVisible(ChartAxis::Y, true);
     m_hasY2Series = false;
     for (ZelvanTrace* trace : shown) {
-        if (trace->Y2Column() < 0)
+        if (!hasY2Curve(*trace))
             continue;
         styleSeries(s++, *trace, true);
         m_hasY2Series = true;
@@ -346,9 +368,10 @@ void ChartRendering::titleAxes(ZelvanTrace* current)
         return;
     }
     const bool sameTrace = m_chart->CurrentTrace() == m_chart->titleTrace();
+    const bool retitle = m_chart->curveSelector()->hasStyle(ZelvanCurveSelector::cssUpdateAxisTitles);
     const auto title = [&](int axisNumber, int column, const QString& prefix) {
         ZelvanAxis* axis = m_chart->axisObject(axisNumber);
-        if (axis->units() != at(units, column) || !sameTrace)
+        if (retitle && (axis->units() != at(units, column) || !sameTrace))
             axis->setTitle(prefix + axisTitle(at(prompts, column), at(units, column)));
         axis->setUnits(at(units, column));
     };

@@ -36,6 +36,8 @@
 #include "ZelvanTable.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
+#include "frmCurveSelector.h"
+#include "frmKeyboardSelect.h"
 #include "modZelvanChart.h"
 
 #include <QApplication>
@@ -61,6 +63,7 @@ constexpr int XRegion = 6;
 constexpr int YRegion = 7;
 constexpr int CurvePortionWithMouse = 9;
 constexpr int FreehandLine = 10;
+constexpr int KeyboardPortion = 11;
 // A chart's block may hold whole tables (262,144 rows of many columns); it is never read past the stream.
 constexpr quint32 MaxBlockBytes = 512u << 20;
 constexpr int MaxItems = std::numeric_limits<qint16>::max();
@@ -139,10 +142,13 @@ ZelvanChart::ZelvanChart(QObject* parent)
     m_traces->SetOwner(this);
     m_peaks->SetOwner(this);
     m_regions->SetChart(this);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        m_keyboardSelect = new frmKeyboardSelect;
 }
 
 ZelvanChart::~ZelvanChart()
 {
+    delete m_keyboardSelect.data();
     // Quick View windows never shown in a band are the chart's own.
     for (QWidget* window : {static_cast<QWidget*>(m_quickGridWindow.data()), static_cast<QWidget*>(m_quickTextWindow.data())})
         if (window && !window->parent())
@@ -155,6 +161,8 @@ QObject* ZelvanChart::Container() const
 }
 
 ChartContainer* ZelvanChart::container() const { return m_container; }
+
+frmKeyboardSelect* ZelvanChart::keyboardSelect() const { return m_keyboardSelect; }
 
 QObject* ZelvanChart::linesObject() const { return m_lines; }
 QObject* ZelvanChart::fitsObject() const { return m_fits; }
@@ -252,6 +260,7 @@ void ZelvanChart::PostInitialize(QObject* tmpControl, bool Reloaded)
     if (m_container)
         m_container->setClient(qobject_cast<QWidget*>(tmpControl));
     resolveLastLine();
+    setUpPanels(Reloaded);
     if (Reloaded)
         setUpReloadedChart();
     else
@@ -307,10 +316,8 @@ void ZelvanChart::commandClicked(int id)
 {
     switch (id) {
     case ShowCurveSelector:
-        toggleSidePanel(id, QStringLiteral("CurveSelector"));
-        break;
     case SelectPortionWithKeyboard:
-        toggleSidePanel(id, QStringLiteral("KeyboardSelect"));
+        toggleSidePanel(id);
         break;
     case CopyToClipboard:
         copyPicture();
@@ -321,18 +328,44 @@ void ZelvanChart::commandClicked(int id)
     commands().run(id);
 }
 
-// Buttons 101 and 110 show and hide their side panel; without the panel the button stays up.
-void ZelvanChart::toggleSidePanel(int button, const QString& bandName)
+void ZelvanChart::setUpPanels(bool reloaded)
+{
+    m_curveSelector->Init(this);
+    if (reloaded)
+        if (frmCurveSelector* form = m_curveSelector->SelectorForm())
+            form->Initialize(this, 1);
+    if (m_keyboardSelect)
+        m_keyboardSelect->Initialize(this); // a chart without current trace goes on without the panel
+}
+
+// Button 101 shows and hides the curve selector; button 110 clears the selection and shows the keyboard panel
+// (the chart's current action 11) or hides it. Without its panel a button stays up.
+void ZelvanChart::toggleSidePanel(int button)
 {
     if (!m_container)
         return;
     BandTool* tool = m_container->command(button);
-    Band* band = m_container->bands().band(bandName);
-    if (!band) {
+    const bool pressed = tool->isChecked();
+    if (button == ShowCurveSelector) {
+        if (m_curveSelector->band())
+            m_curveSelector->setVisible(pressed);
+        else
+            tool->setChecked(false);
+        return;
+    }
+    if (!m_keyboardSelect || !m_keyboardSelect->initialised()) {
         tool->setChecked(false);
         return;
     }
-    band->setVisible(tool->isChecked());
+    SetCurveSelectRegion(-1, -1);
+    if (pressed) {
+        m_selection.CURRENTACTION = KeyboardPortion;
+        m_keyboardSelect->InternalShow();
+    } else {
+        m_selection.CURRENTACTION = 0;
+        m_keyboardSelect->InternalHide();
+        link().repaint();
+    }
 }
 
 void ZelvanChart::containerToolClicked(const QString& name)
@@ -536,7 +569,28 @@ void ZelvanChart::InternalPrint(int hdc, int l, int t, int r, int b)
 
 void ZelvanChart::Refresh() { InternalRefresh(false, true); }
 
-void ZelvanChart::InternalRefresh(bool Reloaded, bool UpdateTraceList) { link().refresh(Reloaded, UpdateTraceList); }
+void ZelvanChart::InternalRefresh(bool Reloaded, bool UpdateTraceList)
+{
+    rebuildSelectorPanel(UpdateTraceList);
+    link().refresh(Reloaded, UpdateTraceList);
+}
+
+void ZelvanChart::rebuildSelectorPanel(bool updateTraceList)
+{
+    frmCurveSelector* form = m_curveSelector->SelectorForm();
+    if (!form)
+        return;
+    if (updateTraceList)
+        form->Initialize(this, 1);
+    if (m_traces->Count() == 0)
+        return;
+    // A trace without an X or Y column is not drawn; when no trace is drawn the panel rebuilds in any case.
+    for (ZelvanTrace* trace : m_traces->list())
+        if (trace->XColumn() < 0 || trace->YColumn() < 0)
+            trace->setVisible(false);
+    if (!updateTraceList && !HasVisibleData())
+        form->Initialize(this, 1);
+}
 
 void ZelvanChart::RecalcNiceAxes()
 {

@@ -22,6 +22,7 @@ class ZelvanObjects;
 class ZelvanPeaks;
 class ZelvanRegions;
 class ZelvanTraces;
+class frmKeyboardSelect;
 
 // Registers the chart's automation classes ("ZelvanOrvalis.<class>") and the control a page makes for a
 // chart ("ChartFX.Chart.4"). Also done when the library loads; calling it again changes nothing.
@@ -157,6 +158,8 @@ public:
     ZelvanFits* fits() const { return m_fits; }
     ZelvanRegions* regions() const { return m_regions; }
     ZelvanCurveSelector* curveSelector() const { return m_curveSelector; }
+    // The keyboard curve-portion panel (null in a program without widgets).
+    frmKeyboardSelect* keyboardSelect() const;
     QObject* TheForm() const { return m_form; }
     QObject* ChartControl() const { return m_control; }
     // The container on the page (null before PreInitialize, or once the page is gone).
@@ -225,11 +228,15 @@ private:
     void readItems(const PropertyBag& bag, int traces, int lines, int peaks, int fits, int regions);
     void replaceAxis(ZelvanAxis*& axis, QObject* read);
     void resolveLastLine();
+    // Has the curve selector's panel rebuild before a refresh, as the refresh asks or when nothing is drawn.
+    void rebuildSelectorPanel(bool updateTraceList);
+    // Binds the curve selector and the keyboard panel and docks them in the container's side bands.
+    void setUpPanels(bool reloaded);
     void applyGeometry();
     void setUpNewChart();
     void setUpReloadedChart();
     void zoomAgain();
-    void toggleSidePanel(int button, const QString& band);
+    void toggleSidePanel(int button);
     void copyPicture();
     QString commandStates() const;
     void restoreCommandStates(const QString& states);
@@ -259,6 +266,7 @@ private:
     ZelvanPeaks* m_peaks;
     ZelvanRegions* m_regions;
     ZelvanCurveSelector* m_curveSelector;
+    QPointer<frmKeyboardSelect> m_keyboardSelect;
 
     QPointer<QObject> m_form;
     QPointer<QObject> m_page;

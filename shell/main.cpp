@@ -4,7 +4,13 @@
 #include "SingleInstance.h"
 
 #ifdef ORVALIS_DOCUMENT_WINDOW
+#include "MainFrame.h"
 #include "QuarroDoc.h"
+#include "Script.h"
+#endif
+#ifdef ORVALIS_ANALYSIS
+#include "AnalysisRegistration.h"
+#include "circuit/CircuitFitClasses.h"
 #endif
 #ifdef ORVALIS_CHART_MODEL
 #include "Application.h"
@@ -31,6 +37,10 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+#ifdef ORVALIS_ANALYSIS
+    registerAnalysisClasses();
+    registerCircuitFitClasses();
+#endif
     AppShell shell;
     shell.setSingleInstance(&instance);
 #ifdef ORVALIS_DOCUMENT_WINDOW
@@ -42,6 +52,15 @@ int main(int argc, char* argv[])
         return shell.application() ? shell.application()->options().Chart() : nullptr;
     });
     ChartEnvironment::setMicroSignProvider([&shell] { return shell.MicroSign(); });
+#ifdef ORVALIS_DOCUMENT_WINDOW
+    // The curve selector's auxiliary-channel offsets are options of the active document's analysis script.
+    ChartEnvironment::setScriptOptionProvider([&shell](const QString& key) -> QString {
+        MainFrame* frame = shell.mainFrame();
+        auto* document = frame ? dynamic_cast<QuarroDoc*>(frame->activeDocumentWindow()) : nullptr;
+        Script* script = document ? document->TheScript() : nullptr;
+        return script ? script->GetOption(key, QString(), true) : QString();
+    });
+#endif
 #endif
     QObject::connect(&shell, &AppShell::finished, &app, [&shell] { QCoreApplication::exit(shell.exitStatus()); },
                      Qt::QueuedConnection);

@@ -16,11 +16,13 @@
 class ChartDocument : public FakeDocumentHost
 {
     Q_OBJECT
+    Q_PROPERTY(QString AnalysisTag MEMBER analysisTag)
 public:
     ChartDocument() { objects.SetOwner(this); }
     Q_INVOKABLE QObject* Objects() { return &objects; }
 
     ZelvanObjects objects;
+    QString analysisTag;
 };
 
 // A chart control link that records what the chart tells the control.
@@ -41,6 +43,7 @@ public:
     }
     void applyDisplaySettings(bool zeroLine) override { zeroLines << zeroLine; }
     void showQuickView(int view) override { quickViews << view; }
+    void setZoomTool(bool on) override { zoomOffs += on ? 0 : 1; }
     void setAxisScale(int axis, double min, double max, double step, double minorStep) override
     {
         scales << QStringLiteral("%1: %2 %3 %4 %5").arg(axis).arg(min).arg(max).arg(step).arg(minorStep);
@@ -56,6 +59,7 @@ public:
 
     int refreshes = 0;
     int repaints = 0;
+    int zoomOffs = 0;
     QStringList titles;
     QStringList tools;
     QStringList checks;

@@ -9,6 +9,7 @@
 #include "RecordingChartControl.h"
 #include "ZelvanAxis.h"
 #include "ZelvanChart.h"
+#include "ZelvanCurveSelector.h"
 #include "ZelvanTable.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
@@ -81,6 +82,50 @@ TEST_F(ChartRenderingTest, TracesBecomeSeriesOfTheLongestTableWithHiddenTails)
     EXPECT_EQ(rendering->seriesTraceMap(), (std::vector<int>{1, 2}));
     EXPECT_EQ(recording.seriesStyle(0).legendText, chart.traces()->at(0)->LegendText());
     EXPECT_EQ(recording.title(ChartTitlePlace::Bottom), QStringLiteral("Column 0 (V)"));
+}
+
+TEST_F(ChartRenderingTest, ColumnsOutsideTheTableAreNotDrawn)
+{
+    // Columns computed by the curve selector's auxiliary-channel layouts are not checked when they are set.
+    ZelvanChart chart;
+    const auto data = rowsTable({{0, 10, 20, 0}, {1, 11, 21, 0}});
+    const auto other = rowsTable({{5, 15, 25, 0}});
+    auto* moved = qobject_cast<ZelvanTrace*>(chart.traces()->Add(256, data.get(), 0, 1, 2));
+    chart.traces()->Add(256, other.get(), 0, 1);
+    show(chart);
+    moved->setY2Column(19);
+    chart.InternalRefresh(false, false);
+    ASSERT_EQ(recording.seriesCount(), 2); // no Y2 curve
+    EXPECT_EQ(rendering->seriesTraceMap(), (std::vector<int>{1, 2}));
+    EXPECT_FALSE(recording.axisVisible(ChartAxis::Y2));
+
+    moved->setXColumn(11);
+    chart.InternalRefresh(false, false);
+    ASSERT_EQ(recording.seriesCount(), 1);
+    EXPECT_EQ(rendering->seriesTraceMap(), std::vector<int>{2});
+    EXPECT_EQ(seriesX(0), std::vector<double>{5});
+}
+
+TEST_F(ChartRenderingTest, AxisTitlesFollowTheCurrentTraceOnlyWithTheSelectorsStyleBit)
+{
+    ZelvanChart chart;
+    const auto data = rowsTable({{0, 10, 20, 0}, {1, 11, 21, 0}});
+    auto* trace = qobject_cast<ZelvanTrace*>(chart.traces()->Add(256, data.get(), 0, 1));
+    show(chart);
+    chart.Refresh();
+    ZelvanAxis& x = *chart.axisObject(ZelvanAxis::X_AXIS);
+    EXPECT_EQ(x.title(), QStringLiteral("Potential (V)"));
+
+    chart.curveSelector()->setStyle(ZelvanCurveSelector::cssDefault & ~ZelvanCurveSelector::cssUpdateAxisTitles);
+    trace->setXColumn(1);
+    chart.ResetTitleTrace();
+    chart.InternalRefresh(false, false);
+    EXPECT_EQ(x.title(), QStringLiteral("Potential (V)"));
+    EXPECT_EQ(x.units(), QStringLiteral("A"));
+
+    chart.curveSelector()->setStyle(ZelvanCurveSelector::cssDefault);
+    chart.InternalRefresh(false, false);
+    EXPECT_EQ(x.title(), QStringLiteral("Current (A)"));
 }
 
 TEST_F(ChartRenderingTest, SkippedRowsMoveLaterRowsUpAndPointsKnowTheirRows)

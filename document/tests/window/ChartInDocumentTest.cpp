@@ -235,9 +235,12 @@ TEST_F(ChartInDocumentTest, AChartLivesInItsContainerWhoseButtonsKeepTheirStates
     EXPECT_TRUE(container->bands().band(QStringLiteral("CurveSelector"))->isVisible());
     container->bands().band(QStringLiteral("CurveSelector"))->setVisible(false);
     EXPECT_FALSE(container->command(ShowCurveSelector)->isChecked());
-    // Without its panel the keyboard button does not stay down.
+    // The keyboard button shows the keyboard panel's band and hides it again.
     container->command(SelectPortionWithKeyboard)->action()->trigger();
-    EXPECT_FALSE(container->command(SelectPortionWithKeyboard)->isChecked());
+    EXPECT_TRUE(container->command(SelectPortionWithKeyboard)->isChecked());
+    EXPECT_TRUE(container->bands().band(QStringLiteral("KeyboardSelect"))->isVisible());
+    container->command(SelectPortionWithKeyboard)->action()->trigger();
+    EXPECT_FALSE(container->bands().band(QStringLiteral("KeyboardSelect"))->isVisible());
 
     // The Quick View band shows the text window with the text handed to the chart.
     chart->SetQuickText(QStringLiteral("E = 0.100 V"));

@@ -11,6 +11,9 @@
 #include "ChartTemplate.h"
 #include "CommonDialogService.h"
 #include "DocumentHost.h"
+#include "ZelvanCurveSelector.h"
+#include "dlgLegendText.h"
+#include "frmCurveSelector.h"
 #include "MessageService.h"
 #include "ZelvanAxis.h"
 #include "ZelvanChart.h"
@@ -20,6 +23,7 @@
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
+#include <QComboBox>
 #include <algorithm>
 #include <stdexcept>
 
@@ -118,13 +122,7 @@ bool ChartCommands::run(int id)
         case MarkFoundPeaks: m_chart.link().repaint(); break;
         case ApplyTemplate: applyTemplate(); break;
         case SaveTemplate: saveTemplate(); break;
-        case ActivateTrace:
-            snapshot();
-            if (const int t = targetTrace()) {
-                m_chart.setCurrentTrace(t);
-                m_chart.InternalRefresh(false, true);
-            }
-            break;
+        case ActivateTrace: snapshot(); activateTrace(targetTrace()); break;
         case HideTrace:
             snapshot();
             if (ZelvanTrace* trace = m_chart.traces()->item(targetTrace())) {
@@ -139,7 +137,10 @@ bool ChartCommands::run(int id)
             if (ChartContainer* container = m_chart.container())
                 container->selectionBar()->setVisible(checked(id));
             break;
-        case EditTraceLabels: snapshot(); break; // the legend dialog comes with the chart panels
+        case EditTraceLabels:
+            snapshot();
+            dlgLegendText::editTraceLabels(m_chart, m_chart.container());
+            break;
         case ShowDisabledPoints:
             snapshot();
             m_chart.setShowDisabledPoints(checked(id));
@@ -169,6 +170,23 @@ bool ChartCommands::run(int id)
         // The command stops at the failing step; the document stays marked changed.
     }
     return known;
+}
+
+// The curve selector's active-trace box selects every entry of the trace, so that the last one stays
+// chosen and the selector makes the trace current; without the selector's panel the trace is made current here.
+void ChartCommands::activateTrace(int trace)
+{
+    frmCurveSelector* form = m_chart.curveSelector() ? m_chart.curveSelector()->SelectorForm() : nullptr;
+    if (!form) {
+        if (trace > 0 && trace <= m_chart.traces()->Count()) {
+            m_chart.setCurrentTrace(trace);
+            m_chart.InternalRefresh(false, true);
+        }
+        return;
+    }
+    for (int i = 0; i < form->cmbPrimary->count(); ++i)
+        if (form->cmbPrimary->itemData(i).toInt() == trace)
+            form->cmbPrimary->setCurrentIndex(i);
 }
 
 void ChartCommands::toggleAxis(bool logarithmic)

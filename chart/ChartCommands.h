@@ -48,6 +48,7 @@ private:
     void selectTool(int id, int tool);
     void resetTools();
     void enableOrDisablePoints();
+    void activateTrace(int trace);
     void toggleAxis(bool logarithmic);
     void applyTemplate();
     void saveTemplate();

@@ -17,7 +17,9 @@
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -429,6 +431,11 @@ TEST_F(ChartInteractionTest, EveryCommandMarksTheDocumentChangedAndTakesItsSnaps
                           Case{1003, 0}, Case{1007, 0}, Case{29448, 0}, Case{29452, 1}}) {
         doc.dirty = false;
         doc.undoSnapshots = 0;
+        // The legend dialog (1009) is modal: it is closed as soon as it shows.
+        QTimer::singleShot(0, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
         chart->commands().run(c.id);
         EXPECT_TRUE(doc.dirty) << c.id;
         EXPECT_EQ(doc.undoSnapshots, c.snapshots) << c.id;

@@ -784,6 +784,9 @@ void ZelvanChart::restore(const PropertyBag& bag)
     m_quickView = bag.read(QStringLiteral("QuickView"), i32(0)).toInt();
     if (auto* selector = readItem<ZelvanCurveSelector>(bag, QStringLiteral("CurveSelector"))) {
         selector->setParent(this);
+        // A selector already docked hands its band to the one read before it goes.
+        if (m_curveSelector->initialised())
+            selector->Init(this);
         delete m_curveSelector;
         m_curveSelector = selector;
         m_traces->SetCurveSelector(selector);

@@ -11,6 +11,7 @@
 #include "ChartContainer.h"
 #include "ChartControlLink.h"
 #include "ChartEnvironment.h"
+#include "ChartSidePanels.h"
 #include "DocumentHost.h"
 #include "DocumentStream.h"
 #include "MemberCall.h"
@@ -139,6 +140,9 @@ ZelvanChart::ZelvanChart(QObject* parent)
 
 ZelvanChart::~ZelvanChart()
 {
+    // A container that outlives the chart keeps no pointer to the chart's panels.
+    ChartSidePanels::release(*this, QStringLiteral("CurveSelector"), m_curveSelector->SelectorForm());
+    ChartSidePanels::release(*this, QStringLiteral("KeyboardSelect"), m_keyboardSelect);
     delete m_keyboardSelect.data();
     // Quick View windows never shown in a band are the chart's own.
     for (QWidget* window : {static_cast<QWidget*>(m_quickGridWindow.data()), static_cast<QWidget*>(m_quickTextWindow.data())})

@@ -580,33 +580,51 @@ bool ChartRendering::tip(const ChartHit& hit, QPoint pixel, QString& text)
 {
     if (!m_chart || !ChartTips(m_control, *m_chart, m_seriesTrace).tip(hit, pixel, text))
         return false;
-    // Without the Quick View band, the row behind the point follows the tip.
-    if (hit.hitClass == ChartHitClass::Point && ChartEnvironment::options().DisplayPointInformation())
+    if (hit.hitClass != ChartHitClass::Point || !ChartEnvironment::options().DisplayPointInformation())
+        return true;
+    // The row behind the point goes to the Quick View band; a chart without one shows it in the tip.
+    if (m_chart->container()) {
+        if (const PointRow row = pointRow(hit.series, hit.point); row.row >= 0)
+            m_chart->showPointInformation(row.prompts, row.values, row.units);
+    } else {
         text += pointInformation(hit.series, hit.point);
+    }
     return true;
 }
 
-QString ChartRendering::pointInformation(int series, int point) const
+ChartRendering::PointRow ChartRendering::pointRow(int series, int point) const
 {
+    PointRow found;
     const int row = rowOfPoint(series, point);
     const QList<ZelvanTrace*> traces = m_chart->traces()->list();
     const int traceIndex = series < int(m_seriesTrace.size()) ? m_seriesTrace[size_t(series)] - 1 : -1;
     if (row < 0 || traceIndex < 0 || traceIndex >= traces.size())
-        return {};
+        return found;
     ZelvanTable* table = tableOf(*traces[traceIndex]);
     if (!table)
-        return {};
+        return found;
     try {
-        const QStringList prompts = table->ColumnPrompts();
-        const QStringList units = table->ColumnUnits();
+        found.prompts = table->ColumnPrompts();
+        found.units = table->ColumnUnits();
         const QList<float> values = table->Row(row);
-        QString text = QStringLiteral("\r\nRow %1").arg(row);
         const QLocale locale;
-        for (int c = 0; c < prompts.size() && c < values.size(); ++c)
-            text += QStringLiteral("\r\n") + prompts[c] + QStringLiteral(" = ") + locale.toString(values[c], 'g', 7)
-                  + (at(units, c).isEmpty() ? QString() : QLatin1Char(' ') + at(units, c));
-        return text;
+        for (int c = 0; c < found.prompts.size() && c < values.size(); ++c)
+            found.values << locale.toString(values[c], 'g', 7);
+        found.prompts = found.prompts.mid(0, found.values.size());
+        found.row = row;
     } catch (const AutomationError&) {
-        return {};
     }
+    return found;
+}
+
+QString ChartRendering::pointInformation(int series, int point) const
+{
+    const PointRow row = pointRow(series, point);
+    if (row.row < 0)
+        return {};
+    QString text = QStringLiteral("\r\nRow %1").arg(row.row);
+    for (int c = 0; c < row.prompts.size(); ++c)
+        text += QStringLiteral("\r\n") + row.prompts[c] + QStringLiteral(" = ") + row.values[c]
+              + (at(row.units, c).isEmpty() ? QString() : QLatin1Char(' ') + at(row.units, c));
+    return text;
 }

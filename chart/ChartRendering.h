@@ -4,6 +4,7 @@
 #include "ChartControlListener.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,12 @@ public:
     bool hasY2Series() const { return m_hasY2Series; }
 
     // The table row behind a drawn point: its number (from 0) and every column's prompt, value and units.
+    struct PointRow
+    {
+        int row = -1;
+        QStringList prompts, values, units;
+    };
+    PointRow pointRow(int series, int point) const;
     QString pointInformation(int series, int point) const;
     // Copies the titles of the control back into the chart's axes (after every paint).
     void updateTitles();

@@ -44,6 +44,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QTableWidget>
 #include <QIODevice>
 #include <QJSEngine>
 #include <algorithm>
@@ -471,6 +472,26 @@ frmQuickTextView* ZelvanChart::quickTextWindow()
         m_quickTextWindow->SetupQuickTextView(m_quickText);
     }
     return m_quickTextWindow;
+}
+
+void ZelvanChart::showPointInformation(const QStringList& prompts, const QStringList& values, const QStringList& units)
+{
+    if (!m_container)
+        return;
+    QTableWidget* grid = quickGridWindow()->QuickGrid;
+    grid->setColumnCount(int(prompts.size()) + 1);
+    grid->setRowCount(3);
+    const QStringList heads{QStringLiteral("Prompt"), QStringLiteral("Value"), QStringLiteral("Units")};
+    const QStringList* rows[] = {&prompts, &values, &units};
+    for (int r = 0; r < 3; ++r) {
+        grid->setItem(r, 0, new QTableWidgetItem(heads[r]));
+        for (int c = 0; c < prompts.size(); ++c)
+            grid->setItem(r, c + 1, new QTableWidgetItem(rows[r]->value(c)));
+    }
+    grid->resizeColumnsToContents();
+    m_container->showQuickView(m_quickGridWindow);
+    m_quickView = qvGrid;
+    m_quickViewShown = true;
 }
 
 // The windows are made when the band first shows them; until then the chart keeps what they are to show.

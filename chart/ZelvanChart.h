@@ -150,6 +150,8 @@ public:
     ChartContainer* container() const;
     // Whether set-up on the page ran to its end.
     bool setUpComplete() const { return m_setUpComplete; }
+    // Shows a table row in the Quick View grid: a column per table column with its prompt, value and units.
+    void showPointInformation(const QStringList& prompts, const QStringList& values, const QStringList& units);
     // A command of the chart's tool bars or menus was clicked (its identifier, ChartCommandIds.h).
     void commandClicked(int id);
     // A tool without identifier of the chart's container was clicked (the popup for user-drawn lines).

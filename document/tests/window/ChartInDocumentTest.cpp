@@ -29,7 +29,13 @@
 #include <QTextEdit>
 
 #include "ChartControl.h"
+#include "ChartControlLink.h"
+#include "ChartControlListener.h"
+#include "ChartEnvironment.h"
+#include "OptionsChart.h"
+#include "frmQuickGridView.h"
 #include "frmQuickTextView.h"
+#include <QTableWidget>
 
 namespace {
 
@@ -263,6 +269,25 @@ TEST_F(ChartInDocumentTest, AChartLivesInItsContainerWhoseButtonsKeepTheirStates
     EXPECT_DOUBLE_EQ(zoom.SPY, 1e-6);
     EXPECT_DOUBLE_EQ(zoom.EPY, 5e-6);
     EXPECT_TRUE(read->container()->quickViewShown());
+
+    // With point information on, the tip of a point fills the Quick View grid with the row it came from.
+    OptionsChart options;
+    options.setDisplayPointInformation(true);
+    ChartEnvironment::setOptionsProvider([&options] { return &options; });
+    auto* listener = dynamic_cast<ChartControlListener*>(&read->link());
+    ASSERT_NE(listener, nullptr);
+    QString tip;
+    EXPECT_TRUE(listener->tip(ChartHit{ChartHitClass::Point, 0, 3}, QPoint(10, 10), tip));
+    ChartEnvironment::setOptionsProvider({});
+    EXPECT_EQ(read->QuickView(), int(ZelvanChart::qvGrid));
+    auto* window = qobject_cast<frmQuickGridView*>(read->container()->bands().band(QStringLiteral("QuickView"))->tools().front()->hostedWidget());
+    ASSERT_NE(window, nullptr);
+    const auto* readTable = qobject_cast<ZelvanTable*>(read->traces()->at(0)->DataSource());
+    ASSERT_NE(readTable, nullptr);
+    ASSERT_EQ(window->QuickGrid->columnCount(), readTable->Columns() + 1);
+    EXPECT_EQ(window->QuickGrid->item(0, 0)->text(), QStringLiteral("Prompt"));
+    EXPECT_EQ(window->QuickGrid->item(0, 3)->text(), readTable->ColumnPrompts().value(2));
+    EXPECT_EQ(window->QuickGrid->item(1, 3)->text(), QLocale().toString(readTable->Row(3).value(2), 'g', 7));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class ChartControl;
 class QObject;
 class QPainter;
 class QRectF;
@@ -16,6 +17,9 @@ public:
 
     // The control is being destroyed (its own parts are gone): the link must not call it any more.
     virtual void controlDestroyed() {}
+    // The chart control behind the link, for the mouse tools, the commands and the user lines; null when
+    // there is none.
+    virtual ChartControl* control() { return nullptr; }
     // Loads the visible traces into the control's series, titles, styles and axes.
     virtual void refresh(bool reloaded, bool updateTraceList) { Q_UNUSED(reloaded); Q_UNUSED(updateTraceList); }
     // The title above the plot.

@@ -1,10 +1,15 @@
 #include "ChartRendering.h"
 
 #include "AutomationError.h"
+#include "ChartAnnotation.h"
+#include "ChartCommands.h"
+#include "Band.h"
+#include "BandHost.h"
 #include "BandTool.h"
 #include "ChartCommandIds.h"
 #include "ChartContainer.h"
 #include "ChartEnvironment.h"
+#include "ChartUserLines.h"
 #include "ChartOverlays.h"
 #include "ChartPlotControl.h"
 #include "ChartTips.h"
@@ -20,6 +25,7 @@
 #include "modZelvanChart.h"
 
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -98,7 +104,8 @@ struct ChartRendering::Extremes
     double minX = RunningMinStart, minY = RunningMinStart, minY2 = RunningMinStart, maxY2 = 0;
 };
 
-ChartRendering::ChartRendering(ChartControl& control, ZelvanChart& chart) : m_control(control), m_chart(&chart)
+ChartRendering::ChartRendering(ChartControl& control, ZelvanChart& chart)
+    : m_control(control), m_chart(&chart), m_mouseTools(control, chart)
 {
     m_control.setListener(this);
 }
@@ -627,4 +634,91 @@ QString ChartRendering::pointInformation(int series, int point) const
         text += QStringLiteral("\r\n") + row.prompts[c] + QStringLiteral(" = ") + row.values[c]
               + (at(row.units, c).isEmpty() ? QString() : QLatin1Char(' ') + at(row.units, c));
     return text;
+}
+
+// Annotation lines ------------------------------------------------------------------------------------------
+
+QObject* ChartRendering::annotation(int position)
+{
+    if (!m_controlAlive || !m_chart)
+        return nullptr;
+    const int id = m_control.annotationId(position - 1);
+    if (id <= 0)
+        return nullptr;
+    QPointer<ChartAnnotation>& object = m_annotations[id];
+    if (!object)
+        object = new ChartAnnotation(id, m_chart);
+    return object;
+}
+
+int ChartRendering::annotationPosition(const QObject* annotation) const
+{
+    const auto* line = qobject_cast<const ChartAnnotation*>(annotation);
+    if (!line || !m_controlAlive)
+        return 0;
+    for (int i = 0; i < m_control.annotationCount(); ++i)
+        if (m_control.annotationId(i) == line->id())
+            return i + 1;
+    return 0;
+}
+
+void ChartRendering::removeAnnotation(QObject* annotation)
+{
+    if (const auto* line = qobject_cast<const ChartAnnotation*>(annotation); line && m_controlAlive)
+        m_control.removeAnnotation(line->id());
+}
+
+void ChartRendering::annotationCreated(int id)
+{
+    if (m_chart)
+        ChartUserLines(m_control, *m_chart).objectCreated(id);
+}
+
+void ChartRendering::annotationDeleted(int id)
+{
+    if (m_chart)
+        ChartUserLines(m_control, *m_chart).objectDeleted(id);
+    const auto object = m_annotations.find(id);
+    if (object == m_annotations.end())
+        return;
+    if (object->second)
+        object->second->deleteLater();
+    m_annotations.erase(object);
+}
+
+void ChartRendering::annotationSelectionChanged()
+{
+    if (m_chart)
+        ChartUserLines(m_control, *m_chart).selectionChanged();
+}
+
+void ChartRendering::rightButtonDown(QPoint pixel)
+{
+    if (!m_chart)
+        return;
+    const QList<int> entries = m_chart->commands().rightButtonDown(pixel);
+    ChartContainer* container = m_chart->container();
+    QWidget* widget = m_control.widget();
+    if (!container || !widget || entries.isEmpty())
+        return;
+    const QPoint at = widget->mapToGlobal(pixel);
+    // The user line's own popup.
+    if (entries == QList<int>{ChartCommands::AnnotationMenu}) {
+        if (Band* popup = container->bands().band(QStringLiteral("mnuAnnotation")); popup && popup->menu())
+            popup->menu()->popup(at);
+        return;
+    }
+    // A context menu of the commands for what lies under the mouse; it goes when it closes.
+    auto* menu = new QMenu(widget);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int id : entries) {
+        BandTool* tool = container->command(id);
+        if (id == 0)
+            menu->addSeparator();
+        else if (tool && tool->action())
+            menu->addAction(tool->action());
+    }
+    if (BandTool* point = container->command(ChartCommandId::EnablePoint))
+        point->setCaption(m_chart->commands().enablePointText());
+    menu->popup(at);
 }

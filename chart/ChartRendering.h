@@ -2,6 +2,7 @@
 #include "ChartControl.h"
 #include "ChartControlLink.h"
 #include "ChartControlListener.h"
+#include "ChartMouseTools.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class ChartAnnotation;
 class BandTool;
 class ZelvanChart;
 class ZelvanTable;
@@ -29,6 +31,11 @@ public:
 
     // ChartControlLink.
     void controlDestroyed() override { m_controlAlive = false; }
+    ChartControl* control() override { return m_controlAlive ? &m_control : nullptr; }
+    // The chart's objects for the control's annotation lines, made on demand and deleted with their line.
+    QObject* annotation(int position) override;
+    int annotationPosition(const QObject* annotation) const override;
+    void removeAnnotation(QObject* annotation) override;
     void refresh(bool reloaded, bool updateTraceList) override;
     void setTitle(const QString& title) override;
     void repaint() override;
@@ -56,6 +63,14 @@ public:
     void zoomedTo(double x0, double y0, double x1, double y1) override;
     // Zooming ended: one-to-one scaling runs again at the next paint.
     void zoomChanged(bool on) override;
+    // The mouse goes to the chart's mouse tools, right clicks and annotation events to the chart.
+    bool leftButtonDown(QPoint pixel) override { return m_mouseTools.leftButtonDown(pixel); }
+    void mouseMoving(QPoint pixel) override { m_mouseTools.mouseMoving(pixel); }
+    void leftButtonUp(QPoint pixel) override { m_mouseTools.leftButtonUp(pixel); }
+    void rightButtonDown(QPoint pixel) override;
+    void annotationCreated(int id) override;
+    void annotationDeleted(int id) override;
+    void annotationSelectionChanged() override;
 
     // The 1-based trace of each series and the table row of each point of each series (-1 for a hidden
     // point), as the last refresh that loaded series left them.
@@ -107,4 +122,6 @@ private:
         bool checked = false;
     };
     std::map<std::pair<int, int>, ToolState> m_tools;
+    ChartMouseTools m_mouseTools;
+    std::map<int, QPointer<ChartAnnotation>> m_annotations;
 };

@@ -7,11 +7,13 @@
 #include "BandHost.h"
 #include "BandTool.h"
 #include "ChartCommandIds.h"
-#include "ChartCommands.h"
 #include "ChartContainer.h"
 #include "ChartControlLink.h"
+#include "ChartCommands.h"
+#include "ChartControl.h"
 #include "ChartEnvironment.h"
 #include "ChartSidePanels.h"
+#include "ChartUserLines.h"
 #include "DocumentHost.h"
 #include "DocumentStream.h"
 #include "MemberCall.h"
@@ -48,6 +50,7 @@
 #include <QIODevice>
 #include <QJSEngine>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -56,7 +59,11 @@ using namespace BagValue;
 namespace {
 
 using namespace ChartCommandId;
+constexpr int RectangleInPixels = 2;
+constexpr int XRegion = 6;
+constexpr int YRegion = 7;
 constexpr int CurvePortionWithMouse = 9;
+constexpr int FreehandLine = 10;
 constexpr int KeyboardPortion = 11;
 // A chart's block may hold whole tables (262,144 rows of many columns); it is never read past the stream.
 constexpr quint32 MaxBlockBytes = 512u << 20;
@@ -127,7 +134,8 @@ void ZelvanChart::setLinkFactory(LinkFactory factory) { linkFactory() = std::mov
 ZelvanChart::ZelvanChart(QObject* parent)
     : QObject(parent), m_xAxis(new ZelvanAxis(this)), m_yAxis(new ZelvanAxis(this)), m_y2Axis(new ZelvanAxis(this)),
       m_lines(new ZelvanLines(this)), m_fits(new ZelvanFits(this)), m_traces(new ZelvanTraces(this)),
-      m_peaks(new ZelvanPeaks(this)), m_regions(new ZelvanRegions(this)), m_curveSelector(new ZelvanCurveSelector(this))
+      m_peaks(new ZelvanPeaks(this)), m_regions(new ZelvanRegions(this)), m_curveSelector(new ZelvanCurveSelector(this)),
+      m_commands(std::make_unique<ChartCommands>(*this))
 {
     m_lines->SetTraces(m_traces);
     m_fits->SetTraces(m_traces);
@@ -315,17 +323,13 @@ void ZelvanChart::commandClicked(int id)
     case SelectPortionWithKeyboard:
         toggleSidePanel(id);
         break;
-    case Zoom:
-        if (m_container)
-            link().setZoomTool(m_container->command(Zoom)->isChecked());
-        break;
     case CopyToClipboard:
         copyPicture();
         break;
     default:
         break;
     }
-    ChartCommands(*this).run(id);
+    commands().run(id);
 }
 
 void ZelvanChart::setUpPanels(bool reloaded)
@@ -338,8 +342,8 @@ void ZelvanChart::setUpPanels(bool reloaded)
         m_keyboardSelect->Initialize(this); // a chart without current trace goes on without the panel
 }
 
-// Button 101 shows and hides the curve selector; button 110 clears the selection and shows the keyboard panel
-// (the chart's current action 11) or hides it. Without its panel a button stays up.
+// Button 101 shows and hides the curve selector. Button 110's selection tool (the chart's commands) shows and
+// hides the keyboard panel. Without its panel a button stays up.
 void ZelvanChart::toggleSidePanel(int button)
 {
     if (!m_container)
@@ -353,25 +357,14 @@ void ZelvanChart::toggleSidePanel(int button)
             tool->setChecked(false);
         return;
     }
-    if (!m_keyboardSelect || !m_keyboardSelect->initialised()) {
+    if (!m_keyboardSelect || !m_keyboardSelect->initialised())
         tool->setChecked(false);
-        return;
-    }
-    SetCurveSelectRegion(-1, -1);
-    if (pressed) {
-        m_selection.CURRENTACTION = KeyboardPortion;
-        m_keyboardSelect->InternalShow();
-    } else {
-        m_selection.CURRENTACTION = 0;
-        m_keyboardSelect->InternalHide();
-        link().repaint();
-    }
 }
 
 void ZelvanChart::containerToolClicked(const QString& name)
 {
     if (name == QLatin1String("miAnnotationAccept")) {
-        ChartCommands(*this).acceptUserLine();
+        commands().acceptUserLine();
     } else if (name == QLatin1String("miAnnotationDelete")) {
         DeleteLastLine(true);
         link().setToolEnabled(SelectionBar, DrawFreehandLine, true);
@@ -643,11 +636,9 @@ bool ZelvanChart::HasVisibleData() const
 bool ZelvanChart::SetCurveSelectRegion(int P1, int P2)
 {
     if (P1 < 0 || P2 < 0) {
-        m_selection.LPP1 = m_selection.LPP2 = -1;
-        m_selection.CURRENTACTION = 0;
+        ClearSelection();
         link().setToolChecked(SelectionBar, SelectPortionWithMouse, false);
-        link().repaint();
-        return true;
+        return false;
     }
     ZelvanTrace* trace = m_traces->item(int(m_currentTrace));
     if (!HasVisibleData() || !trace)
@@ -658,10 +649,82 @@ bool ZelvanChart::SetCurveSelectRegion(int P1, int P2)
     m_selection.LPP1 = P1;
     m_selection.LPP2 = P2;
     m_selection.LPSERIES = m_currentTrace;
-    m_selection.CURRENTACTION = CurvePortionWithMouse;
     m_selection.LASTSELECTED = CurvePortionWithMouse;
     link().repaint();
     return true;
+}
+
+bool ZelvanChart::curveSelectRegion(int& P1, int& P2) const
+{
+    if (m_selection.LASTSELECTED != CurvePortionWithMouse)
+        return false;
+    P1 = std::min(m_selection.LPP1, m_selection.LPP2);
+    P2 = std::max(m_selection.LPP1, m_selection.LPP2);
+    return true;
+}
+
+QVariantList ZelvanChart::CurveSelectRegion() const
+{
+    int p1 = 0, p2 = 0;
+    if (!curveSelectRegion(p1, p2))
+        return {};
+    return {p1, p2};
+}
+
+double ZelvanChart::selectionBound(int axis, bool upper) const
+{
+    const auto pick = [upper](double a, double b) { return upper ? std::max(a, b) : std::min(a, b); };
+    if (axis == ZelvanAxis::X_AXIS && m_selection.LASTSELECTED == XRegion)
+        return pick(m_zoom.SPX, m_zoom.EPX);
+    if (axis == ZelvanAxis::Y_AXIS && m_selection.LASTSELECTED == YRegion)
+        return pick(m_zoom.SPY, m_zoom.EPY);
+    const ::ChartControl* control = link().control();
+    if (!control || axis < 0 || axis > 2)
+        return 0;
+    // What the control shows now (exponents on a logarithmic axis), low end first whatever the direction.
+    auto [from, to] = control->visibleRange(::ChartAxis(axis));
+    if (control->axisLogBase(::ChartAxis(axis)) == 10) {
+        from = std::pow(10.0, from);
+        to = std::pow(10.0, to);
+    }
+    return pick(from, to);
+}
+
+double ZelvanChart::LowerSelect(int Axis) const { return selectionBound(Axis, false); }
+double ZelvanChart::UpperSelect(int Axis) const { return selectionBound(Axis, true); }
+
+void ZelvanChart::ClearSelection()
+{
+    showKeyboardPanel(false);
+    ::ChartControl* control = link().control();
+    // The rubber band (a first point's cross among others) outlives repaints: it goes with the selection.
+    if (control)
+        control->setRubberBand({});
+    const int last = m_selection.LASTSELECTED;
+    if (last == 0)
+        return;
+    m_selection.LASTSELECTED = 0;
+    if (last == RectangleInPixels)
+        return;
+    if (last != CurvePortionWithMouse && last != FreehandLine && control)
+        control->setStrips({});
+    link().repaint();
+}
+
+void ZelvanChart::showKeyboardPanel(bool shown)
+{
+    if (!m_keyboardSelect || !m_keyboardSelect->initialised())
+        return;
+    if (shown)
+        m_keyboardSelect->InternalShow(); // clears its boundaries and loads the current trace's column
+    else
+        m_keyboardSelect->InternalHide();
+}
+
+void ZelvanChart::AcceptUserLine()
+{
+    if (::ChartControl* control = link().control())
+        ChartUserLines(*control, *this).accept();
 }
 
 void ZelvanChart::UpdateObjectList()
@@ -726,7 +789,7 @@ PropertyBag ZelvanChart::toBag() const
     bag.write(QStringLiteral("LPSERIES"), i32(m_selection.LPSERIES));
     bag.write(QStringLiteral("LASTSELECTED"), i32(m_selection.LASTSELECTED));
     bag.write(QStringLiteral("CURRENTACTION"), i32(m_selection.CURRENTACTION));
-    bag.write(QStringLiteral("EnablePointMenu"), false);
+    bag.write(QStringLiteral("EnablePointMenu"), m_enablePointMenu);
     bag.write(QStringLiteral("QuickView"), i32(m_quickView), i32(0));
     bag.write(QStringLiteral("QuickViewVisible"), m_container ? m_container->quickViewShown() : m_quickViewShown);
     bag.writeObject(QStringLiteral("CurveSelector"), m_curveSelector);
@@ -807,6 +870,7 @@ void ZelvanChart::restore(const PropertyBag& bag)
     m_selection.LASTSELECTED = bag.read(QStringLiteral("LASTSELECTED"), i32(0)).toInt();
     m_selection.CURRENTACTION = bag.read(QStringLiteral("CURRENTACTION"), i32(0)).toInt();
     m_quickView = bag.read(QStringLiteral("QuickView"), i32(0)).toInt();
+    m_enablePointMenu = bag.read(QStringLiteral("EnablePointMenu"), false).toBool();
     if (auto* selector = readItem<ZelvanCurveSelector>(bag, QStringLiteral("CurveSelector"))) {
         selector->setParent(this);
         // A selector already docked hands its band to the one read before it goes.

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ByteStream;
+class ChartCommands;
 class ChartContainer;
 class frmQuickGridView;
 class frmQuickTextView;
@@ -99,7 +100,16 @@ public:
     Q_INVOKABLE void PostInitialize(QObject* tmpControl) { PostInitialize(tmpControl, false); }
     // The document window the chart belongs to; the chart then lives as long as the window.
     Q_INVOKABLE void SetTheForm(QObject* it);
+    // The curve portion P1..P2 (rows of the current trace's table) becomes the selection; a negative point
+    // clears the selection. False when nothing was set.
     Q_INVOKABLE bool SetCurveSelectRegion(int P1, int P2);
+    // The selected curve portion as [P1, P2] with P1 <= P2, or an empty list when none is selected.
+    Q_INVOKABLE QVariantList CurveSelectRegion() const;
+    bool curveSelectRegion(int& P1, int& P2) const;
+    // The bounds of the selection on an axis (0 Y, 1 Y2, 2 X): those of an X (Y) region on X (Y), else the
+    // range the control shows; 0 for any other axis.
+    Q_INVOKABLE double LowerSelect(int Axis) const;
+    Q_INVOKABLE double UpperSelect(int Axis) const;
     int CurrentTrace() const { return m_currentTrace; }
     void setCurrentTrace(int value);
     int QuickView() const { return m_quickView; }
@@ -127,6 +137,12 @@ public:
     bool AllowPointDisabling() const { return m_allowPointDisabling; }
     void setAllowPointDisabling(bool allowed);
     Q_INVOKABLE void DeleteLastLine(bool Refresh);
+    // Turns the user-drawn line (LastLine) into a chart line with its slope and intercept.
+    void AcceptUserLine();
+    // Ends any selection: region strips, the curve portion, the rectangle and the freehand line's state.
+    void ClearSelection();
+    // Shows or hides the keyboard panel's band (when the chart panels gave it one).
+    void showKeyboardPanel(bool shown);
     int stubValue() const { return 0; }
     void setStubValue(int) {}
     // Lists every table a trace shows in the document's objects, under the document's key of the table.
@@ -157,6 +173,8 @@ public:
     // A tool without identifier of the chart's container was clicked (the popup for user-drawn lines).
     void containerToolClicked(const QString& name);
     ChartControlLink& link() const;
+    // The chart's commands (tool bar, context menus, the control's own commands).
+    ChartCommands& commands() const { return *m_commands; }
     // The objects of the chart's document, or null.
     ZelvanObjects* documentObjects() const;
     // Switches the script host's run flag off before an error is raised to a running script.
@@ -174,6 +192,7 @@ public:
     void setShowDisabledPoints(bool v) { m_showDisabledPoints = v; }
     bool oneToOne() const { return m_oneToOne; }
     bool autoScale() const { return m_autoScale; }
+    void setAutoScale(bool v) { m_autoScale = v; }
     struct ZoomWindow
     {
         double SPX = -1, SPY = -1, EPX = -1, EPY = -1;
@@ -189,6 +208,8 @@ public:
     QObject* lastLine() const { return m_lastLine; }
     // The annotation line last drawn by the user (an object of the control's annotation list).
     void setLastLine(QObject* line) { m_lastLine = line; m_lastLinePosition = 0; }
+    bool enablePointMenu() const { return m_enablePointMenu; }
+    void setEnablePointMenu(bool v) { m_enablePointMenu = v; }
     QString quickText() const { return m_quickText; }
     QObject* quickGrid() const { return m_quickGrid; }
     bool quickViewShown() const { return m_quickViewShown; }
@@ -263,4 +284,7 @@ private:
     QString m_quickText;
     bool m_quickViewShown = false;
     bool m_setUpComplete = false;
+    bool m_enablePointMenu = false;
+    std::unique_ptr<ChartCommands> m_commands;
+    double selectionBound(int axis, bool upper) const;
 };

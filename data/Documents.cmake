@@ -4,13 +4,21 @@ if(TARGET OrvalisScript AND TARGET OrvalisStorage)
   add_executable(orvalis_pack_script ${CMAKE_CURRENT_SOURCE_DIR}/PackScript.cpp)
   target_link_libraries(orvalis_pack_script PRIVATE OrvalisScript OrvalisStorage Qt6::Core)
 
-  set(polarization_script ${ORVALIS_STAGE_DIR}/Scripts/Polarization.ZScript)
-  set(polarization_main ${CMAKE_CURRENT_SOURCE_DIR}/scripts/Polarization/Main.js)
-  add_custom_command(OUTPUT ${polarization_script}
-    COMMAND orvalis_pack_script ${polarization_script} ZScript Main=${polarization_main}
-    DEPENDS orvalis_pack_script ${polarization_main}
-    COMMENT "Packing analysis script Polarization.ZScript" VERBATIM)
-  add_custom_target(script_Polarization ALL DEPENDS ${polarization_script})
+  # orvalis_pack_family_script(<Family>): packs data/scripts/<Family>/Main.js with the shared layout module
+  # data/scripts/Shared/Layout.js into Scripts/<Family>.ZScript (modules "Main" and "Layout").
+  set(layout_module ${CMAKE_CURRENT_SOURCE_DIR}/scripts/Shared/Layout.js)
+  function(orvalis_pack_family_script family)
+    set(script ${ORVALIS_STAGE_DIR}/Scripts/${family}.ZScript)
+    set(main ${CMAKE_CURRENT_SOURCE_DIR}/scripts/${family}/Main.js)
+    add_custom_command(OUTPUT ${script}
+      COMMAND orvalis_pack_script ${script} ZScript Main=${main} Layout=${layout_module}
+      DEPENDS orvalis_pack_script ${main} ${layout_module}
+      COMMENT "Packing analysis script ${family}.ZScript" VERBATIM)
+    add_custom_target(script_${family} ALL DEPENDS ${script})
+  endfunction()
+  foreach(family Polarization CyclicVoltammetry Impedance Chronoamperometry BatteryCycling)
+    orvalis_pack_family_script(${family})
+  endforeach()
 
   # The standard global project, with its start-up and the File commands left to the program.
   set(global_project "${ORVALIS_STAGE_DIR}/Global Projects/ZelvanOrvalis.pat")

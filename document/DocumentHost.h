@@ -63,6 +63,8 @@ public:
     virtual void showStatus(const QString& text) = 0;
     // Switches the script host's run flag off: an error is about to be raised to a running script.
     virtual void stopScriptRun() = 0;
+    // Takes an undo snapshot of the document (nothing unless undo is allowed).
+    virtual void saveUndoSnapshot() {}
     // The program's grid options (the grid font), read when a grid is placed; nullptr when there are none.
     virtual const OptionsGrid* gridOptions() const { return nullptr; }
 };

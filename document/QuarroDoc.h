@@ -73,6 +73,8 @@ public:
     // Takes an undo snapshot (when undo was allowed as the window was made).
     void FileSaveUndo() override;
     bool FilePrintTabs() override;
+    // Every tab laid out as in the print preview, one page each, printed into that PDF file.
+    bool PrintTabsToPdf(const QString& pdf) override;
     ScriptProject* scriptProject() const override;
     ZelvanMenu* Menu() const override { return m_menu; }
     bool queryClose() override;
@@ -83,7 +85,7 @@ public:
     // bForce saves the script project whether or not it changed.
     bool InternalSave(bool bForce);
     // Saves under another name; a failure keeps the document's name, file and changed state.
-    bool InternalSaveAs(const QString& sNewName);
+    bool InternalSaveAs(const QString& sNewName) override;
     // Asks whether to save a changed document; true when it may close. A failure keeps it open.
     bool AskSaveChanges();
     bool ReadDocumentInfo(ByteStream& stream);
@@ -158,6 +160,7 @@ public:
     int selectedTab() const override;
     void selectTab(int number) override;
     bool internalAdd(const QString& path, bool showErrors) override { return InternalAdd(path, showErrors); }
+    void saveUndoSnapshot() override { FileSaveUndo(); }
     void showStatus(const QString& text) override;
     void stopScriptRun() override;
     const OptionsGrid* gridOptions() const override;
@@ -174,6 +177,8 @@ private:
     // The document reads object types through the main window's object database: without it the window tells
     // the user and unloads. False then.
     bool hasObjectDatabase();
+    // Each tab drawn into a picture as the window shows it (m_pagePictures); the selected tab is kept.
+    void capturePagePictures();
     bool ScanDataFile(const QString& path);
     // A data file read and its analysis script run: the window shows it unchanged, on its first tab, with the
     // menu band back and the status "Ready". True.

@@ -8,6 +8,7 @@
 #include "frmPrint.h"
 
 #include <QCoreApplication>
+#include <QPrinter>
 #include <cmath>
 #include <stdexcept>
 
@@ -16,6 +17,16 @@ bool QuarroDoc::FilePrintTabs()
     frmPrint dialog(this);
     m_previewPrinter = &dialog.VPrinter();
     dialog.setOwner(this);
+    capturePagePictures();
+    Render();
+    dialog.showModal();
+    m_pagePictures.clear();
+    m_previewPrinter = nullptr;
+    return true;
+}
+
+void QuarroDoc::capturePagePictures()
+{
     const int selected = selectedTab();
     m_pagePictures.clear();
     for (int i = 1; i <= tabCount(); ++i) {
@@ -24,10 +35,26 @@ bool QuarroDoc::FilePrintTabs()
         m_pagePictures.append(grab());
     }
     selectTab(selected);
+}
+
+bool QuarroDoc::PrintTabsToPdf(const QString& pdf)
+{
+    PrintSurface surface;
+    surface.printer().setOutputFormat(QPrinter::PdfFormat);
+    surface.printer().setOutputFileName(pdf);
+    surface.printer().setDocName(m_displayName);
+    m_previewPrinter = &surface;
+    capturePagePictures();
     Render();
-    dialog.showModal();
     m_pagePictures.clear();
     m_previewPrinter = nullptr;
+    if (!surface.isComplete())
+        return false; // Render has said why
+    if (!surface.printPages(1, surface.pageCount())) {
+        MessageService::show(QStringLiteral("The report could not be written to \"%1\".").arg(pdf),
+                             QStringLiteral("Error in printing..."), MessageService::Icon::Critical);
+        return false;
+    }
     return true;
 }
 

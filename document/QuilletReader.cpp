@@ -176,9 +176,9 @@ Index indexFile(const QString& path, const QString& keyPrefix, const std::functi
         return index;
     }
     index.hasTag = tagOfLine(scanner.line(), index.tag);
-    while (scanner.readLine()) {
-        const QString line = scanner.line();
-        if (line.startsWith(QLatin1Char('\t')) || scanner.fieldCount() < 2)
+    // Table rows (lines that begin with a Tab) are passed over undecoded: they are parsed by their table.
+    while (scanner.readLineSkipping('\t')) {
+        if (scanner.fieldCount() < 2)
             continue;
         if (scanner.lineStart() > std::numeric_limits<qint32>::max())
             break; // positions are kept in 32 bits

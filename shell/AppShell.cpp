@@ -9,6 +9,7 @@
 #include "MainFrameBus.h"
 #include "MessageRecord.h"
 #include "MessageService.h"
+#include "QcRun.h"
 #include "OptionsGeneral.h"
 #include "ScriptHost.h"
 #include "ScriptProject.h"
@@ -194,6 +195,7 @@ bool AppShell::startUp(const QString& commandLine)
     m_headless = CommandLine::parseQc(commandLine).qcMode || !MessageRecord::hasDisplay();
     if (m_headless)
         MessageRecord::setObserver([this](const MessageService::Message& message) {
+            m_lastMessage = message.text;
             recordMessage(QStringLiteral("Message box: ") + MessageRecord::recordLine(message));
         });
     m_splash = new frmSplash(QCoreApplication::applicationVersion());
@@ -317,16 +319,39 @@ void AppShell::handleCommandLine(const QString& commandLine)
         if (m_host && m_application)
             m_host->setRunTimeLimit(int(std::min<qint64>(qint64(m_application->options().General()->QCScriptTimeLimit()) * 1000,
                                                          std::numeric_limits<int>::max())));
-        if (!m_frame->OpenFromCommandLine(qc.file)) {
-            m_qcFailed = true;
-            std::fprintf(stderr, "orvalis: the QC run could not open \"%s\"\n", qc.file.toLocal8Bit().constData());
-        }
+        runQc(qc.file);
         WriteLog(QStringLiteral("Exiting modMain Main"));
         if (m_frame)
             m_frame->QCexit();
         return;
     }
     m_frame->OpenFromCommandLine(CommandLine::stripQuotes(commandLine));
+}
+
+void AppShell::runQc(const QString& file)
+{
+    QString folder, base, extension;
+    modUtilities::SplitPath(file, folder, base, extension);
+    DocumentWindow* window = nullptr;
+    if (extension.toUpper() == QLatin1String("ZSCRIPT"))
+        m_frame->OpenFromCommandLine(file); // a script opens in the editor: there is no document to keep
+    else
+        window = m_frame->OpenDataFileFromCommandLine(file);
+    if (!window) {
+        m_qcFailed = true;
+        std::fprintf(stderr, "orvalis: the QC run could not open \"%s\"\n", file.toLocal8Bit().constData());
+        recordMessage(QStringLiteral("QC: nothing written: \"%1\" did not open as a document").arg(file));
+        return;
+    }
+    if (m_qcFailed) {
+        recordMessage(QStringLiteral("QC: nothing written: the analysis script failed"));
+        return;
+    }
+    // The outputs lie beside the file that opened (a bare name is found in a raw-data folder).
+    const QString opened = window->TheFileName();
+    QcRun run([this](const QString& line) { recordMessage(line); }, [this] { return m_lastMessage; });
+    if (!run.writeOutputs(*window, opened))
+        m_qcFailed = true;
 }
 
 void AppShell::openBus()

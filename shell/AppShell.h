@@ -47,7 +47,8 @@ public:
     // ended during start-up (a "/QC" command line): see hasEnded().
     bool startUp(const QString& commandLine);
     bool hasEnded() const { return m_ended; }
-    // The program's exit status: not 0 when a "/QC" run could not open its file or its script run failed.
+    // The program's exit status: not 0 when a "/QC" run could not open its file, its script run failed or its
+    // document or report could not be written.
     int exitStatus() const { return m_qcMode && m_qcFailed ? 1 : 0; }
     // Headless (a "/QC" command line, or no display): every message also goes to the log and to stderr.
     bool isHeadless() const { return m_headless; }
@@ -91,6 +92,9 @@ signals:
 private:
     bool findFolders();
     void recordMessage(const QString& line);
+    // The QC run: the file opened with the named script, then the document saved and its report printed beside
+    // it; any failure makes the exit status 1.
+    void runQc(const QString& file);
     void openBus();
     void release();
 
@@ -99,6 +103,7 @@ private:
     bool m_ended = false;
     bool m_headless = false;
     bool m_qcFailed = false;
+    QString m_lastMessage; // headless: the text of the last message shown
     MainFrame::DocumentFactory m_documentFactory;
     QString m_commonAppData;
     QString m_commonDocuments;

@@ -14,6 +14,7 @@ add_library(OrvalisApp SHARED
   HelpWindow.cpp HelpWindow.h
   MainFrame.cpp MainFrame.h
   MainFrameBus.cpp MainFrameBus.h
+  QcRun.cpp QcRun.h
   SingleInstance.cpp SingleInstance.h
   StandInDocument.cpp StandInDocument.h
   ZelvanMenu.cpp ZelvanMenu.h
@@ -28,12 +29,21 @@ target_link_libraries(OrvalisApp PUBLIC OrvalisShell OrvalisBands OrvalisAbout Q
 add_executable(orvalis main.cpp)
 target_compile_definitions(orvalis PRIVATE ORVALIS_VERSION="${PROJECT_VERSION}")
 target_link_libraries(orvalis PRIVATE OrvalisApp)
+# Scripts create the analysis classes (fits, smoothing, Kramers-Kronig, circuit fits) by name: the program
+# registers them at start-up.
+if(TARGET ZelvanAnalysisUtilities)
+  target_link_libraries(orvalis PRIVATE ZelvanAnalysisUtilities)
+  target_compile_definitions(orvalis PRIVATE ORVALIS_ANALYSIS)
+endif()
 
 # What start-up needs in the staged data folder and beside the program: the global-projects folder (the
 # projects themselves are made at the first start), the object database and the help pages.
 file(MAKE_DIRECTORY "${ORVALIS_STAGE_DIR}/Global Projects" "${ORVALIS_STAGE_DIR}/Scripts"
   "${ORVALIS_STAGE_DIR}/Databases")
-set(ORVALIS_HELP_SOURCES ${CMAKE_SOURCE_DIR}/data/help/ZelvanAnalysisHelp.html)
+# Every page of the help folder (the program's own and one per analysis script family) and its index (a page
+# added there is staged at the next configure).
+file(GLOB ORVALIS_HELP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/help/*.html)
+list(APPEND ORVALIS_HELP_SOURCES ${CMAKE_SOURCE_DIR}/data/help/HelpIndex.txt)
 set(ORVALIS_HELP_OUTPUTS)
 foreach(page ${ORVALIS_HELP_SOURCES})
   get_filename_component(name ${page} NAME)
@@ -67,6 +77,7 @@ set(ORVALIS_APP_TEST_SOURCES
   tests/app/StartupTest.cpp
   tests/app/MainFrameBusTest.cpp
   tests/app/AutomationRootTest.cpp
+  tests/app/HelpTopicsTest.cpp
 )
 orvalis_add_test(shell_app_tests SOURCES ${ORVALIS_APP_TEST_SOURCES} LIBS OrvalisApp Qt6::Test)
 if(TARGET shell_app_tests)

@@ -86,6 +86,12 @@ QObject* Application::VBE() const
     return shell ? &shell->host() : nullptr;
 }
 
+bool Application::QCMode() const
+{
+    const ShellContext* shell = ShellContext::current();
+    return shell && shell->qcMode();
+}
+
 QString Application::Path() const
 {
     return QCoreApplication::applicationDirPath();

@@ -22,6 +22,9 @@ class Application : public QObject
     Q_PROPERTY(QObject* ActiveDocument READ ActiveDocument)
     Q_PROPERTY(QObject* VBE READ VBE)
     Q_PROPERTY(QString ApplicationDataPath READ ApplicationDataPath)
+    // True while the program runs a QC command line ("/QC <file>|<script>|<n>"): scripts then run their
+    // analyses without any dialog. Read-only.
+    Q_PROPERTY(bool QCMode READ QCMode)
 public:
     // VpArrangements.
     enum VpArrangements { vpCascade = 0, vpTileHorizontal = 1, vpTileVertical = 2, vpArrangeIcons = 3 };
@@ -55,6 +58,7 @@ public:
     Q_INVOKABLE void ShowHelp(const QString& HelpFile, qint32 ContextID, const QString& Path = {});
     Q_INVOKABLE QObject* Options() const;
     QString ApplicationDataPath() const { return m_applicationDataPath; }
+    bool QCMode() const;
     Q_INVOKABLE bool FileOverlay(QObject* TargetDoc, const QStringList& Files);
 
     ZelvanOptions& options() const { return *m_options; }

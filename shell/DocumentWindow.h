@@ -27,6 +27,11 @@ public:
     virtual bool FileUndo() = 0;
     virtual void FileSaveUndo() = 0;
     virtual bool FilePrintTabs() = 0;
+    // The batch run's outputs, written without a dialog: the document saved as a compound file under that name
+    // (it becomes the document's name), and every tab printed as one page each into that PDF file. False when
+    // the file was not written; a failure is reported as a message.
+    virtual bool InternalSaveAs(const QString& path) = 0;
+    virtual bool PrintTabsToPdf(const QString& pdf) = 0;
 
     // The document's analysis script project (null: no script).
     virtual ScriptProject* scriptProject() const = 0;

@@ -1,5 +1,6 @@
 #include "HelpWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -42,24 +43,68 @@ QString HelpWindow::anchorFor(const QString& html, qint32 contextId)
     return re.match(html).hasMatch() ? anchor : QString();
 }
 
-bool HelpWindow::showTopic(const QString& file, qint32 contextId)
+namespace {
+
+QString readPage(const QString& page, bool* ok = nullptr)
+{
+    QFile f(page);
+    const bool opened = f.open(QIODevice::ReadOnly);
+    if (ok)
+        *ok = opened;
+    return opened ? QString::fromUtf8(f.read(8 * 1024 * 1024)) : QString();
+}
+
+} // namespace
+
+QMap<qint32, QString> HelpWindow::readIndex(const QString& folder)
+{
+    QMap<qint32, QString> index;
+    QFile f(QDir(folder).filePath(indexFile()));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return index;
+    static const QRegularExpression line(QStringLiteral("^\\s*(-?\\d{1,9})\\s+([A-Za-z0-9_][A-Za-z0-9_.-]*)\\s*$"));
+    while (!f.atEnd()) {
+        const QString text = QString::fromUtf8(f.readLine(4096));
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch())
+            index.insert(m.captured(1).toInt(), m.captured(2));
+    }
+    return index;
+}
+
+HelpWindow::Topic HelpWindow::findTopic(const QString& file, qint32 contextId)
 {
     const QString page = pageFor(file);
-    QFile f(page);
-    if (!f.open(QIODevice::ReadOnly))
+    if (contextId == 0) {
+        bool ok = false;
+        readPage(page, &ok);
+        return ok ? Topic{page, QString()} : Topic{};
+    }
+    const QString folder = QFileInfo(page).absolutePath();
+    const QString indexed = readIndex(folder).value(contextId);
+    for (const QString& candidate : {indexed.isEmpty() ? QString() : QDir(folder).filePath(indexed), page}) {
+        if (candidate.isEmpty())
+            continue;
+        const QString anchor = anchorFor(readPage(candidate), contextId);
+        if (!anchor.isEmpty())
+            return Topic{candidate, anchor};
+    }
+    return Topic{};
+}
+
+bool HelpWindow::showTopic(const QString& file, qint32 contextId)
+{
+    const Topic topic = findTopic(file, contextId);
+    if (topic.page.isEmpty())
         return false;
-    const QString html = QString::fromUtf8(f.read(8 * 1024 * 1024));
-    const QString anchor = contextId == 0 ? QString() : anchorFor(html, contextId);
-    if (contextId != 0 && anchor.isEmpty())
-        return false;
-    QUrl url = QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath());
-    if (!anchor.isEmpty())
-        url.setFragment(anchor);
+    QUrl url = QUrl::fromLocalFile(QFileInfo(topic.page).absoluteFilePath());
+    if (!topic.anchor.isEmpty())
+        url.setFragment(topic.anchor);
     m_browser->setSource(url);
-    if (!anchor.isEmpty())
-        m_browser->scrollToAnchor(anchor);
-    m_page = page;
-    m_anchor = anchor;
+    if (!topic.anchor.isEmpty())
+        m_browser->scrollToAnchor(topic.anchor);
+    m_page = topic.page;
+    m_anchor = topic.anchor;
     show();
     raise();
     return true;

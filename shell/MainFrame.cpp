@@ -965,6 +965,13 @@ bool MainFrame::OpenFromCommandLine(const QString& text)
     modUtilities::SplitPath(text, folder, base, extension);
     if (extension.toUpper() == QLatin1String("ZSCRIPT"))
         return AnalysisInternalOpen(text, true, true) != nullptr;
+    return OpenDataFileFromCommandLine(text) != nullptr;
+}
+
+DocumentWindow* MainFrame::OpenDataFileFromCommandLine(const QString& text)
+{
+    QString folder, base, extension;
+    modUtilities::SplitPath(text, folder, base, extension);
     // A bare file name is looked for in the current raw-data folder, then in the options' raw-data folder;
     // a path with a folder is tried as it stands only.
     const bool bare = base.isEmpty() && !text.isEmpty();
@@ -979,11 +986,11 @@ bool MainFrame::OpenFromCommandLine(const QString& text)
         window = InternalOpen(opened, true);
     }
     if (!window)
-        return false;
+        return nullptr;
     addToRecentFiles(opened);
     RefreshRecentFilesMenu();
     UpdateToolBar();
-    return true;
+    return window;
 }
 
 void MainFrame::QCexit()
@@ -1029,6 +1036,14 @@ bool MainFrame::showHelp(const QString& file, qint32 contextId)
     return HelpWindow::instance(this)->showTopic(file, contextId);
 }
 
+QString MainFrame::scriptHelpFile(const ZelvanMenu& menu)
+{
+    const QString helpFile = menu.HelpFile();
+    QString folder, base, extension;
+    modUtilities::SplitPath(helpFile, folder, base, extension);
+    return base.isEmpty() ? helpFolder() + QLatin1Char('/') + helpFile : helpFile;
+}
+
 void MainFrame::contextHelp(const QString& bandName, qint32 helpContext)
 {
     QString file = helpFolder() + QStringLiteral("/ZelvanAnalysisHelp.html");
@@ -1037,10 +1052,7 @@ void MainFrame::contextHelp(const QString& bandName, qint32 helpContext)
         DocumentWindow* window = activeDocumentWindow();
         if (!window || !window->Menu())
             return;
-        const QString helpFile = window->Menu()->HelpFile();
-        QString folder, base, extension;
-        modUtilities::SplitPath(helpFile, folder, base, extension);
-        file = base.isEmpty() ? helpFolder() + QLatin1Char('/') + helpFile : helpFile;
+        file = scriptHelpFile(*window->Menu());
     }
     if (!showHelp(file, helpContext))
         MessageService::show(QStringLiteral("No help specified for this menu item. (") + QString::number(helpContext) +

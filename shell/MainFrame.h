@@ -17,6 +17,7 @@ class QProgressBar;
 class Script;
 class ScriptHost;
 class ScriptProject;
+class ZelvanMenu;
 class StatusPanel;
 class cMRUFileList;
 
@@ -66,6 +67,8 @@ public:
     void UpdateToolBar();
     // True when a document (or, for an analysis script, the script editor) opened.
     bool OpenFromCommandLine(const QString& text);
+    // The data-file branch of OpenFromCommandLine: the document window that opened, or null.
+    DocumentWindow* OpenDataFileFromCommandLine(const QString& text);
     void QCexit();
     void RefreshRecentFilesMenu();
     // The command texts other programs send ("[open](file)", "[show]", "[big]", "[little]"): true when accepted.
@@ -92,6 +95,9 @@ public:
     bool showHelp(const QString& file, qint32 contextId);
     // The context help of a tool (F1 on a menu entry).
     void contextHelp(const QString& bandName, qint32 helpContext);
+    // The help page of a script menu's topics: its HelpFile, a bare name taken from the help folder (without
+    // one, the folder's help index finds the page of each id).
+    static QString scriptHelpFile(const ZelvanMenu& menu);
 
     // Events of the script host: where a referenced project file is (empty: not found), opening a
     // referenced project that is not loaded, and the end of a run.

@@ -29,6 +29,9 @@ public:
     bool FileUndo() override { return false; }
     void FileSaveUndo() override { ++m_undoSnapshots; }
     bool FilePrintTabs() override { return false; }
+    // A stand-in writes no files.
+    bool InternalSaveAs(const QString&) override { return false; }
+    bool PrintTabsToPdf(const QString&) override { return false; }
     ScriptProject* scriptProject() const override { return m_project; }
     ZelvanMenu* Menu() const override { return m_menu; }
     Document* QuarroDoc() const override { return m_document; }

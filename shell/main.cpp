@@ -8,6 +8,10 @@
 #include "QuarroDoc.h"
 #include "Script.h"
 #endif
+#ifdef ORVALIS_ANALYSIS
+#include "AnalysisRegistration.h"
+#include "circuit/CircuitFitClasses.h"
+#endif
 #ifdef ORVALIS_CHART_MODEL
 #include "Application.h"
 #include "ChartEnvironment.h"
@@ -33,6 +37,10 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+#ifdef ORVALIS_ANALYSIS
+    registerAnalysisClasses();
+    registerCircuitFitClasses();
+#endif
     AppShell shell;
     shell.setSingleInstance(&instance);
 #ifdef ORVALIS_DOCUMENT_WINDOW

@@ -362,7 +362,8 @@ TEST_F(ChartRenderingTest, TheSelectedPortionAndCheckedPeaksAreDrawnOverThePlot)
     EXPECT_FALSE(colourAt(false, start, QColor(0, 255, 0)));
     ASSERT_TRUE(chart.SetCurveSelectRegion(1, 3));
     EXPECT_TRUE(colourAt(false, start, QColor(0, 255, 0)));
-    ASSERT_TRUE(chart.SetCurveSelectRegion(-1, -1)); // cleared
+    EXPECT_FALSE(chart.SetCurveSelectRegion(-1, -1)); // cleared: nothing was set
+    EXPECT_FALSE(colourAt(false, start, QColor(0, 255, 0)));
 }
 
 } // namespace

@@ -104,6 +104,33 @@ function Build() {
     delete chart;
 }
 
+
+TEST_F(ChartTest, AScriptSetsAndReadsTheCurvePortion)
+{
+    QObject root;
+    ScriptHost host;
+    host.setRootObject(&root);
+    host.setRunTimeLimit(5000);
+    ZelvanChart chart;
+    const auto data = table(QStringLiteral("CURVE"), 2, 6);
+    chart.traces()->Add(256, data.get(), 0, 1);
+    ScriptProject* project = host.addProject(QStringLiteral("Analysis"));
+    project->addHostItem(QStringLiteral("ThisDocument"), &chart);
+    project->addModule(QStringLiteral("Main"), QStringLiteral(R"(
+function Select() {
+    var chart = ThisDocument;
+    var set = chart.SetCurveSelectRegion(4, 1);
+    var portion = chart.CurveSelectRegion();
+    var outside = chart.SetCurveSelectRegion(0, 6);
+    var kept = chart.CurveSelectRegion();
+    var cleared = chart.SetCurveSelectRegion(-1, 2);
+    return [set, portion[0], portion[1], outside, kept[1], cleared, chart.CurveSelectRegion().length, chart.LowerSelect(9)];
+}
+)"));
+    const QVariantList answer = project->run(QStringLiteral("Main"), QStringLiteral("Select")).toList();
+    EXPECT_EQ(answer, (QVariantList{true, 1, 4, false, 4, false, 0, 0}));
+}
+
 } // namespace
 
 #include "ChartScriptTest.moc"

@@ -90,7 +90,7 @@ TEST_F(KeyboardSelectTest, LocateSelectsTheCurvePortionBetweenTheNearestPoints)
     EXPECT_EQ(rows(panel().lstResults2), QStringList{"9 " + modZelvanChart::FormatEngineering(0.9f)});
     EXPECT_EQ(chart->selection().LPP1, 3);
     EXPECT_EQ(chart->selection().LPP2, 9);
-    EXPECT_EQ(chart->selection().CURRENTACTION, 9);
+    EXPECT_EQ(chart->selection().LASTSELECTED, 9); // a curve portion, shown at the next repaint
 }
 
 TEST_F(KeyboardSelectTest, MultipleMatchesOnTheYColumnGiveOnePointPerCrossing)

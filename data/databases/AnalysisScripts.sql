@@ -24,16 +24,24 @@ CREATE VIEW qryScripts AS
 CREATE VIEW qryOverlayScripts AS
     SELECT ID, Tag, "Script Path" FROM tblOverlayScripts ORDER BY ID;
 
--- The generic analysis of polarization scans (the bundled example's tag).
+-- The analysis of polarization scans (the bundled example's tag): Tafel plot, Tafel fit, polarization resistance.
 INSERT INTO tblScripts (Tag, "Script Path", Description)
     VALUES ('POTENTIODYNAMIC', 'Polarization.ZScript', 'Potentiodynamic polarization');
--- The other experiment families of the bundled examples open into the same generic grids and set-up views
--- until each family has a script of its own.
+-- Cyclic voltammograms: the cycles overlaid, background subtraction, smoothing, peaks.
 INSERT INTO tblScripts (Tag, "Script Path", Description)
-    VALUES ('CV', 'Polarization.ZScript', 'Cyclic voltammetry');
+    VALUES ('CV', 'CyclicVoltammetry.ZScript', 'Cyclic voltammetry');
+-- Impedance spectra: Nyquist and Bode charts, Kramers-Kronig test, equivalent-circuit fits.
 INSERT INTO tblScripts (Tag, "Script Path", Description)
-    VALUES ('EISPOT', 'Polarization.ZScript', 'Potentiostatic impedance');
+    VALUES ('EISPOT', 'Impedance.ZScript', 'Potentiostatic impedance');
+-- Chronoamperometry: the current transient and its Cottrell analysis.
 INSERT INTO tblScripts (Tag, "Script Path", Description)
-    VALUES ('CHRONOA', 'Polarization.ZScript', 'Chronoamperometry');
+    VALUES ('CHRONOA', 'Chronoamperometry.ZScript', 'Chronoamperometry');
+-- Galvanostatic cycling: the cycles overlaid, capacity and coulombic efficiency per cycle.
 INSERT INTO tblScripts (Tag, "Script Path", Description)
-    VALUES ('BATTCYCLE', 'Polarization.ZScript', 'Galvanostatic battery cycling');
+    VALUES ('BATTCYCLE', 'BatteryCycling.ZScript', 'Galvanostatic battery cycling');
+
+-- Further scans of a family overlaid on a document of that family's script.
+INSERT INTO tblOverlayScripts (Tag, "Script Path") VALUES ('POTENTIODYNAMIC', 'Polarization.ZScript');
+INSERT INTO tblOverlayScripts (Tag, "Script Path") VALUES ('CV', 'CyclicVoltammetry.ZScript');
+INSERT INTO tblOverlayScripts (Tag, "Script Path") VALUES ('EISPOT', 'Impedance.ZScript');
+INSERT INTO tblOverlayScripts (Tag, "Script Path") VALUES ('BATTCYCLE', 'BatteryCycling.ZScript');

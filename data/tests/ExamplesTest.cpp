@@ -1,87 +1,15 @@
 // The shipped examples: every experiment family opens in both dialects in the program, with the shipped
-// databases and analysis script, into its grids and set-up views; and the analysis classes, called by a
+// databases and analysis scripts, into its grids and set-up views; and the analysis classes, called by a
 // script through the program's script host, recover from the examples what the generator put into them
 // (data/examples/ExampleTruth.json, written by tools/make_examples.py).
-#include "AnalysisRegistration.h"
-#include "AppTestFixture.h"
-#include "CircuitFitClasses.h"
-#include "QuarroDoc.h"
-#include "TestSupport.h"
+#include "ExamplesFixture.h"
 #include "ZelvanObject.h"
 #include "ZelvanObjects.h"
 #include "ZelvanPages.h"
-#include "ZelvanTable.h"
-#include "ZelvanChart.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJSEngine>
 
 #include <map>
 
 namespace {
-
-QJsonObject truth(const char* family)
-{
-    QFile file(TestSupport::sourcePath(QStringLiteral("data/examples/ExampleTruth.json")));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String(family)).toObject();
-}
-
-// The program with every shipped database, the shipped analysis script and the example models in its data
-// folder, whose documents are windows of the document library.
-class ExamplesTest : public AppTest
-{
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        registerAnalysisClasses();
-        registerCircuitFitClasses();
-        registerChartClasses(); // the shipped script places charts
-        QDir().mkpath(appData + QStringLiteral("/Models"));
-        ASSERT_NO_FATAL_FAILURE(stageFiles(QStringLiteral(ORVALIS_STAGE_DIR),
-                                           {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
-                                            "Databases/CustomAnalysisScripts.mdb", "Databases/ZelvanVersion3Tags.mdb",
-                                            "Scripts/Polarization.ZScript", "Models/RandlesCpeWarburg.MDL",
-                                            "Models/SimpleRC.MDL"}));
-        ASSERT_TRUE(
-            startWithDocuments([this](MainFrame& f) -> DocumentWindow* { return new QuarroDoc(f, *shell); }));
-    }
-
-    static QString example(const QString& name)
-    {
-        return TestSupport::sourcePath(QStringLiteral("data/examples/") + name);
-    }
-    QuarroDoc* open(const QString& name)
-    {
-        return qobject_cast<QuarroDoc*>(frame().InternalOpen(example(name), true));
-    }
-    ZelvanTable* table(QuarroDoc* doc, const QString& name)
-    {
-        auto* objects = qobject_cast<ZelvanObjects*>(doc->Objects());
-        return qobject_cast<ZelvanTable*>(objects->ItemObject(doc->TheFileName() + QLatin1Char('!') + name));
-    }
-    std::string texts() const
-    {
-        std::string all;
-        for (const auto& m : messages)
-            all += m.title.toStdString() + ": " + m.text.toStdString() + "\n";
-        return all;
-    }
-
-    // Runs the procedure of this script with the table bound as "Curve", in the program's script host.
-    QVariant runScript(const QString& source, ZelvanTable* curve, const QString& procedure, const QVariantList& args)
-    {
-        ScriptProject* p = shell->host().addProject(QStringLiteral("ExampleCheck"));
-        p->addModule(QStringLiteral("Main"), source);
-        p->addHostItem(QStringLiteral("Curve"), curve);
-        const QVariant result = p->run(QStringLiteral("Main"), procedure, args);
-        shell->host().engine()->collectGarbage();
-        shell->host().releaseDroppedObjects();
-        return result;
-    }
-};
 
 struct Family
 {

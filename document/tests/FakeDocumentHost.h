@@ -52,6 +52,7 @@ public:
     QString rawDataFolder() const override { return QStringLiteral("/raw"); }
     void setPositionCaptions(const QString& column, const QString& row) override { positions << column << row; }
     const OptionsGrid* gridOptions() const override { return gridOptionsGiven; }
+    void saveUndoSnapshot() override { ++undoSnapshots; }
 
     PageSurface surface;
     std::function<void(ZelvanObject&)> parser;
@@ -63,6 +64,7 @@ public:
     int parses = 0;
     int relayouts = 0;
     int runStops = 0;
+    int undoSnapshots = 0;
     bool addSucceeds = true;
     QStringList added;
     QStringList statuses;

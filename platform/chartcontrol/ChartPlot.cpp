@@ -37,3 +37,13 @@ void ChartPlot::wheelEvent(QWheelEvent* event)
 {
     event->ignore();
 }
+
+void ChartPlot::resizeEvent(QResizeEvent* event)
+{
+    if (isVisible()) {
+        QCustomPlot::resizeEvent(event);
+        return;
+    }
+    setViewport(rect());
+    replot(rpQueuedReplot);
+}

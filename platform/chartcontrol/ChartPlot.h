@@ -18,6 +18,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // A hidden plot takes its new size at once but draws itself once, on the way to being shown, instead of at
+    // every size its window passes through while it is laid out (a replot of a large series is costly).
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

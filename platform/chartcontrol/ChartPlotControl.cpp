@@ -9,6 +9,7 @@
 
 #include "ChartAxisTicker.h"
 #include "ChartDecimatedCurve.h"
+#include "ChartGraph.h"
 #include "ChartPaintLayerable.h"
 #include "ChartPalette.h"
 #include "ChartPlot.h"
@@ -320,7 +321,7 @@ void ChartPlotControl::Private::rebuildPlottables()
             ++drawn;
         }
         if (sorted) {
-            auto* graph = new QCPGraph(plot->xAxis, plot->yAxis);
+            auto* graph = new ChartGraph(plot->xAxis, plot->yAxis);
             QVector<QCPGraphData> data;
             data.reserve(drawn);
             for (std::size_t i = 0; i < s.x.size(); ++i)

@@ -46,13 +46,36 @@ bool LineScanner::readLine()
     LineReader::Line line;
     if (!m_reader->next(line))
         return false;
+    take(line);
+    return true;
+}
+
+bool LineScanner::readLineSkipping(char skipped)
+{
+    if (!m_reader)
+        return false;
+    LineReader::Line line;
+    for (;;) {
+        if (!m_reader->next(line))
+            return false;
+        if (line.size() == 0 || *line.begin != skipped)
+            break;
+        m_lineStart = line.start;
+        m_nextPosition = line.next;
+        ++m_lineNumber;
+    }
+    take(line);
+    return true;
+}
+
+void LineScanner::take(const LineReader::Line& line)
+{
     m_bytes = QByteArray(line.begin, line.size());
     m_line = Windows1252::decode(line.begin, line.size());
     m_lineStart = line.start;
     m_nextPosition = line.next;
     ++m_lineNumber;
     split();
-    return true;
 }
 
 void LineScanner::split()

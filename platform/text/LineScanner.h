@@ -35,6 +35,9 @@ public:
 
     // Reads the next line. False at the end of the file, or when reading fails (failed() is then true).
     bool readLine();
+    // Reads the next line whose first byte is not `skipped`, passing over the others without decoding them
+    // (they count in lineNumber). False at the end of the file, or when reading fails.
+    bool readLineSkipping(char skipped);
     bool failed() const;
 
     // The current line without its line end, decoded, and its raw bytes.
@@ -58,6 +61,7 @@ public:
     int percentDone() const;
 
 private:
+    void take(const LineReader::Line& line);
     void split();
 
     std::unique_ptr<QFile> m_file;

@@ -1,87 +1,206 @@
-// Generic analysis of a data file: one page per data table with a chart of the table's first columns, the
-// table in a grid, its first parameter below the chart, and a page "Set-up" with the view of every parameter
-// of the file.
+// Analysis of potentiodynamic polarization scans. The first page shows the scan as a Tafel plot (potential
+// against the current on a log scale, without the rows of about zero current) above a set-up view, beside the
+// scan's grid; a page per further table and the page "Set-up" follow.
+// The layout functions are the shared module Layout.
+//
+// Menu "Corrosion", in this order (QC command k runs the k-th):
+//   1. Tafel Fit (miPolTafelFit): Butler-Volmer fit of the whole scan: Ecorr, Icorr, both Tafel slopes and the
+//      corrosion rate in the units of the options (Tools > Options > Units).
+//   2. Polarization Resistance (miPolResistance): line fit of E against I within 10 mV (the script option
+//      "RpRange", in V) of Ecorr (the potential of the smallest current): Rp, and Icorr
+//      and the corrosion rate by Stern-Geary with the Tafel constants of the set-up (BETAA, BETAC).
+// Results: the tables "TafelResults" and "PolarizationResistance" of the document's objects, shown in grids on
+// the page "Results", the Tafel fit also as a fit on the Tafel plot and in its title; each command also writes its
+// numbers to the status (Notify).
 
-// The view class that shows a parameter object ("...ZelvanQuant.1" is shown by "...ZelvanQuantView.1").
-function viewProgId(progId) {
-    const m = /^(.*)\.1$/.exec(progId || '');
-    return m ? m[1] + 'View.1' : '';
-}
+const Commands = [
+    { id: 'miPolTafelFit', caption: '&Tafel Fit', help: 2101, run: tafelFit },
+    { id: 'miPolResistance', caption: '&Polarization Resistance', help: 2102, run: polarizationResistance },
+];
+const MenuHelp = 2100;
+const HelpPage = 'PolarizationAnalysis.html';
+// V on each side of Ecorr for the polarization resistance: the script option "RpRange", by default 0.010.
+const LinearRange = 0.010;
 
-// Every object of the document's first data file, parsed, with its entry: [{ name, entry, object }].
-function fileObjects(doc) {
-    const objects = doc.Objects();
-    const list = [];
-    for (const entry of objects.TheCollection()) {
-        const key = entry.Key;
-        const object = objects.ItemObject(key);
-        if (object)
-            list.push({ name: key.substring(key.indexOf('!') + 1), entry: entry, object: object });
-    }
-    return list;
-}
-
-function addView(page, item, quadrant, top) {
-    const progId = viewProgId(item.entry.ObjectType);
-    if (!progId)
-        return false;
-    const view = CreateObject(progId);
-    view.DataSource = item.object;
-    if (quadrant)
-        return page.AddEx(view, quadrant) !== null;
-    return page.Add(view, true, 100, top, false) !== null;
-}
-
-// A chart of the table's first columns: the second against the first, the third (when there is one) on Y2.
-function addChart(page, table, quadrant) {
-    const columns = table.object.Columns;
-    if (columns < 2)
-        return;
-    const chart = CreateObject('ZelvanOrvalis.ZelvanChart');
-    chart.Tag = table.name + 'Chart';
-    chart.Title = table.name;
-    if (columns >= 3)
-        chart.Traces.Add(256, table.object, 0, 1, 2);
-    else
-        chart.Traces.Add(256, table.object, 0, 1);
-    page.AddEx(chart, quadrant);
-}
-
-function Main(doc) {
+function Main(doc, qcNumber = 0) {
+    Layout.addMenu(doc, '&Corrosion', 'mnuPolarization', MenuHelp, Commands, HelpPage);
     // A saved document comes back with its pages: nothing to build again.
-    if (doc.Initialized()) {
-        doc.Notify = 'Ready';
-        return;
-    }
-    const items = fileObjects(doc);
-    const tables = items.filter(i => i.entry.Name === 'ZelvanTable');
-    const parameters = items.filter(i => i.entry.Name !== 'ZelvanTable' && i.entry.Name !== 'ZelvanNotes');
-    // The potentials and quantities of the set-up go beside each table first.
-    const featured = parameters.filter(p => p.entry.Name === 'ZelvanPoten')
-        .concat(parameters.filter(p => p.entry.Name === 'ZelvanQuant'));
-    const pages = doc.Pages();
+    if (!doc.Initialized())
+        layOut(doc);
+    doc.Notify = 'Ready';
+    Layout.runQcCommand(Commands, qcNumber, doc);
+}
+
+function MenuHandler(name, files = null) {
+    const doc = ActiveDocument;
+    if (name === 'miFileOverlay')
+        overlay(doc, files);
+    else if (doc)
+        Layout.runCommand(Commands, name, doc);
+}
+
+function layOut(doc) {
+    const items = Layout.fileObjects(doc);
+    const tables = Layout.tables(items);
     let first = true;
     for (const table of tables) {
-        // The document's first page is used for the first table.
-        const page = first ? pages.Item(1) : pages.Add(table.name, table.name, doc);
-        if (first)
-            page.Caption = table.name;
+        // The scan's page: the generic one, its chart a Tafel plot.
+        const tafel = first && table.object.Columns >= 4
+            ? page => Layout.chart(page, 'TafelChart', table.name,
+                                   [{ table: plotted(table.object, 3, table.name), x: 3, y: 2,
+                                      legend: table.name }],
+                                   { x: { title: 'Current (A)', log: true }, y: { title: 'Potential (V)' } }, 1)
+            : undefined;
+        Layout.addTablePage(doc, table, first, items, tafel);
         first = false;
-        const grid = CreateObject('ZelvanOrvalis.ZelvanGrid');
-        grid.Tag = table.name + 'Grid';
-        grid.ColHeaders = table.object.ColumnPrompts();
-        grid.DataSource = table.object;
-        page.QuadrantHorizontalPercentage = 0.4;
-        page.AddEx(grid, 7); // right column
-        addChart(page, table, 1);
-        const quadrants = [3];
-        for (let i = 0; i < featured.length && i < quadrants.length; ++i)
-            addView(page, featured[i], quadrants[i], 0);
     }
-    const setup = pages.Add('Setup', 'Set-up', doc);
-    let top = 100;
-    for (const parameter of parameters)
-        if (addView(setup, parameter, 0, top))
-            top += 420;
-    doc.Notify = 'Ready';
+    Layout.addSetupPage(doc, items);
+}
+
+// The scan the analyses work on: the first table of the document's own file.
+function scan(doc) {
+    const tables = Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns >= 4);
+    return tables.length ? tables[0] : null;
+}
+
+// The set-up numbers of the document's own file.
+function setup(doc) {
+    const items = Layout.ownFileObjects(doc);
+    return {
+        area: Layout.value(items, 'AREA', 1),
+        density: Layout.value(items, 'DENSITY', 7.87),
+        equiv: Layout.value(items, 'EQUIV', 27.92),
+        betaA: Layout.value(items, 'BETAA', 0.12),
+        betaC: Layout.value(items, 'BETAC', 0.12),
+    };
+}
+
+// The rows of a table that a log current axis can show, as a new table of this tag (a chart keeps a table that
+// is not among the document's objects in its own saved state): a row whose current lies more than six decades
+// below the largest (a current of about zero, at Ecorr) would stretch the axis over dozens of empty decades.
+function plotted(table, column, tag) {
+    const current = table.Column(column);
+    let largest = 0;
+    for (const v of current)
+        largest = Math.max(largest, Math.abs(v));
+    const kept = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    kept.Init(tag, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
+    const columns = [];
+    for (let c = 0; c < table.Columns; ++c)
+        columns.push(table.Column(c).filter((v, k) => Math.abs(current[k]) >= largest * 1e-6));
+    if (columns.length && columns[0].length)
+        kept.AddArray(columns);
+    return kept;
+}
+
+// Corrosion rate from the corrosion current (A) in the units of the options: factor * i/A * EW / density.
+function corrosionRate(icorr, s) {
+    const units = Options().Units();
+    return { value: units.CRFactor * icorr / s.area * s.equiv / s.density, units: units.CRUnits };
+}
+
+function tafelChart(doc) {
+    const page = doc.Pages().Item(1);
+    return Layout.pageObject(page, 'TafelChart');
+}
+
+function tafelFit(doc) {
+    const curve = scan(doc);
+    if (!curve)
+        return;
+    const table = curve.object;
+    const e = table.Column(2), i = table.Column(3);
+    const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanTafelFit');
+    const fitted = fit.Fit(e, i, 'V', 'A', 0, e.length - 1, 200, false, 1);
+    const s = setup(doc);
+    const cr = corrosionRate(fit.Icorr, s);
+    const results = Layout.resultTable(doc, 'TafelResults', 'Tafel Fit', [
+        { tag: 'Ecorr', prompt: 'Ecorr', units: 'V' },
+        { tag: 'Icorr', prompt: 'Icorr', units: 'A' },
+        { tag: 'BetaA', prompt: 'Beta A', units: 'V/decade' },
+        { tag: 'BetaC', prompt: 'Beta C', units: 'V/decade' },
+        { tag: 'CorrosionRate', prompt: 'Corrosion Rate', units: cr.units },
+        { tag: 'ChiSq', prompt: 'Chi Squared', units: '' },
+    ], [[fit.Ecorr, fit.Icorr, fit.BetaA, fit.BetaC, cr.value, fit.ChiSq]]);
+    const curveFit = Layout.keepTable(doc, plotted(fitted, 1, 'TafelFitCurve'), 'TafelFitCurve');
+    const c = tafelChart(doc);
+    if (c) {
+        c.Fits.Clear();
+        c.Fits.Add('Tafel', 2048, ['Ecorr', 'Icorr', 'Beta A', 'Beta C'],
+                   [fit.Ecorr, fit.Icorr, fit.BetaA, fit.BetaC], ['V', 'A', 'V/decade', 'V/decade'],
+                   [0, 0, 0, 0], curveFit, 1, 0);
+        c.Title = 'Tafel Fit: Ecorr = ' + Layout.number(fit.Ecorr) + ' V, Icorr = ' + Layout.number(fit.Icorr) + ' A';
+        c.Refresh();
+    }
+    showResults(doc, results, 'TafelResultsGrid', 5);
+    doc.Notify = 'Tafel Fit: Ecorr = ' + Layout.number(fit.Ecorr) + ' V, Icorr = ' + Layout.number(fit.Icorr) +
+                 ' A, Beta A = ' + Layout.number(fit.BetaA) + ' V/decade, Beta C = ' + Layout.number(fit.BetaC) +
+                 ' V/decade, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units;
+}
+
+function polarizationResistance(doc) {
+    const curve = scan(doc);
+    if (!curve)
+        return;
+    const table = curve.object;
+    const e = table.Column(2), i = table.Column(3);
+    // Ecorr: the potential of the smallest current.
+    let k0 = 0;
+    for (let k = 1; k < i.length; ++k)
+        if (Math.abs(i[k]) < Math.abs(i[k0]))
+            k0 = k;
+    const ecorr = e[k0];
+    const range = Layout.option(doc, 'RpRange', LinearRange);
+    // The rows within the range about Ecorr, as one run around the row of Ecorr.
+    let lo = k0, hi = k0;
+    while (lo > 0 && Math.abs(e[lo - 1] - ecorr) <= range + 1e-6)
+        --lo;
+    while (hi < e.length - 1 && Math.abs(e[hi + 1] - ecorr) <= range + 1e-6)
+        ++hi;
+    if (hi - lo < 2) {
+        doc.Notify = 'Polarization Resistance: too few points within ' + range * 1000 + ' mV of Ecorr';
+        return;
+    }
+    const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
+    fit.SetDataSource(table, 3, 2, false, false); // E against I: the slope is Rp
+    fit.Fit(lo, hi);
+    const rp = fit.Slope;
+    const s = setup(doc);
+    const b = s.betaA * s.betaC / (Math.LN10 * (s.betaA + s.betaC));
+    const icorr = b / rp;
+    const cr = corrosionRate(icorr, s);
+    const results = Layout.resultTable(doc, 'PolarizationResistance', 'Polarization Resistance', [
+        { tag: 'Ecorr', prompt: 'Ecorr', units: 'V' },
+        { tag: 'Rp', prompt: 'Rp', units: 'ohm' },
+        { tag: 'RpArea', prompt: 'Rp x Area', units: 'ohm cm^2' },
+        { tag: 'Icorr', prompt: 'Icorr', units: 'A' },
+        { tag: 'CorrosionRate', prompt: 'Corrosion Rate', units: cr.units },
+        { tag: 'r', prompt: 'r', units: '' },
+        { tag: 'Range', prompt: 'Range', units: 'V' },
+        { tag: 'Points', prompt: 'Points', units: '#' },
+    ], [[ecorr, rp, rp * s.area, icorr, cr.value, fit.r, range, hi - lo + 1]]);
+    showResults(doc, results, 'RpResultsGrid', 8);
+    doc.Notify = 'Polarization Resistance: Rp = ' + Layout.number(rp) + ' ohm, Icorr = ' + Layout.number(icorr) +
+                 ' A, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units;
+}
+
+function showResults(doc, table, tag, quadrant) {
+    const page = Layout.page(doc, 'Results', 'Results');
+    Layout.showGrid(page, table, tag, quadrant);
+}
+
+// Further scans overlaid on the Tafel plot.
+function overlay(doc, files) {
+    const c = tafelChart(doc);
+    for (const file of files || []) {
+        const added = doc.Files().Add(file);
+        if (!added || !c)
+            continue;
+        for (const t of Layout.tables(Layout.overlaidFileObjects(doc, file)))
+            if (t.object.Columns >= 4)
+                Layout.addTrace(c, { table: plotted(t.object, 3, t.name), x: 3, y: 2,
+                                     category: 512, legend: t.name + ' (' + file.replace(/^.*\//, '') + ')' });
+    }
+    if (c)
+        c.Refresh();
 }

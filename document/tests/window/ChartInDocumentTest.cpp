@@ -6,7 +6,10 @@
 #include "BandHost.h"
 #include "BandTool.h"
 #include "ChartCommandIds.h"
+#include "Application.h"
 #include "ChartContainer.h"
+#include "OptionsGeneral.h"
+#include "ZelvanOptions.h"
 #include "ZelvanAxis.h"
 #include "ZelvanChart.h"
 #include "ZelvanFit.h"
@@ -27,6 +30,9 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QTextEdit>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
 
 #include "ChartControl.h"
 #include "ChartControlLink.h"
@@ -288,6 +294,75 @@ TEST_F(ChartInDocumentTest, AChartLivesInItsContainerWhoseButtonsKeepTheirStates
     EXPECT_EQ(window->QuickGrid->item(0, 0)->text(), QStringLiteral("Prompt"));
     EXPECT_EQ(window->QuickGrid->item(0, 3)->text(), readTable->ColumnPrompts().value(2));
     EXPECT_EQ(window->QuickGrid->item(1, 3)->text(), QLocale().toString(readTable->Row(3).value(2), 'g', 7));
+}
+
+
+TEST_F(ChartInDocumentTest, ItsButtonsTakeOneUndoSnapshotEachAndTheUserLinePopupAcceptsTheLine)
+{
+    using namespace ChartCommandId;
+    ASSERT_TRUE(startWithDocuments());
+    shell->application()->options().General()->setAllowUndo(true);
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    auto* chart = new ZelvanChart;
+    chart->setProperty("Tag", QStringLiteral("Chart1"));
+    ASSERT_NE(pages(doc).Item(1)->AddEx(chart, 9, true), nullptr);
+    ASSERT_NE(chart->traces()->Add(256, documentTable(doc).second, 1, 2), nullptr);
+    chart->Refresh();
+    ChartContainer* container = chart->container();
+    ASSERT_NE(container, nullptr);
+    auto* control = dynamic_cast<ChartControl*>(chart->ChartControl());
+    ASSERT_NE(control, nullptr);
+    control->widget()->resize(640, 440);
+    control->paintNow();
+    QWidget* surface = control->widget()->childAt(control->widget()->rect().center());
+    ASSERT_NE(surface, nullptr);
+    const QRect plot = control->plotRect();
+
+    // An X region: one snapshot for the button, none for the mouse.
+    doc->setDirty(false);
+    const int before = doc->undoCount();
+    container->command(SelectXRegion)->action()->trigger();
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_EQ(doc->undoCount(), before + 1);
+    const QPoint from = plot.center() - QPoint(plot.width() / 4, 0), to = plot.center() + QPoint(plot.width() / 4, 0);
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    QTest::mouseMove(surface, to);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    EXPECT_EQ(chart->selection().LASTSELECTED, 6);
+    EXPECT_NEAR(chart->LowerSelect(2), control->pixelToValue(from).x(), 1e-9 * std::abs(control->pixelToValue(from).x()) + 1e-12);
+    EXPECT_EQ(doc->undoCount(), std::min(4, before + 1));
+
+    // A freehand line, right-clicked, opens its popup whose first entry makes it a line of the chart.
+    container->command(DrawFreehandLine)->action()->trigger();
+    ASSERT_TRUE(container->command(DrawFreehandLine)->isChecked());
+    const QPoint a = plot.center() - QPoint(80, -40), b = plot.center() + QPoint(80, -40);
+    QTest::mousePress(surface, Qt::LeftButton, {}, a);
+    QTest::mouseMove(surface, b);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, b);
+    ASSERT_NE(chart->lastLine(), nullptr);
+    EXPECT_FALSE(container->command(DrawFreehandLine)->isEnabled());
+    QTest::mousePress(surface, Qt::RightButton, {}, plot.center());
+    QMenu* popup = container->bands().band(QStringLiteral("mnuAnnotation"))->menu();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    popup->actions().first()->trigger();
+    popup->close();
+    EXPECT_EQ(chart->lines()->Count(), 1);
+    EXPECT_EQ(chart->lastLine(), nullptr);
+    EXPECT_TRUE(container->command(DrawFreehandLine)->isEnabled());
+    EXPECT_TRUE(chart->quickText().startsWith(QStringLiteral("Line 1\r\nSlope = ")));
+
+    // A right click on a point offers the series commands from the container.
+    const QPointF point = control->valueToPixel(control->pointX(0, 5), control->pointY(0, 5));
+    QTest::mousePress(surface, Qt::RightButton, {}, point.toPoint());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QList<QAction*> expected = {container->command(ActivateTrace)->action(), container->command(HideTrace)->action(),
+                                container->command(EnablePoint)->action()};
+    EXPECT_EQ(menu->actions(), expected);
+    EXPECT_EQ(container->command(EnablePoint)->caption(), QStringLiteral("&Disable Point"));
+    menu->close();
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 // The program itself, run headless in QC mode as ./run runs it: every message goes to its log and to stderr,
-// and a run whose open or script failed ends with a status other than 0.
+// the document and its report are written beside the data file, and a run whose open, script, save or report
+// failed ends with a status other than 0.
+#include "PdfPages.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +30,17 @@ protected:
     }
 
     QString bin(const char* name) const { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name); }
-    static QString example() { return QStringLiteral(ORVALIS_TEST_EXAMPLE); }
+    // A copy of the shipped example in the data folder: the run writes its outputs beside it.
+    QString example() const
+    {
+        const QString copy = m_data + QStringLiteral("/Polarization.DTA");
+        if (!QFileInfo::exists(copy)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(ORVALIS_TEST_EXAMPLE), copy));
+        }
+        return copy;
+    }
+    QString beside(const char* name) const { return m_data + QLatin1Char('/') + QLatin1String(name); }
+    QStringList dataFiles() const { return QDir(m_data).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     QString write(const QString& name, const QByteArray& bytes) const
     {
@@ -44,9 +59,20 @@ protected:
     };
 
     // orvalis "/QC <file>|<script>|0" headless, with folders of its own; the log is read after it ended.
-    Run qc(const QString& file, const QString& script) const
+    // As another user (the superuser passes every permission check) when asUser is set and the test runs as
+    // the superuser: the folders are handed to that user first.
+    Run qc(const QString& file, const QString& script, bool asUser = false) const
     {
         QFile::remove(m_appData + QStringLiteral("/app.log"));
+        QString program = bin("orvalis");
+        QStringList arguments{QStringLiteral("/QC ") + file + QLatin1Char('|') + script + QStringLiteral("|0")};
+        if (asUser && ::geteuid() == 0) {
+            EXPECT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir.path()}), 0);
+            arguments.prepend(program);
+            arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                    QStringLiteral("--clear-groups")} + arguments;
+            program = QStringLiteral("setpriv");
+        }
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -57,7 +83,7 @@ protected:
         // No session bus: the program runs without one (and says so in its log).
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
         process.setProcessEnvironment(env);
-        process.start(bin("orvalis"), {QStringLiteral("/QC ") + file + QLatin1Char('|') + script + QStringLiteral("|0")});
+        process.start(program, arguments);
         Run run;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -86,11 +112,53 @@ TEST_F(HeadlessRunTest, TheExampleRunsAndEndsWithStatusZero)
 {
     const Run run = qc(example(), script());
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
+    EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: saved ") + beside("Polarization.ZData") + QLatin1Char('\n')))
+        << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: report ") + beside("Polarization.pdf") + QLatin1Char('\n')));
     EXPECT_FALSE(run.log.contains(QStringLiteral("Message box:"))) << run.log.toStdString();
     EXPECT_TRUE(run.log.contains(QStringLiteral("\nExiting modMain Main\n"))) << "every entry ends its line";
     EXPECT_TRUE(run.log.contains(QStringLiteral("\nNo session bus service com.zelvan.Orvalis: the main window takes no "
                                                 "commands from other programs.\n")))
         << run.log.toStdString();
+}
+
+// The report holds one printed page per tab, each with something drawn on it; the saved document opens again
+// (in a second run, without its scripts: the folder lies outside the data folders) with the same pages.
+TEST_F(HeadlessRunTest, TheSavedDocumentReopensWithItsPagesAndItsReportHasThem)
+{
+    // No script named: the one the file's tag selects, as ./run runs it.
+    const Run run = qc(example(), QString());
+    ASSERT_EQ(run.status, 0) << run.log.toStdString();
+    const QList<QImage> printed = pdfPages(beside("Polarization.pdf"), QStringLiteral("qc-example"));
+    ASSERT_GE(printed.size(), 2) << "a chart page and the set-up page at least";
+    for (int i = 0; i < printed.size(); ++i) {
+        EXPECT_TRUE(hasInk(printed[i])) << "page " << i + 1;
+    }
+    const QString saved = beside("Polarization.ZData");
+    const QByteArray before = [&] {
+        QFile f(saved);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(before.startsWith("SQLite format 3")) << "a compound file";
+    const Run again = qc(saved, QString());
+    EXPECT_EQ(again.status, 0) << again.log.toStdString();
+    EXPECT_EQ(pdfPages(beside("Polarization.pdf"), QStringLiteral("qc-reopened")).size(), printed.size());
+    EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
+}
+
+// A folder that cannot be written: the reason is logged, the status is 1 and nothing is left there.
+TEST_F(HeadlessRunTest, AReadOnlyFolderEndsWithAFailureAndLeavesNothing)
+{
+    const QString file = example();
+    ASSERT_TRUE(QFile::setPermissions(m_data, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    const Run run = qc(file, script(), true);
+    QFile::setPermissions(m_data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(run.status, 1) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("QC: nothing written: the folder \"") + m_data + QStringLiteral("\" cannot be written")))
+        << run.log.toStdString();
+    EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA"}));
 }
 
 // The bad files of the document tests: each is refused with a message that the log and stderr hold.
@@ -134,6 +202,9 @@ TEST_F(HeadlessRunTest, AScriptThatFailsEndsWithAFailure)
     const Run run = qc(example(), failing);
     EXPECT_NE(run.status, 0);
     EXPECT_TRUE(run.log.contains(QStringLiteral("deliberate"))) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("QC: nothing written: the analysis script failed"))) << run.log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(beside("Polarization.ZData")));
+    EXPECT_FALSE(QFileInfo::exists(beside("Polarization.pdf")));
     EXPECT_TRUE(run.errors.contains(QStringLiteral("deliberate"))) << run.errors.toStdString();
     // A missing script: the open fails with its message.
     const Run noScript = qc(example(), m_data + QStringLiteral("/Nowhere.ZScript"));

@@ -44,6 +44,27 @@ TEST_F(LineScannerTest, FieldsAndCountsOfALine)
     EXPECT_EQ(scanner.lineNumber(), 3);
 }
 
+// Rows of a table (lines that begin with a Tab) passed over: the next other line, an empty one included, with
+// its own position and number.
+TEST_F(LineScannerTest, ReadingPastLinesThatBeginWithATab)
+{
+    LineScanner scanner;
+    ASSERT_TRUE(scanner.open(write("A\tB\r\n\t1\t2\r\n\t3\r\n\r\nC\tD\r\n\t4")));
+    ASSERT_TRUE(scanner.readLineSkipping('\t'));
+    EXPECT_EQ(scanner.line(), "A\tB");
+    ASSERT_TRUE(scanner.readLineSkipping('\t'));
+    EXPECT_EQ(scanner.line(), "");
+    EXPECT_EQ(scanner.lineNumber(), 4);
+    EXPECT_EQ(scanner.lineStart(), 15);
+    ASSERT_TRUE(scanner.readLineSkipping('\t'));
+    EXPECT_EQ(scanner.fields(), (QStringList{"C", "D"}));
+    EXPECT_EQ(scanner.lineStart(), 17);
+    EXPECT_EQ(scanner.nextPosition(), 22);
+    EXPECT_FALSE(scanner.readLineSkipping('\t'));
+    EXPECT_FALSE(scanner.failed());
+    EXPECT_EQ(scanner.lineNumber(), 6);
+}
+
 TEST_F(LineScannerTest, DecodesWindows1252)
 {
     LineScanner scanner;

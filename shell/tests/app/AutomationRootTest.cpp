@@ -45,6 +45,7 @@ TEST_F(AutomationRootTest, ScriptsSeeTheRealApplication)
     EXPECT_EQ(eval(QStringLiteral("Application.Name")).toString(), QStringLiteral("ZelvanOrvalis"));
     EXPECT_EQ(eval(QStringLiteral("Name")).toString(), QStringLiteral("ZelvanOrvalis"));
     EXPECT_EQ(eval(QStringLiteral("ApplicationDataPath")).toString(), appData);
+    EXPECT_EQ(eval(QStringLiteral("QCMode")), QVariant(false)); // started without a QC command line
     EXPECT_EQ(eval(QStringLiteral("Application.Documents().Count")).toInt(), 0);
     EXPECT_EQ(eval(QStringLiteral("FileNameFromTag('/d/a.dta!Table1')")).toString(), QStringLiteral("/d/a.dta"));
     EXPECT_FALSE(eval(QStringLiteral("ActiveDocument")).value<QObject*>());

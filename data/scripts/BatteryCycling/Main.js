@@ -1,0 +1,120 @@
+// Analysis of galvanostatic charge and discharge cycling. The first page shows every cycle's voltage against
+// time overlaid beside the first cycle's grid; a page per further cycle and the page "Set-up" follow. The
+// layout functions are the shared module Layout.
+//
+// Menu "Cycling", in this order (QC command k runs the k-th):
+//   1. Cycle Capacity (miBattCapacity): per cycle the charge capacity (the charge passed while the current is
+//      positive) and the discharge capacity (while it is negative), each the sum of |I| times the time since
+//      the row before (the sample period for a cycle's first row), in A h; the coulombic efficiency is
+//      discharge / charge in percent, and the energies the same sums of |I| V.
+// Results: the table "CycleCapacity" (one row per cycle) of the document's objects, shown on the page
+// "Capacity" in a grid and a chart of both capacities against the cycle number.
+
+const Commands = [
+    { id: 'miBattCapacity', caption: 'Cycle &Capacity', help: 2401, run: cycleCapacity },
+];
+const MenuHelp = 2400;
+const HelpPage = 'BatteryCyclingAnalysis.html';
+const T = 1, V = 2, I = 3; // the time, voltage and current columns of a cycle
+
+function Main(doc, qcNumber = 0) {
+    Layout.addMenu(doc, 'C&ycling', 'mnuCycling', MenuHelp, Commands, HelpPage);
+    if (!doc.Initialized())
+        layOut(doc);
+    doc.Notify = 'Ready';
+    Layout.runQcCommand(Commands, qcNumber, doc);
+}
+
+function MenuHandler(name, files = null) {
+    const doc = ActiveDocument;
+    if (name === 'miFileOverlay')
+        overlay(doc, files);
+    else if (doc)
+        Layout.runCommand(Commands, name, doc);
+}
+
+function layOut(doc) {
+    const items = Layout.fileObjects(doc);
+    const list = Layout.tables(items).filter(t => t.object.Columns > I);
+    let first = true;
+    for (const table of Layout.tables(items)) {
+        if (first && list.length) {
+            const page = Layout.tablePage(doc, table, true);
+            page.QuadrantHorizontalPercentage = 0.62;
+            Layout.chart(page, 'CyclingChart', 'Charge and Discharge',
+                         list.map(c => ({ table: c.object, x: T, y: V, legend: c.name })),
+                         { x: { title: 'Time (s)' }, y: { title: 'Voltage (V)' } }, 6);
+            Layout.addGrid(page, table, 7);
+        } else {
+            Layout.addTablePage(doc, table, first, items);
+        }
+        first = false;
+    }
+    Layout.addSetupPage(doc, items);
+}
+
+function cycleCapacity(doc) {
+    const items = Layout.ownFileObjects(doc);
+    const list = Layout.tables(items).filter(t => t.object.Columns > I);
+    const period = Layout.value(items, 'SAMPLETIME', 0);
+    const rows = [];
+    let previousEnd = NaN;
+    for (let n = 0; n < list.length; ++n) {
+        const table = list[n].object;
+        const t = table.Column(T), v = table.Column(V), i = table.Column(I);
+        let charge = 0, discharge = 0, chargeEnergy = 0, dischargeEnergy = 0;
+        for (let k = 0; k < t.length; ++k) {
+            let dt = k > 0 ? t[k] - t[k - 1] : (isFinite(previousEnd) ? t[0] - previousEnd : period);
+            if (!(dt > 0))
+                dt = period > 0 ? period : (t.length > 1 ? t[1] - t[0] : 0);
+            const q = Math.abs(i[k]) * dt / 3600;
+            if (i[k] > 0) {
+                charge += q;
+                chargeEnergy += q * v[k];
+            } else if (i[k] < 0) {
+                discharge += q;
+                dischargeEnergy += q * v[k];
+            }
+        }
+        if (t.length)
+            previousEnd = t[t.length - 1];
+        rows.push([n + 1, charge, discharge, charge > 0 ? 100 * discharge / charge : 0, chargeEnergy,
+                   dischargeEnergy]);
+    }
+    if (!rows.length)
+        return;
+    const results = Layout.resultTable(doc, 'CycleCapacity', 'Cycle Capacity', [
+        { tag: 'Cycle', prompt: 'Cycle', units: '#' },
+        { tag: 'Charge', prompt: 'Charge Capacity', units: 'A h' },
+        { tag: 'Discharge', prompt: 'Discharge Capacity', units: 'A h' },
+        { tag: 'Efficiency', prompt: 'Coulombic Efficiency', units: '%' },
+        { tag: 'ChargeEnergy', prompt: 'Charge Energy', units: 'W h' },
+        { tag: 'DischargeEnergy', prompt: 'Discharge Energy', units: 'W h' },
+    ], rows);
+    const page = Layout.page(doc, 'Capacity', 'Capacity');
+    page.QuadrantVerticalPercentage = 0.6;
+    let c = Layout.pageObject(page, 'CapacityChart');
+    if (!c)
+        c = Layout.chart(page, 'CapacityChart', 'Capacity per Cycle',
+                         [{ table: results, x: 0, y: 1, legend: 'Charge' }, { table: results, x: 0, y: 2, legend: 'Discharge' }],
+                         { x: { title: 'Cycle' }, y: { title: 'Capacity (A h)' } }, 5);
+    c.Refresh();
+    Layout.showGrid(page, results, 'CapacityGrid', 8);
+    const last = rows[rows.length - 1];
+    doc.Notify = 'Cycle Capacity: cycle ' + last[0] + ' charge ' + Layout.number(last[1]) + ' A h, discharge ' +
+                 Layout.number(last[2]) + ' A h, coulombic efficiency ' + Layout.number(last[3]) + ' %';
+}
+
+// The cycles of further cells overlaid on the voltage chart.
+function overlay(doc, files) {
+    const c = Layout.pageObject(doc.Pages().Item(1), 'CyclingChart');
+    for (const file of files || []) {
+        if (!doc.Files().Add(file) || !c)
+            continue;
+        for (const t of Layout.tables(Layout.overlaidFileObjects(doc, file)))
+            if (t.object.Columns > I)
+                Layout.addTrace(c, { table: t.object, x: T, y: V, category: 512 });
+    }
+    if (c)
+        c.Refresh();
+}

@@ -1,0 +1,117 @@
+// Analysis of chronoamperometry (a potential step). The first page shows the current against time beside the
+// table's grid; the page "Set-up" follows. The layout functions are the shared module Layout.
+//
+// Menu "Chronoamperometry", in this order (QC command k runs the k-th):
+//   1. Cottrell Analysis (miChronoCottrell): the current against t^-1/2 after the step (the step at the set-up's
+//      pre-step time TPRESTEP, else at the first row whose potential differs from the first row's), and the
+//      line fitted through it: its slope is n*F*A*C*sqrt(D/pi), from which C*sqrt(D) follows for n = 1 and the
+//      set-up's area.
+// Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
+// "CottrellPlot", shown on the page "Cottrell" with a chart of the plot, the fitted line and the slope in its
+// title.
+
+const Commands = [
+    { id: 'miChronoCottrell', caption: '&Cottrell Analysis', help: 2301, run: cottrell },
+];
+const MenuHelp = 2300;
+const HelpPage = 'ChronoamperometryAnalysis.html';
+const T = 1, V = 2, I = 3; // the time, potential and current columns
+const Faraday = 96485.33212;
+
+function Main(doc, qcNumber = 0) {
+    Layout.addMenu(doc, 'C&hronoamperometry', 'mnuChronoamperometry', MenuHelp, Commands, HelpPage);
+    if (!doc.Initialized())
+        layOut(doc);
+    doc.Notify = 'Ready';
+    Layout.runQcCommand(Commands, qcNumber, doc);
+}
+
+function MenuHandler(name, files = null) {
+    const doc = ActiveDocument;
+    if (doc)
+        Layout.runCommand(Commands, name, doc);
+}
+
+function layOut(doc) {
+    const items = Layout.fileObjects(doc);
+    let first = true;
+    for (const table of Layout.tables(items)) {
+        if (first && table.object.Columns > I) {
+            const page = Layout.tablePage(doc, table, true);
+            page.QuadrantHorizontalPercentage = 0.62;
+            Layout.chart(page, 'ChronoChart', table.name, [{ table: table.object, x: T, y: I }],
+                         { x: { title: 'Time (s)' }, y: { title: 'Current (A)' } }, 6);
+            Layout.addGrid(page, table, 7);
+        } else {
+            Layout.addTablePage(doc, table, first, items);
+        }
+        first = false;
+    }
+    Layout.addSetupPage(doc, items);
+}
+
+// The time of the potential step.
+function stepTime(items, t, v) {
+    const prestep = Layout.value(items, 'TPRESTEP', NaN);
+    if (isFinite(prestep))
+        return prestep;
+    for (let k = 1; k < v.length; ++k)
+        if (v[k] !== v[0])
+            return t[k - 1];
+    return 0;
+}
+
+function cottrell(doc) {
+    const items = Layout.ownFileObjects(doc);
+    const tables = Layout.tables(items).filter(t => t.object.Columns > I);
+    if (!tables.length)
+        return;
+    const curve = tables[0].object;
+    const t = curve.Column(T), v = curve.Column(V), i = curve.Column(I);
+    const step = stepTime(items, t, v);
+    const plot = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    plot.Init('CottrellPlot', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
+    const x = [], y = [];
+    for (let k = 0; k < t.length; ++k)
+        if (t[k] > step + 1e-9) {
+            x.push(1 / Math.sqrt(t[k] - step));
+            y.push(i[k]);
+        }
+    const rows = x.length;
+    if (rows)
+        plot.AddArray([x, y]); // columns at once: a long transient in one call
+    if (rows < 3) {
+        doc.Notify = 'Cottrell Analysis: too few points after the step at ' + step + ' s';
+        return;
+    }
+    const kept = Layout.keepTable(doc, plot, 'CottrellPlot');
+    const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
+    fit.SetDataSource(kept, 0, 1, false, false);
+    const line = fit.Fit(0, rows - 1);
+    const area = Layout.value(items, 'AREA', 1);
+    // slope = n F A C sqrt(D / pi): C sqrt(D) for n = 1 in mol/cm^3 * cm/s^1/2
+    const cSqrtD = fit.Slope * Math.sqrt(Math.PI) / (Faraday * area);
+    const results = Layout.resultTable(doc, 'CottrellResults', 'Cottrell Analysis', [
+        { tag: 'StepTime', prompt: 'Step Time', units: 's' },
+        { tag: 'Slope', prompt: 'Slope (nFAC(D/pi)^1/2)', units: 'A s^1/2' },
+        { tag: 'Intercept', prompt: 'Intercept', units: 'A' },
+        { tag: 'r', prompt: 'r', units: '' },
+        { tag: 'CSqrtD', prompt: 'C D^1/2 (n = 1)', units: 'mol cm^-2 s^-1/2' },
+        { tag: 'Points', prompt: 'Points', units: '#' },
+    ], [[step, fit.Slope, fit.ICept, fit.r, cSqrtD, rows]]);
+    const page = Layout.page(doc, 'Cottrell', 'Cottrell');
+    page.QuadrantHorizontalPercentage = 0.62;
+    page.QuadrantVerticalPercentage = 0.65;
+    let c = Layout.pageObject(page, 'CottrellChart');
+    if (!c)
+        c = Layout.chart(page, 'CottrellChart', 'Cottrell Plot', [{ table: kept, x: 0, y: 1 }],
+                         { x: { title: 't^-1/2 (s^-1/2)' }, y: { title: 'Current (A)' } }, 1);
+    c.Lines.Clear();
+    c.Lines.Add(Layout.keepTable(doc, line, 'CottrellLine'), fit.Slope, fit.ICept);
+    c.Title = 'Cottrell Plot: slope = ' + Layout.number(fit.Slope) + ' A s^1/2';
+    c.Refresh();
+    Layout.showGrid(page, results, 'CottrellGrid', 3);
+    Layout.showGrid(page, kept, 'CottrellPlotGrid', 7);
+    doc.Notify = 'Cottrell Analysis: slope = ' + Layout.number(fit.Slope) + ' A s^1/2, intercept = ' +
+                 Layout.number(fit.ICept) + ' A, r = ' + Layout.number(fit.r);
+}

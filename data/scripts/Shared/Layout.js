@@ -1,0 +1,323 @@
+// Layout shared by the analysis scripts of every experiment family: the objects of the document's data file,
+// views of parameter objects, charts and grids of tables, the table pages and the "Set-up" page. A family's
+// script calls these through this module's name, e.g. Layout.addChart(page, table, 1).
+
+// The view class that shows a parameter object ("...ZelvanQuant.1" is shown by "...ZelvanQuantView.1").
+function viewProgId(progId) {
+    const m = /^(.*)\.1$/.exec(progId || '');
+    return m ? m[1] + 'View.1' : '';
+}
+
+// Every object of the document's data files, parsed, with its entry: [{ name, entry, object }].
+function fileObjects(doc) {
+    const objects = doc.Objects();
+    const list = [];
+    for (const entry of objects.TheCollection()) {
+        const key = entry.Key;
+        const object = objects.ItemObject(key);
+        if (object)
+            list.push({ name: key.substring(key.indexOf('!') + 1), entry: entry, object: object });
+    }
+    return list;
+}
+
+// The file part of an object's key ("<file>!<name>"); empty for an object the document made itself.
+function fileOf(item) {
+    const key = item.entry.Key;
+    const bang = key.lastIndexOf('!');
+    return bang < 0 ? '' : key.substring(0, bang);
+}
+
+// The objects of the document's own data file (the file it was opened from, not the ones overlaid on it).
+function ownFileObjects(doc) {
+    const items = fileObjects(doc).filter(i => fileOf(i) !== '');
+    const own = items.length ? fileOf(items[0]) : '';
+    return items.filter(i => fileOf(i) === own);
+}
+
+// The objects of an overlaid data file.
+function overlaidFileObjects(doc, file) {
+    return fileObjects(doc).filter(i => fileOf(i) === file);
+}
+
+// The data tables of the file, in file order.
+function tables(items) {
+    return items.filter(i => i.entry.Name === 'ZelvanTable');
+}
+
+// The set-up parameters of the file (neither tables nor notes).
+function parameters(items) {
+    return items.filter(i => i.entry.Name !== 'ZelvanTable' && i.entry.Name !== 'ZelvanNotes');
+}
+
+// The item of this name (the object's name in the file, e.g. "AREA"), or null.
+function find(items, name) {
+    const wanted = String(name).toUpperCase();
+    return items.find(i => i.name.toUpperCase() === wanted) || null;
+}
+
+// The number a parameter object holds (its Value), or the fallback when the file has no such parameter.
+function value(items, name, fallback) {
+    const item = find(items, name);
+    if (!item)
+        return fallback;
+    const v = Number(item.object.Value);
+    return isFinite(v) ? v : fallback;
+}
+
+// Places the view of a parameter object in a quadrant of the page, or (quadrant 0) at this top on a free page.
+function addView(page, item, quadrant, top) {
+    const progId = viewProgId(item.entry.ObjectType);
+    if (!progId)
+        return false;
+    const view = CreateObject(progId);
+    view.DataSource = item.object;
+    if (quadrant)
+        return page.AddEx(view, quadrant) !== null;
+    return page.Add(view, true, 100, top, false) !== null;
+}
+
+// A chart of the table's first columns: the second against the first, the third (when there is one) on Y2.
+function addChart(page, table, quadrant) {
+    const columns = table.object.Columns;
+    if (columns < 2)
+        return null;
+    const chart = CreateObject('ZelvanOrvalis.ZelvanChart');
+    chart.Tag = table.name + 'Chart';
+    chart.Title = table.name;
+    if (columns >= 3)
+        chart.Traces.Add(256, table.object, 0, 1, 2);
+    else
+        chart.Traces.Add(256, table.object, 0, 1);
+    page.AddEx(chart, quadrant);
+    return chart;
+}
+
+// A grid of the table in a quadrant of the page, its columns headed by the table's prompts.
+function addGrid(page, table, quadrant, tag) {
+    const grid = CreateObject('ZelvanOrvalis.ZelvanGrid');
+    grid.Tag = tag || table.name + 'Grid';
+    grid.ColHeaders = table.object.ColumnPrompts();
+    grid.DataSource = table.object;
+    page.AddEx(grid, quadrant);
+    return grid;
+}
+
+// The page of a table: the document's first page for the first table, a new page after it for the others.
+function tablePage(doc, table, first) {
+    const pages = doc.Pages();
+    const page = first ? pages.Item(1) : pages.Add(table.name, table.name, doc);
+    if (first)
+        page.Caption = table.name;
+    return page;
+}
+
+// The generic page of a table: its grid in the right column, a chart at the top left (by default of the table's
+// first columns; placeChart(page) places another) and the first featured parameter view (potentials first, then
+// quantities) below the chart.
+function addTablePage(doc, table, first, items, placeChart) {
+    const page = tablePage(doc, table, first);
+    page.QuadrantHorizontalPercentage = 0.4;
+    addGrid(page, table, 7); // right column
+    if (placeChart)
+        placeChart(page);
+    else
+        addChart(page, table, 1);
+    const params = parameters(items);
+    const featured = params.filter(p => p.entry.Name === 'ZelvanPoten')
+        .concat(params.filter(p => p.entry.Name === 'ZelvanQuant'));
+    if (featured.length)
+        addView(page, featured[0], 3, 0);
+    return page;
+}
+
+// The page "Set-up" with the view of every parameter of the file, one below the other.
+function addSetupPage(doc, items) {
+    const setup = doc.Pages().Add('Setup', 'Set-up', doc);
+    let top = 100;
+    for (const parameter of parameters(items))
+        if (addView(setup, parameter, 0, top))
+            top += 420;
+    return setup;
+}
+
+// The generic layout of a data file: a page per data table and the "Set-up" page.
+function layOutGeneric(doc) {
+    const items = fileObjects(doc);
+    let first = true;
+    for (const table of tables(items)) {
+        addTablePage(doc, table, first, items);
+        first = false;
+    }
+    addSetupPage(doc, items);
+    return items;
+}
+
+// ---- script menus ----------------------------------------------------------------------------------------------
+
+// Adds the family's drop-down menu to the document's script menu. commands: [{ id, caption, help, run }] in menu
+// order (a command { separator: true } draws a line); help is the context id of the command's help topic and
+// helpPage the file of the family's help page in the program's Help folder.
+function addMenu(doc, caption, id, helpId, commands, helpPage) {
+    const menu = doc.Menu();
+    if (helpPage)
+        menu.HelpFile = Application.Path + '/Help/' + helpPage;
+    menu.AddParent(caption, id, helpId);
+    for (const c of commands) {
+        if (c.separator)
+            menu.AddSeparator(id);
+        else
+            menu.AddChild(id, c.caption, c.id, c.help);
+    }
+}
+
+// The commands that run, in menu order (separators left out): the k-th of them is QC command k.
+function runnable(commands) {
+    return commands.filter(c => !c.separator);
+}
+
+// Runs the command of this tool name for the document; false when the name is none of the commands.
+function runCommand(commands, name, doc) {
+    const command = runnable(commands).find(c => c.id === name);
+    if (!command)
+        return false;
+    command.run(doc);
+    return true;
+}
+
+// QC command k (1-based, in menu order); 0 or a number past the last command runs nothing.
+function runQcCommand(commands, k, doc) {
+    const list = runnable(commands);
+    const n = Number(k) || 0;
+    if (n < 1 || n > list.length)
+        return false;
+    list[n - 1].run(doc);
+    return true;
+}
+
+// A number the user may set for the document's script (the settings' "Script Options" of the script): its
+// current value, else its saved default, else the fallback. Commands take their choices from these, never from a
+// dialog, so that a QC run and a click compute the same.
+function option(doc, key, fallback) {
+    const script = doc.Script();
+    if (!script)
+        return fallback;
+    const text = script.GetOption(key, script.GetOption(key, String(fallback), false), true);
+    const v = Number(text);
+    return text !== '' && isFinite(v) ? v : fallback;
+}
+
+// True while the program runs a QC command line: no dialog may be shown then.
+function qcMode() {
+    return Boolean(Application.QCMode);
+}
+
+// ---- results ---------------------------------------------------------------------------------------------------
+
+// The document's result table under this key, made or emptied and filled: columns [{ tag, prompt, units }], rows
+// arrays of numbers. It lies in the document's objects (saved with the document), so a grid or chart that shows
+// it keeps showing it when an analysis runs again.
+function resultTable(doc, key, prompt, columns, rows) {
+    const objects = doc.Objects();
+    let table = objects.Exists(key) ? objects.ItemObject(key) : null;
+    const fresh = !table;
+    if (fresh)
+        table = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    table.Init(key, prompt, columns.length, columns.map(c => c.tag), columns.map(c => c.prompt),
+               columns.map(c => c.units));
+    for (const row of rows)
+        table.AddRow(row);
+    if (fresh)
+        objects.Add(table);
+    return table;
+}
+
+// A table kept in the document's objects under this key: a copy the first time, later the same table filled
+// again with the new rows, so that the charts and grids that show it show the new rows.
+function keepTable(doc, table, key) {
+    const existing = object(doc, key);
+    if (!existing) {
+        const copy = table.CopyAs(key);
+        doc.Objects().Add(copy);
+        return copy;
+    }
+    existing.Init(key, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
+    if (table.Rows > 0)
+        existing.AddArray(table.Array());
+    return existing;
+}
+
+// The object of this key in the document's objects, or null.
+function object(doc, key) {
+    const objects = doc.Objects();
+    return objects.Exists(key) ? objects.ItemObject(key) : null;
+}
+
+// The page of this name, made (with this caption) when the document has none.
+function page(doc, name, caption) {
+    const pages = doc.Pages();
+    for (const p of pages.TheCollection())
+        if (p.Name === name)
+            return p;
+    return pages.Add(name, caption, doc);
+}
+
+// The page object of this tag on the page, or null.
+function pageObject(page, tag) {
+    const objects = page.Objects;
+    return objects.Exists(tag) ? objects.ItemObject(tag) : null;
+}
+
+// A chart of these traces ([{ table, x, y, y2, category, legend }], category 256 when not given) in a quadrant of
+// the page; axes: { x: { title, log, reversed }, y: {...}, y2: {...} } as far as given.
+function chart(page, tag, title, traces, axes, quadrant) {
+    const c = CreateObject('ZelvanOrvalis.ZelvanChart');
+    c.Tag = tag;
+    c.Title = title;
+    const numbers = { y: 0, y2: 1, x: 2 };
+    for (const name in axes || {}) {
+        const axis = c.Axis(numbers[name]);
+        const a = axes[name];
+        if (a.title !== undefined)
+            axis.Title = a.title;
+        if (a.log)
+            axis.IsLog = true;
+        if (a.reversed)
+            axis.IsReversed = true;
+    }
+    for (const t of traces)
+        addTrace(c, t);
+    page.AddEx(c, quadrant);
+    return c;
+}
+
+// A trace of a table on the chart: { table, x, y, y2, category, legend }.
+function addTrace(c, t) {
+    const category = t.category || 256;
+    const trace = t.y2 === undefined ? c.Traces.Add(category, t.table, t.x, t.y)
+                                     : c.Traces.Add(category, t.table, t.x, t.y, t.y2);
+    if (trace && t.legend)
+        trace.LegendText = t.legend;
+    return trace;
+}
+
+// Shows a result table in a grid of this tag on the page, its columns headed by prompt and units (made in the
+// quadrant the first time; later the grid reads the table again).
+function showGrid(page, table, tag, quadrant) {
+    const existing = pageObject(page, tag);
+    const grid = existing || CreateObject('ZelvanOrvalis.ZelvanGrid');
+    grid.Tag = tag;
+    const units = table.ColumnUnits();
+    grid.ColHeaders = table.ColumnPrompts().map((p, k) => (units[k] ? p + ' (' + units[k] + ')' : p));
+    grid.DataSource = table;
+    if (!existing)
+        page.AddEx(grid, quadrant);
+    return grid;
+}
+
+// A number in engineering notation with 4 significant digits, for titles and notices.
+function number(value) {
+    if (!isFinite(value))
+        return String(value);
+    return Number(value).toPrecision(4);
+}

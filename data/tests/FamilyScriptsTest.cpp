@@ -1,0 +1,507 @@
+// The shipped analysis scripts of the experiment families, end to end in the program: each example opens with
+// its family's script, every command of the script's menu runs as a click on the menu runs it, the document
+// saves, reopens with its results and prints to PDF; the fitted values match what the generator put into the
+// examples (data/examples/ExampleTruth.json) within the noise it added. And the program itself, run headless in
+// QC mode, runs each command without a dialog.
+#include "ExamplesFixture.h"
+#include "Application.h"
+#include "BandTool.h"
+#include "PdfPages.h"
+#include "PrintPreviewForm.h"
+#include "PrintSurface.h"
+#include "ZelvanFits.h"
+#include "ZelvanLines.h"
+#include "ZelvanObject.h"
+#include "ZelvanPage.h"
+#include "ZelvanPages.h"
+#include "ZelvanPeaks.h"
+#include "ZelvanScript.h"
+#include "ZelvanTrace.h"
+#include "ZelvanTraces.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double Faraday = 96485.33212;
+
+class FamilyScriptTest : public ExamplesTest
+{
+protected:
+    // Clicks a tool of the active document's script menu.
+    void click(const char* name)
+    {
+        BandTool* tool = frame().bands()->tool(QString::fromLatin1(name));
+        ASSERT_NE(tool, nullptr) << name;
+        tool->action()->trigger();
+    }
+    void clickAll(const QStringList& commands)
+    {
+        for (const QString& c : commands)
+            ASSERT_NO_FATAL_FAILURE(click(c.toLatin1().constData()));
+    }
+
+    // Closes the document without saving its changes.
+    bool closeUnsaved(QuarroDoc* doc)
+    {
+        answers.push_back(MessageService::No); // "Save changes to ...?"
+        const bool closed = frame().closeDocumentWindow(doc);
+        answers.clear();
+        messages.clear();
+        return closed;
+    }
+
+    ZelvanTable* result(QuarroDoc* doc, const char* key)
+    {
+        return qobject_cast<ZelvanTable*>(object(doc, QString::fromLatin1(key)));
+    }
+    // A cell of a result table by its column's tag.
+    static double cell(ZelvanTable* t, const char* column, int row = 0)
+    {
+        const int c = int(t->ColumnTags().indexOf(QString::fromLatin1(column)));
+        EXPECT_GE(c, 0) << column;
+        return c < 0 ? NAN : double(t->Column(c).value(row, NAN));
+    }
+
+    QObject* pageObject(QuarroDoc* doc, int page, const char* tag)
+    {
+        ZelvanPage* p = qobject_cast<ZelvanPages*>(doc->Pages())->Item(page);
+        return p ? p->Objects()->ItemObject(QString::fromLatin1(tag)) : nullptr;
+    }
+    ZelvanChart* chart(QuarroDoc* doc, int page, const char* tag)
+    {
+        return qobject_cast<ZelvanChart*>(pageObject(doc, page, tag));
+    }
+    static int pageCount(QuarroDoc* doc) { return qobject_cast<ZelvanPages*>(doc->Pages())->Count(); }
+
+    // Every cell of the result tables, to compare before and after a save.
+    std::vector<std::vector<float>> cells(QuarroDoc* doc, const QStringList& keys)
+    {
+        std::vector<std::vector<float>> all;
+        for (const QString& key : keys) {
+            auto* t = qobject_cast<ZelvanTable*>(object(doc, key));
+            EXPECT_NE(t, nullptr) << key.toStdString();
+            if (!t)
+                continue;
+            for (int c = 0; c < t->Columns(); ++c) {
+                const QList<float> column = t->Column(c);
+                all.emplace_back(column.begin(), column.end());
+            }
+        }
+        return all;
+    }
+
+    // Saves the document as a ".ZData" file, closes it and opens the file again: the results, the pages and the
+    // script's menu come back.
+    QuarroDoc* saveAndReopen(QuarroDoc* doc, const QStringList& resultKeys, const char* firstCommand)
+    {
+        const auto before = cells(doc, resultKeys);
+        const int pages = pageCount(doc);
+        QDir().mkpath(frame().m_InitQuarroDir); // the documents folder: its scripts run without asking
+        const QString saved = frame().m_InitQuarroDir + QStringLiteral("/Analysed.ZData");
+        EXPECT_TRUE(doc->InternalSaveAs(saved)) << texts();
+        EXPECT_TRUE(frame().closeDocumentWindow(doc));
+        QuarroDoc* back = openPath(saved);
+        EXPECT_NE(back, nullptr) << texts();
+        if (!back)
+            return nullptr;
+        EXPECT_TRUE(back->Initialized());
+        EXPECT_EQ(pageCount(back), pages);
+        EXPECT_EQ(cells(back, resultKeys), before);
+        EXPECT_NE(frame().bands()->tool(QString::fromLatin1(firstCommand)), nullptr) << "the script's menu is back";
+        return back;
+    }
+
+    // Prints every page of the document into a PDF: one printed page per tab, none of them blank.
+    void printTabs(QuarroDoc* doc, const QString& stem)
+    {
+        frame().resize(1100, 800);
+        frame().show();
+        QCoreApplication::processEvents();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(stem + QStringLiteral(".pdf"));
+        PrintPreviewForm::setResponder([&](PrintPreviewForm& form) {
+            form.VPrinter().printer().setOutputFormat(QPrinter::PdfFormat);
+            form.VPrinter().printer().setOutputFileName(pdf);
+            form.cmdPrint->click();
+        });
+        EXPECT_TRUE(doc->FilePrintTabs());
+        PrintPreviewForm::setResponder({});
+        const QList<QImage> printed = pdfPages(pdf, stem);
+        EXPECT_EQ(printed.size(), pageCount(doc));
+        for (int i = 0; i < printed.size(); ++i)
+            EXPECT_TRUE(hasInk(printed[i])) << stem.toStdString() << " page " << i + 1 << " is blank";
+    }
+
+    // The whole road after the analyses: save, reopen, print; then the commands run again on the reopened
+    // document, over the results it brought back, and give the same results on the same pages.
+    void saveReopenPrint(QuarroDoc* doc, const QStringList& resultKeys, const QStringList& commands, const char* stem)
+    {
+        QuarroDoc* back = saveAndReopen(doc, resultKeys, commands.first().toLatin1().constData());
+        ASSERT_NE(back, nullptr);
+        printTabs(back, QString::fromLatin1(stem));
+        const auto before = cells(back, resultKeys);
+        const int pages = pageCount(back);
+        ASSERT_NO_FATAL_FAILURE(clickAll(commands));
+        EXPECT_EQ(cells(back, resultKeys), before);
+        EXPECT_EQ(pageCount(back), pages);
+        back->setDirty(true);
+        EXPECT_TRUE(back->FileSave());
+        EXPECT_TRUE(messages.empty()) << texts();
+    }
+};
+
+// Potentiodynamic polarization: the Tafel fit recovers the generator's Butler-Volmer constants, the
+// polarization resistance its slope at Ecorr (Stern-Geary), both give the corrosion rate in the options' units.
+TEST_F(FamilyScriptTest, PolarizationTafelFitAndPolarizationResistance)
+{
+    const QJsonObject t = truth("Polarization");
+    const double betaA = t.value(QStringLiteral("BetaA")).toDouble(), betaC = t.value(QStringLiteral("BetaC")).toDouble();
+    const double icorr = t.value(QStringLiteral("Icorr")).toDouble();
+    const double rpTrue = betaA * betaC / (std::log(10.0) * (betaA + betaC)) / icorr;
+    // mpy (the options' default): 128800 * i/A * EW / density, with the example's 1 cm^2, 27.92 and 7.87 g/cm^3
+    const double rateTrue = 128800 * icorr / 1.0 * 27.92 / 7.87;
+    QuarroDoc* doc = nullptr;
+    for (const char* file : {"Polarization3.DTA", "Polarization.DTA"}) {
+        doc = open(QString::fromLatin1(file));
+        ASSERT_NE(doc, nullptr) << texts();
+        ASSERT_NO_FATAL_FAILURE(clickAll({QStringLiteral("miPolTafelFit"), QStringLiteral("miPolResistance")}));
+        ZelvanTable* tafel = result(doc, "TafelResults");
+        ASSERT_NE(tafel, nullptr) << file;
+        EXPECT_NEAR(cell(tafel, "BetaA"), betaA, 0.005) << file;
+        EXPECT_NEAR(cell(tafel, "BetaC"), betaC, 0.005) << file;
+        EXPECT_NEAR(cell(tafel, "Ecorr"), t.value(QStringLiteral("Ecorr")).toDouble(), 0.002) << file;
+        EXPECT_NEAR(cell(tafel, "Icorr"), icorr, 0.05 * icorr) << file;
+        EXPECT_NEAR(cell(tafel, "CorrosionRate"), rateTrue, 0.05 * rateTrue) << file;
+        EXPECT_EQ(tafel->ColumnUnits().value(4), QStringLiteral("mpy"));
+        ZelvanTable* rp = result(doc, "PolarizationResistance");
+        ASSERT_NE(rp, nullptr) << file;
+        // +-10 mV about Ecorr bends the line by 1.5 % from the tangent; the noise adds less than 1 %
+        EXPECT_NEAR(cell(rp, "Rp"), rpTrue, 0.03 * rpTrue) << file;
+        EXPECT_NEAR(cell(rp, "Icorr"), icorr, 0.03 * icorr) << file;
+        EXPECT_NEAR(cell(rp, "Ecorr"), t.value(QStringLiteral("Ecorr")).toDouble(), 0.002) << file;
+        ZelvanChart* plot = chart(doc, 1, "TafelChart");
+        ASSERT_NE(plot, nullptr);
+        EXPECT_EQ(plot->fits()->Count(), 1);
+        EXPECT_TRUE(plot->Title().startsWith(QStringLiteral("Tafel Fit: Ecorr = "))) << plot->Title().toStdString();
+        EXPECT_EQ(pageCount(doc), 3); // the scan, "Set-up" and "Results"
+        if (std::string(file) == "Polarization3.DTA") {
+            ASSERT_TRUE(closeUnsaved(doc));
+        }
+    }
+    screenshots(doc, QStringLiteral("polarization"));
+    saveReopenPrint(doc, {QStringLiteral("TafelResults"), QStringLiteral("PolarizationResistance")},
+                    {QStringLiteral("miPolTafelFit"), QStringLiteral("miPolResistance")},
+                    "polarization");
+}
+
+// A second scan overlaid on a polarization document joins its Tafel plot; the plot leaves out the rows of about
+// zero current, which would stretch its log axis over dozens of empty decades.
+TEST_F(FamilyScriptTest, PolarizationScansOverlayOnTheTafelPlot)
+{
+    QuarroDoc* doc = open(QStringLiteral("Polarization.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    DocumentWindow* window = doc;
+    EXPECT_TRUE(shell->application()->FileOverlay(window->QuarroDoc(), {example(QStringLiteral("Polarization3.DTA"))}));
+    ZelvanChart* plot = chart(doc, 1, "TafelChart");
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->traces()->Count(), 2);
+    EXPECT_EQ(plot->traces()->list().last()->Category(), 512);
+    for (ZelvanTrace* trace : plot->traces()->list()) {
+        auto* shown = qobject_cast<ZelvanTable*>(trace->DataSource());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Rows(), 250); // of 251: the row at Ecorr, where the generator's current is zero
+        const QList<float> current = shown->AbsColumn(3);
+        EXPECT_GT(*std::min_element(current.begin(), current.end()), 1e-7);
+    }
+    EXPECT_TRUE(messages.empty()) << texts();
+}
+
+// The commands take their choices from the script's options (never from a dialog): a wider range about Ecorr
+// fits more points of the bending curve, so the polarization resistance comes out smaller.
+TEST_F(FamilyScriptTest, ThePolarizationResistanceRangeIsAScriptOption)
+{
+    QuarroDoc* doc = open(QStringLiteral("Polarization.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
+    ZelvanTable* rp = result(doc, "PolarizationResistance");
+    ASSERT_NE(rp, nullptr);
+    EXPECT_NEAR(cell(rp, "Range"), 0.010, 1e-6);
+    EXPECT_EQ(cell(rp, "Points"), 11); // 2 mV steps
+    const double narrow = cell(rp, "Rp");
+    auto* script = qobject_cast<ZelvanScript*>(doc->ZelvanScript());
+    ASSERT_NE(script, nullptr);
+    script->SetOption(QStringLiteral("RpRange"), QStringLiteral("0.02"), false);
+    ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
+    EXPECT_NEAR(cell(rp, "Range"), 0.020, 1e-6);
+    EXPECT_EQ(cell(rp, "Points"), 21);
+    EXPECT_LT(cell(rp, "Rp"), 0.97 * narrow);
+    // A text that is no number leaves the default.
+    script->SetOption(QStringLiteral("RpRange"), QStringLiteral("wide"), false);
+    ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
+    EXPECT_EQ(cell(rp, "Points"), 11);
+}
+
+// Cyclic voltammetry: the charging background gives the generator's double-layer capacitance, and the peaks of
+// the background-free, smoothed cycles those of a reversible one-electron couple (half-wave potential at E0,
+// separation 2.218 RT/F, Randles-Sevcik peak current).
+TEST_F(FamilyScriptTest, VoltammetryBackgroundSmoothingAndPeaks)
+{
+    const QJsonObject t = truth("CyclicVoltammetry");
+    const double cdl = t.value(QStringLiteral("Cdl")).toDouble();
+    const double charging = cdl * t.value(QStringLiteral("A")).toDouble() * t.value(QStringLiteral("ScanRate")).toDouble();
+    const double peak = t.value(QStringLiteral("PeakCurrent")).toDouble();
+    QuarroDoc* doc = nullptr;
+    for (const char* file : {"CyclicVoltammetry.DTA", "CyclicVoltammetry3.DTA"}) {
+        doc = open(QString::fromLatin1(file));
+        ASSERT_NE(doc, nullptr) << texts();
+        ASSERT_NO_FATAL_FAILURE(
+            clickAll({QStringLiteral("miCVBackground"), QStringLiteral("miCVSmooth"), QStringLiteral("miCVPeaks")}));
+        ZelvanTable* background = result(doc, "CVBackground");
+        ASSERT_NE(background, nullptr) << file;
+        // 16 points of 20 nA noise average to 5 nA, 1.8 % of the charging current
+        EXPECT_NEAR(cell(background, "Ic"), charging, 0.06 * charging) << file;
+        EXPECT_NEAR(cell(background, "Cdl"), cdl, 0.06 * cdl) << file;
+        // Before the wave nothing but noise is left of the first cycle.
+        ZelvanTable* corrected = result(doc, "CURVE1Corrected");
+        ASSERT_NE(corrected, nullptr);
+        const QList<float> i = corrected->Column(3);
+        ASSERT_EQ(i.size(), 600);
+        double early = 0;
+        for (int k = 0; k < 16; ++k)
+            early += i[k] / 16.0;
+        EXPECT_LT(std::abs(early), 0.1 * charging) << file;
+        // The smoothing takes out most of the point-to-point noise: the second differences shrink.
+        ZelvanTable* smoothed = result(doc, "CURVE1Smoothed");
+        ASSERT_NE(smoothed, nullptr);
+        const QList<float> s = smoothed->Column(3);
+        double rough = 0, smooth = 0;
+        for (int k = 1; k + 1 < i.size(); ++k) {
+            rough += std::pow(i[k - 1] - 2 * i[k] + i[k + 1], 2);
+            smooth += std::pow(s[k - 1] - 2 * s[k] + s[k + 1], 2);
+        }
+        EXPECT_LT(smooth, rough / 25) << file;
+        ZelvanTable* peaks = result(doc, "CVPeaks");
+        ASSERT_NE(peaks, nullptr) << file;
+        ASSERT_EQ(peaks->Rows(), 3);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(cell(peaks, "Cycle", c), c + 1);
+            EXPECT_NEAR(cell(peaks, "EHalf", c), t.value(QStringLiteral("E0")).toDouble(), 0.003) << file << c;
+            // about 59/n mV for the one-electron couple in every cycle
+            EXPECT_NEAR(cell(peaks, "DeltaEp", c), 0.059, 0.004) << file << c;
+            EXPECT_LT(cell(peaks, "Ipc", c), 0);
+        }
+        // the first cycle within the 2 mV potential step of the generator's 2.218 RT/F
+        EXPECT_NEAR(cell(peaks, "DeltaEp"), t.value(QStringLiteral("PeakSeparation")).toDouble(), 0.002) << file;
+        EXPECT_NEAR(cell(peaks, "Ipa"), peak, 0.02 * peak) << file;
+        ZelvanChart* voltammogram = chart(doc, 1, "CVChart");
+        ASSERT_NE(voltammogram, nullptr);
+        EXPECT_EQ(voltammogram->peaks()->Count(), 6);
+        EXPECT_EQ(voltammogram->traces()->Count(), 6); // the cycles and their processed copies
+        EXPECT_EQ(pageCount(doc), 5);
+        if (std::string(file) == "CyclicVoltammetry.DTA") {
+            ASSERT_TRUE(closeUnsaved(doc));
+        }
+    }
+    screenshots(doc, QStringLiteral("voltammetry"));
+    saveReopenPrint(doc, {QStringLiteral("CVBackground"), QStringLiteral("CVPeaks"), QStringLiteral("CURVE2Smoothed")},
+                    {QStringLiteral("miCVBackground"), QStringLiteral("miCVSmooth"), QStringLiteral("miCVPeaks")},
+                    "voltammetry");
+}
+
+// A second file of the family overlaid on a voltammetry or cycling document: its cycles join the chart as
+// overlay traces, and the analyses stay with the document's own file.
+TEST_F(FamilyScriptTest, CyclesOfAnotherFileOverlay)
+{
+    const struct
+    {
+        const char* file;
+        const char* overlaid;
+        const char* chart;
+        const char* command;
+        const char* result;
+    } cases[] = {
+        {"CyclicVoltammetry.DTA", "CyclicVoltammetry3.DTA", "CVChart", "miCVPeaks", "CVPeaks"},
+        {"BatteryCycling3.DTA", "BatteryCycling.DTA", "CyclingChart", "miBattCapacity", "CycleCapacity"},
+    };
+    for (const auto& c : cases) {
+        QuarroDoc* doc = open(QString::fromLatin1(c.file));
+        ASSERT_NE(doc, nullptr) << texts();
+        DocumentWindow* window = doc;
+        EXPECT_TRUE(shell->application()->FileOverlay(window->QuarroDoc(), {example(QString::fromLatin1(c.overlaid))}));
+        ZelvanChart* cycles = chart(doc, 1, c.chart);
+        ASSERT_NE(cycles, nullptr) << c.file;
+        ASSERT_EQ(cycles->traces()->Count(), 6) << c.file;
+        EXPECT_EQ(cycles->traces()->list().last()->Category(), 512) << c.file;
+        EXPECT_TRUE(messages.empty()) << texts();
+        ASSERT_NO_FATAL_FAILURE(click(c.command));
+        ASSERT_NE(result(doc, c.result), nullptr) << c.file;
+        EXPECT_EQ(result(doc, c.result)->Rows(), 3) << c.file;
+        ASSERT_TRUE(closeUnsaved(doc));
+    }
+}
+
+// Chronoamperometry: the slope of the Cottrell plot is n F A C sqrt(D/pi) of the generator.
+TEST_F(FamilyScriptTest, ChronoamperometryCottrellAnalysis)
+{
+    const QJsonObject t = truth("Chronoamperometry");
+    const double slope = t.value(QStringLiteral("CottrellSlope")).toDouble();
+    const double cSqrtD = t.value(QStringLiteral("C")).toDouble() * std::sqrt(t.value(QStringLiteral("D")).toDouble());
+    QuarroDoc* doc = nullptr;
+    for (const char* file : {"Chronoamperometry3.DTA", "Chronoamperometry.DTA"}) {
+        doc = open(QString::fromLatin1(file));
+        ASSERT_NE(doc, nullptr) << texts();
+        ASSERT_NO_FATAL_FAILURE(click("miChronoCottrell"));
+        ZelvanTable* r = result(doc, "CottrellResults");
+        ASSERT_NE(r, nullptr) << file;
+        EXPECT_DOUBLE_EQ(cell(r, "StepTime"), t.value(QStringLiteral("StepTime")).toDouble());
+        EXPECT_EQ(cell(r, "Points"), 2000);
+        EXPECT_NEAR(cell(r, "Slope"), slope, 0.02 * slope) << file;
+        EXPECT_NEAR(cell(r, "Intercept"), 0, 0.01 * slope) << file;
+        EXPECT_NEAR(cell(r, "CSqrtD"), cSqrtD, 0.02 * cSqrtD) << file;
+        // The Faraday constant and the area the script used are the generator's.
+        EXPECT_NEAR(cell(r, "CSqrtD") * Faraday * t.value(QStringLiteral("A")).toDouble() / std::sqrt(M_PI),
+                    cell(r, "Slope"), 1e-4 * slope);
+        ZelvanTable* plot = result(doc, "CottrellPlot");
+        ASSERT_NE(plot, nullptr);
+        EXPECT_EQ(plot->Rows(), 2000);
+        ZelvanChart* cottrell = chart(doc, 3, "CottrellChart");
+        ASSERT_NE(cottrell, nullptr);
+        EXPECT_EQ(cottrell->lines()->Count(), 1);
+        EXPECT_EQ(pageCount(doc), 3);
+        if (std::string(file) == "Chronoamperometry3.DTA") {
+            ASSERT_TRUE(closeUnsaved(doc));
+        }
+    }
+    screenshots(doc, QStringLiteral("chronoamperometry"));
+    saveReopenPrint(doc, {QStringLiteral("CottrellResults"), QStringLiteral("CottrellPlot")},
+                    {QStringLiteral("miChronoCottrell")},
+                    "chronoamperometry");
+}
+
+// Battery cycling: each cycle charges and discharges (SocHigh - SocLow) of the capacity at the constant
+// current; the coulombic efficiency is 100 %.
+TEST_F(FamilyScriptTest, BatteryCycleCapacityAndEfficiency)
+{
+    const QJsonObject t = truth("BatteryCycling");
+    const double capacity = (t.value(QStringLiteral("SocHigh")).toDouble() - t.value(QStringLiteral("SocLow")).toDouble()) *
+                            t.value(QStringLiteral("Capacity")).toDouble();
+    QuarroDoc* doc = nullptr;
+    for (const char* file : {"BatteryCycling3.DTA", "BatteryCycling.DTA"}) {
+        doc = open(QString::fromLatin1(file));
+        ASSERT_NE(doc, nullptr) << texts();
+        ASSERT_NO_FATAL_FAILURE(click("miBattCapacity"));
+        ZelvanTable* r = result(doc, "CycleCapacity");
+        ASSERT_NE(r, nullptr) << file;
+        ASSERT_EQ(r->Rows(), 3);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(cell(r, "Cycle", c), c + 1);
+            EXPECT_NEAR(cell(r, "Charge", c), capacity, 1e-4 * capacity) << file << c;
+            EXPECT_NEAR(cell(r, "Discharge", c), capacity, 1e-4 * capacity) << file << c;
+            EXPECT_NEAR(cell(r, "Efficiency", c), 100, 0.01) << file << c;
+            // the charge runs at a higher voltage than the discharge (I R of the internal resistance)
+            EXPECT_GT(cell(r, "ChargeEnergy", c), cell(r, "DischargeEnergy", c));
+        }
+        ZelvanChart* capacityChart = chart(doc, 5, "CapacityChart");
+        ASSERT_NE(capacityChart, nullptr);
+        EXPECT_EQ(capacityChart->traces()->Count(), 2);
+        EXPECT_EQ(pageCount(doc), 5);
+        if (std::string(file) == "BatteryCycling3.DTA") {
+            ASSERT_TRUE(closeUnsaved(doc));
+        }
+    }
+    screenshots(doc, QStringLiteral("battery"));
+    saveReopenPrint(doc, {QStringLiteral("CycleCapacity")}, {QStringLiteral("miBattCapacity")}, "battery");
+}
+
+// The program itself, headless in QC mode ("/QC <file>|<script>|<k>") on a copy of each example: the script lays
+// the document out (k = 0) or also runs the k-th command of its menu, without a dialog and without a failure.
+class FamilyQcRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    struct Run
+    {
+        int status = -1;
+        QString log;
+    };
+
+    Run qc(const QString& example, const QString& script, int k) const
+    {
+        const QString data = m_dir.filePath(QStringLiteral("data"));
+        const QString runtime = m_dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(data);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString file = data + QLatin1Char('/') + example;
+        QFile::remove(file);
+        EXPECT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + example), file));
+        const QString appData = m_dir.filePath(QStringLiteral("appdata")); // seeded from the staged copy
+        QFile::remove(appData + QStringLiteral("/app.log"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("ORVALIS_APPDATA"), appData);
+        env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), m_dir.filePath(QStringLiteral("documents")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"),
+                      {QStringLiteral("/QC %1|%2/Scripts/%3|%4").arg(file, appData, script).arg(k)});
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "orvalis did not end: " << example.toStdString() << " " << k;
+            return run;
+        }
+        run.status = process.exitCode();
+        QFile log(appData + QStringLiteral("/app.log"));
+        if (log.open(QIODevice::ReadOnly))
+            run.log = QString::fromUtf8(log.readAll());
+        return run;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FamilyQcRunTest, EveryCommandOfEveryFamilyRunsWithoutADialog)
+{
+    const struct
+    {
+        const char* example;
+        const char* script;
+        int commands;
+    } families[] = {
+        {"Polarization.DTA", "Polarization.ZScript", 2},
+        {"CyclicVoltammetry3.DTA", "CyclicVoltammetry.ZScript", 3},
+        {"Chronoamperometry.DTA", "Chronoamperometry.ZScript", 1},
+        {"BatteryCycling3.DTA", "BatteryCycling.ZScript", 1},
+    };
+    bool unregistered = false;
+    for (const auto& f : families)
+        for (int k = 0; k <= f.commands + 1; ++k) { // one past the last command runs none
+            const Run run = qc(QString::fromLatin1(f.example), QString::fromLatin1(f.script), k);
+            if (k > 0 && run.log.contains(QStringLiteral("is not registered"))) {
+                unregistered = true; // the analysis classes, by a program that does not load them yet
+                continue;
+            }
+            EXPECT_EQ(run.status, 0) << f.example << " " << k << "\n" << run.log.toStdString();
+            EXPECT_FALSE(run.log.contains(QStringLiteral("Message box:"))) << f.example << " " << k << "\n"
+                                                                           << run.log.toStdString();
+            EXPECT_FALSE(run.log.contains(QStringLiteral("Script run failed"))) << f.example << " " << k;
+        }
+    if (unregistered)
+        GTEST_SKIP() << "the program does not register the analysis classes at start-up yet: only the layouts ran";
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class DocumentWindow;
+
+// What a QC run leaves beside its data file once the analysis script has laid the document out: the document
+// saved as "<file base>.ZData" and its tabs printed as "<file base>.pdf". Every step writes a line ("QC: ...")
+// to the log; a failure names its reason. Nothing half written is left behind: a folder that cannot be written
+// is found before anything is written, the document is saved under a temporary name and renamed, and so is
+// the report.
+class QcRun
+{
+public:
+    using Log = std::function<void(const QString&)>;
+    // lastMessage: the text of the last message the program showed (a failed save says why in one).
+    QcRun(Log log, std::function<QString()> lastMessage);
+
+    // "<folder>/<file base>.ZData" and "<folder>/<file base>.pdf", the base being the file name without its last
+    // extension.
+    static QString documentPathFor(const QString& dataFile);
+    static QString reportPathFor(const QString& dataFile);
+
+    // Saves the window's document and prints its report beside dataFile; true when both are in place.
+    bool writeOutputs(DocumentWindow& window, const QString& dataFile);
+
+private:
+    QString lastMessage() const;
+    // The message shown since `before` was the last one, else `otherwise`.
+    QString reasonSince(const QString& before, const QString& otherwise) const;
+    bool folderWritable(const QString& folder);
+    bool save(DocumentWindow& window, const QString& path);
+    bool printReport(DocumentWindow& window, const QString& path);
+
+    Log m_log;
+    std::function<QString()> m_lastMessage;
+};

@@ -1,5 +1,6 @@
 #include "ChartCommands.h"
 
+#include "dlgLegendText.h"
 #include "Band.h"
 #include "ChartAnnotation.h"
 #include "ChartCommandIds.h"
@@ -139,7 +140,10 @@ bool ChartCommands::run(int id)
             if (ChartContainer* container = m_chart.container())
                 container->selectionBar()->setVisible(checked(id));
             break;
-        case EditTraceLabels: snapshot(); break; // the legend dialog comes with the chart panels
+        case EditTraceLabels:
+            snapshot();
+            dlgLegendText::editTraceLabels(m_chart);
+            break;
         case ShowDisabledPoints:
             snapshot();
             m_chart.setShowDisabledPoints(checked(id));

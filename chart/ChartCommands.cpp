@@ -1,5 +1,6 @@
 #include "ChartCommands.h"
 
+#include "dlgLegendText.h"
 #include "Band.h"
 #include "ChartAnnotation.h"
 #include "ChartCommandIds.h"

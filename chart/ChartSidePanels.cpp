@@ -2,6 +2,7 @@
 
 #include "Band.h"
 #include "BandHost.h"
+#include "BandTool.h"
 #include "ChartContainer.h"
 #include "ZelvanChart.h"
 
@@ -17,6 +18,14 @@ Band* band(const ZelvanChart& chart, const QString& bandName)
 {
     ChartContainer* container = chart.container();
     return container ? container->bands().band(bandName) : nullptr;
+}
+
+void release(const ZelvanChart& chart, const QString& bandName, const QWidget* panel)
+{
+    Band* docked = band(chart, bandName);
+    BandTool* tool = docked ? docked->tool(bandName) : nullptr;
+    if (tool && panel && tool->hostedWidget() == panel)
+        tool->setHostedWidget(nullptr);
 }
 
 void recalcLayout(const ZelvanChart& chart)

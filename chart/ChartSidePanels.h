@@ -13,6 +13,8 @@ namespace ChartSidePanels {
 Band* dock(ZelvanChart& chart, const QString& bandName, const QString& caption, QWidget* panel);
 // The band of that name, or null.
 Band* band(const ZelvanChart& chart, const QString& bandName);
+// The band no longer hosts the panel (a chart going before its container).
+void release(const ZelvanChart& chart, const QString& bandName, const QWidget* panel);
 // Has the container lay its bands out again.
 void recalcLayout(const ZelvanChart& chart);
 

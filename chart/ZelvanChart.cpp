@@ -12,6 +12,7 @@
 #include "ChartCommands.h"
 #include "ChartControl.h"
 #include "ChartEnvironment.h"
+#include "ChartSidePanels.h"
 #include "ChartUserLines.h"
 #include "DocumentHost.h"
 #include "DocumentStream.h"
@@ -148,6 +149,9 @@ ZelvanChart::ZelvanChart(QObject* parent)
 
 ZelvanChart::~ZelvanChart()
 {
+    // A container that outlives the chart keeps no pointer to the chart's panels.
+    ChartSidePanels::release(*this, QStringLiteral("CurveSelector"), m_curveSelector->SelectorForm());
+    ChartSidePanels::release(*this, QStringLiteral("KeyboardSelect"), m_keyboardSelect);
     delete m_keyboardSelect.data();
     // Quick View windows never shown in a band are the chart's own.
     for (QWidget* window : {static_cast<QWidget*>(m_quickGridWindow.data()), static_cast<QWidget*>(m_quickTextWindow.data())})
@@ -338,8 +342,8 @@ void ZelvanChart::setUpPanels(bool reloaded)
         m_keyboardSelect->Initialize(this); // a chart without current trace goes on without the panel
 }
 
-// Button 101 shows and hides the curve selector; button 110 clears the selection and shows the keyboard panel
-// (the chart's current action 11) or hides it. Without its panel a button stays up.
+// Button 101 shows and hides the curve selector. Button 110's selection tool (the chart's commands) shows and
+// hides the keyboard panel. Without its panel a button stays up.
 void ZelvanChart::toggleSidePanel(int button)
 {
     if (!m_container)
@@ -353,19 +357,8 @@ void ZelvanChart::toggleSidePanel(int button)
             tool->setChecked(false);
         return;
     }
-    if (!m_keyboardSelect || !m_keyboardSelect->initialised()) {
+    if (!m_keyboardSelect || !m_keyboardSelect->initialised())
         tool->setChecked(false);
-        return;
-    }
-    SetCurveSelectRegion(-1, -1);
-    if (pressed) {
-        m_selection.CURRENTACTION = KeyboardPortion;
-        m_keyboardSelect->InternalShow();
-    } else {
-        m_selection.CURRENTACTION = 0;
-        m_keyboardSelect->InternalHide();
-        link().repaint();
-    }
 }
 
 void ZelvanChart::containerToolClicked(const QString& name)
@@ -720,8 +713,12 @@ void ZelvanChart::ClearSelection()
 
 void ZelvanChart::showKeyboardPanel(bool shown)
 {
-    if (Band* band = m_container ? m_container->bands().band(QStringLiteral("KeyboardSelect")) : nullptr)
-        band->setVisible(shown);
+    if (!m_keyboardSelect || !m_keyboardSelect->initialised())
+        return;
+    if (shown)
+        m_keyboardSelect->InternalShow(); // clears its boundaries and loads the current trace's column
+    else
+        m_keyboardSelect->InternalHide();
 }
 
 void ZelvanChart::AcceptUserLine()
@@ -876,6 +873,9 @@ void ZelvanChart::restore(const PropertyBag& bag)
     m_enablePointMenu = bag.read(QStringLiteral("EnablePointMenu"), false).toBool();
     if (auto* selector = readItem<ZelvanCurveSelector>(bag, QStringLiteral("CurveSelector"))) {
         selector->setParent(this);
+        // A selector already docked hands its band to the one read before it goes.
+        if (m_curveSelector->initialised())
+            selector->Init(this);
         delete m_curveSelector;
         m_curveSelector = selector;
         m_traces->SetCurveSelector(selector);

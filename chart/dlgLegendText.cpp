@@ -1,5 +1,6 @@
 #include "dlgLegendText.h"
 
+#include "MessageRecord.h"
 #include "ZelvanChart.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
@@ -75,6 +76,9 @@ void dlgLegendText::setTheChart(ZelvanChart* chart) { m_chart = chart; }
 
 void dlgLegendText::editTraceLabels(ZelvanChart& chart, QWidget* parent)
 {
+    // Without a display nobody could answer a modal dialog: the command changes nothing.
+    if (!MessageRecord::hasDisplay())
+        return;
     dlgLegendText dialog(parent);
     dialog.setTheChart(&chart);
     dialog.exec();

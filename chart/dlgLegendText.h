@@ -18,7 +18,7 @@ public:
     explicit dlgLegendText(QWidget* parent = nullptr);
 
     // What the chart's command "&Edit Trace Labels" does after its undo snapshot: a new dialog on the chart,
-    // shown modally.
+    // shown modally (not at all without a display).
     static void editTraceLabels(ZelvanChart& chart, QWidget* parent = nullptr);
 
     ZelvanChart* TheChart() const;

@@ -640,6 +640,7 @@ void frmCurveSelector::fillAuxChannelLists()
     if (entries.isEmpty()) {
         MessageService::show(QStringLiteral("No curve selector setup yet"), QGuiApplication::applicationDisplayName(),
                              MessageService::Icon::None, MessageService::Ok, this);
+        m_selector.Refresh();
         return;
     }
     {

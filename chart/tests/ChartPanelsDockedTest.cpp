@@ -160,6 +160,17 @@ TEST_F(DockedPanelsTest, Button110ShowsTheKeyboardPanelWhichSelectsAPortionOfThe
     EXPECT_EQ(chart->selection().CURRENTACTION, 0);
 }
 
+TEST_F(DockedPanelsTest, AContainerThatOutlivesItsChartKeepsNoPanelOfIt)
+{
+    std::unique_ptr<ChartContainer> kept(container);
+    container->setParent(nullptr);
+    delete chart;
+    EXPECT_EQ(band("CurveSelector")->tools().front()->hostedWidget(), nullptr);
+    EXPECT_EQ(band("KeyboardSelect")->tools().front()->hostedWidget(), nullptr);
+    band("CurveSelector")->setVisible(true);
+    container->bands().recalcLayout();
+}
+
 // The picture for review: ORVALIS_PANELS_PNG=<file> writes the chart with both panels docked.
 TEST_F(DockedPanelsTest, TheChartWithItsPanelsDockedDrawsAPicture)
 {

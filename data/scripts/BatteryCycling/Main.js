@@ -17,40 +17,26 @@ const MenuHelp = 2400;
 const HelpPage = 'BatteryCyclingAnalysis.html';
 const T = 1, V = 2, I = 3; // the time, voltage and current columns of a cycle
 
+const Menu = {
+    caption: 'C&ycling', id: 'mnuCycling', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
+};
+
 function Main(doc, qcNumber = 0) {
-    Layout.addMenu(doc, 'C&ycling', 'mnuCycling', MenuHelp, Commands, HelpPage);
-    if (!doc.Initialized())
-        layOut(doc);
-    doc.Notify = 'Ready';
-    Layout.runQcCommand(Commands, qcNumber, doc);
+    Layout.start(doc, qcNumber, Menu, layOut);
 }
 
 function MenuHandler(name, files = null) {
-    const doc = ActiveDocument;
-    if (name === 'miFileOverlay')
-        overlay(doc, files);
-    else if (doc)
-        Layout.runCommand(Commands, name, doc);
+    Layout.handleMenu(name, files, Commands, overlay);
 }
 
 function layOut(doc) {
-    const items = Layout.fileObjects(doc);
-    const list = Layout.tables(items).filter(t => t.object.Columns > I);
-    let first = true;
-    for (const table of Layout.tables(items)) {
-        if (first && list.length) {
-            const page = Layout.tablePage(doc, table, true);
-            page.QuadrantHorizontalPercentage = 0.62;
-            Layout.chart(page, 'CyclingChart', 'Charge and Discharge',
-                         list.map(c => ({ table: c.object, x: T, y: V, legend: c.name })),
-                         { x: { title: 'Time (s)' }, y: { title: 'Voltage (V)' } }, 6);
-            Layout.addGrid(page, table, 7);
-        } else {
-            Layout.addTablePage(doc, table, first, items);
-        }
-        first = false;
-    }
-    Layout.addSetupPage(doc, items);
+    Layout.layOutWithChart(doc, {
+        tag: 'CyclingChart',
+        title: 'Charge and Discharge',
+        traces: (table, items) => Layout.tables(items).filter(t => t.object.Columns > I)
+            .map(c => ({ table: c.object, x: T, y: V, legend: c.name })),
+        axes: { x: { title: 'Time (s)' }, y: { title: 'Voltage (V)' } },
+    });
 }
 
 function cycleCapacity(doc) {

@@ -18,36 +18,24 @@ const HelpPage = 'ChronoamperometryAnalysis.html';
 const T = 1, V = 2, I = 3; // the time, potential and current columns
 const Faraday = 96485.33212;
 
+const Menu = {
+    caption: 'C&hronoamperometry', id: 'mnuChronoamperometry', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
+};
+
 function Main(doc, qcNumber = 0) {
-    Layout.addMenu(doc, 'C&hronoamperometry', 'mnuChronoamperometry', MenuHelp, Commands, HelpPage);
-    if (!doc.Initialized())
-        layOut(doc);
-    doc.Notify = 'Ready';
-    Layout.runQcCommand(Commands, qcNumber, doc);
+    Layout.start(doc, qcNumber, Menu, layOut);
 }
 
 function MenuHandler(name, files = null) {
-    const doc = ActiveDocument;
-    if (doc)
-        Layout.runCommand(Commands, name, doc);
+    Layout.handleMenu(name, files, Commands, null);
 }
 
 function layOut(doc) {
-    const items = Layout.fileObjects(doc);
-    let first = true;
-    for (const table of Layout.tables(items)) {
-        if (first && table.object.Columns > I) {
-            const page = Layout.tablePage(doc, table, true);
-            page.QuadrantHorizontalPercentage = 0.62;
-            Layout.chart(page, 'ChronoChart', table.name, [{ table: table.object, x: T, y: I }],
-                         { x: { title: 'Time (s)' }, y: { title: 'Current (A)' } }, 6);
-            Layout.addGrid(page, table, 7);
-        } else {
-            Layout.addTablePage(doc, table, first, items);
-        }
-        first = false;
-    }
-    Layout.addSetupPage(doc, items);
+    Layout.layOutWithChart(doc, {
+        tag: 'ChronoChart',
+        traces: table => table.object.Columns > I ? [{ table: table.object, x: T, y: I }] : [],
+        axes: { x: { title: 'Time (s)' }, y: { title: 'Current (A)' } },
+    });
 }
 
 // The time of the potential step.

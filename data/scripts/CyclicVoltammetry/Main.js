@@ -30,40 +30,26 @@ const SmoothPoints = 5;        // "SmoothPoints": on each side of a point
 const PeakPoints = 3;          // "PeakPoints": on each side of a peak's parabola
 const BaselineFraction = 0.05; // "BaselineFraction": of the potential window, for the charging current
 
+const Menu = {
+    caption: '&Voltammetry', id: 'mnuVoltammetry', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
+};
+
 function Main(doc, qcNumber = 0) {
-    Layout.addMenu(doc, '&Voltammetry', 'mnuVoltammetry', MenuHelp, Commands, HelpPage);
-    if (!doc.Initialized())
-        layOut(doc);
-    doc.Notify = 'Ready';
-    Layout.runQcCommand(Commands, qcNumber, doc);
+    Layout.start(doc, qcNumber, Menu, layOut);
 }
 
 function MenuHandler(name, files = null) {
-    const doc = ActiveDocument;
-    if (name === 'miFileOverlay')
-        overlay(doc, files);
-    else if (doc)
-        Layout.runCommand(Commands, name, doc);
+    Layout.handleMenu(name, files, Commands, overlay);
 }
 
 function layOut(doc) {
-    const items = Layout.fileObjects(doc);
-    const cycles = Layout.tables(items).filter(t => t.object.Columns > Y);
-    let first = true;
-    for (const table of Layout.tables(items)) {
-        if (first && cycles.length) {
-            const page = Layout.tablePage(doc, table, true);
-            page.QuadrantHorizontalPercentage = 0.62;
-            Layout.chart(page, 'CVChart', 'Cyclic Voltammogram',
-                         cycles.map(c => ({ table: c.object, x: X, y: Y, legend: c.name })),
-                         { x: { title: 'Potential (V)' }, y: { title: 'Current (A)' } }, 6);
-            Layout.addGrid(page, table, 7);
-        } else {
-            Layout.addTablePage(doc, table, first, items);
-        }
-        first = false;
-    }
-    Layout.addSetupPage(doc, items);
+    Layout.layOutWithChart(doc, {
+        tag: 'CVChart',
+        title: 'Cyclic Voltammogram',
+        traces: (table, items) => Layout.tables(items).filter(t => t.object.Columns > Y)
+            .map(c => ({ table: c.object, x: X, y: Y, legend: c.name })),
+        axes: { x: { title: 'Potential (V)' }, y: { title: 'Current (A)' } },
+    });
 }
 
 // The cycles of the document's own file: [{ name, object }].

@@ -33,13 +33,12 @@ const Z = { freq: 2, real: 3, imag: 4, mod: 6, phase: 7 };
 const Fit = { freq: 0, real: 1, minusImag: 3, mod: 4, phase: 5 };
 const SimplexSteps = 5000, SimplexTolerance = 1e-9, LMIterations = 200;
 
+const Menu = {
+    caption: '&Impedance', id: 'mnuImpedance', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
+};
+
 function Main(doc, qcNumber = 0) {
-    Layout.addMenu(doc, '&Impedance', 'mnuImpedance', MenuHelp, Commands, HelpPage);
-    // A saved document comes back with its pages: nothing to build again.
-    if (!doc.Initialized())
-        layOut(doc);
-    doc.Notify = 'Ready';
-    Layout.runQcCommand(Commands, qcNumber, doc);
+    Layout.start(doc, qcNumber, Menu, layOut);
 }
 
 function MenuHandler(name, files = null) {

@@ -22,21 +22,16 @@ const HelpPage = 'PolarizationAnalysis.html';
 // V on each side of Ecorr for the polarization resistance: the script option "RpRange", by default 0.010.
 const LinearRange = 0.010;
 
+const Menu = {
+    caption: '&Corrosion', id: 'mnuPolarization', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
+};
+
 function Main(doc, qcNumber = 0) {
-    Layout.addMenu(doc, '&Corrosion', 'mnuPolarization', MenuHelp, Commands, HelpPage);
-    // A saved document comes back with its pages: nothing to build again.
-    if (!doc.Initialized())
-        layOut(doc);
-    doc.Notify = 'Ready';
-    Layout.runQcCommand(Commands, qcNumber, doc);
+    Layout.start(doc, qcNumber, Menu, layOut);
 }
 
 function MenuHandler(name, files = null) {
-    const doc = ActiveDocument;
-    if (name === 'miFileOverlay')
-        overlay(doc, files);
-    else if (doc)
-        Layout.runCommand(Commands, name, doc);
+    Layout.handleMenu(name, files, Commands, overlay);
 }
 
 function layOut(doc) {

@@ -153,6 +153,27 @@ function layOutGeneric(doc) {
     return items;
 }
 
+// The pages of a family whose first table gets a wide chart beside its grid: spec.traces(table, items) gives the
+// chart's traces for the first table (none: the generic page), spec.tag, spec.title (default: the table's name)
+// and spec.axes name the chart. Every other table gets the generic page, and a Set-up page follows.
+function layOutWithChart(doc, spec) {
+    const items = fileObjects(doc);
+    let first = true;
+    for (const table of tables(items)) {
+        const traces = first ? spec.traces(table, items) : [];
+        if (traces.length) {
+            const page = tablePage(doc, table, true);
+            page.QuadrantHorizontalPercentage = 0.62;
+            chart(page, spec.tag, spec.title || table.name, traces, spec.axes, 6);
+            addGrid(page, table, 7);
+        } else {
+            addTablePage(doc, table, first, items);
+        }
+        first = false;
+    }
+    addSetupPage(doc, items);
+}
+
 // ---- script menus ----------------------------------------------------------------------------------------------
 
 // Adds the family's drop-down menu to the document's script menu. commands: [{ id, caption, help, run }] in menu
@@ -169,6 +190,29 @@ function addMenu(doc, caption, id, helpId, commands, helpPage) {
         else
             menu.AddChild(id, c.caption, c.id, c.help);
     }
+}
+
+// What every family script's Main does: adds its menu, lays out the pages of a new document (a saved one comes
+// back with its pages), says "Ready" and runs QC command qcNumber. menu: { caption, id, helpId, commands,
+// helpPage }.
+function start(doc, qcNumber, menu, layOut) {
+    addMenu(doc, menu.caption, menu.id, menu.helpId, menu.commands, menu.helpPage);
+    if (!doc.Initialized())
+        layOut(doc);
+    doc.Notify = 'Ready';
+    runQcCommand(menu.commands, qcNumber, doc);
+}
+
+// What a family script's MenuHandler does for the active document: the overlay of further files (when the family
+// has one), else the command of that tool name.
+function handleMenu(name, files, commands, overlay) {
+    const doc = ActiveDocument;
+    if (!doc)
+        return;
+    if (name === 'miFileOverlay' && overlay)
+        overlay(doc, files);
+    else
+        runCommand(commands, name, doc);
 }
 
 // The commands that run, in menu order (separators left out): the k-th of them is QC command k.

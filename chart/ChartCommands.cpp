@@ -238,19 +238,27 @@ void ChartCommands::enableOrDisablePoints()
     m_chart.InternalRefresh(false, false);
 }
 
-void ChartCommands::applyTemplate()
+// The template file the user picks in the raw-data folder; empty when the dialog was cancelled.
+QString ChartCommands::askTemplatePath(bool saving) const
 {
     DocumentHost* host = hostOf(m_chart);
     CommonDialogService::Request request;
-    request.kind = CommonDialogService::Kind::OpenFile;
-    request.title = QStringLiteral("Apply User-Defined Chart Template");
-    request.filter = TemplateFilter;
+    request.kind = saving ? CommonDialogService::Kind::SaveFile : CommonDialogService::Kind::OpenFile;
+    request.title = saving ? QStringLiteral("Save User-Defined Chart Template")
+                           : QStringLiteral("Apply User-Defined Chart Template");
+    request.filter = saving ? TemplateSaveFilter : TemplateFilter;
     request.startFolder = host ? host->rawDataFolder() : QString();
     const CommonDialogService::Answer answer = CommonDialogService::ask(request);
+    return answer.accepted && !answer.paths.isEmpty() ? answer.paths.first() : QString();
+}
+
+void ChartCommands::applyTemplate()
+{
+    const QString path = askTemplatePath(false);
     ChartControl* c = control();
-    if (answer.accepted && !answer.paths.isEmpty() && c) {
+    if (!path.isEmpty() && c) {
         QString error;
-        const std::optional<ChartTemplate> chartTemplate = ChartTemplate::load(answer.paths.first(), &error);
+        const std::optional<ChartTemplate> chartTemplate = ChartTemplate::load(path, &error);
         if (chartTemplate) {
             snapshot();
             chartTemplate->apply(m_chart, *c);
@@ -264,18 +272,12 @@ void ChartCommands::applyTemplate()
 
 void ChartCommands::saveTemplate()
 {
-    DocumentHost* host = hostOf(m_chart);
-    CommonDialogService::Request request;
-    request.kind = CommonDialogService::Kind::SaveFile;
-    request.title = QStringLiteral("Save User-Defined Chart Template");
-    request.filter = TemplateSaveFilter;
-    request.startFolder = host ? host->rawDataFolder() : QString();
-    const CommonDialogService::Answer answer = CommonDialogService::ask(request);
+    const QString path = askTemplatePath(true);
     ChartControl* c = control();
-    if (!answer.accepted || answer.paths.isEmpty() || !c)
+    if (path.isEmpty() || !c)
         return;
     QString error;
-    if (!ChartTemplate::capture(m_chart, *c).save(answer.paths.first(), &error))
+    if (!ChartTemplate::capture(m_chart, *c).save(path, &error))
         MessageService::show(QStringLiteral("The chart template could not be saved: ") + error + QLatin1Char('.'),
                              QStringLiteral("Save Template"), MessageService::Icon::Warning);
 }

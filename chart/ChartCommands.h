@@ -50,6 +50,7 @@ private:
     void enableOrDisablePoints();
     void activateTrace(int trace);
     void toggleAxis(bool logarithmic);
+    QString askTemplatePath(bool saving) const;
     void applyTemplate();
     void saveTemplate();
 

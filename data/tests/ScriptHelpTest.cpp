@@ -1,6 +1,6 @@
 // The context ids the shipped analysis scripts use. Their menu entries: each example opens in the program with
 // every shipped script, and every id a tool carries then finds its topic through the script menu's help file
-// and the help index of the staged help folder.
+// and the help index of the staged help folder. The ids a script shows itself are read from its source.
 #include "AnalysisRegistration.h"
 #include "AppTestFixture.h"
 #include "BandHost.h"

@@ -43,9 +43,8 @@ file(MAKE_DIRECTORY "${ORVALIS_STAGE_DIR}/Global Projects" "${ORVALIS_STAGE_DIR}
 # Every page of the help folder (the program's own and one per analysis script family) and its index (a page
 # added there is staged at the next configure).
 file(GLOB ORVALIS_HELP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/help/*.html)
-list(APPEND ORVALIS_HELP_SOURCES ${CMAKE_SOURCE_DIR}/data/help/HelpIndex.txt)
 set(ORVALIS_HELP_OUTPUTS)
-foreach(page ${ORVALIS_HELP_SOURCES})
+foreach(page ${ORVALIS_HELP_SOURCES} ${CMAKE_SOURCE_DIR}/data/help/HelpIndex.txt) # the pages and their index
   get_filename_component(name ${page} NAME)
   set(out ${CMAKE_BINARY_DIR}/bin/Help/${name})
   add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy ${page} ${out} DEPENDS ${page} VERBATIM)

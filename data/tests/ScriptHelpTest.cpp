@@ -1,6 +1,6 @@
-// The context ids the shipped analysis scripts give their menu entries: each example opens in the program with
+// The context ids the shipped analysis scripts use. Their menu entries: each example opens in the program with
 // every shipped script, and every id a tool carries then finds its topic through the script menu's help file
-// and the help index of the staged help folder.
+// and the help index of the staged help folder. The ids a script shows itself are read from its source.
 #include "AnalysisRegistration.h"
 #include "AppTestFixture.h"
 #include "BandHost.h"
@@ -11,6 +11,9 @@
 #include "TestSupport.h"
 #include "ZelvanChart.h"
 #include "ZelvanMenu.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -50,6 +53,26 @@ TEST_F(ScriptHelpTest, EveryContextIdOfAScriptMenuHasATopic)
                     << name.toStdString() << ": " << tool->name().toStdString() << " " << tool->helpId();
             }
         frame().closeDocumentWindow(doc);
+    }
+}
+
+// Topics a script shows itself (`Application.ShowHelp(file, id)` with a number written in the call), found in
+// the scripts' source: each id has its topic in the staged help.
+TEST(ScriptHelpSourceTest, EveryContextIdAScriptShowsHasATopic)
+{
+    const QRegularExpression call(QStringLiteral("ShowHelp\\s*\\(\\s*['\"]([^'\"]*)['\"]\\s*,\\s*(\\d+)"));
+    QDirIterator it(TestSupport::sourcePath(QStringLiteral("data/scripts")), {QStringLiteral("*.js")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto m = call.globalMatch(source); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            const QString page = MainFrame::helpFolder() + QLatin1Char('/') + match.captured(1);
+            EXPECT_FALSE(HelpWindow::findTopic(page, match.captured(2).toInt()).page.isEmpty())
+                << file.fileName().toStdString() << ": " << match.captured(0).toStdString();
+        }
     }
 }
 

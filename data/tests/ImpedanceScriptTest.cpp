@@ -202,6 +202,14 @@ TEST_P(ImpedanceDialectTest, EveryMenuCommandRunsAndTheDocumentSavesReopensAndPr
     for (const QString& command : MenuOrder)
         EXPECT_NE(frame().bands()->tool(command), nullptr) << command.toStdString();
 
+    // The commands work on the reopened document: the same tables are refilled, the charts keep one fit each.
+    chosenFiles.push_back({model()});
+    click(MenuOrder[1]);
+    click(MenuOrder[0]);
+    expectTruth(fitted(back), "reopened");
+    EXPECT_EQ(chart(back, QStringLiteral("NyquistChart"))->fits()->Count(), 1);
+    EXPECT_EQ(qobject_cast<ZelvanPages*>(back->Pages())->Count(), 4);
+
     // File Print hands the script "miFilePrint"; the user prints from the report's preview.
     const QString pdf = dir.filePath(QStringLiteral("Impedance.pdf"));
     PrintPreviewForm::setResponder([&](PrintPreviewForm& form) {

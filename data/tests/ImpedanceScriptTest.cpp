@@ -328,6 +328,25 @@ TEST_F(ImpedanceQcTest, TheDefaultFitRunsWithoutADialog)
     expectTruth(atClose, "QC");
 }
 
+// Without the default model the QC fit fails, and so does the run.
+class ImpedanceQcWithoutModelTest : public ImpedanceQcTest
+{
+protected:
+    QString commandLine() override
+    {
+        EXPECT_TRUE(QFile::remove(model()));
+        return ImpedanceQcTest::commandLine();
+    }
+};
+
+TEST_F(ImpedanceQcWithoutModelTest, TheRunFails)
+{
+    EXPECT_TRUE(shell->hasEnded());
+    EXPECT_EQ(shell->exitStatus(), 1);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(atClose.empty());
+}
+
 // The program itself, headless as ./run runs it: a QC run of each command of the script creates the analysis
 // classes the script names and ends with status 0.
 TEST(ImpedanceProgramRun, EachCommandRunsInTheProgramsQcMode)

@@ -236,6 +236,8 @@ TEST_F(ImpedanceScriptTest, FurtherSpectraOverlayBothCharts)
     ASSERT_TRUE(QFile::copy(example(QStringLiteral("Impedance3.DTA")), other));
     chosenFiles.push_back({other});
     frame().InternalOverlay();
+    chosenFiles.push_back({other}); // the same file again draws nothing more
+    frame().InternalOverlay();
     EXPECT_TRUE(messages.empty()) << texts();
     for (const char* tag : {"NyquistChart", "BodeChart"}) {
         ZelvanChart* c = chart(doc, QString::fromLatin1(tag));

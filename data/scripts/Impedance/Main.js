@@ -255,7 +255,8 @@ function overlay(doc, files) {
         files = doc.Files().BrowseMulti('Overlay Files', 'Zelvan Data Files (*.DTA)|*.DTA|All Files (*.*)|*.*', '');
     const c = charts(doc);
     for (const file of files || []) {
-        if (!file || !doc.Files().Add(file))
+        // A file the document holds already is drawn already.
+        if (!file || doc.Files().TheCollection().some(f => f.Path === file) || !doc.Files().Add(file))
             continue;
         const curve = spectrumOf(Layout.overlaidFileObjects(doc, file));
         if (!curve)

@@ -6,14 +6,13 @@
 #include "BandHost.h"
 #include "BandTool.h"
 #include "HelpWindow.h"
-#include "ZelvanMenu.h"
 #include "PdfPages.h"
 #include "PrintPreviewForm.h"
-#include "PrintSurface.h"
 #include "ScriptProject.h"
 #include "StatusPanel.h"
 #include "ZelvanAxis.h"
 #include "ZelvanFits.h"
+#include "ZelvanMenu.h"
 #include "ZelvanObject.h"
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
@@ -22,10 +21,10 @@
 
 #include <QPrinter>
 #include <QProcess>
-#include <QSet>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
 #include <complex>
 #include <map>
 
@@ -51,7 +50,6 @@ protected:
     void TearDown() override
     {
         PrintPreviewForm::setResponder({});
-        PrintSurface::setDefaultOutputFile({});
         ExamplesTest::TearDown();
     }
 

@@ -8,6 +8,7 @@
 #include "HelpWindow.h"
 #include "PdfPages.h"
 #include "PrintPreviewForm.h"
+#include "PrintSurface.h"
 #include "ScriptProject.h"
 #include "StatusPanel.h"
 #include "ZelvanAxis.h"

@@ -15,6 +15,7 @@
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
 #include "ZelvanPeaks.h"
+#include "ZelvanScript.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
@@ -221,6 +222,31 @@ TEST_F(FamilyScriptTest, PolarizationScansOverlayOnTheTafelPlot)
         EXPECT_GT(*std::min_element(current.begin(), current.end()), 1e-7);
     }
     EXPECT_TRUE(messages.empty()) << texts();
+}
+
+// The commands take their choices from the script's options (never from a dialog): a wider range about Ecorr
+// fits more points of the bending curve, so the polarization resistance comes out smaller.
+TEST_F(FamilyScriptTest, ThePolarizationResistanceRangeIsAScriptOption)
+{
+    QuarroDoc* doc = open(QStringLiteral("Polarization.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
+    ZelvanTable* rp = result(doc, "PolarizationResistance");
+    ASSERT_NE(rp, nullptr);
+    EXPECT_NEAR(cell(rp, "Range"), 0.010, 1e-6);
+    EXPECT_EQ(cell(rp, "Points"), 11); // 2 mV steps
+    const double narrow = cell(rp, "Rp");
+    auto* script = qobject_cast<ZelvanScript*>(doc->ZelvanScript());
+    ASSERT_NE(script, nullptr);
+    script->SetOption(QStringLiteral("RpRange"), QStringLiteral("0.02"), false);
+    ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
+    EXPECT_NEAR(cell(rp, "Range"), 0.020, 1e-6);
+    EXPECT_EQ(cell(rp, "Points"), 21);
+    EXPECT_LT(cell(rp, "Rp"), 0.97 * narrow);
+    // A text that is no number leaves the default.
+    script->SetOption(QStringLiteral("RpRange"), QStringLiteral("wide"), false);
+    ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
+    EXPECT_EQ(cell(rp, "Points"), 11);
 }
 
 // Cyclic voltammetry: the charging background gives the generator's double-layer capacitance, and the peaks of

@@ -71,12 +71,15 @@ function cottrell(doc) {
     const step = stepTime(items, t, v);
     const plot = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     plot.Init('CottrellPlot', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
-    let rows = 0;
+    const x = [], y = [];
     for (let k = 0; k < t.length; ++k)
         if (t[k] > step + 1e-9) {
-            plot.AddRow([1 / Math.sqrt(t[k] - step), i[k]]);
-            ++rows;
+            x.push(1 / Math.sqrt(t[k] - step));
+            y.push(i[k]);
         }
+    const rows = x.length;
+    if (rows)
+        plot.AddArray([x, y]); // columns at once: a long transient in one call
     if (rows < 3) {
         doc.Notify = 'Cottrell Analysis: too few points after the step at ' + step + ' s';
         return;

@@ -12,6 +12,8 @@
 //   3. Find Peaks (miCVPeaks): per cycle the anodic and cathodic peak (the largest and smallest current, refined
 //      by a parabola through the 7 points about it), their separation and the half-wave potential, on the
 //      most processed current there is (smoothed, else background-free, else as measured).
+// The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 %, the 5 points on each
+// side of the smoothing and the 3 points on each side of a peak.
 // Results: the tables "CVPeaks" (one row per cycle) and "CVBackground" of the document's objects, shown in grids
 // on the page "Results"; the peaks are marked on the cycles' chart and the first cycle's are in its title.
 
@@ -23,9 +25,10 @@ const Commands = [
 const MenuHelp = 2200;
 const HelpPage = 'CyclicVoltammetryAnalysis.html';
 const X = 2, Y = 3; // the potential and current columns of a cycle
-const SmoothPoints = 5; // on each side
-const PeakPoints = 3;   // on each side of a peak's parabola
-const BaselineFraction = 0.05;
+// The defaults of the script options (Script Options in the settings) that the commands read.
+const SmoothPoints = 5;        // "SmoothPoints": on each side of a point
+const PeakPoints = 3;          // "PeakPoints": on each side of a peak's parabola
+const BaselineFraction = 0.05; // "BaselineFraction": of the potential window, for the charging current
 
 function Main(doc, qcNumber = 0) {
     Layout.addMenu(doc, '&Voltammetry', 'mnuVoltammetry', MenuHelp, Commands, HelpPage);
@@ -127,7 +130,7 @@ function subtractBackground(doc) {
         lowest = Math.min(lowest, v);
         highest = Math.max(highest, v);
     }
-    const window = (highest - lowest) * BaselineFraction;
+    const window = (highest - lowest) * Layout.option(doc, 'BaselineFraction', BaselineFraction);
     let sum = 0, n = 0;
     for (let k = 0; k < e.length && Math.abs(e[k] - e[0]) <= window; ++k) {
         sum += i[k];
@@ -144,12 +147,14 @@ function subtractBackground(doc) {
         // The background scan: the charging current with the sign of each sweep.
         const background = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
         background.Init('Background', 'Charging current', 2, ['E', 'I'], ['Potential', 'Current'], ['V', 'A']);
+        const current = [];
         for (let k = 0; k < ce.length; ++k) {
             const next = k + 1 < ce.length ? ce[k + 1] - ce[k] : ce[k] - ce[k - 1];
             const before = k > 0 ? ce[k] - ce[k - 1] : next;
             const up = (k === v1 || k === v2) ? before > 0 : next > 0;
-            background.AddRow([ce[k], up ? charging : -charging]);
+            current.push(up ? charging : -charging);
         }
+        background.AddArray([ce, current]);
         const subtract = CreateObject('ZelvanAnalysisUtilities.ZelvanBackgroundSubtract');
         subtract.SetBackground(background, 0, 1, Math.min(v1 + 1, ce.length), Math.min(v2 + 1, ce.length));
         const result = subtract.Subtract(cycle.object, X, Y, Math.min(v1 + 1, ce.length), Math.min(v2 + 1, ce.length));
@@ -176,20 +181,20 @@ function removeStale(doc, key) {
 
 function smooth(doc) {
     const filter = CreateObject('ZelvanAnalysisUtilities.ZelvanSGFilter');
+    const side = Math.max(1, Math.round(Layout.option(doc, 'SmoothPoints', SmoothPoints)));
     const smoothed = [];
     for (const cycle of cycles(doc)) {
         const source = processed(doc, cycle, ['Corrected']);
-        const result = filter.Smooth(source, Y, 2, 2 * SmoothPoints + 1, SmoothPoints, SmoothPoints, 0);
+        const result = filter.Smooth(source, Y, 2, 2 * side + 1, side, side, 0);
         smoothed.push({ name: cycle.name, table: Layout.keepTable(doc, result, cycle.name + 'Smoothed') });
     }
     showProcessed(doc, smoothed, 'smoothed');
-    doc.Notify = 'Smoothed ' + smoothed.length + ' cycles (Savitzky-Golay, quadratic, ' + (2 * SmoothPoints + 1) +
-                 ' points)';
+    doc.Notify = 'Smoothed ' + smoothed.length + ' cycles (Savitzky-Golay, quadratic, ' + (2 * side + 1) + ' points)';
 }
 
-// The vertex of the parabola through the points about row k: [x, y].
-function refine(e, i, k) {
-    const lo = Math.max(0, k - PeakPoints), hi = Math.min(e.length - 1, k + PeakPoints);
+// The vertex of the parabola through the points about row k (side of them on each side): [x, y].
+function refine(e, i, k, side) {
+    const lo = Math.max(0, k - side), hi = Math.min(e.length - 1, k + side);
     if (hi - lo < 2)
         return [e[k], i[k]];
     // Least squares of i = a + b*u + c*u^2 with u = e - e[k].
@@ -225,6 +230,7 @@ function solve3(m, r) {
 }
 
 function findPeaks(doc) {
+    const side = Math.max(1, Math.round(Layout.option(doc, 'PeakPoints', PeakPoints)));
     const rows = [];
     const c = cvChart(doc);
     if (c)
@@ -241,8 +247,8 @@ function findPeaks(doc) {
             if (i[k] < i[bottom])
                 bottom = k;
         }
-        const [epa, ipa] = refine(e, i, top);
-        const [epc, ipc] = refine(e, i, bottom);
+        const [epa, ipa] = refine(e, i, top, side);
+        const [epc, ipc] = refine(e, i, bottom, side);
         rows.push([cycleNumber, epa, ipa, epc, ipc, epa - epc, (epa + epc) / 2]);
         if (c) {
             c.Peaks.Add(epa, ipa, 0).Label = 'Epa ' + cycle.name;

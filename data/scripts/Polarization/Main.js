@@ -6,8 +6,8 @@
 // Menu "Corrosion", in this order (QC command k runs the k-th):
 //   1. Tafel Fit (miPolTafelFit): Butler-Volmer fit of the whole scan: Ecorr, Icorr, both Tafel slopes and the
 //      corrosion rate in the units of the options (Tools > Options > Units).
-//   2. Polarization Resistance (miPolResistance): line fit of E against I within 10 mV of Ecorr (the potential
-//      of the smallest current): Rp, and Icorr
+//   2. Polarization Resistance (miPolResistance): line fit of E against I within 10 mV (the script option
+//      "RpRange", in V) of Ecorr (the potential of the smallest current): Rp, and Icorr
 //      and the corrosion rate by Stern-Geary with the Tafel constants of the set-up (BETAA, BETAC).
 // Results: the tables "TafelResults" and "PolarizationResistance" of the document's objects, shown in grids on
 // the page "Results", the Tafel fit also as a fit on the Tafel plot and in its title; each command also writes its
@@ -19,7 +19,8 @@ const Commands = [
 ];
 const MenuHelp = 2100;
 const HelpPage = 'PolarizationAnalysis.html';
-const LinearRange = 0.010; // V on each side of Ecorr for the polarization resistance
+// V on each side of Ecorr for the polarization resistance: the script option "RpRange", by default 0.010.
+const LinearRange = 0.010;
 
 function Main(doc, qcNumber = 0) {
     Layout.addMenu(doc, '&Corrosion', 'mnuPolarization', MenuHelp, Commands, HelpPage);
@@ -58,7 +59,7 @@ function layOut(doc) {
 
 // The scan the analyses work on: the first table of the document's own file.
 function scan(doc) {
-    const tables = Layout.tables(Layout.ownFileObjects(doc));
+    const tables = Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns >= 4);
     return tables.length ? tables[0] : null;
 }
 
@@ -84,9 +85,11 @@ function plotted(table, column, tag) {
         largest = Math.max(largest, Math.abs(v));
     const kept = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     kept.Init(tag, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
-    for (let k = 0; k < current.length; ++k)
-        if (Math.abs(current[k]) >= largest * 1e-6)
-            kept.AddRow(table.Row(k));
+    const columns = [];
+    for (let c = 0; c < table.Columns; ++c)
+        columns.push(table.Column(c).filter((v, k) => Math.abs(current[k]) >= largest * 1e-6));
+    if (columns.length && columns[0].length)
+        kept.AddArray(columns);
     return kept;
 }
 
@@ -147,14 +150,15 @@ function polarizationResistance(doc) {
         if (Math.abs(i[k]) < Math.abs(i[k0]))
             k0 = k;
     const ecorr = e[k0];
+    const range = Layout.option(doc, 'RpRange', LinearRange);
     // The rows within the range about Ecorr, as one run around the row of Ecorr.
     let lo = k0, hi = k0;
-    while (lo > 0 && Math.abs(e[lo - 1] - ecorr) <= LinearRange + 1e-6)
+    while (lo > 0 && Math.abs(e[lo - 1] - ecorr) <= range + 1e-6)
         --lo;
-    while (hi < e.length - 1 && Math.abs(e[hi + 1] - ecorr) <= LinearRange + 1e-6)
+    while (hi < e.length - 1 && Math.abs(e[hi + 1] - ecorr) <= range + 1e-6)
         ++hi;
     if (hi - lo < 2) {
-        doc.Notify = 'Polarization Resistance: too few points within ' + LinearRange * 1000 + ' mV of Ecorr';
+        doc.Notify = 'Polarization Resistance: too few points within ' + range * 1000 + ' mV of Ecorr';
         return;
     }
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
@@ -172,7 +176,9 @@ function polarizationResistance(doc) {
         { tag: 'Icorr', prompt: 'Icorr', units: 'A' },
         { tag: 'CorrosionRate', prompt: 'Corrosion Rate', units: cr.units },
         { tag: 'r', prompt: 'r', units: '' },
-    ], [[ecorr, rp, rp * s.area, icorr, cr.value, fit.r]]);
+        { tag: 'Range', prompt: 'Range', units: 'V' },
+        { tag: 'Points', prompt: 'Points', units: '#' },
+    ], [[ecorr, rp, rp * s.area, icorr, cr.value, fit.r, range, hi - lo + 1]]);
     showResults(doc, results, 'RpResultsGrid', 8);
     doc.Notify = 'Polarization Resistance: Rp = ' + Layout.number(rp) + ' ohm, Icorr = ' + Layout.number(icorr) +
                  ' A, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units;

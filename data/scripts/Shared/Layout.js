@@ -195,6 +195,18 @@ function runQcCommand(commands, k, doc) {
     return true;
 }
 
+// A number the user may set for the document's script (the settings' "Script Options" of the script): its
+// current value, else its saved default, else the fallback. Commands take their choices from these, never from a
+// dialog, so that a QC run and a click compute the same.
+function option(doc, key, fallback) {
+    const script = doc.Script();
+    if (!script)
+        return fallback;
+    const text = script.GetOption(key, script.GetOption(key, String(fallback), false), true);
+    const v = Number(text);
+    return text !== '' && isFinite(v) ? v : fallback;
+}
+
 // True while the program runs a QC command line: no dialog may be shown then.
 function qcMode() {
     return Boolean(Application.QCMode);

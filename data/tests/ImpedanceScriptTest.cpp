@@ -17,6 +17,7 @@
 #include "ZelvanObject.h"
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
+#include "ZelvanScript.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
@@ -284,6 +285,22 @@ TEST_F(ImpedanceScriptTest, AFitWithAModelThatCannotBeReadSaysSoInTheStatus)
     click(MenuOrder[1]);
     EXPECT_EQ(object(doc, QStringLiteral("EisFitResults")), nullptr);
     EXPECT_TRUE(messages.empty()) << texts();
+}
+
+// The fits' limits are script options: Levenberg-Marquardt stopped after one iteration from the model's start
+// values is still far from the generator's circuit.
+TEST_F(ImpedanceScriptTest, TheIterationLimitIsAScriptOption)
+{
+    QuarroDoc* doc = open(QStringLiteral("Impedance.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    auto* script = qobject_cast<ZelvanScript*>(doc->ZelvanScript());
+    ASSERT_NE(script, nullptr);
+    script->SetOption(QStringLiteral("LMIterations"), QStringLiteral("1"), false);
+    chosenFiles.push_back({model()});
+    click(MenuOrder[3]);
+    const std::map<QString, double> values = fitted(doc);
+    ASSERT_EQ(values.size(), 5u) << texts();
+    EXPECT_GT(std::abs(values.at("R4") / truth("Impedance").value(QStringLiteral("Rct")).toDouble() - 1), 0.1);
 }
 
 // A QC run of the second command: the default fit, with the default model and no dialog. The document's

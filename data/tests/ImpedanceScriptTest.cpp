@@ -6,7 +6,6 @@
 #include "BandHost.h"
 #include "BandTool.h"
 #include "HelpWindow.h"
-#include "ZelvanMenu.h"
 #include "PdfPages.h"
 #include "PrintPreviewForm.h"
 #include "PrintSurface.h"
@@ -14,18 +13,20 @@
 #include "StatusPanel.h"
 #include "ZelvanAxis.h"
 #include "ZelvanFits.h"
+#include "ZelvanMenu.h"
 #include "ZelvanObject.h"
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
+#include "ZelvanScript.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
 #include <QPrinter>
 #include <QProcess>
-#include <QSet>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
 #include <complex>
 #include <map>
 
@@ -51,7 +52,6 @@ protected:
     void TearDown() override
     {
         PrintPreviewForm::setResponder({});
-        PrintSurface::setDefaultOutputFile({});
         ExamplesTest::TearDown();
     }
 
@@ -202,6 +202,14 @@ TEST_P(ImpedanceDialectTest, EveryMenuCommandRunsAndTheDocumentSavesReopensAndPr
     for (const QString& command : MenuOrder)
         EXPECT_NE(frame().bands()->tool(command), nullptr) << command.toStdString();
 
+    // The commands work on the reopened document: the same tables are refilled, the charts keep one fit each.
+    chosenFiles.push_back({model()});
+    click(MenuOrder[1]);
+    click(MenuOrder[0]);
+    expectTruth(fitted(back), "reopened");
+    EXPECT_EQ(chart(back, QStringLiteral("NyquistChart"))->fits()->Count(), 1);
+    EXPECT_EQ(qobject_cast<ZelvanPages*>(back->Pages())->Count(), 4);
+
     // File Print hands the script "miFilePrint"; the user prints from the report's preview.
     const QString pdf = dir.filePath(QStringLiteral("Impedance.pdf"));
     PrintPreviewForm::setResponder([&](PrintPreviewForm& form) {
@@ -227,6 +235,8 @@ TEST_F(ImpedanceScriptTest, FurtherSpectraOverlayBothCharts)
     const QString other = documents + QStringLiteral("/Second.DTA");
     ASSERT_TRUE(QFile::copy(example(QStringLiteral("Impedance3.DTA")), other));
     chosenFiles.push_back({other});
+    frame().InternalOverlay();
+    chosenFiles.push_back({other}); // the same file again draws nothing more
     frame().InternalOverlay();
     EXPECT_TRUE(messages.empty()) << texts();
     for (const char* tag : {"NyquistChart", "BodeChart"}) {
@@ -277,6 +287,22 @@ TEST_F(ImpedanceScriptTest, AFitWithAModelThatCannotBeReadSaysSoInTheStatus)
     EXPECT_TRUE(messages.empty()) << texts();
 }
 
+// The fits' limits are script options: Levenberg-Marquardt stopped after one iteration from the model's start
+// values is still far from the generator's circuit.
+TEST_F(ImpedanceScriptTest, TheIterationLimitIsAScriptOption)
+{
+    QuarroDoc* doc = open(QStringLiteral("Impedance.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    auto* script = qobject_cast<ZelvanScript*>(doc->ZelvanScript());
+    ASSERT_NE(script, nullptr);
+    script->SetOption(QStringLiteral("LMIterations"), QStringLiteral("1"), false);
+    chosenFiles.push_back({model()});
+    click(MenuOrder[3]);
+    const std::map<QString, double> values = fitted(doc);
+    ASSERT_EQ(values.size(), 5u) << texts();
+    EXPECT_GT(std::abs(values.at("R4") / truth("Impedance").value(QStringLiteral("Rct")).toDouble() - 1), 0.1);
+}
+
 // A QC run of the second command: the default fit, with the default model and no dialog. The document's
 // fitted values are read when the run closes it.
 class ImpedanceQcTest : public ImpedanceScriptTest
@@ -318,6 +344,25 @@ TEST_F(ImpedanceQcTest, TheDefaultFitRunsWithoutADialog)
     EXPECT_TRUE(messages.empty()) << texts();
     EXPECT_EQ(promptAtClose, QStringLiteral("RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt"));
     expectTruth(atClose, "QC");
+}
+
+// Without the default model the QC fit fails, and so does the run.
+class ImpedanceQcWithoutModelTest : public ImpedanceQcTest
+{
+protected:
+    QString commandLine() override
+    {
+        EXPECT_TRUE(QFile::remove(model()));
+        return ImpedanceQcTest::commandLine();
+    }
+};
+
+TEST_F(ImpedanceQcWithoutModelTest, TheRunFails)
+{
+    EXPECT_TRUE(shell->hasEnded());
+    EXPECT_EQ(shell->exitStatus(), 1);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(atClose.empty());
 }
 
 // The program itself, headless as ./run runs it: a QC run of each command of the script creates the analysis

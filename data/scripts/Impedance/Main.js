@@ -15,6 +15,7 @@
 // fitted parameters: the table "EisFitResults" (a column per parameter, tagged with its label and carrying its
 // units; the values in row 0, their errors in row 1), shown in a grid on the page "Fit"; the model's curve (the
 // table "EisFitCurve") drawn as a fit on both charts; a summary in the status (Notify).
+// The fits' limits are script options: "SimplexSteps" (5000), "SimplexTolerance" (1e-9), "LMIterations" (200).
 // Further spectra overlaid (File > Overlay) are drawn on both charts.
 
 const Commands = [
@@ -31,7 +32,8 @@ const DefaultModel = 'RandlesCpeWarburg.MDL';
 // (Freq, ZFitReal, ZFitImag, -ZFitImag, ZFitMod, ZFitPhz).
 const Z = { freq: 2, real: 3, imag: 4, mod: 6, phase: 7 };
 const Fit = { freq: 0, real: 1, minusImag: 3, mod: 4, phase: 5 };
-const SimplexSteps = 5000, SimplexTolerance = 1e-9, LMIterations = 200;
+// The fits' limits: script options (Layout.option) with these defaults.
+const Limits = { SimplexSteps: 5000, SimplexTolerance: 1e-9, LMIterations: 200 };
 
 const Menu = {
     caption: '&Impedance', id: 'mnuImpedance', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
@@ -157,7 +159,10 @@ function chooseModel(doc) {
 
 // Runs the methods in turn, each from the result of the one before (the first from the model's start
 // values), weighted by 1/|Z|^2. Returns { fitter, values, note }.
-function runFits(model, methods, curve) {
+function runFits(doc, model, methods, curve) {
+    const steps = Layout.option(doc, 'SimplexSteps', Limits.SimplexSteps);
+    const tolerance = Layout.option(doc, 'SimplexTolerance', Limits.SimplexTolerance);
+    const iterations = Layout.option(doc, 'LMIterations', Limits.LMIterations);
     const f = curve.Column(Z.freq), re = curve.Column(Z.real), im = curve.Column(Z.imag), mod = curve.Column(Z.mod);
     const zsig = f.map(() => 1), use = f.map(() => true);
     let fitter = null, values = null, note = '';
@@ -169,8 +174,8 @@ function runFits(model, methods, curve) {
         const limits = [start, start.map(() => false), fitter.ParamLLTests(), fitter.ParamULTests(),
                         fitter.ParamLLValues(), fitter.ParamULValues()];
         const result = method === 'simplex'
-            ? fitter.Fit(f, re, im, mod, zsig, use, ...limits, false, SimplexSteps, SimplexTolerance, 0)
-            : fitter.Fit(f, re, im, mod, zsig, use, ...limits, LMIterations, 0);
+            ? fitter.Fit(f, re, im, mod, zsig, use, ...limits, false, steps, tolerance, 0)
+            : fitter.Fit(f, re, im, mod, zsig, use, ...limits, iterations, 0);
         values = result.ParamValue;
         note = result.Message || note;
     }
@@ -182,7 +187,7 @@ function fitCircuit(doc, methods) {
     if (!model)
         return;
     const curve = spectrum(doc);
-    const fit = runFits(model, methods, curve);
+    const fit = runFits(doc, model, methods, curve);
     const labels = fit.fitter.ParamLabels(), units = fit.fitter.ParamUnits().map(u => (u || '').trim());
     let errors;
     try {
@@ -254,7 +259,8 @@ function overlay(doc, files) {
         files = doc.Files().BrowseMulti('Overlay Files', 'Zelvan Data Files (*.DTA)|*.DTA|All Files (*.*)|*.*', '');
     const c = charts(doc);
     for (const file of files || []) {
-        if (!file || !doc.Files().Add(file))
+        // A file the document holds already is drawn already.
+        if (!file || doc.Files().TheCollection().some(f => f.Path === file) || !doc.Files().Add(file))
             continue;
         const curve = spectrumOf(Layout.overlaidFileObjects(doc, file));
         if (!curve)

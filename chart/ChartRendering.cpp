@@ -386,6 +386,11 @@ void ChartRendering::niceScale(ChartAxis axis, double minWidth)
 {
     double min = m_control.axisMin(axis);
     double max = m_control.axisMax(axis);
+    // Table values are single precision: ends that differ by no more than their rounding are one value, and
+    // the axis spans a fifth of it around it rather than the rounding noise (labels that all read the same).
+    const double magnitude = std::max(std::abs(min), std::abs(max));
+    if (std::isfinite(magnitude) && magnitude > 0 && std::abs(max - min) <= magnitude * 1e-6)
+        minWidth = std::max(minWidth, magnitude * 0.2);
     const modZelvanChart::NiceRange range = modZelvanChart::NiceScale(min, max, minWidth);
     m_control.setAxisMin(axis, range.niceMin);
     m_control.setAxisMax(axis, range.niceMax);

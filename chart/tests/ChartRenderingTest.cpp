@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // Charts drawn on a recording control.
@@ -240,6 +242,23 @@ TEST_F(ChartRenderingTest, AutoScaleOnALogAxisStartsAtTheDecadeBelow)
     EXPECT_EQ(seriesX(0), (std::vector<double>{2, 5}));
     EXPECT_EQ(recording.axisMin(ChartAxis::X), 1);
     EXPECT_EQ(recording.axisLogBase(ChartAxis::X), 10);
+}
+
+// Capacities of 0.09 that differ only in their last single-precision digit are one value: the Y axis spans
+// a fifth of it around it, with steps a label can tell apart.
+TEST_F(ChartRenderingTest, AConstantCurveGetsAnAxisAroundItsValue)
+{
+    ZelvanChart chart;
+    chart.setProperty("AutoScale", true);
+    const float a = 0.09f;
+    const float b = std::nextafter(a, 1.0f);
+    const auto data = rowsTable({{1, a, 0, 0}, {2, b, 0, 0}, {3, a, 0, 0}});
+    chart.traces()->Add(256, data.get(), 0, 1);
+    show(chart);
+    chart.Refresh();
+    EXPECT_LE(recording.axisMin(ChartAxis::Y), 0.081);
+    EXPECT_GE(recording.axisMax(ChartAxis::Y), 0.099);
+    EXPECT_GE(recording.axisStep(ChartAxis::Y), 0.002);
 }
 
 TEST_F(ChartRenderingTest, EveryRowSkippedLeavesTheAxesUnfitted)

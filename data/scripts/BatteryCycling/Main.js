@@ -5,7 +5,7 @@
 // Menu "Cycling", in this order (QC command k runs the k-th):
 //   1. Cycle Capacity (miBattCapacity): per cycle the charge capacity (the charge passed while the current is
 //      positive) and the discharge capacity (while it is negative), each the sum of |I| times the time since
-//      the row before (the sample period for a cycle's first row), in A h; the coulombic efficiency is
+//      the row before (the sample period for a cycle's first row), in Ah; the coulombic efficiency is
 //      discharge / charge in percent, and the energies the same sums of |I| V.
 // Results: the table "CycleCapacity" (one row per cycle) of the document's objects, shown on the page
 // "Capacity" in a grid and a chart of both capacities against the cycle number.
@@ -71,11 +71,11 @@ function cycleCapacity(doc) {
         return;
     const results = Layout.resultTable(doc, 'CycleCapacity', 'Cycle Capacity', [
         { tag: 'Cycle', prompt: 'Cycle', units: '#' },
-        { tag: 'Charge', prompt: 'Charge Capacity', units: 'A h' },
-        { tag: 'Discharge', prompt: 'Discharge Capacity', units: 'A h' },
+        { tag: 'Charge', prompt: 'Charge Capacity', units: 'Ah' },
+        { tag: 'Discharge', prompt: 'Discharge Capacity', units: 'Ah' },
         { tag: 'Efficiency', prompt: 'Coulombic Efficiency', units: '%' },
-        { tag: 'ChargeEnergy', prompt: 'Charge Energy', units: 'W h' },
-        { tag: 'DischargeEnergy', prompt: 'Discharge Energy', units: 'W h' },
+        { tag: 'ChargeEnergy', prompt: 'Charge Energy', units: 'Wh' },
+        { tag: 'DischargeEnergy', prompt: 'Discharge Energy', units: 'Wh' },
     ], rows);
     const page = Layout.page(doc, 'Capacity', 'Capacity');
     page.QuadrantVerticalPercentage = 0.6;
@@ -83,12 +83,12 @@ function cycleCapacity(doc) {
     if (!c)
         c = Layout.chart(page, 'CapacityChart', 'Capacity per Cycle',
                          [{ table: results, x: 0, y: 1, legend: 'Charge' }, { table: results, x: 0, y: 2, legend: 'Discharge' }],
-                         { x: { title: 'Cycle' }, y: { title: 'Capacity (A h)' } }, 5);
+                         { x: { title: 'Cycle' }, y: { title: 'Capacity (Ah)' } }, 5);
     c.Refresh();
     Layout.showGrid(page, results, 'CapacityGrid', 8);
     const last = rows[rows.length - 1];
-    doc.Notify = 'Cycle Capacity: cycle ' + last[0] + ' charge ' + Layout.number(last[1]) + ' A h, discharge ' +
-                 Layout.number(last[2]) + ' A h, coulombic efficiency ' + Layout.number(last[3]) + ' %';
+    doc.Notify = 'Cycle Capacity: cycle ' + last[0] + ' charge ' + Layout.number(last[1]) + ' Ah, discharge ' +
+                 Layout.number(last[2]) + ' Ah, coulombic efficiency ' + Layout.number(last[3]) + ' %';
 }
 
 // The cycles of further cells overlaid on the voltage chart.

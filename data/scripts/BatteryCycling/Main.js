@@ -93,14 +93,6 @@ function cycleCapacity(doc) {
 
 // The cycles of further cells overlaid on the voltage chart.
 function overlay(doc, files) {
-    const c = Layout.pageObject(doc.Pages().Item(1), 'CyclingChart');
-    for (const file of files || []) {
-        if (!doc.Files().Add(file) || !c)
-            continue;
-        for (const t of Layout.tables(Layout.overlaidFileObjects(doc, file)))
-            if (t.object.Columns > I)
-                Layout.addTrace(c, { table: t.object, x: T, y: V, category: 512 });
-    }
-    if (c)
-        c.Refresh();
+    Layout.overlayFiles(doc, files, Layout.pageObject(doc.Pages().Item(1), 'CyclingChart'),
+                        t => t.object.Columns > I ? { table: t.object, x: T, y: V, category: 512 } : null);
 }

@@ -270,14 +270,6 @@ function showResults(doc, table, tag, quadrant) {
 
 // The cycles of further voltammograms overlaid on the chart.
 function overlay(doc, files) {
-    const c = cvChart(doc);
-    for (const file of files || []) {
-        if (!doc.Files().Add(file) || !c)
-            continue;
-        for (const t of Layout.tables(Layout.overlaidFileObjects(doc, file)))
-            if (t.object.Columns > Y)
-                Layout.addTrace(c, { table: t.object, x: X, y: Y, category: 512 });
-    }
-    if (c)
-        c.Refresh();
+    Layout.overlayFiles(doc, files, cvChart(doc),
+                        t => t.object.Columns > Y ? { table: t.object, x: X, y: Y, category: 512 } : null);
 }

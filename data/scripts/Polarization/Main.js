@@ -186,16 +186,8 @@ function showResults(doc, table, tag, quadrant) {
 
 // Further scans overlaid on the Tafel plot.
 function overlay(doc, files) {
-    const c = tafelChart(doc);
-    for (const file of files || []) {
-        const added = doc.Files().Add(file);
-        if (!added || !c)
-            continue;
-        for (const t of Layout.tables(Layout.overlaidFileObjects(doc, file)))
-            if (t.object.Columns >= 4)
-                Layout.addTrace(c, { table: plotted(t.object, 3, t.name), x: 3, y: 2,
-                                     category: 512, legend: t.name + ' (' + file.replace(/^.*\//, '') + ')' });
-    }
-    if (c)
-        c.Refresh();
+    Layout.overlayFiles(doc, files, tafelChart(doc), (t, file) => t.object.Columns >= 4
+        ? { table: plotted(t.object, 3, t.name), x: 3, y: 2, category: 512,
+            legend: t.name + ' (' + file.replace(/^.*\//, '') + ')' }
+        : null);
 }

@@ -174,6 +174,22 @@ function layOutWithChart(doc, spec) {
     addSetupPage(doc, items);
 }
 
+// Adds further files to the document and draws the tables of each on the chart: trace(table, file) gives a
+// table's trace, or null to leave the table out. A file the document holds already is drawn already.
+function overlayFiles(doc, files, target, trace) {
+    for (const file of files || []) {
+        if (!file || doc.Files().TheCollection().some(f => f.Path === file) || !doc.Files().Add(file) || !target)
+            continue;
+        for (const t of tables(overlaidFileObjects(doc, file))) {
+            const spec = trace(t, file);
+            if (spec)
+                addTrace(target, spec);
+        }
+    }
+    if (target)
+        target.Refresh();
+}
+
 // ---- script menus ----------------------------------------------------------------------------------------------
 
 // Adds the family's drop-down menu to the document's script menu. commands: [{ id, caption, help, run }] in menu

@@ -1,5 +1,7 @@
 #include "ChartOverlays.h"
 
+#include "ChartMouseTools.h"
+
 #include "AutomationError.h"
 #include "ChartEnvironment.h"
 #include "OptionsChart.h"
@@ -123,10 +125,9 @@ void ChartOverlays::paintRegion(QPainter& painter, const ZelvanRegion& region) c
 
 void ChartOverlays::paintSelection(QPainter& painter) const
 {
-    constexpr int CurvePortionWithMouse = 9;
     constexpr int CrossArm = 7;
     const ZelvanChart::Selection selection = m_chart.selection();
-    if (selection.LASTSELECTED != CurvePortionWithMouse)
+    if (selection.LASTSELECTED != ChartMouseTools::CurvePortion)
         return;
     ZelvanTrace* trace = m_chart.traces()->item(int(selection.LPSERIES));
     Curve curve;

@@ -9,6 +9,7 @@
 #include "ChartCommandIds.h"
 #include "ChartContainer.h"
 #include "ChartControlLink.h"
+#include "ChartMouseTools.h"
 #include "ChartCommands.h"
 #include "ChartControl.h"
 #include "ChartEnvironment.h"
@@ -59,12 +60,6 @@ using namespace BagValue;
 namespace {
 
 using namespace ChartCommandId;
-constexpr int RectangleInPixels = 2;
-constexpr int XRegion = 6;
-constexpr int YRegion = 7;
-constexpr int CurvePortionWithMouse = 9;
-constexpr int FreehandLine = 10;
-constexpr int KeyboardPortion = 11;
 // A chart's block may hold whole tables (262,144 rows of many columns); it is never read past the stream.
 constexpr quint32 MaxBlockBytes = 512u << 20;
 constexpr int MaxItems = std::numeric_limits<qint16>::max();
@@ -527,7 +522,7 @@ void ZelvanChart::setCurrentTrace(int value)
 {
     if (value != m_currentTrace) {
         link().setToolChecked(SelectionBar, SelectPortionWithMouse, false);
-        if (m_selection.LASTSELECTED == CurvePortionWithMouse)
+        if (m_selection.LASTSELECTED == ChartMouseTools::CurvePortion)
             m_selection.LASTSELECTED = 0;
         link().repaint();
     }
@@ -649,14 +644,14 @@ bool ZelvanChart::SetCurveSelectRegion(int P1, int P2)
     m_selection.LPP1 = P1;
     m_selection.LPP2 = P2;
     m_selection.LPSERIES = m_currentTrace;
-    m_selection.LASTSELECTED = CurvePortionWithMouse;
+    m_selection.LASTSELECTED = ChartMouseTools::CurvePortion;
     link().repaint();
     return true;
 }
 
 bool ZelvanChart::curveSelectRegion(int& P1, int& P2) const
 {
-    if (m_selection.LASTSELECTED != CurvePortionWithMouse)
+    if (m_selection.LASTSELECTED != ChartMouseTools::CurvePortion)
         return false;
     P1 = std::min(m_selection.LPP1, m_selection.LPP2);
     P2 = std::max(m_selection.LPP1, m_selection.LPP2);
@@ -674,9 +669,9 @@ QVariantList ZelvanChart::CurveSelectRegion() const
 double ZelvanChart::selectionBound(int axis, bool upper) const
 {
     const auto pick = [upper](double a, double b) { return upper ? std::max(a, b) : std::min(a, b); };
-    if (axis == ZelvanAxis::X_AXIS && m_selection.LASTSELECTED == XRegion)
+    if (axis == ZelvanAxis::X_AXIS && m_selection.LASTSELECTED == ChartMouseTools::XRegion)
         return pick(m_zoom.SPX, m_zoom.EPX);
-    if (axis == ZelvanAxis::Y_AXIS && m_selection.LASTSELECTED == YRegion)
+    if (axis == ZelvanAxis::Y_AXIS && m_selection.LASTSELECTED == ChartMouseTools::YRegion)
         return pick(m_zoom.SPY, m_zoom.EPY);
     const ::ChartControl* control = link().control();
     if (!control || axis < 0 || axis > 2)
@@ -704,9 +699,9 @@ void ZelvanChart::ClearSelection()
     if (last == 0)
         return;
     m_selection.LASTSELECTED = 0;
-    if (last == RectangleInPixels)
+    if (last == ChartMouseTools::Rectangle)
         return;
-    if (last != CurvePortionWithMouse && last != FreehandLine && control)
+    if (last != ChartMouseTools::CurvePortion && last != ChartMouseTools::FreehandLine && control)
         control->setStrips({});
     link().repaint();
 }

@@ -99,12 +99,9 @@ CV = dict(e0=0.200, conc=5e-6, diff=7.0e-6, area=0.0707, cdl=40e-6, scan=0.100, 
           vinit=-0.100, vlimit1=0.500, vlimit2=-0.100, cycles=3)
 
 
-def cyclic_voltammetry():
-    p = CV
+def cv_current(e, p, seed):
+    """The times and the measured current of the potential program e: faradaic, charging and noise."""
     h = p["step"] / p["scan"]
-    up = np.arange(p["vinit"], p["vlimit1"], p["step"])
-    down = np.arange(p["vlimit1"], p["vlimit2"], -p["step"])
-    e = np.concatenate([np.concatenate([up, down]) for _ in range(p["cycles"])])
     n = len(e)
     t = np.arange(n) * h
     theta = np.exp(F_RT * (e - p["e0"]))
@@ -117,8 +114,17 @@ def cyclic_voltammetry():
     faradaic = FARADAY * p["area"] * np.sqrt(p["diff"]) * semi
     direction = np.sign(np.gradient(e))
     charging = p["cdl"] * p["area"] * p["scan"] * direction
-    rng = np.random.default_rng(202612141)
+    rng = np.random.default_rng(seed)
     i = faradaic * (1.0 + 0.005 * rng.standard_normal(n)) + 20e-9 * rng.standard_normal(n) + charging
+    return t, i
+
+
+def cyclic_voltammetry():
+    p = CV
+    up = np.arange(p["vinit"], p["vlimit1"], p["step"])
+    down = np.arange(p["vlimit1"], p["vlimit2"], -p["step"])
+    e = np.concatenate([np.concatenate([up, down]) for _ in range(p["cycles"])])
+    t, i = cv_current(e, p, 202612141)
     per = len(up) + len(down)
     lines = header("CV", "Ferrocyanide on glassy carbon", [
         "5 mM K4Fe(CN)6 in 1 M KCl, 3 mm glassy carbon disk, 25 C.",
@@ -255,6 +261,143 @@ def battery_cycling():
     return finish(lines), truth
 
 
+# ---------------------------------------------------------------- traits of measured files
+#
+# Files with what measured records carry and the clean examples above do not: a polarization scan that runs
+# into a diffusion plateau and on into hydrogen evolution, a single voltammetric cycle whose last segment after
+# the second vertex has three points, and a cycling record of 1-s time resolution that repeats a time stamp at
+# every step start.
+
+PLATEAU = dict(ecorr=-0.650, icorr=4.0e-6, beta_a=0.065, beta_c=0.125, limit=6.0e-3, h_current=1.0e-3,
+               h_offset=-0.750, h_beta=0.120, vinit=-0.900, vfinal=0.300, step=0.002, period=2.0, noise=0.01)
+
+
+def plateau_current(e, p=PLATEAU):
+    """Anodic dissolution, oxygen reduction under mixed kinetic and diffusion control (limiting current), and
+    hydrogen evolution far below Ecorr."""
+    eta = e - p["ecorr"]
+    anodic = p["icorr"] * 10.0 ** (eta / p["beta_a"])
+    kinetic = p["icorr"] * 10.0 ** (-eta / p["beta_c"])
+    oxygen = kinetic / (1.0 + kinetic / p["limit"])
+    hydrogen = p["h_current"] * 10.0 ** (-(eta - p["h_offset"]) / p["h_beta"])
+    return anodic - oxygen - hydrogen
+
+
+def polarization_plateau():
+    p = PLATEAU
+    points = int(round((p["vfinal"] - p["vinit"]) / p["step"])) + 1
+    e = p["ecorr"] + p["vinit"] + np.arange(points) * p["step"]
+    t = np.arange(points) * p["period"]
+    rng = np.random.default_rng(202612145)
+    i = plateau_current(e) * (1.0 + p["noise"] * rng.standard_normal(points))
+    # the potential of zero current of the model, by bisection, and the anodic current there
+    lo, hi = p["ecorr"] - 0.01, p["ecorr"] + 0.01
+    for _ in range(80):
+        mid = 0.5 * (lo + hi)
+        lo, hi = (mid, hi) if plateau_current(mid) < 0 else (lo, mid)
+    ecorr = 0.5 * (lo + hi)
+    icorr = p["icorr"] * 10.0 ** ((ecorr - p["ecorr"]) / p["beta_a"])
+    lines = header("POTENTIODYNAMIC", "Steel in aerated 3.5% NaCl", [
+        "Carbon steel coupon, 1 cm2, aerated 3.5% NaCl, 25 C, scanned from -0.9 V to +0.3 V vs. Ecorr.",
+        "Oxygen reduction reaches its diffusion-limited plateau; hydrogen evolution below it."]) + [
+        poten("VINIT", p["vinit"], "Initial &E (V)"),
+        poten("VFINAL", p["vfinal"], "Final &E (V)"),
+        quant("SCANRATE", p["step"] / p["period"] * 1000.0, "Scan Ra&te (mV/s)"),
+        quant("SAMPLETIME", p["period"], "Sample &Period (s)"),
+        quant("AREA", 1.0, "Sample &Area (cm^2)"),
+        quant("DENSITY", 7.87, "&Density (gm/cm^3)"),
+        quant("EQUIV", 27.92, "Equiv. &Wt"),
+        quant("BETAA", 0.12, "&Beta An (V/Decade)"),
+        quant("BETAC", 0.12, "Beta &Cat (V/Decade)"),
+        "IRCOMP\tTOGGLE\tF\t&IR Comp",
+        quant("EOC", p["ecorr"], "Open &Circuit (V)"),
+    ]
+    lines += table("CURVE", ["Pt", "T", "Vf", "Im"], ["#", "s", "V vs. Ref.", "A"],
+                   ("%d\t%g\t%.5f\t%.6E", [np.arange(points), t, e, i]))
+    truth = {"Ecorr": ecorr, "Icorr": icorr, "BetaA": p["beta_a"], "BetaC": p["beta_c"],
+             "LimitingCurrent": p["limit"], "NoiseFraction": p["noise"]}
+    return finish(lines), truth
+
+
+def voltammetry_short_segment():
+    """One cycle, then three points of the next rising sweep after the second vertex."""
+    p = dict(CV, cycles=1)
+    up = np.arange(p["vinit"], p["vlimit1"], p["step"])
+    down = np.arange(p["vlimit1"], p["vlimit2"] - 0.5 * p["step"], -p["step"])  # down to the vertex itself
+    tail = p["vlimit2"] + p["step"] * np.arange(1, 4)
+    e = np.concatenate([up, down, tail])
+    t, i = cv_current(e, p, 202612146)
+    lines = header("CV", "Ferrocyanide, one cycle", [
+        "5 mM K4Fe(CN)6 in 1 M KCl, 3 mm glassy carbon disk, 25 C.",
+        "One cycle; the run stopped three points into the next sweep."]) + [
+        poten("VINIT", p["vinit"], "&Initial E (V)"),
+        poten("VLIMIT1", p["vlimit1"], "Scan Limit &1 (V)"),
+        poten("VLIMIT2", p["vlimit2"], "Scan Limit &2 (V)"),
+        poten("VFINAL", p["vinit"], "&Final E (V)"),
+        quant("SCANRATE", p["scan"] * 1000.0, "Scan Ra&te (mV/s)"),
+        quant("STEPSIZE", p["step"] * 1000.0, "Step &Size (mV)"),
+        quant("CYCLES", 1, "C&ycles (#)", "IQUANT"),
+        quant("AREA", p["area"], "Sample &Area (cm^2)"),
+        quant("EOC", p["vinit"], "Open &Circuit (V)"),
+    ]
+    lines += table("CURVE1", ["Pt", "T", "Vf", "Im"], ["#", "s", "V vs. Ref.", "A"],
+                   ("%d\t%.3f\t%.5f\t%.6E", [np.arange(len(e)), t, e, i]))
+    peak = 0.4463 * FARADAY * p["area"] * p["conc"] * np.sqrt(F_RT * p["scan"] * p["diff"])
+    truth = {"E0": p["e0"], "Cdl": p["cdl"], "A": p["area"], "ScanRate": p["scan"], "Rows": len(e),
+             "LastSegmentPoints": len(tail), "PeakSeparation": 2.218 / F_RT, "PeakCurrent": peak}
+    return finish(lines), truth
+
+
+REPEATED = dict(capacity=2.0, current=0.5, resistance=0.060, period=30.0, cycles=3, soc_start=0.10,
+                steps=(3600.7, 600.3, 3499.6, 600.2))
+
+
+def battery_repeated_times():
+    """Constant-current charge, rest, discharge, rest; sampled every 30 s from each step's start and at its end,
+    time stamps rounded to whole seconds, so that the first row of a step repeats the last row's time stamp."""
+    p = REPEATED
+    rng = np.random.default_rng(202612147)
+    lines = header("BATTCYCLE", "Cell 18650-B, 1 s log", [
+        "Li-ion cell, 2 Ah, C/4 charge, rest, C/4 discharge, rest, 25 C.",
+        "Logged every 30 s and at step ends with 1 s resolution: each step's first row repeats a time."]) + [
+        quant("ICHARGE", p["current"], "&Charge Current (A)"),
+        quant("IDISCHARGE", -p["current"], "&Discharge Current (A)"),
+        quant("SAMPLETIME", p["period"], "Sample &Period (s)"),
+        quant("CAPACITY", p["capacity"], "Ca&pacity (A h)"),
+        quant("CYCLES", p["cycles"], "C&ycles (#)", "IQUANT"),
+    ]
+    start, charge = 0.0, p["soc_start"] * p["capacity"]
+    truth_cycles = []
+    for c in range(p["cycles"]):
+        times, volts, amps, charges = [], [], [], []
+        totals = {"Charge": 0.0, "Discharge": 0.0, "ChargeEnergy": 0.0, "DischargeEnergy": 0.0}
+        for duration, current in zip(p["steps"], (p["current"], 0.0, -p["current"], 0.0)):
+            offsets = np.append(np.arange(0.0, duration, p["period"]), duration)
+            q = charge + current * offsets / 3600.0
+            v = ocv(q / p["capacity"]) + current * p["resistance"]
+            times += list(np.round(start + offsets))
+            volts += list(v + 0.001 * rng.standard_normal(len(v)))
+            amps += [current] * len(v)
+            charges += list(q)
+            # the truth: the charge and the energy of the step, integrated finely over the real time
+            fine = np.linspace(0.0, duration, 200001)
+            energy = np.trapz(abs(current) * (ocv((charge + current * fine / 3600.0) / p["capacity"]) +
+                                              current * p["resistance"]), fine) / 3600.0
+            if current > 0:
+                totals["Charge"] += current * duration / 3600.0
+                totals["ChargeEnergy"] += energy
+            elif current < 0:
+                totals["Discharge"] += -current * duration / 3600.0
+                totals["DischargeEnergy"] += energy
+            start, charge = start + duration, q[-1]
+        totals["Efficiency"] = 100.0 * totals["Discharge"] / totals["Charge"]
+        truth_cycles.append(totals)
+        lines += table("CYCLE%d" % (c + 1), ["Pt", "T", "Vf", "Im", "Q"], ["#", "s", "V", "A", "A h"],
+                       ("%d\t%d\t%.5f\t%.6E\t%.6E", [np.arange(len(times)), times, volts, amps, charges]))
+    truth = {"Cycles": truth_cycles, "Period": p["period"]}
+    return finish(lines), truth
+
+
 # ---------------------------------------------------------------- circuit models
 
 def models():
@@ -330,6 +473,13 @@ def main():
         write(EXAMPLES / (name + ".DTA"), text)
         write(EXAMPLES / (name + "3.DTA"), to_version3(text, tag))
     truth["Polarization"]["Tag"] = "POTENTIODYNAMIC"
+    for name, tag, family in [("PolarizationPlateau", "POTENTIODYNAMIC", polarization_plateau),
+                              ("CyclicVoltammetryShortSegment", "CV", voltammetry_short_segment),
+                              ("BatteryCyclingRepeatedTimes", "BATTCYCLE", battery_repeated_times)]:
+        text, truth[name] = family()
+        truth[name]["Tag"] = tag
+        write(EXAMPLES / (name + ".DTA"), text)
+        write(EXAMPLES / (name + "3.DTA"), to_version3(text, tag))
     (EXAMPLES / "ExampleTruth.json").write_text(json.dumps(truth, indent=2, sort_keys=True) + "\n")
     for name, text in models().items():
         write(MODELS / name, text)

@@ -57,6 +57,8 @@ class ZelvanChart : public QObject
     Q_PROPERTY(int Height READ Height WRITE setHeight)
     Q_PROPERTY(int Width READ Width WRITE setWidth)
     Q_PROPERTY(bool AllowPointDisabling READ AllowPointDisabling WRITE setAllowPointDisabling)
+    // The kind of the last completed selection (read only: the mouse tools and the commands set it).
+    Q_PROPERTY(int LASTSELECTED READ lastSelected)
     Q_PROPERTY(int AlternateIV READ stubValue WRITE setStubValue)
     Q_PROPERTY(int VsEref READ stubValue WRITE setStubValue)
 
@@ -135,6 +137,7 @@ public:
     void setWidth(int v);
     Q_INVOKABLE QObject* CurveSelector() const;
     bool AllowPointDisabling() const { return m_allowPointDisabling; }
+    int lastSelected() const { return m_selection.LASTSELECTED; }
     void setAllowPointDisabling(bool allowed);
     Q_INVOKABLE void DeleteLastLine(bool Refresh);
     // Turns the user-drawn line (LastLine) into a chart line with its slope and intercept.

@@ -35,6 +35,8 @@ endif()
 # The example data files (written by tools/make_examples.py, one per experiment family and dialect) go to the
 # documents folder, the example circuit models to the Models folder the circuit fits and the model editor use.
 set(ORVALIS_EXAMPLE_FAMILIES Polarization CyclicVoltammetry Impedance Chronoamperometry BatteryCycling)
+# with the traits of measured files: a diffusion plateau, a short last segment, repeated time stamps
+list(APPEND ORVALIS_EXAMPLE_FAMILIES PolarizationPlateau CyclicVoltammetryShortSegment BatteryCyclingRepeatedTimes)
 set(ORVALIS_EXAMPLE_MODELS RandlesCpeWarburg.MDL SimpleRC.MDL)
 set(ORVALIS_EXAMPLE_OUTPUTS)
 function(orvalis_stage_file source out)

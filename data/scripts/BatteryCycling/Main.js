@@ -5,8 +5,10 @@
 // Menu "Cycling", in this order (QC command k runs the k-th):
 //   1. Cycle Capacity (miBattCapacity): per cycle the charge capacity (the charge passed while the current is
 //      positive) and the discharge capacity (while it is negative), each the sum of |I| times the time since
-//      the row before (the sample period for a cycle's first row), in Ah; the coulombic efficiency is
-//      discharge / charge in percent, and the energies the same sums of |I| V.
+//      the row before (for a cycle's first row, the last row of the cycle before; for the record's first row,
+//      its time since the start, at most the sample period), in Ah; a row whose time does not advance (a
+//      repeated time stamp at a step's start) adds nothing. The coulombic efficiency is discharge / charge in
+//      percent, and the energies the same sums of |I| V.
 // Results: the table "CycleCapacity" (one row per cycle) of the document's objects, shown on the page
 // "Capacity" in a grid and a chart of both capacities against the cycle number.
 
@@ -39,6 +41,14 @@ function layOut(doc) {
     });
 }
 
+// The time the record's first row stands for: the time since the start (times count from it), at most one
+// sample period; nothing when the first row is at the start.
+function firstSpan(t0, period) {
+    if (!(t0 > 0))
+        return 0;
+    return period > 0 ? Math.min(t0, period) : 0;
+}
+
 function cycleCapacity(doc) {
     const items = Layout.ownFileObjects(doc);
     const list = Layout.tables(items).filter(t => t.object.Columns > I);
@@ -50,9 +60,9 @@ function cycleCapacity(doc) {
         const t = table.Column(T), v = table.Column(V), i = table.Column(I);
         let charge = 0, discharge = 0, chargeEnergy = 0, dischargeEnergy = 0;
         for (let k = 0; k < t.length; ++k) {
-            let dt = k > 0 ? t[k] - t[k - 1] : (isFinite(previousEnd) ? t[0] - previousEnd : period);
+            let dt = k > 0 ? t[k] - t[k - 1] : (isFinite(previousEnd) ? t[0] - previousEnd : firstSpan(t[0], period));
             if (!(dt > 0))
-                dt = period > 0 ? period : (t.length > 1 ? t[1] - t[0] : 0);
+                dt = 0; // a repeated time stamp (a step's first row at 1 s resolution): no time passed
             const q = Math.abs(i[k]) * dt / 3600;
             if (i[k] > 0) {
                 charge += q;

@@ -5,7 +5,10 @@
 //   1. Cottrell Analysis (miChronoCottrell): the current against t^-1/2 after the step (the step at the set-up's
 //      pre-step time TPRESTEP, else at the first row whose potential differs from the first row's), and the
 //      line fitted through it: its slope is n*F*A*C*sqrt(D/pi), from which C*sqrt(D) follows for n = 1 and the
-//      set-up's area.
+//      set-up's area. The line is fitted over the part of the transient selected on the chart (an X region of
+//      times or a curve portion), else over the times from the script option "CottrellStart" to "CottrellEnd"
+//      (s after the step; by default from the step to the end); the plot shows every point after the step.
+//      Points disabled on the chart or in the grid are left out of the fit.
 // Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
 // "CottrellPlot", shown on the page "Cottrell" with a chart of the plot, the fitted line and the slope in its
 // title.
@@ -59,23 +62,47 @@ function cottrell(doc) {
     const step = stepTime(items, t, v);
     const plot = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     plot.Init('CottrellPlot', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
-    const x = [], y = [];
+    // The rows fitted: the selection on the transient's chart, else the window of the script options.
+    const selection = Layout.chartSelection(Layout.pageObject(doc.Pages().Item(1), 'ChronoChart'), 1);
+    const chosen = new Set();
+    let where;
+    if (selection && selection.table.Columns > I) {
+        const st = selection.table.Column(T);
+        for (const k of selection.rows)
+            chosen.add(st[k]);
+        where = Layout.windowText(selection, '');
+    } else {
+        const from = Math.max(0, Layout.option(doc, 'CottrellStart', 0));
+        const to = Layout.option(doc, 'CottrellEnd', 0);
+        for (const k of Layout.enabledRows(curve))
+            if (t[k] - step >= from && (!(to > 0) || t[k] - step <= to))
+                chosen.add(t[k]);
+        where = to > 0 || from > 0 ? Layout.number(from) + ' to ' + (to > 0 ? Layout.number(to) + ' s' : 'the end') +
+                                     ' after the step' : 'every point after the step';
+    }
+    const x = [], y = [], fitted = [];
     for (let k = 0; k < t.length; ++k)
         if (t[k] > step + 1e-9) {
             x.push(1 / Math.sqrt(t[k] - step));
             y.push(i[k]);
+            fitted.push(chosen.has(t[k]));
         }
     const rows = x.length;
     if (rows)
         plot.AddArray([x, y]); // columns at once: a long transient in one call
-    if (rows < 3) {
-        doc.Notify = 'Cottrell Analysis: too few points after the step at ' + step + ' s';
+    const points = fitted.filter(f => f).length;
+    if (points < 3) {
+        doc.Notify = 'Cottrell Analysis: too few points after the step at ' + step + ' s within ' + where;
         return;
     }
     const kept = Layout.keepTable(doc, plot, 'CottrellPlot');
+    // The points of the window, in a table of their own: the line runs over them.
+    const window = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    window.Init('CottrellWindow', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
+    window.AddArray([x.filter((v, k) => fitted[k]), y.filter((v, k) => fitted[k])]);
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
-    fit.SetDataSource(kept, 0, 1, false, false);
-    const line = fit.Fit(0, rows - 1);
+    fit.SetDataSource(window, 0, 1, false, false);
+    const line = fit.Fit(0, points - 1);
     const area = Layout.value(items, 'AREA', 1);
     // slope = n F A C sqrt(D / pi): C sqrt(D) for n = 1 in mol/cm^3 * cm/s^1/2
     const cSqrtD = fit.Slope * Math.sqrt(Math.PI) / (Faraday * area);
@@ -86,7 +113,7 @@ function cottrell(doc) {
         { tag: 'r', prompt: 'r', units: '' },
         { tag: 'CSqrtD', prompt: 'C D^1/2 (n = 1)', units: 'mol cm^-2 s^-1/2' },
         { tag: 'Points', prompt: 'Points', units: '#' },
-    ], [[step, fit.Slope, fit.ICept, fit.r, cSqrtD, rows]]);
+    ], [[step, fit.Slope, fit.ICept, fit.r, cSqrtD, points]]);
     const page = Layout.page(doc, 'Cottrell', 'Cottrell');
     page.QuadrantHorizontalPercentage = 0.62;
     page.QuadrantVerticalPercentage = 0.65;
@@ -100,6 +127,6 @@ function cottrell(doc) {
     c.Refresh();
     Layout.showGrid(page, results, 'CottrellGrid', 3);
     Layout.showGrid(page, kept, 'CottrellPlotGrid', 7);
-    doc.Notify = 'Cottrell Analysis: slope = ' + Layout.number(fit.Slope) + ' A s^1/2, intercept = ' +
+    doc.Notify = 'Cottrell Analysis over ' + where + ' (' + points + ' points): slope = ' + Layout.number(fit.Slope) + ' A s^1/2, intercept = ' +
                  Layout.number(fit.ICept) + ' A, r = ' + Layout.number(fit.r);
 }

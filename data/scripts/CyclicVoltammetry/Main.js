@@ -4,16 +4,22 @@
 //
 // Menu "Voltammetry", in this order (QC command k runs the k-th):
 //   1. Subtract Background (miCVBackground): removes the double-layer charging current Cdl*A*dE/dt from every
-//      cycle. The charging current is the mean current of the first sweep of the first cycle while its
-//      potential is still within the first 5 % of the window (before any faradaic wave); it is taken with the
-//      sign of each sweep's direction. The background-free cycles are the tables "<cycle>Corrected".
+//      cycle. The charging current is the mean current, taken with the sign of each row's sweep direction, over
+//      the part of the voltammogram selected on the chart (a curve portion, or an X region of potentials on the
+//      first cycle); without a selection, over the first sweep of the first cycle while its potential is still
+//      within the first 5 % of the window (before any faradaic wave). The background-free cycles are the tables
+//      "<cycle>Corrected". A segment between turns with fewer than four points (a run stopped just after a
+//      vertex) cannot be fitted: it is left out of its cycle's corrected table, and the notice says so.
 //   2. Smooth (miCVSmooth): Savitzky-Golay smoothing (quadratic, 11 points) of every cycle's current, of the
 //      background-free cycles when there are some; the tables "<cycle>Smoothed".
 //   3. Find Peaks (miCVPeaks): per cycle the anodic and cathodic peak (the largest and smallest current, refined
 //      by a parabola through the 7 points about it), their separation and the half-wave potential, on the
-//      most processed current there is (smoothed, else background-free, else as measured).
+//      most processed current there is (smoothed, else background-free, else as measured). The peaks are
+//      sought within the potentials selected on the chart (an X region, or the potentials a curve portion
+//      spans), else within the script options "PeakLow" to "PeakHigh" (V) where set, else over the whole cycle.
 // The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 %, the 5 points on each
-// side of the smoothing and the 3 points on each side of a peak.
+// side of the smoothing and the 3 points on each side of a peak. Points disabled on the chart or in a grid are
+// left out of the charging current and of the peak search.
 // Results: the tables "CVPeaks" (one row per cycle) and "CVBackground" of the document's objects, shown in grids
 // on the page "Results"; the peaks are marked on the cycles' chart and the first cycle's are in its title.
 
@@ -105,57 +111,132 @@ function setupValue(doc, name, fallback) {
     return Layout.value(Layout.ownFileObjects(doc), name, fallback);
 }
 
-function subtractBackground(doc) {
-    const list = cycles(doc);
-    if (!list.length)
-        return;
-    // The charging current: the mean current at the start of the first sweep, before the faradaic wave.
-    const e = list[0].object.Column(X), i = list[0].object.Column(Y);
+// The sweep direction at each row: +1 while the potential rises, -1 while it falls (the direction of the step to
+// the next row, at a turn that of the step before).
+function directions(e) {
+    const [v1, v2] = turns(e);
+    const d = [];
+    for (let k = 0; k < e.length; ++k) {
+        const next = k + 1 < e.length ? e[k + 1] - e[k] : e[k] - e[k - 1];
+        const before = k > 0 ? e[k] - e[k - 1] : next;
+        d.push(((k === v1 || k === v2) ? before > 0 : next > 0) ? 1 : -1);
+    }
+    return d;
+}
+
+// The charging current of a rising sweep: the mean of the current times the sweep direction over the rows
+// selected on the chart, else over the start of the first sweep of the first cycle. { value, points, where }
+function chargingCurrent(doc, list) {
+    const selection = Layout.chartSelection(cvChart(doc), 1);
+    if (selection && selection.table.Columns > Y) {
+        const e = selection.table.Column(X), i = selection.table.Column(Y);
+        const d = directions(e);
+        let sum = 0;
+        for (const k of selection.rows)
+            sum += i[k] * d[k];
+        const n = selection.rows.length;
+        return { value: n ? sum / n : 0, points: n, where: Layout.windowText(selection, '') };
+    }
+    const table = list[0].object;
+    const e = table.Column(X), i = table.Column(Y);
     let lowest = e[0], highest = e[0];
     for (const v of e) {
         lowest = Math.min(lowest, v);
         highest = Math.max(highest, v);
     }
-    const window = (highest - lowest) * Layout.option(doc, 'BaselineFraction', BaselineFraction);
+    const fraction = Layout.option(doc, 'BaselineFraction', BaselineFraction);
+    const window = (highest - lowest) * fraction;
+    const enabled = table.EnabledColumn();
     let sum = 0, n = 0;
-    for (let k = 0; k < e.length && Math.abs(e[k] - e[0]) <= window; ++k) {
-        sum += i[k];
-        ++n;
-    }
-    const rising = turns(e)[0] < e.length ? Math.sign(e[turns(e)[0]] - e[0]) : Math.sign(e[e.length - 1] - e[0]);
-    const charging = n ? sum / n * (rising || 1) : 0; // the current of a rising sweep
+    for (let k = 0; k < e.length && Math.abs(e[k] - e[0]) <= window; ++k)
+        if (enabled[k] !== false) {
+            sum += i[k];
+            ++n;
+        }
+    const first = turns(e)[0];
+    const rising = first < e.length ? Math.sign(e[first] - e[0]) : Math.sign(e[e.length - 1] - e[0]);
+    return { value: n ? sum / n * (rising || 1) : 0, points: n,
+             where: 'the first ' + Layout.number(fraction * 100) + ' % of the first sweep' };
+}
+
+// The rows of a table as a new table of this tag.
+function rowsOf(table, rows, tag) {
+    const copy = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    copy.Init(tag, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
+    const columns = [];
+    for (let c = 0; c < table.Columns; ++c)
+        columns.push(Layout.pick(table.Column(c), rows));
+    if (rows.length)
+        copy.AddArray(columns);
+    return copy;
+}
+
+// Fewest points of a segment between turns that the background subtraction can fit.
+const SegmentPoints = 4;
+
+function subtractBackground(doc) {
+    const list = cycles(doc);
+    if (!list.length)
+        return;
+    const charging = chargingCurrent(doc, list);
     const rate = setupValue(doc, 'SCANRATE', 0) / 1000; // V/s
     const area = setupValue(doc, 'AREA', 1);
-    const corrected = [];
+    const corrected = [], leftOut = [];
     for (const cycle of list) {
-        const ce = cycle.object.Column(X);
-        const [v1, v2] = turns(ce);
+        let table = cycle.object;
+        let ce = table.Column(X);
+        let [v1, v2] = turns(ce);
+        // The segments are rows 0..V1-1, V1..V2-1 and V2..n-1; a short first or last one is left out.
+        const n = ce.length;
+        let V1 = Math.min(v1 + 1, n), V2 = Math.min(v2 + 1, n);
+        const lengths = [V1, V2 - V1, n - V2];
+        const short = lengths.map(l => l > 0 && l < SegmentPoints);
+        if (short[1] || (short[0] && short[2]) || n - (short[0] ? V1 : 0) - (short[2] ? n - V2 : 0) < SegmentPoints) {
+            leftOut.push(cycle.name + ' (a segment of ' + Math.min(...lengths.filter(l => l > 0)) + ' points)');
+            continue;
+        }
+        if (short[0] || short[2]) {
+            const from = short[0] ? V1 : 0, to = short[2] ? V2 : n;
+            const keep = [];
+            for (let k = from; k < to; ++k)
+                keep.push(k);
+            short.forEach((s, k) => {
+                if (s)
+                    leftOut.push(cycle.name + ' segment ' + (k + 1) + ' (' + lengths[k] + ' points)');
+            });
+            table = rowsOf(table, keep, cycle.name);
+            ce = table.Column(X);
+            [v1, v2] = turns(ce);
+            V1 = Math.min(v1 + 1, ce.length);
+            V2 = Math.min(v2 + 1, ce.length);
+        }
         // The background scan: the charging current with the sign of each sweep.
         const background = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
         background.Init('Background', 'Charging current', 2, ['E', 'I'], ['Potential', 'Current'], ['V', 'A']);
-        const current = [];
-        for (let k = 0; k < ce.length; ++k) {
-            const next = k + 1 < ce.length ? ce[k + 1] - ce[k] : ce[k] - ce[k - 1];
-            const before = k > 0 ? ce[k] - ce[k - 1] : next;
-            const up = (k === v1 || k === v2) ? before > 0 : next > 0;
-            current.push(up ? charging : -charging);
-        }
-        background.AddArray([ce, current]);
+        background.AddArray([ce, directions(ce).map(d => d * charging.value)]);
         const subtract = CreateObject('ZelvanAnalysisUtilities.ZelvanBackgroundSubtract');
-        subtract.SetBackground(background, 0, 1, Math.min(v1 + 1, ce.length), Math.min(v2 + 1, ce.length));
-        const result = subtract.Subtract(cycle.object, X, Y, Math.min(v1 + 1, ce.length), Math.min(v2 + 1, ce.length));
+        let result;
+        try {
+            subtract.SetBackground(background, 0, 1, V1, V2);
+            result = subtract.Subtract(table, X, Y, V1, V2);
+        } catch (error) {
+            leftOut.push(cycle.name + ' (' + error.message + ')');
+            continue;
+        }
         corrected.push({ name: cycle.name, table: Layout.keepTable(doc, result, cycle.name + 'Corrected') });
         removeStale(doc, cycle.name + 'Smoothed');
     }
-    const cdl = rate > 0 ? charging / (area * rate) : 0;
+    const cdl = rate > 0 ? charging.value / (area * rate) : 0;
     const results = Layout.resultTable(doc, 'CVBackground', 'Charging Background', [
         { tag: 'Ic', prompt: 'Charging Current', units: 'A' },
         { tag: 'Cdl', prompt: 'Cdl', units: 'F/cm^2' },
-    ], [[charging, cdl]]);
+        { tag: 'Points', prompt: 'Points', units: '#' },
+    ], [[charging.value, cdl, charging.points]]);
     showProcessed(doc, corrected, 'background subtracted');
     showResults(doc, results, 'CVBackgroundGrid', 8);
-    doc.Notify = 'Background: charging current = ' + Layout.number(charging) + ' A, Cdl = ' + Layout.number(cdl) +
-                 ' F/cm^2';
+    doc.Notify = 'Background from ' + charging.where + ': charging current = ' + Layout.number(charging.value) +
+                 ' A, Cdl = ' + Layout.number(cdl) + ' F/cm^2' +
+                 (leftOut.length ? '; left out, too short to fit: ' + leftOut.join(', ') : '');
 }
 
 // A processed table made from an earlier state no longer applies.
@@ -215,19 +296,39 @@ function solve3(m, r) {
     return [0, 1, 2].map(c => det(m.map((row, j) => row.map((v, k) => (k === c ? r[j] : v)))) / d);
 }
 
+// The potentials the peaks are sought within: { lower, upper, where }, from the selection on the chart (an X
+// region, or the potentials of a curve portion), else the script options "PeakLow" and "PeakHigh".
+function peakWindow(doc) {
+    const selection = Layout.chartSelection(cvChart(doc), 1);
+    if (selection && selection.kind === 'x')
+        return { lower: selection.lower, upper: selection.upper, where: Layout.windowText(selection, '') };
+    if (selection && selection.kind === 'portion' && selection.rows.length) {
+        const e = Layout.pick(selection.table.Column(selection.trace.XColumn), selection.rows);
+        return { lower: Math.min(...e), upper: Math.max(...e), where: Layout.windowText(selection, '') };
+    }
+    const lower = Layout.option(doc, 'PeakLow', -Infinity), upper = Layout.option(doc, 'PeakHigh', Infinity);
+    return { lower: lower, upper: upper,
+             where: isFinite(lower) || isFinite(upper) ? Layout.number(lower) + ' to ' + Layout.number(upper) + ' V'
+                                                        : 'the whole cycle' };
+}
+
 function findPeaks(doc) {
     const side = Math.max(1, Math.round(Layout.option(doc, 'PeakPoints', PeakPoints)));
     const rows = [];
     const c = cvChart(doc);
     if (c)
         c.Peaks.Clear();
+    const window = peakWindow(doc);
     let cycleNumber = 0;
     for (const cycle of cycles(doc)) {
         ++cycleNumber;
         const table = processed(doc, cycle, ['Smoothed', 'Corrected']);
         const e = table.Column(X), i = table.Column(Y);
-        let top = 0, bottom = 0;
-        for (let k = 1; k < i.length; ++k) {
+        const usable = Layout.enabledRows(table).filter(k => e[k] >= window.lower && e[k] <= window.upper);
+        if (!usable.length)
+            continue;
+        let top = usable[0], bottom = usable[0];
+        for (const k of usable) {
             if (i[k] > i[top])
                 top = k;
             if (i[k] < i[bottom])
@@ -241,8 +342,10 @@ function findPeaks(doc) {
             c.Peaks.Add(epc, ipc, 0).Label = 'Epc ' + cycle.name;
         }
     }
-    if (!rows.length)
+    if (!rows.length) {
+        doc.Notify = 'Find Peaks: no points within ' + window.where;
         return;
+    }
     const results = Layout.resultTable(doc, 'CVPeaks', 'Peaks', [
         { tag: 'Cycle', prompt: 'Cycle', units: '#' },
         { tag: 'Epa', prompt: 'Epa', units: 'V' },
@@ -259,7 +362,7 @@ function findPeaks(doc) {
         c.Refresh();
     }
     showResults(doc, results, 'CVPeaksGrid', 5);
-    doc.Notify = 'Peaks of cycle 1: Epa = ' + Layout.number(first[1]) + ' V, Ipa = ' + Layout.number(first[2]) +
+    doc.Notify = 'Peaks of cycle ' + first[0] + ' within ' + window.where + ': Epa = ' + Layout.number(first[1]) + ' V, Ipa = ' + Layout.number(first[2]) +
                  ' A, Epc = ' + Layout.number(first[3]) + ' V, Ipc = ' + Layout.number(first[4]) + ' A, Delta Ep = ' +
                  Layout.number(first[5] * 1000) + ' mV';
 }

@@ -4,14 +4,19 @@
 // The layout functions are the shared module Layout.
 //
 // Menu "Corrosion", in this order (QC command k runs the k-th):
-//   1. Tafel Fit (miPolTafelFit): Butler-Volmer fit of the whole scan: Ecorr, Icorr, both Tafel slopes and the
-//      corrosion rate in the units of the options (Tools > Options > Units).
+//   1. Tafel Fit (miPolTafelFit): Butler-Volmer fit of the Tafel regions: Ecorr, Icorr, both Tafel slopes and
+//      the corrosion rate in the units of the options (Tools > Options > Units).
 //   2. Polarization Resistance (miPolResistance): line fit of E against I within 10 mV (the script option
 //      "RpRange", in V) of Ecorr (the potential of the smallest current): Rp, and Icorr
 //      and the corrosion rate by Stern-Geary with the Tafel constants of the set-up (BETAA, BETAC).
+// Both work on the part of the scan selected on the Tafel plot when there is a selection (an X region of
+// currents, a Y region of potentials or a curve portion), else on a window about Ecorr: for the Tafel fit the
+// points from "TafelInner" (0.050 V) to "TafelOuter" (0.250 V) away from Ecorr on both sides, where a real scan
+// follows its Tafel lines before a diffusion plateau or another reaction bends it. Points disabled on the plot or
+// in the grid are left out.
 // Results: the tables "TafelResults" and "PolarizationResistance" of the document's objects, shown in grids on
-// the page "Results", the Tafel fit also as a fit on the Tafel plot and in its title; each command also writes its
-// numbers to the status (Notify).
+// the page "Results"; the Tafel fit also as the fitted curve and both Tafel lines on the Tafel plot, with Ecorr
+// and Icorr marked there and in its title; each command also writes its numbers to the status (Notify).
 
 const Commands = [
     { id: 'miPolTafelFit', caption: '&Tafel Fit', help: 2101, run: tafelFit },
@@ -21,6 +26,10 @@ const MenuHelp = 2100;
 const HelpPage = 'PolarizationAnalysis.html';
 // V on each side of Ecorr for the polarization resistance: the script option "RpRange", by default 0.010.
 const LinearRange = 0.010;
+// V from Ecorr where the default window of the Tafel fit begins and ends on each side: "TafelInner", "TafelOuter".
+const TafelInner = 0.050, TafelOuter = 0.250;
+// The category of the Tafel lines' traces.
+const TafelLineCategory = 8192;
 
 const Menu = {
     caption: '&Corrosion', id: 'mnuPolarization', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
@@ -99,16 +108,149 @@ function tafelChart(doc) {
     return Layout.pageObject(page, 'TafelChart');
 }
 
+// The scan as the Tafel plot shows it (its first trace), or null.
+function shownScan(doc) {
+    const c = tafelChart(doc);
+    if (!c || c.Traces.Count < 1)
+        return null;
+    const table = c.Traces.Item(1).DataSource;
+    return table && table.Columns >= 4 ? table : null;
+}
+
+// The rows of the scan an analysis may use: enabled in the scan's grid and not disabled on the Tafel plot (whose
+// table is a copy of the scan, its rows known by their time).
+function usableRows(doc, table) {
+    const shown = shownScan(doc);
+    const off = new Set();
+    if (shown) {
+        const flags = shown.EnabledColumn(), t = shown.Column(1);
+        for (let k = 0; k < flags.length; ++k)
+            if (flags[k] === false)
+                off.add(t[k]);
+    }
+    const t = table.Column(1);
+    return Layout.enabledRows(table).filter(k => !off.has(t[k]));
+}
+
+// The points the analyses work on: { e, i, selection } from the selection on the Tafel plot, or null when the
+// plot has none.
+function selectedPoints(doc) {
+    const selection = Layout.chartSelection(tafelChart(doc), 1);
+    if (!selection)
+        return null;
+    const e = selection.table.Column(selection.trace.YColumn), i = selection.table.Column(selection.trace.XColumn);
+    return { e: Layout.pick(e, selection.rows), i: Layout.pick(i, selection.rows), selection: selection };
+}
+
+// The row of the smallest current among these rows: the first estimate of Ecorr.
+function smallestCurrent(i, rows) {
+    let best = rows.length ? rows[0] : -1;
+    for (const k of rows)
+        if (Math.abs(i[k]) < Math.abs(i[best]))
+            best = k;
+    return best;
+}
+
+// Least-squares line y = a + b x: { a, b }, or null for fewer than two distinct x.
+function line(x, y) {
+    const n = x.length;
+    if (n < 2)
+        return null;
+    let sx = 0, sy = 0;
+    for (let k = 0; k < n; ++k) {
+        sx += x[k];
+        sy += y[k];
+    }
+    const mx = sx / n, my = sy / n;
+    let sxx = 0, sxy = 0;
+    for (let k = 0; k < n; ++k) {
+        sxx += (x[k] - mx) * (x[k] - mx);
+        sxy += (x[k] - mx) * (y[k] - my);
+    }
+    return sxx > 0 ? { a: my - sxy / sxx * mx, b: sxy / sxx } : null;
+}
+
+// The starting point of the Butler-Volmer fit from the Tafel lines of both branches (log10 |I| against E on the
+// points of each sign on each side of e0): { ecorr, icorr, betaA, betaC }, or a text that says what is missing.
+function tafelLines(e, i, e0) {
+    const branch = anodic => {
+        const x = [], y = [];
+        for (let k = 0; k < e.length; ++k)
+            if ((anodic ? e[k] > e0 && i[k] > 0 : e[k] < e0 && i[k] < 0)) {
+                x.push(e[k]);
+                y.push(Math.log10(Math.abs(i[k])));
+            }
+        return x.length >= 3 ? line(x, y) : null;
+    };
+    const a = branch(true), c = branch(false);
+    if (!a || !(a.b > 0))
+        return 'too few points on the anodic branch';
+    if (!c || !(c.b < 0))
+        return 'too few points on the cathodic branch';
+    // where the two lines meet: a.a + a.b E = c.a + c.b E
+    const ecorr = (c.a - a.a) / (a.b - c.b);
+    return { ecorr: ecorr, icorr: Math.pow(10, a.a + a.b * ecorr), betaA: 1 / a.b, betaC: -1 / c.b };
+}
+
+// A table of these columns under this tag (a chart keeps such a table in its own saved state).
+function columnsTable(tag, prompt, prompts, units, columns) {
+    const t = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    t.Init(tag, prompt, columns.length, prompts.map((p, k) => 'COL' + k), prompts, units);
+    if (columns[0].length)
+        t.AddArray(columns);
+    return t;
+}
+
+// The Butler-Volmer current of the fit at E.
+function butlerVolmer(f, e) {
+    return f.icorr * (Math.pow(10, (e - f.ecorr) / f.betaA) - Math.pow(10, -(e - f.ecorr) / f.betaC));
+}
+
 function tafelFit(doc) {
     const curve = scan(doc);
     if (!curve)
         return;
     const table = curve.object;
-    const e = table.Column(2), i = table.Column(3);
+    const chosen = selectedPoints(doc);
+    let e, i, where;
+    if (chosen) {
+        e = chosen.e;
+        i = chosen.i;
+        where = Layout.windowText(chosen.selection, '');
+    } else {
+        const all = table.Column(2), current = table.Column(3);
+        const rows = usableRows(doc, table);
+        const k0 = smallestCurrent(current, rows);
+        if (k0 < 0)
+            return;
+        const inner = Math.max(0, Layout.option(doc, 'TafelInner', TafelInner));
+        const outer = Math.max(inner, Layout.option(doc, 'TafelOuter', TafelOuter));
+        const inWindow = rows.filter(k => Math.abs(all[k] - all[k0]) >= inner - 1e-6 &&
+                                          Math.abs(all[k] - all[k0]) <= outer + 1e-6);
+        e = Layout.pick(all, inWindow);
+        i = Layout.pick(current, inWindow);
+        where = (inner * 1000).toFixed(0) + ' to ' + (outer * 1000).toFixed(0) + ' mV from Ecorr';
+    }
+    const k0 = smallestCurrent(i, i.map((v, k) => k));
+    const start = e.length >= 6 ? tafelLines(e, i, e[k0]) : 'fewer than six points';
+    if (typeof start === 'string') {
+        doc.Notify = 'Tafel Fit: ' + start + ' in ' + where + '; select a part of the scan with both branches';
+        return;
+    }
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanTafelFit');
-    const fitted = fit.Fit(e, i, 'V', 'A', 0, e.length - 1, 200, false, 1);
+    fit.Ecorr = start.ecorr;
+    fit.Icorr = start.icorr;
+    fit.BetaA = start.betaA;
+    fit.BetaC = start.betaC;
+    try {
+        fit.Fit(e, i, 'V', 'A', 0, e.length - 1, 200, true, 1);
+    } catch (error) {
+        doc.Notify = 'Tafel Fit: the fit over ' + where + ' failed (' + error.message + ')';
+        return;
+    }
+    const f = { ecorr: fit.Ecorr, icorr: fit.Icorr, betaA: fit.BetaA, betaC: fit.BetaC, chiSq: fit.ChiSq };
     const s = setup(doc);
-    const cr = corrosionRate(fit.Icorr, s);
+    const cr = corrosionRate(f.icorr, s);
     const results = Layout.resultTable(doc, 'TafelResults', 'Tafel Fit', [
         { tag: 'Ecorr', prompt: 'Ecorr', units: 'V' },
         { tag: 'Icorr', prompt: 'Icorr', units: 'A' },
@@ -116,21 +258,68 @@ function tafelFit(doc) {
         { tag: 'BetaC', prompt: 'Beta C', units: 'V/decade' },
         { tag: 'CorrosionRate', prompt: 'Corrosion Rate', units: cr.units },
         { tag: 'ChiSq', prompt: 'Chi Squared', units: '' },
-    ], [[fit.Ecorr, fit.Icorr, fit.BetaA, fit.BetaC, cr.value, fit.ChiSq]]);
-    const curveFit = Layout.keepTable(doc, plotted(fitted, 1, 'TafelFitCurve'), 'TafelFitCurve');
-    const c = tafelChart(doc);
-    if (c) {
-        c.Fits.Clear();
-        c.Fits.Add('Tafel', 2048, ['Ecorr', 'Icorr', 'Beta A', 'Beta C'],
-                   [fit.Ecorr, fit.Icorr, fit.BetaA, fit.BetaC], ['V', 'A', 'V/decade', 'V/decade'],
-                   [0, 0, 0, 0], curveFit, 1, 0);
-        c.Title = 'Tafel Fit: Ecorr = ' + Layout.number(fit.Ecorr) + ' V, Icorr = ' + Layout.number(fit.Icorr) + ' A';
-        c.Refresh();
-    }
+        { tag: 'Points', prompt: 'Points', units: '#' },
+        { tag: 'Lowest', prompt: 'Lowest E fitted', units: 'V' },
+        { tag: 'Highest', prompt: 'Highest E fitted', units: 'V' },
+    ], [[f.ecorr, f.icorr, f.betaA, f.betaC, cr.value, f.chiSq, e.length, Math.min(...e), Math.max(...e)]]);
+    drawTafelFit(doc, f, Math.min(...e), Math.max(...e));
     showResults(doc, results, 'TafelResultsGrid', 5);
-    doc.Notify = 'Tafel Fit: Ecorr = ' + Layout.number(fit.Ecorr) + ' V, Icorr = ' + Layout.number(fit.Icorr) +
-                 ' A, Beta A = ' + Layout.number(fit.BetaA) + ' V/decade, Beta C = ' + Layout.number(fit.BetaC) +
-                 ' V/decade, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units;
+    doc.Notify = 'Tafel Fit over ' + where + ' (' + e.length + ' points): Ecorr = ' + Layout.number(f.ecorr) +
+                 ' V, Icorr = ' + Layout.number(f.icorr) + ' A, Beta A = ' + Layout.number(f.betaA) +
+                 ' V/decade, Beta C = ' + Layout.number(f.betaC) + ' V/decade, Corrosion Rate = ' +
+                 Layout.number(cr.value) + ' ' + cr.units;
+}
+
+// The fitted curve over the potentials fitted (lowest..highest), both Tafel lines from Ecorr out to the farther
+// of those ends, and Ecorr and Icorr marked, on the Tafel plot; each with its legend entry.
+function drawTafelFit(doc, f, lowest, highest) {
+    const c = tafelChart(doc);
+    const steps = 240;
+    const e = [], i = [];
+    for (let k = 0; k <= steps; ++k) {
+        e.push(lowest + (highest - lowest) * k / steps);
+        i.push(butlerVolmer(f, e[k]));
+    }
+    const curveFit = Layout.keepTable(doc, plotted(columnsTable('TafelFitCurve', 'Tafel Fit', ['Voltage', 'Current'],
+                                                                ['V', 'A'], [e, i]), 1, 'TafelFitCurve'),
+                                      'TafelFitCurve');
+    const reach = Math.max(highest - f.ecorr, f.ecorr - lowest, 0.01);
+    const branch = (sign, beta) => {
+        const le = [], li = [];
+        for (let k = 0; k <= 20; ++k) {
+            const eta = sign * reach * k / 20;
+            le.push(f.ecorr + eta);
+            li.push(sign * f.icorr * Math.pow(10, sign * eta / beta));
+        }
+        return [le, li];
+    };
+    const anodic = Layout.keepTable(doc, columnsTable('TafelAnodicLine', 'Anodic Tafel line', ['Voltage', 'Current'],
+                                                      ['V', 'A'], branch(1, f.betaA)), 'TafelAnodicLine');
+    const cathodic = Layout.keepTable(doc, columnsTable('TafelCathodicLine', 'Cathodic Tafel line',
+                                                        ['Voltage', 'Current'], ['V', 'A'], branch(-1, f.betaC)),
+                                      'TafelCathodicLine');
+    if (!c)
+        return;
+    c.Fits.Clear();
+    c.Fits.Add('Tafel', 2, ['Ecorr', 'Icorr', 'Beta A', 'Beta C'], [f.ecorr, f.icorr, f.betaA, f.betaC],
+               ['V', 'A', 'V/decade', 'V/decade'], [0, 0, 0, 0], curveFit, 1, 0);
+    for (let k = c.Traces.Count; k >= 1; --k) {
+        const trace = c.Traces.Item(k);
+        if (trace.Category === TafelLineCategory)
+            c.Traces.Remove(k);
+        else if (trace.Category & 2048)
+            trace.LegendText = 'Butler-Volmer fit';
+    }
+    const mv = beta => (beta * 1000).toFixed(1) + ' mV/decade';
+    Layout.addTrace(c, { table: anodic, x: 1, y: 0, category: TafelLineCategory,
+                         legend: 'Anodic Tafel line, Beta A = ' + mv(f.betaA) });
+    Layout.addTrace(c, { table: cathodic, x: 1, y: 0, category: TafelLineCategory,
+                         legend: 'Cathodic Tafel line, Beta C = ' + mv(f.betaC) });
+    c.Peaks.Clear();
+    c.Peaks.Add(f.icorr, f.ecorr, 0).Label = 'Ecorr ' + Layout.number(f.ecorr) + ' V, Icorr ' +
+                                             Layout.number(f.icorr) + ' A';
+    c.Title = 'Tafel Fit: Ecorr = ' + Layout.number(f.ecorr) + ' V, Icorr = ' + Layout.number(f.icorr) + ' A';
+    c.Refresh();
 }
 
 function polarizationResistance(doc) {
@@ -138,32 +327,50 @@ function polarizationResistance(doc) {
     if (!curve)
         return;
     const table = curve.object;
-    const e = table.Column(2), i = table.Column(3);
-    // Ecorr: the potential of the smallest current.
+    const range = Layout.option(doc, 'RpRange', LinearRange);
+    const chosen = selectedPoints(doc);
+    let e, i, where;
+    if (chosen) {
+        e = chosen.e;
+        i = chosen.i;
+        where = Layout.windowText(chosen.selection, '');
+    } else {
+        const all = table.Column(2), current = table.Column(3);
+        const rows = usableRows(doc, table);
+        // Ecorr: the potential of the smallest current; the rows within the range about it, as one run around it.
+        const k0 = smallestCurrent(current, rows);
+        if (k0 < 0)
+            return;
+        const at = rows.indexOf(k0);
+        let lo = at, hi = at;
+        while (lo > 0 && Math.abs(all[rows[lo - 1]] - all[k0]) <= range + 1e-6)
+            --lo;
+        while (hi < rows.length - 1 && Math.abs(all[rows[hi + 1]] - all[k0]) <= range + 1e-6)
+            ++hi;
+        const run = rows.slice(lo, hi + 1);
+        e = Layout.pick(all, run);
+        i = Layout.pick(current, run);
+        where = 'within ' + range * 1000 + ' mV of Ecorr';
+    }
+    if (e.length < 3) {
+        doc.Notify = 'Polarization Resistance: too few points ' + where;
+        return;
+    }
     let k0 = 0;
     for (let k = 1; k < i.length; ++k)
         if (Math.abs(i[k]) < Math.abs(i[k0]))
             k0 = k;
     const ecorr = e[k0];
-    const range = Layout.option(doc, 'RpRange', LinearRange);
-    // The rows within the range about Ecorr, as one run around the row of Ecorr.
-    let lo = k0, hi = k0;
-    while (lo > 0 && Math.abs(e[lo - 1] - ecorr) <= range + 1e-6)
-        --lo;
-    while (hi < e.length - 1 && Math.abs(e[hi + 1] - ecorr) <= range + 1e-6)
-        ++hi;
-    if (hi - lo < 2) {
-        doc.Notify = 'Polarization Resistance: too few points within ' + range * 1000 + ' mV of Ecorr';
-        return;
-    }
+    const points = columnsTable('RpPoints', 'Points', ['Current', 'Voltage'], ['A', 'V'], [i, e]);
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
-    fit.SetDataSource(table, 3, 2, false, false); // E against I: the slope is Rp
-    fit.Fit(lo, hi);
+    fit.SetDataSource(points, 0, 1, false, false); // E against I: the slope is Rp
+    fit.Fit(0, e.length - 1);
     const rp = fit.Slope;
     const s = setup(doc);
     const b = s.betaA * s.betaC / (Math.LN10 * (s.betaA + s.betaC));
     const icorr = b / rp;
     const cr = corrosionRate(icorr, s);
+    const span = chosen ? (Math.max(...e) - Math.min(...e)) / 2 : range;
     const results = Layout.resultTable(doc, 'PolarizationResistance', 'Polarization Resistance', [
         { tag: 'Ecorr', prompt: 'Ecorr', units: 'V' },
         { tag: 'Rp', prompt: 'Rp', units: 'ohm' },
@@ -173,10 +380,10 @@ function polarizationResistance(doc) {
         { tag: 'r', prompt: 'r', units: '' },
         { tag: 'Range', prompt: 'Range', units: 'V' },
         { tag: 'Points', prompt: 'Points', units: '#' },
-    ], [[ecorr, rp, rp * s.area, icorr, cr.value, fit.r, range, hi - lo + 1]]);
+    ], [[ecorr, rp, rp * s.area, icorr, cr.value, fit.r, span, e.length]]);
     showResults(doc, results, 'RpResultsGrid', 8);
-    doc.Notify = 'Polarization Resistance: Rp = ' + Layout.number(rp) + ' ohm, Icorr = ' + Layout.number(icorr) +
-                 ' A, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units;
+    doc.Notify = 'Polarization Resistance ' + where + ': Rp = ' + Layout.number(rp) + ' ohm, Icorr = ' +
+                 Layout.number(icorr) + ' A, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units;
 }
 
 function showResults(doc, table, tag, quadrant) {

@@ -381,3 +381,66 @@ function number(value) {
         return String(value);
     return Number(value).toPrecision(4);
 }
+
+// ---- the part of a curve an analysis works on -------------------------------------------------------------------
+
+// The kinds of a chart's last selection (its LASTSELECTED) that choose rows of a curve.
+const SelectedXRegion = 6, SelectedYRegion = 7, SelectedPortion = 9;
+
+// The rows of a table that are enabled (a point the user disabled on a chart is left out of every analysis).
+function enabledRows(table) {
+    const flags = table.EnabledColumn();
+    const rows = [];
+    for (let k = 0; k < table.Rows; ++k)
+        if (flags[k] !== false)
+            rows.push(k);
+    return rows;
+}
+
+// The part of a curve the user chose on the chart c: { kind, trace, table, rows, lower, upper } with kind
+// 'portion' (the rows of the selected curve portion, on the trace it was chosen on), 'x' or 'y' (the rows of the
+// trace at position `position` whose X or Y value lies within the selected region, lower..upper), or null when
+// the chart has no such selection. Disabled rows are never among the rows; a value on a log axis is compared as
+// the axis shows it, as its absolute value.
+function chartSelection(c, position) {
+    if (!c)
+        return null;
+    const kind = Number(c.LASTSELECTED);
+    if (kind === SelectedPortion) {
+        const portion = c.CurveSelectRegion();
+        const trace = c.Traces.Item(c.CurrentTrace);
+        if (portion.length !== 2 || !trace || !trace.DataSource)
+            return null;
+        const table = trace.DataSource;
+        const rows = enabledRows(table).filter(k => k >= portion[0] && k <= portion[1]);
+        return { kind: 'portion', trace: trace, table: table, rows: rows, lower: portion[0], upper: portion[1] };
+    }
+    if (kind !== SelectedXRegion && kind !== SelectedYRegion)
+        return null;
+    const trace = c.Traces.Item(position || 1);
+    if (!trace || !trace.DataSource)
+        return null;
+    const onX = kind === SelectedXRegion;
+    const axis = c.Axis(onX ? 2 : 0);
+    const lower = c.LowerSelect(onX ? 2 : 0), upper = c.UpperSelect(onX ? 2 : 0);
+    const table = trace.DataSource;
+    const column = onX ? trace.XColumn : trace.YColumn;
+    const values = axis.IsLog ? table.AbsColumn(column) : table.Column(column);
+    const rows = enabledRows(table).filter(k => values[k] >= lower && values[k] <= upper);
+    return { kind: onX ? 'x' : 'y', trace: trace, table: table, rows: rows, lower: lower, upper: upper };
+}
+
+// How a notice names the part of the curve an analysis used: the selection, or the default window (text).
+function windowText(selection, text) {
+    if (!selection)
+        return text;
+    if (selection.kind === 'portion')
+        return 'the selected curve portion (points ' + selection.lower + ' to ' + selection.upper + ')';
+    return 'the selected ' + (selection.kind === 'x' ? 'X' : 'Y') + ' region (' + number(selection.lower) + ' to ' +
+           number(selection.upper) + ')';
+}
+
+// The values of a column at these rows.
+function pick(values, rows) {
+    return rows.map(k => values[k]);
+}

@@ -1,0 +1,302 @@
+// The family analyses on examples that carry the traits of measured files (tools/make_examples.py): a cycling
+// record of 1-s time resolution that repeats a time stamp at every step start, a single voltammetric cycle whose
+// last segment has three points, and a polarization scan that runs into a diffusion plateau and hydrogen
+// evolution. Each opens in the program with its family's script, runs its commands as menu clicks, and gives
+// what the generator put into it (data/examples/ExampleTruth.json); a selection on the chart changes the part of
+// the curve an analysis works on. The program itself runs each command headless in QC mode.
+#include "ExamplesFixture.h"
+#include "BandTool.h"
+#include "ZelvanFits.h"
+#include "ZelvanPage.h"
+#include "ZelvanPages.h"
+#include "ZelvanPeaks.h"
+#include "ZelvanScript.h"
+#include "ZelvanTrace.h"
+#include "ZelvanTraces.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+class MeasuredTraitsTest : public ExamplesTest
+{
+protected:
+    void click(const char* name)
+    {
+        BandTool* tool = frame().bands()->tool(QString::fromLatin1(name));
+        ASSERT_NE(tool, nullptr) << name;
+        tool->action()->trigger();
+    }
+    ZelvanTable* result(QuarroDoc* doc, const char* key)
+    {
+        return qobject_cast<ZelvanTable*>(object(doc, QString::fromLatin1(key)));
+    }
+    static double cell(ZelvanTable* t, const char* column, int row = 0)
+    {
+        const int c = int(t->ColumnTags().indexOf(QString::fromLatin1(column)));
+        EXPECT_GE(c, 0) << column;
+        return c < 0 ? NAN : double(t->Column(c).value(row, NAN));
+    }
+    ZelvanChart* chart(QuarroDoc* doc, int page, const char* tag)
+    {
+        ZelvanPage* p = qobject_cast<ZelvanPages*>(doc->Pages())->Item(page);
+        return p ? qobject_cast<ZelvanChart*>(p->Objects()->ItemObject(QString::fromLatin1(tag))) : nullptr;
+    }
+    bool closeUnsaved(QuarroDoc* doc)
+    {
+        answers.push_back(MessageService::No);
+        const bool closed = frame().closeDocumentWindow(doc);
+        answers.clear();
+        messages.clear();
+        return closed;
+    }
+    // An X region on the chart from a to b, as a release of the X-region tool leaves it.
+    static void selectXRegion(ZelvanChart* c, double a, double b)
+    {
+        ZelvanChart::ZoomWindow zoom = c->zoom();
+        zoom.SPX = a;
+        zoom.EPX = b;
+        c->setZoom(zoom);
+        ZelvanChart::Selection s = c->selection();
+        s.LASTSELECTED = 6;
+        s.CURRENTACTION = 0;
+        c->setSelection(s);
+    }
+};
+
+// Every cycle's charge and discharge capacity, coulombic efficiency and energies within 0.5 % of the
+// generator's integrals over the real time, although each step's first row repeats the time stamp before it.
+TEST_F(MeasuredTraitsTest, RepeatedTimeStampsAddNoCharge)
+{
+    const QJsonArray cycles = truth("BatteryCyclingRepeatedTimes").value(QStringLiteral("Cycles")).toArray();
+    ASSERT_EQ(cycles.size(), 3);
+    for (const char* file : {"BatteryCyclingRepeatedTimes.DTA", "BatteryCyclingRepeatedTimes3.DTA"}) {
+        QuarroDoc* doc = open(QString::fromLatin1(file));
+        ASSERT_NE(doc, nullptr) << texts();
+        // The trait itself: time stamps that repeat at the step starts, and a first row at the start.
+        ZelvanTable* first = table(doc, QStringLiteral("CYCLE1"));
+        ASSERT_NE(first, nullptr);
+        const QList<float> t = first->Column(1);
+        int repeated = 0;
+        for (int k = 1; k < t.size(); ++k)
+            repeated += t[k] == t[k - 1] ? 1 : 0;
+        // the rest, the discharge and the second rest start on a repeated time; a rest's end sample 0.3 s after
+        // its last periodic one repeats it too
+        EXPECT_EQ(repeated, 5) << file;
+        EXPECT_EQ(t.value(0), 0.0f);
+        ASSERT_NO_FATAL_FAILURE(click("miBattCapacity"));
+        ZelvanTable* r = result(doc, "CycleCapacity");
+        ASSERT_NE(r, nullptr) << file;
+        ASSERT_EQ(r->Rows(), 3);
+        for (int c = 0; c < 3; ++c) {
+            const QJsonObject want = cycles[c].toObject();
+            for (const char* column : {"Charge", "Discharge", "ChargeEnergy", "DischargeEnergy"}) {
+                const double expected = want.value(QLatin1String(column)).toDouble();
+                EXPECT_NEAR(cell(r, column, c), expected, 0.005 * expected) << file << " cycle " << c + 1 << " " << column;
+            }
+            EXPECT_NEAR(cell(r, "Efficiency", c), want.value(QStringLiteral("Efficiency")).toDouble(), 0.3)
+                << file << " cycle " << c + 1;
+        }
+        EXPECT_TRUE(messages.empty()) << texts();
+        ASSERT_TRUE(closeUnsaved(doc));
+    }
+}
+
+// A single cycle that ends three points after its second vertex: the background subtraction leaves out that
+// segment, says so, and corrects the rest; smoothing and the peaks go on from there.
+TEST_F(MeasuredTraitsTest, BackgroundSubtractionLeavesOutAShortLastSegment)
+{
+    const QJsonObject t = truth("CyclicVoltammetryShortSegment");
+    const int rows = t.value(QStringLiteral("Rows")).toInt();
+    const int tail = t.value(QStringLiteral("LastSegmentPoints")).toInt();
+    const double cdl = t.value(QStringLiteral("Cdl")).toDouble();
+    for (const char* file : {"CyclicVoltammetryShortSegment.DTA", "CyclicVoltammetryShortSegment3.DTA"}) {
+        QuarroDoc* doc = open(QString::fromLatin1(file));
+        ASSERT_NE(doc, nullptr) << texts();
+        ASSERT_NO_FATAL_FAILURE(click("miCVBackground"));
+        EXPECT_TRUE(doc->Notify().contains(QStringLiteral("CURVE1 segment 3 (3 points)"))) << doc->Notify().toStdString();
+        ZelvanTable* background = result(doc, "CVBackground");
+        ASSERT_NE(background, nullptr) << file;
+        EXPECT_NEAR(cell(background, "Cdl"), cdl, 0.06 * cdl) << file;
+        ZelvanTable* corrected = result(doc, "CURVE1Corrected");
+        ASSERT_NE(corrected, nullptr) << file;
+        EXPECT_EQ(corrected->Rows(), rows - tail);
+        ASSERT_NO_FATAL_FAILURE(click("miCVSmooth"));
+        ASSERT_NO_FATAL_FAILURE(click("miCVPeaks"));
+        ZelvanTable* peaks = result(doc, "CVPeaks");
+        ASSERT_NE(peaks, nullptr) << file;
+        EXPECT_NEAR(cell(peaks, "EHalf"), t.value(QStringLiteral("E0")).toDouble(), 0.003) << file;
+        EXPECT_NEAR(cell(peaks, "DeltaEp"), t.value(QStringLiteral("PeakSeparation")).toDouble(), 0.004) << file;
+        EXPECT_TRUE(messages.empty()) << texts();
+        ASSERT_TRUE(closeUnsaved(doc));
+    }
+}
+
+// A scan with a diffusion plateau and hydrogen evolution: the Tafel fit over its default window about Ecorr
+// recovers the generator's slopes within 5 mV/decade; the fitted curve and both Tafel lines are drawn with their
+// legend entries and Ecorr/Icorr is marked.
+TEST_F(MeasuredTraitsTest, TafelFitOverItsWindowIgnoresThePlateau)
+{
+    const QJsonObject t = truth("PolarizationPlateau");
+    const double betaA = t.value(QStringLiteral("BetaA")).toDouble(), betaC = t.value(QStringLiteral("BetaC")).toDouble();
+    const double ecorr = t.value(QStringLiteral("Ecorr")).toDouble(), icorr = t.value(QStringLiteral("Icorr")).toDouble();
+    for (const char* file : {"PolarizationPlateau.DTA", "PolarizationPlateau3.DTA"}) {
+        QuarroDoc* doc = open(QString::fromLatin1(file));
+        ASSERT_NE(doc, nullptr) << texts();
+        ASSERT_NO_FATAL_FAILURE(click("miPolTafelFit"));
+        ZelvanTable* tafel = result(doc, "TafelResults");
+        ASSERT_NE(tafel, nullptr) << file;
+        EXPECT_NEAR(cell(tafel, "BetaA"), betaA, 0.005) << file;
+        EXPECT_NEAR(cell(tafel, "BetaC"), betaC, 0.005) << file;
+        EXPECT_NEAR(cell(tafel, "Ecorr"), ecorr, 0.003) << file;
+        EXPECT_NEAR(cell(tafel, "Icorr"), icorr, 0.1 * icorr) << file;
+        // the window: 50 to 250 mV on each side of Ecorr, 2 mV steps
+        EXPECT_NEAR(cell(tafel, "Lowest"), ecorr - 0.250, 0.003) << file;
+        EXPECT_NEAR(cell(tafel, "Highest"), ecorr + 0.250, 0.003) << file;
+        EXPECT_NEAR(cell(tafel, "Points"), 202, 2) << file;
+        ZelvanChart* plot = chart(doc, 1, "TafelChart");
+        ASSERT_NE(plot, nullptr);
+        EXPECT_EQ(plot->fits()->Count(), 1);
+        QStringList legends;
+        for (ZelvanTrace* trace : plot->traces()->list())
+            legends << trace->LegendText();
+        EXPECT_TRUE(legends.contains(QStringLiteral("Butler-Volmer fit"))) << legends.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(legends.filter(QStringLiteral("Tafel line")).size(), 2) << legends.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(plot->peaks()->Count(), 1);
+        EXPECT_TRUE(messages.empty()) << texts();
+        ASSERT_TRUE(closeUnsaved(doc));
+    }
+}
+
+// What the user selects on the chart is the part of the curve the analysis uses: a curve portion (as the
+// keyboard panel sets it) on the Tafel plot, an X region of potentials on the voltammogram and of times on the
+// transient; points disabled on the chart are left out.
+TEST_F(MeasuredTraitsTest, ASelectionOnTheChartChoosesTheWindow)
+{
+    QuarroDoc* doc = open(QStringLiteral("PolarizationPlateau.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    ZelvanChart* plot = chart(doc, 1, "TafelChart");
+    ASSERT_NE(plot, nullptr);
+    auto* shown = qobject_cast<ZelvanTable*>(plot->traces()->list().first()->DataSource());
+    ASSERT_NE(shown, nullptr);
+    // the rows of the plot from 150 mV below to 150 mV above Ecorr
+    const double ecorr = truth("PolarizationPlateau").value(QStringLiteral("Ecorr")).toDouble();
+    const QList<float> e = shown->Column(2);
+    int from = -1, to = -1;
+    for (int k = 0; k < e.size(); ++k)
+        if (std::abs(e[k] - ecorr) <= 0.150 + 1e-4) {
+            from = from < 0 ? k : from;
+            to = k;
+        }
+    ASSERT_GT(to - from, 100);
+    plot->setCurrentTrace(1);
+    ASSERT_TRUE(plot->SetCurveSelectRegion(to, from));
+    shown->Enabled(to, false); // the last point of the portion disabled on the plot
+    ASSERT_NO_FATAL_FAILURE(click("miPolTafelFit"));
+    ZelvanTable* tafel = result(doc, "TafelResults");
+    ASSERT_NE(tafel, nullptr);
+    EXPECT_EQ(cell(tafel, "Points"), to - from);
+    EXPECT_NEAR(cell(tafel, "Lowest"), e[from], 1e-5);
+    EXPECT_NEAR(cell(tafel, "Highest"), e[to - 1], 1e-5);
+    EXPECT_TRUE(doc->Notify().contains(QStringLiteral("selected curve portion"))) << doc->Notify().toStdString();
+    // Cleared, the default window again.
+    plot->SetCurveSelectRegion(-1, -1);
+    ASSERT_NO_FATAL_FAILURE(click("miPolTafelFit"));
+    EXPECT_NEAR(cell(tafel, "Lowest"), ecorr - 0.250, 0.003);
+    ASSERT_TRUE(closeUnsaved(doc));
+
+    // The peaks of the voltammogram within an X region that holds only the anodic wave's rising foot: the
+    // largest current there lies at the region's upper end, not at the peak.
+    doc = open(QStringLiteral("CyclicVoltammetry.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    ASSERT_NO_FATAL_FAILURE(click("miCVPeaks"));
+    ZelvanTable* peaks = result(doc, "CVPeaks");
+    ASSERT_NE(peaks, nullptr);
+    const double epa = cell(peaks, "Epa");
+    ZelvanChart* cv = chart(doc, 1, "CVChart");
+    ASSERT_NE(cv, nullptr);
+    selectXRegion(cv, 0.15, -0.05);
+    ASSERT_NO_FATAL_FAILURE(click("miCVPeaks"));
+    EXPECT_LT(cell(peaks, "Epa"), 0.163); // the foot's last point, at most moved within the parabola's points
+    EXPECT_GT(epa, 0.2);
+    EXPECT_TRUE(doc->Notify().contains(QStringLiteral("selected X region"))) << doc->Notify().toStdString();
+    // and the charging current over a curve portion before the wave: the first 31 points of the first sweep
+    cv->setCurrentTrace(1);
+    ASSERT_TRUE(cv->SetCurveSelectRegion(0, 30));
+    ASSERT_NO_FATAL_FAILURE(click("miCVBackground"));
+    ZelvanTable* background = result(doc, "CVBackground");
+    ASSERT_NE(background, nullptr);
+    const double cdl = truth("CyclicVoltammetry").value(QStringLiteral("Cdl")).toDouble();
+    EXPECT_NEAR(cell(background, "Cdl"), cdl, 0.06 * cdl);
+    EXPECT_EQ(cell(background, "Points"), 31);
+    ASSERT_TRUE(closeUnsaved(doc));
+
+    // The Cottrell line over an X region of times: from 2 s to 6 s after the step at 1 s.
+    doc = open(QStringLiteral("Chronoamperometry.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    ZelvanChart* transient = chart(doc, 1, "ChronoChart");
+    ASSERT_NE(transient, nullptr);
+    selectXRegion(transient, 3.0, 7.0);
+    ASSERT_NO_FATAL_FAILURE(click("miChronoCottrell"));
+    ZelvanTable* cottrell = result(doc, "CottrellResults");
+    ASSERT_NE(cottrell, nullptr);
+    EXPECT_NEAR(cell(cottrell, "Points"), 401, 1);
+    const double slope = truth("Chronoamperometry").value(QStringLiteral("CottrellSlope")).toDouble();
+    EXPECT_NEAR(cell(cottrell, "Slope"), slope, 0.03 * slope);
+    ASSERT_TRUE(closeUnsaved(doc));
+}
+
+// The program headless in QC mode on the new examples: every command runs without a dialog and without a failure.
+TEST(MeasuredTraitsQcRun, EveryCommandRunsOnTheMeasuredTraits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char* example;
+        const char* script;
+        int commands;
+    } runs[] = {
+        {"PolarizationPlateau3.DTA", "Polarization.ZScript", 2},
+        {"CyclicVoltammetryShortSegment.DTA", "CyclicVoltammetry.ZScript", 3},
+        {"BatteryCyclingRepeatedTimes.DTA", "BatteryCycling.ZScript", 1},
+    };
+    for (const auto& r : runs)
+        for (int k = 1; k <= r.commands; ++k) {
+            const QString data = dir.filePath(QStringLiteral("data")), runtime = dir.filePath(QStringLiteral("run"));
+            QDir().mkpath(data);
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            const QString file = data + QLatin1Char('/') + QLatin1String(r.example);
+            QFile::remove(file);
+            ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + QLatin1String(r.example)), file));
+            const QString appData = dir.filePath(QStringLiteral("appdata"));
+            QFile::remove(appData + QStringLiteral("/app.log"));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+            env.insert(QStringLiteral("ORVALIS_APPDATA"), appData);
+            env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), dir.filePath(QStringLiteral("documents")));
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
+            QProcess process;
+            process.setProcessEnvironment(env);
+            process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"),
+                          {QStringLiteral("/QC %1|%2/Scripts/%3|%4").arg(file, appData, QLatin1String(r.script)).arg(k)});
+            ASSERT_TRUE(process.waitForFinished(60000)) << r.example << " " << k;
+            QFile log(appData + QStringLiteral("/app.log"));
+            const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+            EXPECT_EQ(process.exitCode(), 0) << r.example << " " << k << "\n" << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Message box:"))) << r.example << " " << k << "\n" << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Script run failed"))) << r.example << " " << k << "\n"
+                                                                             << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("is not registered"))) << r.example << " " << k;
+        }
+}
+
+} // namespace

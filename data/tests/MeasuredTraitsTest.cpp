@@ -103,6 +103,8 @@ TEST_F(MeasuredTraitsTest, RepeatedTimeStampsAddNoCharge)
                 << file << " cycle " << c + 1;
         }
         EXPECT_TRUE(messages.empty()) << texts();
+        if (std::string(file) == "BatteryCyclingRepeatedTimes.DTA")
+            screenshots(doc, QStringLiteral("battery-repeated-times"));
         ASSERT_TRUE(closeUnsaved(doc));
     }
 }
@@ -133,6 +135,8 @@ TEST_F(MeasuredTraitsTest, BackgroundSubtractionLeavesOutAShortLastSegment)
         EXPECT_NEAR(cell(peaks, "EHalf"), t.value(QStringLiteral("E0")).toDouble(), 0.003) << file;
         EXPECT_NEAR(cell(peaks, "DeltaEp"), t.value(QStringLiteral("PeakSeparation")).toDouble(), 0.004) << file;
         EXPECT_TRUE(messages.empty()) << texts();
+        if (std::string(file) == "CyclicVoltammetryShortSegment.DTA")
+            screenshots(doc, QStringLiteral("voltammetry-short-segment"));
         ASSERT_TRUE(closeUnsaved(doc));
     }
 }
@@ -163,12 +167,17 @@ TEST_F(MeasuredTraitsTest, TafelFitOverItsWindowIgnoresThePlateau)
         ASSERT_NE(plot, nullptr);
         EXPECT_EQ(plot->fits()->Count(), 1);
         QStringList legends;
-        for (ZelvanTrace* trace : plot->traces()->list())
+        for (ZelvanTrace* trace : plot->traces()->list()) {
             legends << trace->LegendText();
+            // drawn: the plot hides a trace whose units are not those of the scan's axes
+            EXPECT_TRUE(trace->Visible()) << trace->LegendText().toStdString();
+        }
         EXPECT_TRUE(legends.contains(QStringLiteral("Butler-Volmer fit"))) << legends.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(legends.filter(QStringLiteral("Tafel line")).size(), 2) << legends.join(QLatin1Char('|')).toStdString();
         ASSERT_EQ(plot->peaks()->Count(), 1);
         EXPECT_TRUE(messages.empty()) << texts();
+        if (std::string(file) == "PolarizationPlateau.DTA")
+            screenshots(doc, QStringLiteral("polarization-plateau"));
         ASSERT_TRUE(closeUnsaved(doc));
     }
 }

@@ -55,7 +55,13 @@ function layOut(doc) {
                                       legend: table.name }],
                                    { x: { title: 'Current (A)', log: true }, y: { title: 'Potential (V)' } }, 1)
             : undefined;
-        Layout.addTablePage(doc, table, first, items, tafel);
+        const page = Layout.addTablePage(doc, table, first, items, tafel);
+        if (tafel) {
+            // the Tafel plot wide and tall (its fit, both Tafel lines and the legend need the room), the set-up
+            // view below it a strip
+            page.QuadrantHorizontalPercentage = 0.62;
+            page.QuadrantVerticalPercentage = 0.8;
+        }
         first = false;
     }
     Layout.addSetupPage(doc, items);
@@ -262,7 +268,8 @@ function tafelFit(doc) {
         { tag: 'Lowest', prompt: 'Lowest E fitted', units: 'V' },
         { tag: 'Highest', prompt: 'Highest E fitted', units: 'V' },
     ], [[f.ecorr, f.icorr, f.betaA, f.betaC, cr.value, f.chiSq, e.length, Math.min(...e), Math.max(...e)]]);
-    drawTafelFit(doc, f, Math.min(...e), Math.max(...e));
+    const units = table.ColumnUnits();
+    drawTafelFit(doc, f, Math.min(...e), Math.max(...e), [units[2], units[3]]);
     showResults(doc, results, 'TafelResultsGrid', 5);
     doc.Notify = 'Tafel Fit over ' + where + ' (' + e.length + ' points): Ecorr = ' + Layout.number(f.ecorr) +
                  ' V, Icorr = ' + Layout.number(f.icorr) + ' A, Beta A = ' + Layout.number(f.betaA) +
@@ -271,8 +278,9 @@ function tafelFit(doc) {
 }
 
 // The fitted curve over the potentials fitted (lowest..highest), both Tafel lines from Ecorr out to the farther
-// of those ends, and Ecorr and Icorr marked, on the Tafel plot; each with its legend entry.
-function drawTafelFit(doc, f, lowest, highest) {
+// of those ends, and Ecorr and Icorr marked, on the Tafel plot; each with its legend entry. Their tables carry the
+// scan's units of potential and current, which the plot asks of every trace it draws.
+function drawTafelFit(doc, f, lowest, highest, units) {
     const c = tafelChart(doc);
     const steps = 240;
     const e = [], i = [];
@@ -281,7 +289,7 @@ function drawTafelFit(doc, f, lowest, highest) {
         i.push(butlerVolmer(f, e[k]));
     }
     const curveFit = Layout.keepTable(doc, plotted(columnsTable('TafelFitCurve', 'Tafel Fit', ['Voltage', 'Current'],
-                                                                ['V', 'A'], [e, i]), 1, 'TafelFitCurve'),
+                                                                units, [e, i]), 1, 'TafelFitCurve'),
                                       'TafelFitCurve');
     const reach = Math.max(highest - f.ecorr, f.ecorr - lowest, 0.01);
     const branch = (sign, beta) => {
@@ -294,9 +302,9 @@ function drawTafelFit(doc, f, lowest, highest) {
         return [le, li];
     };
     const anodic = Layout.keepTable(doc, columnsTable('TafelAnodicLine', 'Anodic Tafel line', ['Voltage', 'Current'],
-                                                      ['V', 'A'], branch(1, f.betaA)), 'TafelAnodicLine');
+                                                      units, branch(1, f.betaA)), 'TafelAnodicLine');
     const cathodic = Layout.keepTable(doc, columnsTable('TafelCathodicLine', 'Cathodic Tafel line',
-                                                        ['Voltage', 'Current'], ['V', 'A'], branch(-1, f.betaC)),
+                                                        ['Voltage', 'Current'], units, branch(-1, f.betaC)),
                                       'TafelCathodicLine');
     if (!c)
         return;
@@ -310,14 +318,14 @@ function drawTafelFit(doc, f, lowest, highest) {
         else if (trace.Category & 2048)
             trace.LegendText = 'Butler-Volmer fit';
     }
-    const mv = beta => (beta * 1000).toFixed(1) + ' mV/decade';
+    const mv = beta => (beta * 1000).toFixed(0) + ' mV/dec';
     Layout.addTrace(c, { table: anodic, x: 1, y: 0, category: TafelLineCategory,
-                         legend: 'Anodic Tafel line, Beta A = ' + mv(f.betaA) });
+                         legend: 'Anodic Tafel line ' + mv(f.betaA) });
     Layout.addTrace(c, { table: cathodic, x: 1, y: 0, category: TafelLineCategory,
-                         legend: 'Cathodic Tafel line, Beta C = ' + mv(f.betaC) });
+                         legend: 'Cathodic Tafel line ' + mv(f.betaC) });
+    // Ecorr and Icorr where the Tafel lines meet; their values are in the title
     c.Peaks.Clear();
-    c.Peaks.Add(f.icorr, f.ecorr, 0).Label = 'Ecorr ' + Layout.number(f.ecorr) + ' V, Icorr ' +
-                                             Layout.number(f.icorr) + ' A';
+    c.Peaks.Add(f.icorr, f.ecorr, 0).Label = 'Ecorr, Icorr';
     c.Title = 'Tafel Fit: Ecorr = ' + Layout.number(f.ecorr) + ' V, Icorr = ' + Layout.number(f.icorr) + ' A';
     c.Refresh();
 }

@@ -25,6 +25,10 @@ const Family Families[] = {
     {"Impedance", "EISPOT", {"ZCURVE"}, 61},
     {"Chronoamperometry", "CHRONOA", {"CURVE"}, 2100},
     {"BatteryCycling", "BATTCYCLE", {"CYCLE1", "CYCLE2", "CYCLE3"}, 432},
+    // with the traits of measured files
+    {"PolarizationPlateau", "POTENTIODYNAMIC", {"CURVE"}, 601},
+    {"CyclicVoltammetryShortSegment", "CV", {"CURVE1"}, 604},
+    {"BatteryCyclingRepeatedTimes", "BATTCYCLE", {"CYCLE1", "CYCLE2", "CYCLE3"}, 284},
 };
 
 class ExampleFamilyTest : public ExamplesTest, public ::testing::WithParamInterface<Family>

@@ -213,10 +213,17 @@ TEST_F(MeasuredTraitsTest, ASelectionOnTheChartChoosesTheWindow)
     EXPECT_NEAR(cell(tafel, "Lowest"), e[from], 1e-5);
     EXPECT_NEAR(cell(tafel, "Highest"), e[to - 1], 1e-5);
     EXPECT_TRUE(doc->Notify().contains(QStringLiteral("selected curve portion"))) << doc->Notify().toStdString();
+    // The polarization resistance over the same portion: its points, not the 10 mV about Ecorr.
+    ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
+    ZelvanTable* rp = result(doc, "PolarizationResistance");
+    ASSERT_NE(rp, nullptr);
+    EXPECT_EQ(cell(rp, "Points"), to - from);
     // Cleared, the default window again.
     plot->SetCurveSelectRegion(-1, -1);
     ASSERT_NO_FATAL_FAILURE(click("miPolTafelFit"));
     EXPECT_NEAR(cell(tafel, "Lowest"), ecorr - 0.250, 0.003);
+    ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
+    EXPECT_EQ(cell(rp, "Points"), 11);
     ASSERT_TRUE(closeUnsaved(doc));
 
     // The peaks of the voltammogram within an X region that holds only the anodic wave's rising foot: the

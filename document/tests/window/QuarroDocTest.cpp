@@ -226,7 +226,9 @@ TEST_F(QuarroDocTest, AResizeTellsTheDocumentItsNewSizeFirst)
     // The grid of the right column follows the new width.
     ZelvanObject* gridEntry = pages(doc).Item(1)->Objects()->entries()[0];
     auto* grid = qobject_cast<QWidget*>(gridEntry->TheControl());
-    const auto rect = quadrantGeometry(QUAD24, doc->ScaleWidth(), doc->ScaleHeight(), 0.4f, 0.5f);
+    ZelvanPage* first = pages(doc).Item(1); // the split the example's script chose for its first page
+    const auto rect = quadrantGeometry(QUAD24, doc->ScaleWidth(), doc->ScaleHeight(), first->QuadrantHorizontalPercentage(),
+                                       first->QuadrantVerticalPercentage());
     EXPECT_EQ(grid->x(), twipsToPixels(rect->left, grid->logicalDpiX()));
     EXPECT_EQ(grid->width(), twipsToPixels(rect->width, grid->logicalDpiX()));
 }

@@ -6,6 +6,9 @@
 // the curve an analysis works on. The program itself runs each command headless in QC mode.
 #include "ExamplesFixture.h"
 #include "BandTool.h"
+#include "ChartCommandIds.h"
+#include "ChartContainer.h"
+#include "ChartControl.h"
 #include "ZelvanFits.h"
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
@@ -17,6 +20,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -252,18 +256,44 @@ TEST_F(MeasuredTraitsTest, ASelectionOnTheChartChoosesTheWindow)
     EXPECT_EQ(cell(background, "Points"), 31);
     ASSERT_TRUE(closeUnsaved(doc));
 
-    // The Cottrell line over an X region of times: from 2 s to 6 s after the step at 1 s.
+    // The Cottrell line over an X region of times dragged with the mouse's X-region tool: from about 2 s to
+    // about 6 s after the step at 1 s.
     doc = open(QStringLiteral("Chronoamperometry.DTA"));
     ASSERT_NE(doc, nullptr) << texts();
     ZelvanChart* transient = chart(doc, 1, "ChronoChart");
     ASSERT_NE(transient, nullptr);
-    selectXRegion(transient, 3.0, 7.0);
+    ChartContainer* container = transient->container();
+    ASSERT_NE(container, nullptr);
+    auto* control = dynamic_cast<ChartControl*>(transient->ChartControl());
+    ASSERT_NE(control, nullptr);
+    control->widget()->resize(640, 440);
+    control->paintNow();
+    QWidget* surface = control->widget()->childAt(control->widget()->rect().center());
+    ASSERT_NE(surface, nullptr);
+    container->command(ChartCommandId::SelectXRegion)->action()->trigger();
+    const double middle = control->pixelToValue(control->plotRect().center()).y();
+    const QPoint press = control->valueToPixel(3.0, middle).toPoint(), release = control->valueToPixel(7.0, middle).toPoint();
+    QTest::mousePress(surface, Qt::LeftButton, {}, press);
+    QTest::mouseMove(surface, release);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, release);
+    ASSERT_EQ(transient->selection().LASTSELECTED, 6);
+    const double lower = transient->LowerSelect(2), upper = transient->UpperSelect(2);
+    EXPECT_NEAR(lower, 3.0, 0.1);
+    EXPECT_NEAR(upper, 7.0, 0.1);
+    int inside = 0;
+    for (float t : table(doc, QStringLiteral("CURVE"))->Column(1))
+        inside += double(t) >= lower && double(t) <= upper ? 1 : 0;
     ASSERT_NO_FATAL_FAILURE(click("miChronoCottrell"));
     ZelvanTable* cottrell = result(doc, "CottrellResults");
     ASSERT_NE(cottrell, nullptr);
-    EXPECT_NEAR(cell(cottrell, "Points"), 401, 1);
+    EXPECT_EQ(cell(cottrell, "Points"), inside);
+    EXPECT_NEAR(inside, 400, 25);
     const double slope = truth("Chronoamperometry").value(QStringLiteral("CottrellSlope")).toDouble();
     EXPECT_NEAR(cell(cottrell, "Slope"), slope, 0.03 * slope);
+    // the line runs over the window only: from t^-1/2 of its last point to that of its first
+    ZelvanTable* line = result(doc, "CottrellLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(line->Column(0).value(0), 1 / std::sqrt(lower - 1.0), 0.01);
     ASSERT_TRUE(closeUnsaved(doc));
 }
 

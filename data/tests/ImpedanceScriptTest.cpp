@@ -596,6 +596,47 @@ TEST_P(ZeroFrequencyQcTest, ThePointIsLeftOutWithAMessage)
 
 INSTANTIATE_TEST_SUITE_P(Commands, ZeroFrequencyQcTest, ::testing::Values(1, 2));
 
+// A model with a parameter that no element uses: Levenberg-Marquardt alone stops on a singular matrix at once,
+// keeps the values it had (the start values) and leaves every error "n/a"; the simplex, whose error estimate
+// meets the same matrix, keeps its best vertex. The status begins with why and names the parameter.
+TEST_F(ImpedanceScriptTest, AMethodThatStopsFirstKeepsWhatItHadWithoutErrors)
+{
+    const QString unused = appData + QStringLiteral("/Models/Unused.MDL");
+    QFile out(unused);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("ParamList 3\n R1 100 1 0 0 0 ohms ohms\n C2 1E-05 1 0 0 0 F F\n R3 5 1 0 0 0 ohms ohms\n"
+              "CheqList 3\n Cres 0 0 0 0 0\n Ccap 1 0 0 0 0\n Cser 0 1 0 0 0\n");
+    out.close();
+    QuarroDoc* doc = open(QStringLiteral("Impedance3.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    for (const auto& [command, method] : {std::pair{MenuOrder[3], "Levenberg-Marquardt"}, std::pair{MenuOrder[2], "Simplex"}}) {
+        chosenFiles.push_back({unused});
+        click(command);
+        const std::string status = frame().m_ToolStatus->caption().toStdString();
+        EXPECT_EQ(status.rfind(std::string(method) + " did not finish: Singular matrix. R3 has almost no influence on the "
+                                                      "spectrum. Its last values are kept. Unused.MDL (",
+                               0),
+                  0u)
+            << status;
+        auto* results = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("EisFitResults")));
+        ASSERT_NE(results, nullptr) << texts();
+        EXPECT_EQ(results->Prompt().toStdString(), "Unused.MDL by " + std::string(method) + " (did not finish)");
+        const QList<float> values = results->Row(0);
+        if (command == MenuOrder[3]) {
+            EXPECT_EQ(values, (QList<float>{100, 1e-5f, 5})); // where it started
+        }
+        auto* grid = qobject_cast<ZelvanGrid*>(pageObject(doc, QStringLiteral("EisFitGrid")));
+        ASSERT_NE(grid, nullptr);
+        for (int c = 1; c <= 3; ++c) {
+            EXPECT_TRUE(std::isnan(results->Row(1)[c - 1])) << method << " " << c;
+            EXPECT_EQ(grid->TextMatrix(2, c).toStdString(), "n/a") << method << " " << c;
+        }
+        EXPECT_TRUE(reportText(doc, results, object(doc, QStringLiteral("EisFitInfo"))).contains(QStringLiteral("\u00B1 n/a")));
+        EXPECT_EQ(chart(doc, QStringLiteral("NyquistChart"))->fits()->Count(), 1);
+    }
+    EXPECT_TRUE(messages.empty()) << texts();
+}
+
 // Points the user disables on either chart are left out of the fit and of the Kramers-Kronig test, and the
 // status and the report say how many. Three points spoilt by 60 % pull the fit away from the generator's
 // circuit; disabled, they no longer do.

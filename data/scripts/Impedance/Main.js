@@ -452,8 +452,10 @@ function fitCircuit(doc, methods) {
     grid.RowHeaders = ['Value', 'Error'];
     const text = labels.map((l, k) => l + ' = ' + Layout.number(fit.values[k]) + (units[k] ? ' ' + units[k] : '')
                                       + (fit.setup.locks[k] ? ' (fixed)' : ''));
-    const remarks = fit.notes.concat(fit.stopped ? [fit.stopped] : [], note ? [note] : []);
-    doc.Notify = modelName + ' (' + method + '): ' + text.join(', ') + (remarks.length ? ' [' + remarks.join(' ') + ']' : '');
+    // What the user must know first leads: that a method did not finish, and why.
+    const remarks = fit.notes.concat(note ? [note + '.'] : []);
+    doc.Notify = (fit.stopped ? fit.stopped + ' ' : '') + modelName + ' (' + method + '): ' + text.join(', ')
+                 + (remarks.length ? ' [' + remarks.join(' ') + ']' : '');
 }
 
 // ---- printing and overlays ---------------------------------------------------------------------------------

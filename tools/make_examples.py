@@ -17,7 +17,9 @@ random generator has a fixed seed, so a second run writes the same bytes.
                     plus the double-layer charging current Cdl*dE/dt, 3 cycles; 0.5 % relative noise on the
                     faradaic current plus 20 nA absolute
   impedance         Randles cell: Rs + (CPE || (Rct + Warburg)), 100 kHz to 0.1 Hz, 10 points per decade;
-                    complex noise of 0.2 % of |Z| on each of Zreal and Zimag
+                    complex noise of 0.2 % of |Z| on each of Zreal and Zimag; three more impedance files carry
+                    the flaws of measured spectra (impedance_real_traits below: inductive cable points, a Warburg
+                    without influence, a point at 0 Hz)
   chronoamperometry a potential step from a potential without reaction into the diffusion-limited region,
                     the Cottrell current nFAC*sqrt(D/(pi*t)); 0.5 % relative noise plus 2 nA absolute
   battery cycling   galvanostatic charge and discharge of a cell: V = OCV(state of charge) + I*R;

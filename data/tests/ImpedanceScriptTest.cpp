@@ -324,6 +324,10 @@ TEST_F(ImpedanceScriptTest, TheIterationLimitIsAScriptOption)
     const std::map<QString, double> values = fitted(doc);
     ASSERT_EQ(values.size(), 5u) << texts();
     EXPECT_GT(std::abs(values.at("R4") / truth("Impedance").value(QStringLiteral("Rct")).toDouble() - 1), 0.1);
+    // The status says so first.
+    EXPECT_TRUE(frame().m_ToolStatus->caption().startsWith(
+        QStringLiteral("Levenberg-Marquardt did not finish: it reached its limit of 1 iterations")))
+        << frame().m_ToolStatus->caption().toStdString();
 }
 
 // A QC run of the second command: the default fit, with the default model and no dialog. The document's

@@ -293,43 +293,36 @@ function modelSetup(fitter) {
              limits: [ll, ul, llv, ulv] };
 }
 
-// The weighted sum of squared residuals (weights 1/|Z|^2) of the model at these values over the points taken;
-// Infinity when the model cannot be evaluated there.
-function chiSquare(fitter, used, values) {
+// The model's impedance at these values at the frequencies taken ({ re, im }), or null where it cannot be
+// evaluated.
+function modelCurve(fitter, used, values) {
     try {
-        const curve = fitter.CalcBestCurve(used.f, values, 'ohm');
-        const re = curve.Column(1), im = curve.Column(2);
-        let chi = 0;
-        for (let k = 0; k < used.f.length; ++k)
-            chi += (Math.pow(used.re[k] - re[k], 2) + Math.pow(used.im[k] - im[k], 2)) / Math.pow(used.mod[k], 2);
-        return isFinite(chi) ? chi : Infinity;
+        const c = fitter.CalcBestCurve(used.f, values, 'ohm');
+        return { re: c.Column(1), im: c.Column(2) };
     } catch (e) {
-        return Infinity;
+        return null;
     }
 }
 
 // The free parameter whose change moves the model's curve least, when it moves it a thousand times less than
-// the parameter that moves it most: such a parameter leaves the fit's curvature matrix singular.
+// the parameter that moves it most (each changed by 1 %, the change weighted by 1/|Z| like the fits): such a
+// parameter leaves the fit's curvature matrix singular. Empty when there is none.
 function weakParameter(fitter, used, setup, values) {
-    const base = chiSquare(fitter, used, values) < Infinity ? fitter.CalcBestCurve(used.f, values, 'ohm') : null;
+    const base = modelCurve(fitter, used, values);
     if (!base)
         return '';
-    const re0 = base.Column(1), im0 = base.Column(2);
     const influence = [];
     values.forEach((v, p) => {
         if (setup.locks[p])
             return;
         const moved = values.slice();
         moved[p] = v !== 0 ? v * 1.01 : 1e-3;
-        let s = 0;
-        try {
-            const c = fitter.CalcBestCurve(used.f, moved, 'ohm');
-            const re = c.Column(1), im = c.Column(2);
-            for (let k = 0; k < used.f.length; ++k)
-                s += (Math.pow(re[k] - re0[k], 2) + Math.pow(im[k] - im0[k], 2)) / Math.pow(used.mod[k], 2);
-        } catch (e) {
+        const c = modelCurve(fitter, used, moved);
+        if (!c)
             return;
-        }
+        let s = 0;
+        for (let k = 0; k < used.f.length; ++k)
+            s += (Math.pow(c.re[k] - base.re[k], 2) + Math.pow(c.im[k] - base.im[k], 2)) / Math.pow(used.mod[k], 2);
         influence.push({ p: p, s: Math.sqrt(s) });
     });
     if (influence.length < 2)
@@ -338,6 +331,7 @@ function weakParameter(fitter, used, setup, values) {
     return influence[0].s < 1e-3 * influence[influence.length - 1].s ? setup.labels[influence[0].p] : '';
 }
 
+// The text of a fit object's failure without its class and member ("Singular matrix.").
 function errorText(e) {
     return String(e.description || e.message || e).replace(/^C[\w:]+\s*-\s*/, '');
 }
@@ -395,7 +389,7 @@ function runFits(doc, model, methods, pts) {
         if (method === 'lm' && result.Message) {
             unfinished = name;
             stopped = name + refinement + ' did not finish: it reached its limit of ' + iterations
-                      + ' iterations (script option LMIterations).';
+                      + ' iterations (script option LMIterations). Its result, never worse than its start, is kept.';
             break;
         }
         finished.push(name);

@@ -2,6 +2,8 @@
 
 #include "ZelvanTable.h"
 
+#include <cmath>
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
@@ -25,7 +27,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QString GridModel::valueText(float value) { return QString::number(double(value), 'g', 7); }
+// A cell that holds no number (a result an analysis could not compute) reads "n/a".
+QString GridModel::valueText(float value)
+{
+    return std::isnan(value) ? QStringLiteral("n/a") : QString::number(double(value), 'g', 7);
+}
 
 QString GridModel::tableText(int row, int column) const
 {

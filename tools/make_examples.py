@@ -17,7 +17,9 @@ random generator has a fixed seed, so a second run writes the same bytes.
                     plus the double-layer charging current Cdl*dE/dt, 3 cycles; 0.5 % relative noise on the
                     faradaic current plus 20 nA absolute
   impedance         Randles cell: Rs + (CPE || (Rct + Warburg)), 100 kHz to 0.1 Hz, 10 points per decade;
-                    complex noise of 0.2 % of |Z| on each of Zreal and Zimag
+                    complex noise of 0.2 % of |Z| on each of Zreal and Zimag; three more impedance files carry
+                    the flaws of measured spectra (impedance_real_traits below: inductive cable points, a Warburg
+                    without influence, a point at 0 Hz)
   chronoamperometry a potential step from a potential without reaction into the diffusion-limited region,
                     the Cottrell current nFAC*sqrt(D/(pi*t)); 0.5 % relative noise plus 2 nA absolute
   battery cycling   galvanostatic charge and discharge of a cell: V = OCV(state of charge) + I*R;
@@ -186,6 +188,84 @@ def impedance():
                     [np.arange(len(f)), t, f, z.real, z.imag, np.ones(len(f)), np.abs(z),
                      np.degrees(np.angle(z))]))
     return finish(lines), dict(EIS, NoiseFraction=0.002)
+
+
+# ---------------------------------------------------------------- impedance spectra with the traits of real data
+
+EIS_INDUCTIVE = dict(Rs=12.0, Rct=180.0, W=5.0e-3, Yo=4.0e-5, a=0.88, L=2.5e-6)
+EIS_WEAK_WARBURG = dict(Rs=8.0, Rct=420.0, W=1.0e6, Yo=1.5e-5, a=0.9)
+
+
+def impedance_file(title, notes, f, z):
+    """An impedance file of the spectrum z at the frequencies f (the layout of impedance())."""
+    t = np.cumsum(np.maximum(3.0 / np.maximum(f, 1e-3), 1.0))
+    lines = header("EISPOT", title, notes) + [
+        quant("FREQINIT", f[0], "&Initial Freq. (Hz)"),
+        quant("FREQFINAL", f[-1], "&Final Freq. (Hz)"),
+        quant("PTSPERDEC", 10, "Points/&decade"),
+        poten("VDC", 0.0, "DC &Voltage (V)"),
+        quant("VAC", 10.0, "&AC Voltage (mV rms)"),
+        quant("AREA", 1.0, "Sample &Area (cm^2)"),
+        quant("EOC", -0.55, "Open &Circuit (V)"),
+    ]
+    lines += table("ZCURVE", ["Pt", "Time", "Freq", "Zreal", "Zimag", "Zsig", "Zmod", "Zphz"],
+                   ["#", "s", "Hz", "ohm", "ohm", "V", "ohm", "\u00b0"],
+                   ("%d\t%.1f\t%.6E\t%.6E\t%.6E\t%g\t%.6E\t%.5f",
+                    [np.arange(len(f)), t, f, z.real, z.imag, np.ones(len(f)), np.abs(z),
+                     np.degrees(np.angle(z))]))
+    return finish(lines)
+
+
+def noisy(z, seed, fraction=0.002):
+    rng = np.random.default_rng(seed)
+    return z + fraction * np.abs(z) * (rng.standard_normal(len(z)) + 1j * rng.standard_normal(len(z)))
+
+
+def inductive_points(f, z):
+    """Points with a positive imaginary part above the highest frequency at which it is negative."""
+    zimag = z.imag.astype(np.float32)
+    negative = f[zimag < 0]
+    return int(np.sum((f > negative.max()) & (zimag > 0))) if len(negative) else 0
+
+
+def impedance_real_traits():
+    """Spectra with the flaws of measured ones, as an instrument from 99.6 kHz to 0.1 Hz writes them:
+    ImpedanceInductive   the Randles cell behind a cable of 2.5 uH, whose inductance turns the imaginary part
+                         positive at the highest frequencies;
+    ImpedanceWeakWarburg a Randles cell whose Warburg element adds less than a millionth to |Z|, so that its
+                         parameter has almost no influence on the spectrum (fitted by a model with a Warburg
+                         element, Levenberg-Marquardt drives it off towards infinity and meets a singular matrix);
+    ImpedanceZeroFrequency the example spectrum followed by a point the instrument wrote at 0 Hz."""
+    f = np.geomspace(99600.0, 0.1, 61)
+    out = {}
+    p = EIS_INDUCTIVE
+    z = noisy(randles(f, p) + 2j * np.pi * f * p["L"], 202612145)
+    out["ImpedanceInductive"] = (impedance_file("Randles cell on a long cable", [
+        "Mild steel under an inhibitor film, 1 cm2, 25 C, 3 m cell cable.",
+        "Rs + (CPE || (Rct + Warburg)) in series with the cable's 2.5 uH."], f, z),
+        dict(p, NoiseFraction=0.002, InductivePoints=inductive_points(f, z)))
+    p = EIS_WEAK_WARBURG
+    z = noisy(randles(f, p), 202612148)
+    out["ImpedanceWeakWarburg"] = (impedance_file("Randles cell, kinetic control", [
+        "Coated steel, 1 cm2, 25 C.",
+        "Rs + (CPE || (Rct + Warburg)); the Warburg term is far below the noise."], f, z),
+        dict(p, NoiseFraction=0.002))
+    f0 = np.append(10.0 ** np.linspace(5.0, -1.0, 61), 0.0)
+    z0 = noisy(randles(f0[:-1], EIS), 202612147)
+    z0 = np.append(z0, EIS["Rs"] + EIS["Rct"])
+    out["ImpedanceZeroFrequency"] = (impedance_file("Randles cell with a DC point", [
+        "Mild steel under an inhibitor film, 1 cm2, 25 C.",
+        "The last point was written at 0 Hz."], f0, z0),
+        dict(EIS, NoiseFraction=0.002, ZeroFrequencyPoints=1))
+    return out
+
+
+def write_impedance_traits(truth):
+    for name, (text, values) in impedance_real_traits().items():
+        values["Tag"] = "EISPOT"
+        truth[name] = values
+        write(EXAMPLES / (name + ".DTA"), text)
+        write(EXAMPLES / (name + "3.DTA"), to_version3(text, "EISPOT"))
 
 
 # ---------------------------------------------------------------- chronoamperometry
@@ -423,17 +503,17 @@ def models():
         "RE 2  5 ", "WE 24  5 ",
         "Component Cres 4  5 R1 ", "Initial  10 ", "Limit R1 >  0 ",
         "Component Ccpe 12  3 Yo2 a3 ", "Initial  1E-05 ", "Initial  0.8 ", "Limit Yo2 >  0 ",
-        "Limit a3 <  1 ", "Limit a3 >  0 ",
+        "Limit a3 <  1 ", "Limit a3 >  0.001 ",
         "Component Cres 12  8 R4 ", "Initial  100 ", "Limit R4 >  0 ",
-        "Component Cwar 18  8 W5 ", "Initial  0.001 ",
+        "Component Cwar 18  8 W5 ", "Initial  0.001 ", "Limit W5 >  0 ",
         "Wire 2  5  4  5 ", "Wire 8  5  12  3 ", "Wire 8  5  12  8 ", "Wire 16  8  18  8 ",
         "Wire 16  3  24  5 ", "Wire 22  8  24  5 ",
         "ParamList  5 ",
         " R1  10  1  0  0  0 ohms ohms*cm^2",
         " Yo2  1E-05  1  0  0  0 S*s^a S*s^a/cm^2",
-        " a3  0.8  1  0  1  1  ",
+        " a3  0.8  1  0.001  1  1  ",
         " R4  100  1  0  0  0 ohms ohms*cm^2",
-        " W5  0.001  0  0  0  0 S*s^(1/2) S*s^(1/2)/cm^2",
+        " W5  0.001  1  0  0  0 S*s^(1/2) S*s^(1/2)/cm^2",
         "CheqList  7 ",
         " Cres  0   0   0   0   0   0   0   0   0   0 ",
         " Ccpe  1   2   0   0   0   0   0   0   0   0 ",
@@ -480,6 +560,7 @@ def main():
         truth[name]["Tag"] = tag
         write(EXAMPLES / (name + ".DTA"), text)
         write(EXAMPLES / (name + "3.DTA"), to_version3(text, tag))
+    write_impedance_traits(truth)
     (EXAMPLES / "ExampleTruth.json").write_text(json.dumps(truth, indent=2, sort_keys=True) + "\n")
     for name, text in models().items():
         write(MODELS / name, text)

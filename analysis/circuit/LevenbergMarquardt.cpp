@@ -46,6 +46,7 @@ LmOutcome levenbergMarquardt(ZelvanModel& model, const Spectrum& data, int maxIt
         current = trial;
     }
     outcome.chiSquare = previous;
+    outcome.converged = negligible >= 4;
 
     Matrix covariance = current.alpha;
     Vector rhs = current.beta;

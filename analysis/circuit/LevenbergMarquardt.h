@@ -8,6 +8,7 @@ struct LmOutcome
 {
     double chiSquare = 0.0; // weighted sum of squared residuals at the result
     int iterations = 0;
+    bool converged = false; // stopped by its rule (four negligible steps), not by the iteration limit
 };
 
 // Starts from the model's ParamValues (with its ParamLocks and limits); leaves the fitted values in the

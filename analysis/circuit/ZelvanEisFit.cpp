@@ -42,11 +42,16 @@ QVariantMap ZelvanEisFit::Fit(const QVariant& Frequency, const QVariant& Real, c
                                      ParamLockFlag, ParamLLTest, ParamULTest, ParamLLValue, ParamULValue);
     arrays.data.weighting = WeightingOption;
     applyParameters(arrays);
+    CircuitFit::LmOutcome outcome;
     try {
-        const auto outcome = CircuitFit::levenbergMarquardt(*m_model, arrays.data, NumberOfIterations);
+        outcome = CircuitFit::levenbergMarquardt(*m_model, arrays.data, NumberOfIterations);
         setChiSquare(outcome.chiSquare);
     } catch (const CircuitFaultError& e) {
         failFit(e.code);
     }
-    return writeBack();
+    QVariantMap result = writeBack();
+    result.insert(QStringLiteral("Iterations"), outcome.iterations);
+    if (!outcome.converged)
+        result.insert(QStringLiteral("Message"), QStringLiteral("CZelvanEisFit:Fit - Iteration limit reached."));
+    return result;
 }

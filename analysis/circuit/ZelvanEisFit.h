@@ -14,7 +14,8 @@ public:
     // Refuses a model with an element that supplies no derivatives (number E_NOTIMPL).
     Q_INVOKABLE void LoadModel(const QString& Model);
 
-    // Returns "ParamValue" (the fitted values in single precision) and "ParamLockFlag".
+    // Returns "ParamValue" (the fitted values in single precision), "ParamLockFlag", "Iterations" and, when
+    // the iteration limit ended the fit before its stop rule, "Message".
     Q_INVOKABLE QVariantMap Fit(const QVariant& Frequency, const QVariant& Real, const QVariant& Imag,
                                 const QVariant& Modulus, const QVariant& Zsig, const QVariant& UsePtFlag,
                                 const QVariant& ParamValue, const QVariant& ParamLockFlag,

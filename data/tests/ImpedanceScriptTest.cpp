@@ -20,12 +20,17 @@
 #include "ZelvanScript.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
+#include "AppSettings.h"
+#include "ChartCommandIds.h"
+#include "ChartCommands.h"
+#include "ZelvanGrid.h"
 
 #include <QPrinter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSet>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <complex>
 #include <map>
@@ -61,6 +66,24 @@ protected:
             for (ZelvanObject* entry : page->Objects()->entries())
                 if (auto* c = qobject_cast<ZelvanChart*>(entry->TheObject()); c && c->tag() == tag)
                     return c;
+        return nullptr;
+    }
+
+    // The text the printed report gives the fit: the script's own.
+    static QString reportText(QuarroDoc* doc, QObject* results, QObject* info)
+    {
+        return doc->scriptProject()
+            ->run(QStringLiteral("Main"), QStringLiteral("fitText"), {QVariant::fromValue(results), QVariant::fromValue(info)})
+            .toString();
+    }
+
+    // The object of this tag on any page of the document.
+    static QObject* pageObject(QuarroDoc* doc, const QString& tag)
+    {
+        for (ZelvanPage* page : qobject_cast<ZelvanPages*>(doc->Pages())->pages())
+            for (ZelvanObject* entry : page->Objects()->entries())
+                if (QObject* o = entry->TheObject(); o && o->property("Tag").toString() == tag)
+                    return o;
         return nullptr;
     }
 
@@ -301,6 +324,10 @@ TEST_F(ImpedanceScriptTest, TheIterationLimitIsAScriptOption)
     const std::map<QString, double> values = fitted(doc);
     ASSERT_EQ(values.size(), 5u) << texts();
     EXPECT_GT(std::abs(values.at("R4") / truth("Impedance").value(QStringLiteral("Rct")).toDouble() - 1), 0.1);
+    // The status says so first.
+    EXPECT_TRUE(frame().m_ToolStatus->caption().startsWith(
+        QStringLiteral("Levenberg-Marquardt did not finish: it reached its limit of 1 iterations")))
+        << frame().m_ToolStatus->caption().toStdString();
 }
 
 // A QC run of the second command: the default fit, with the default model and no dialog. The document's
@@ -365,6 +392,397 @@ TEST_F(ImpedanceQcWithoutModelTest, TheRunFails)
     EXPECT_TRUE(atClose.empty());
 }
 
+// ---- spectra with the flaws of measured ones ------------------------------------------------------------------
+
+// The limits the shipped model gives its parameters: resistances and admittances not below 0, the CPE exponent
+// between 0.001 and 1.
+void expectWithinModelLimits(const std::map<QString, double>& values, const char* what)
+{
+    for (const char* label : {"R1", "Yo2", "R4", "W5"})
+        EXPECT_GE(values.at(label), 0.0) << what << " " << label;
+    EXPECT_GE(values.at("a3"), 0.001) << what;
+    EXPECT_LE(values.at("a3"), 1.0) << what;
+}
+
+// A QC run of one command on a copy of an example; what the document holds is read when the run closes it.
+class ImpedanceExampleQcTest : public ImpedanceScriptTest
+{
+protected:
+    class WatchedDocument : public QuarroDoc
+    {
+    public:
+        WatchedDocument(MainFrame& f, AppShell& shell, ImpedanceExampleQcTest& test) : QuarroDoc(f, shell), m_test(test) {}
+        bool queryClose() override
+        {
+            m_test.capture(this);
+            return QuarroDoc::queryClose();
+        }
+
+    private:
+        ImpedanceExampleQcTest& m_test;
+    };
+
+    virtual const char* exampleName() const = 0;
+    virtual int command() const { return 2; }
+    virtual bool excludeInductive() const { return false; }
+
+    QString commandLine() override
+    {
+        file = documents + QStringLiteral("/") + QString::fromLatin1(exampleName());
+        EXPECT_TRUE(QFile::copy(example(QString::fromLatin1(exampleName())), file));
+        if (excludeInductive())
+            SaveAppSetting(AppSettings::MainProgram, QStringLiteral("Script Options\\Impedance\\Current"),
+                           QStringLiteral("ExcludeInductive"), QStringLiteral("1"));
+        timer.start();
+        return QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(command());
+    }
+    DocumentWindow* makeDocument(MainFrame& f) override { return new WatchedDocument(f, *shell, *this); }
+
+    void capture(QuarroDoc* doc)
+    {
+        values = fitted(doc);
+        if (auto* results = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("EisFitResults")))) {
+            prompt = results->Prompt();
+            errors = results->Row(1);
+        }
+        if (auto* info = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("EisFitInfo")))) {
+            infoPrompt = info->Prompt();
+            info_ = info->Row(0);
+        }
+        if (ZelvanChart* kk = chart(doc, QStringLiteral("KKChart")))
+            kkTitle = kk->property("Title").toString();
+        if (QObject* results = object(doc, QStringLiteral("EisFitResults")))
+            report = reportText(doc, results, object(doc, QStringLiteral("EisFitInfo")));
+    }
+
+    // The QC run ended well and wrote the document and its report beside the file.
+    void expectOutputs()
+    {
+        EXPECT_TRUE(shell->hasEnded());
+        EXPECT_EQ(shell->exitStatus(), 0) << texts();
+        EXPECT_TRUE(requests.empty());
+        const QString base = file.left(file.lastIndexOf(QLatin1Char('.')));
+        EXPECT_TRUE(QFile::exists(base + QStringLiteral(".ZData"))) << base.toStdString();
+        EXPECT_TRUE(QFile::exists(base + QStringLiteral(".pdf"))) << base.toStdString();
+    }
+
+    void expectNearTruth(const char* family, std::initializer_list<const char*> labels, double tolerance)
+    {
+        const QJsonObject t = truth(family);
+        for (const char* label : labels) {
+            const QString name = GeneratorName.at(QString::fromLatin1(label));
+            ASSERT_EQ(values.count(QString::fromLatin1(label)), 1u) << label << " " << report.toStdString();
+            const double expected = t.value(name).toDouble();
+            EXPECT_NEAR(values.at(QString::fromLatin1(label)), expected, tolerance * expected) << family << " " << label;
+        }
+    }
+
+    QString file, prompt, infoPrompt, kkTitle, report;
+    std::map<QString, double> values;
+    QList<float> errors, info_;
+    QElapsedTimer timer;
+};
+
+// A spectrum on which the Warburg parameter has almost no influence: Levenberg-Marquardt meets a singular
+// matrix, and the run keeps the simplex result, says why, and saves and prints it.
+class WeakWarburgQcTest : public ImpedanceExampleQcTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    const char* exampleName() const override { return GetParam(); }
+};
+
+TEST_P(WeakWarburgQcTest, TheFitKeepsTheSimplexResultWhenLevenbergMarquardtStops)
+{
+    expectOutputs();
+    EXPECT_EQ(prompt.toStdString(), "RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt (did not finish)");
+    EXPECT_EQ(infoPrompt.toStdString(), "Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has almost no "
+                                        "influence on the spectrum. The Simplex result is kept.");
+    EXPECT_TRUE(report.contains(infoPrompt)) << report.toStdString();
+    ASSERT_EQ(values.size(), 5u);
+    expectWithinModelLimits(values, GetParam());
+    expectNearTruth("ImpedanceWeakWarburg", {"R1", "R4"}, 0.02);
+    expectNearTruth("ImpedanceWeakWarburg", {"Yo2", "a3"}, 0.05);
+    // The simplex computed errors; the values kept are its own, and so are the errors.
+    ASSERT_EQ(errors.size(), 5);
+    for (float e : errors)
+        EXPECT_GT(e, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, WeakWarburgQcTest,
+                         ::testing::Values("ImpedanceWeakWarburg.DTA", "ImpedanceWeakWarburg3.DTA"),
+                         [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
+
+// A spectrum whose highest frequencies are inductive: with the script option, the QC fit leaves those points
+// out, says how many, and recovers the cell behind the cable.
+class InductiveQcTest : public ImpedanceExampleQcTest
+{
+protected:
+    const char* exampleName() const override { return "ImpedanceInductive3.DTA"; }
+    bool excludeInductive() const override { return true; }
+};
+
+TEST_F(InductiveQcTest, TheInductivePointsAreLeftOutAndCounted)
+{
+    expectOutputs();
+    const int inductive = truth("ImpedanceInductive").value(QStringLiteral("InductivePoints")).toInt();
+    ASSERT_GT(inductive, 0);
+    ASSERT_EQ(info_.size(), 6);
+    EXPECT_EQ(info_[0], 61);
+    EXPECT_EQ(info_[1], 61 - inductive);
+    EXPECT_EQ(info_[3], inductive);
+    EXPECT_TRUE(report.contains(QStringLiteral("Points fitted: %1 of 61 (left out: %2 inductive above ").arg(61 - inductive).arg(inductive)))
+        << report.toStdString();
+    ASSERT_EQ(values.size(), 5u) << report.toStdString();
+    expectWithinModelLimits(values, "inductive");
+    expectNearTruth("ImpedanceInductive", {"R1", "R4", "W5"}, 0.03);
+    expectNearTruth("ImpedanceInductive", {"Yo2", "a3"}, 0.05);
+}
+
+// Interactively, the option works the same way: the fit without the inductive points lies closer to the cell
+// behind the cable than the fit of every point.
+TEST_F(ImpedanceScriptTest, LeavingOutTheInductivePointsBringsTheFitCloserToTheCell)
+{
+    QuarroDoc* doc = open(QStringLiteral("ImpedanceInductive.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    const QJsonObject t = truth("ImpedanceInductive");
+    auto deviation = [&](const std::map<QString, double>& v) {
+        double worst = 0;
+        for (const auto& [label, name] : GeneratorName)
+            worst = std::max(worst, std::abs(v.at(label) / t.value(name).toDouble() - 1));
+        return worst;
+    };
+    chosenFiles.push_back({model()});
+    click(MenuOrder[1]);
+    const std::map<QString, double> every = fitted(doc);
+    ASSERT_EQ(every.size(), 5u) << texts();
+    auto* script = qobject_cast<ZelvanScript*>(doc->ZelvanScript());
+    ASSERT_NE(script, nullptr);
+    script->SetOption(QStringLiteral("ExcludeInductive"), QStringLiteral("1"), false);
+    chosenFiles.push_back({model()});
+    click(MenuOrder[1]);
+    const std::map<QString, double> without = fitted(doc);
+    ASSERT_EQ(without.size(), 5u) << texts();
+    expectWithinModelLimits(every, "every point");
+    expectWithinModelLimits(without, "inductive points left out");
+    EXPECT_LT(deviation(without), 0.5 * deviation(every)) << deviation(without) << " " << deviation(every);
+    const QString status = frame().m_ToolStatus->caption();
+    EXPECT_TRUE(status.contains(QStringLiteral("%1 of 61 points left out (%1 inductive above")
+                                    .arg(t.value(QStringLiteral("InductivePoints")).toInt())))
+        << status.toStdString();
+}
+
+// A spectrum with a point at 0 Hz: the Kramers-Kronig test (QC command 1) leaves it out with a message and ends
+// in seconds, and so does the fit.
+class ZeroFrequencyQcTest : public ImpedanceExampleQcTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    const char* exampleName() const override { return "ImpedanceZeroFrequency.DTA"; }
+    int command() const override { return GetParam(); }
+};
+
+TEST_P(ZeroFrequencyQcTest, ThePointIsLeftOutWithAMessage)
+{
+    EXPECT_LT(timer.elapsed(), 30000);
+    expectOutputs();
+    const QString note = QStringLiteral("1 of 62 points left out (1 with a zero or negative frequency");
+    if (GetParam() == 1) {
+        EXPECT_TRUE(kkTitle.contains(note)) << kkTitle.toStdString();
+    } else {
+        EXPECT_TRUE(report.contains(QStringLiteral("Points fitted: 61 of 62 (left out: 1 with a zero or negative frequency")))
+            << report.toStdString();
+        ASSERT_EQ(info_.size(), 6);
+        EXPECT_EQ(info_[4], 1);
+        ASSERT_EQ(values.size(), 5u);
+        expectWithinModelLimits(values, "zero frequency");
+        expectNearTruth("ImpedanceZeroFrequency", {"R1", "Yo2", "a3", "R4", "W5"}, 0.02);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ZeroFrequencyQcTest, ::testing::Values(1, 2));
+
+// A model with a parameter that no element uses: Levenberg-Marquardt alone stops on a singular matrix at once,
+// keeps the values it had (the start values) and leaves every error "n/a"; the simplex, whose error estimate
+// meets the same matrix, keeps its best vertex. The status begins with why and names the parameter.
+TEST_F(ImpedanceScriptTest, AMethodThatStopsFirstKeepsWhatItHadWithoutErrors)
+{
+    const QString unused = appData + QStringLiteral("/Models/Unused.MDL");
+    QFile out(unused);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("ParamList 3\n R1 100 1 0 0 0 ohms ohms\n C2 1E-05 1 0 0 0 F F\n R3 5 1 0 0 0 ohms ohms\n"
+              "CheqList 3\n Cres 0 0 0 0 0\n Ccap 1 0 0 0 0\n Cser 0 1 0 0 0\n");
+    out.close();
+    QuarroDoc* doc = open(QStringLiteral("Impedance3.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    for (const auto& [command, method] : {std::pair{MenuOrder[3], "Levenberg-Marquardt"}, std::pair{MenuOrder[2], "Simplex"}}) {
+        chosenFiles.push_back({unused});
+        click(command);
+        const std::string status = frame().m_ToolStatus->caption().toStdString();
+        EXPECT_EQ(status.rfind(std::string(method) + " did not finish: Singular matrix. R3 has almost no influence on the "
+                                                      "spectrum. Its last values are kept. Unused.MDL (",
+                               0),
+                  0u)
+            << status;
+        auto* results = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("EisFitResults")));
+        ASSERT_NE(results, nullptr) << texts();
+        EXPECT_EQ(results->Prompt().toStdString(), "Unused.MDL by " + std::string(method) + " (did not finish)");
+        const QList<float> values = results->Row(0);
+        if (command == MenuOrder[3]) {
+            EXPECT_EQ(values, (QList<float>{100, 1e-5f, 5})); // where it started
+        }
+        auto* grid = qobject_cast<ZelvanGrid*>(pageObject(doc, QStringLiteral("EisFitGrid")));
+        ASSERT_NE(grid, nullptr);
+        for (int c = 1; c <= 3; ++c) {
+            EXPECT_TRUE(std::isnan(results->Row(1)[c - 1])) << method << " " << c;
+            EXPECT_EQ(grid->TextMatrix(2, c).toStdString(), "n/a") << method << " " << c;
+        }
+        EXPECT_TRUE(reportText(doc, results, object(doc, QStringLiteral("EisFitInfo"))).contains(QStringLiteral("\u00B1 n/a")));
+        EXPECT_EQ(chart(doc, QStringLiteral("NyquistChart"))->fits()->Count(), 1);
+    }
+    EXPECT_TRUE(messages.empty()) << texts();
+}
+
+// Points the user disables on either chart are left out of the fit and of the Kramers-Kronig test, and the
+// status and the report say how many. Three points spoilt by 60 % pull the fit away from the generator's
+// circuit; disabled, they no longer do.
+TEST_F(ImpedanceScriptTest, PointsDisabledOnTheChartsAreLeftOutOfTheFitAndTheTest)
+{
+    QFile source(example(QStringLiteral("Impedance.DTA")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = source.readAll().split('\n');
+    const QList<int> spoilt = {20, 30, 40};
+    int header = -1;
+    for (int k = 0; k < lines.size(); ++k)
+        if (lines[k].startsWith("ZCURVE"))
+            header = k;
+    ASSERT_GE(header, 0);
+    for (int row : spoilt) {
+        QList<QByteArray> fields = lines[header + 3 + row].split('\t');
+        ASSERT_GE(fields.size(), 6);
+        for (int c : {4, 5})
+            fields[c] = QByteArray::number(1.6 * fields[c].toDouble(), 'E', 6);
+        lines[header + 3 + row] = fields.join('\t');
+    }
+    const QString path = documents + QStringLiteral("/Spoilt.DTA");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(lines.join('\n'));
+    out.close();
+
+    QuarroDoc* doc = openPath(path);
+    ASSERT_NE(doc, nullptr) << texts();
+    chosenFiles.push_back({model()});
+    click(MenuOrder[1]);
+    const std::map<QString, double> spoiltFit = fitted(doc);
+    ASSERT_EQ(spoiltFit.size(), 5u) << texts();
+
+    // The first two points disabled as a portion of the Nyquist chart, the third on the Bode chart.
+    ZelvanChart* nyquist = chart(doc, QStringLiteral("NyquistChart"));
+    ZelvanChart* bode = chart(doc, QStringLiteral("BodeChart"));
+    for (auto [c, p1, p2] : {std::tuple{nyquist, 20, 20}, std::tuple{nyquist, 30, 30}, std::tuple{bode, 40, 40}}) {
+        ASSERT_TRUE(c->SetCurveSelectRegion(p1, p2));
+        ASSERT_TRUE(c->commands().run(ChartCommandId::EnablePoint));
+    }
+    EXPECT_FALSE(qobject_cast<ZelvanTable*>(nyquist->traces()->at(0)->DataSource())->Enabled(30));
+    EXPECT_FALSE(table(doc, QStringLiteral("ZCURVE"))->Enabled(40));
+
+    chosenFiles.push_back({model()});
+    click(MenuOrder[1]);
+    const std::map<QString, double> values = fitted(doc);
+    expectTruth(values, "spoilt points disabled");
+    double moved = 0;
+    for (const auto& [label, v] : values)
+        moved = std::max(moved, std::abs(spoiltFit.at(label) / v - 1));
+    EXPECT_GT(moved, 0.02);
+    const QString status = frame().m_ToolStatus->caption();
+    EXPECT_TRUE(status.contains(QStringLiteral("3 of 61 points left out (3 disabled on the chart)"))) << status.toStdString();
+    auto* info = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("EisFitInfo")));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Row(0).mid(0, 3), (QList<float>{61, 58, 3}));
+    // The report's text of the fit.
+    const QString report = reportText(doc, object(doc, QStringLiteral("EisFitResults")), info);
+    EXPECT_TRUE(report.contains(QStringLiteral("Points fitted: 58 of 61 (left out: 3 disabled on the chart)")))
+        << report.toStdString();
+
+    // The Kramers-Kronig test leaves them out too, and says so in its title.
+    click(MenuOrder[0]);
+    auto* kk = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("KKResults")));
+    ASSERT_NE(kk, nullptr) << texts();
+    EXPECT_EQ(kk->Rows(), 58);
+    EXPECT_TRUE(chart(doc, QStringLiteral("KKChart"))->property("Title").toString().contains(
+        QStringLiteral("3 of 61 points left out")));
+    EXPECT_TRUE(messages.empty()) << texts();
+}
+
+// The Kramers-Kronig residuals: real and imaginary part on one axis, in percent of |Z|.
+TEST_F(ImpedanceScriptTest, TheKramersKronigResidualsShareOneAxisInPercent)
+{
+    QuarroDoc* doc = open(QStringLiteral("Impedance3.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    click(MenuOrder[0]);
+    ZelvanChart* c = chart(doc, QStringLiteral("KKChart"));
+    ASSERT_NE(c, nullptr) << texts();
+    auto* kk = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("KKResults")));
+    ASSERT_NE(kk, nullptr);
+    ASSERT_EQ(c->traces()->Count(), 2);
+    for (int t : {0, 1}) {
+        ZelvanTrace* trace = c->traces()->at(t);
+        EXPECT_LT(trace->Y2Column(), 0) << t;
+        auto* residuals = qobject_cast<ZelvanTable*>(trace->DataSource());
+        ASSERT_NE(residuals, nullptr);
+        EXPECT_EQ(residuals->Column(0), kk->Column(0));
+        const QList<float> percent = residuals->Column(trace->YColumn());
+        const QList<float> fraction = kk->Column(6 + t);
+        ASSERT_EQ(percent.size(), fraction.size());
+        for (int k = 0; k < percent.size(); ++k)
+            EXPECT_NEAR(percent[k], 100 * fraction[k], 1e-4) << t << " " << k;
+    }
+    EXPECT_TRUE(c->axisObject(ZelvanAxis::Y_AXIS)->title().endsWith(QStringLiteral("(% of |Z|)")))
+        << c->axisObject(ZelvanAxis::Y_AXIS)->title().toStdString();
+    EXPECT_TRUE(c->axisObject(ZelvanAxis::Y2_AXIS)->title().isEmpty());
+}
+
+// A parameter the model fixes (equal lower and upper limits) keeps its value, and its error, which no method
+// computes, reads "n/a"; after a simplex fit the other errors are the simplex's own, never 0.
+TEST_F(ImpedanceScriptTest, AFixedParameterStaysFixedAndErrorsNotComputedReadNotAvailable)
+{
+    QFile source(model());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    const QByteArray line = " a3  0.8  1  0.001  1  1  ";
+    ASSERT_TRUE(text.contains(line));
+    text.replace(line, " a3  0.85  1  0.85  1  0.85  ");
+    const QString fixed = appData + QStringLiteral("/Models/FixedExponent.MDL");
+    QFile out(fixed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+
+    QuarroDoc* doc = open(QStringLiteral("Impedance.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    for (const QString& command : {MenuOrder[2], MenuOrder[1]}) {
+        chosenFiles.push_back({fixed});
+        click(command);
+        const std::map<QString, double> values = fitted(doc);
+        ASSERT_EQ(values.size(), 5u) << texts();
+        EXPECT_FLOAT_EQ(values.at("a3"), 0.85f) << command.toStdString();
+        expectTruth(values, "a3 fixed at its true value");
+        auto* results = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("EisFitResults")));
+        const QList<float> errors = results->Row(1);
+        const QStringList labels = results->ColumnTags();
+        for (int k = 0; k < labels.size(); ++k) {
+            if (labels[k] == QStringLiteral("a3"))
+                EXPECT_TRUE(std::isnan(errors[k])) << command.toStdString();
+            else
+                EXPECT_GT(errors[k], 0) << command.toStdString() << " " << labels[k].toStdString();
+        }
+        auto* grid = qobject_cast<ZelvanGrid*>(pageObject(doc, QStringLiteral("EisFitGrid")));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->TextMatrix(2, int(labels.indexOf(QStringLiteral("a3"))) + 1), QStringLiteral("n/a"));
+    }
+    EXPECT_TRUE(frame().m_ToolStatus->caption().contains(QStringLiteral("a3 = 0.8500 (fixed)")))
+        << frame().m_ToolStatus->caption().toStdString();
+}
+
 // The program itself, headless as ./run runs it: a QC run of each command of the script creates the analysis
 // classes the script names and ends with status 0.
 TEST(ImpedanceProgramRun, EachCommandRunsInTheProgramsQcMode)
@@ -392,6 +810,45 @@ TEST(ImpedanceProgramRun, EachCommandRunsInTheProgramsQcMode)
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
         EXPECT_EQ(process.exitCode(), 0) << n << " " << errors.toStdString();
         EXPECT_FALSE(errors.contains(QStringLiteral("failed"))) << n << " " << errors.toStdString();
+    }
+}
+
+// The program itself on the examples with the flaws of measured spectra: every command ends in seconds with
+// status 0 and writes the document and its report, also when Levenberg-Marquardt stops on a singular matrix
+// and when a point lies at 0 Hz.
+TEST(ImpedanceProgramRun, EachCommandEndsWellOnSpectraWithTheFlawsOfMeasuredOnes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("ORVALIS_APPDATA"), dir.filePath(QStringLiteral("appdata")));
+    env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), dir.filePath(QStringLiteral("documents")));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
+    for (const char* name : {"ImpedanceWeakWarburg.DTA", "ImpedanceWeakWarburg3.DTA", "ImpedanceInductive.DTA",
+                             "ImpedanceInductive3.DTA", "ImpedanceZeroFrequency.DTA", "ImpedanceZeroFrequency3.DTA"}) {
+        for (int n = 1; n <= MenuOrder.size(); ++n) {
+            const QString stem = QStringLiteral("%1-%2").arg(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)).arg(n);
+            const QString file = dir.filePath(stem + QStringLiteral(".DTA"));
+            ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + QString::fromLatin1(name)), file));
+            QProcess process;
+            process.setProcessEnvironment(env);
+            QElapsedTimer timer;
+            timer.start();
+            process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"),
+                          {QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(n)});
+            ASSERT_TRUE(process.waitForFinished(60000)) << name << " " << n;
+            EXPECT_LT(timer.elapsed(), 30000) << name << " " << n;
+            const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+            EXPECT_EQ(process.exitCode(), 0) << name << " " << n << " " << errors.toStdString();
+            EXPECT_TRUE(QFile::exists(dir.filePath(stem + QStringLiteral(".ZData")))) << name << " " << n;
+            EXPECT_TRUE(QFile::exists(dir.filePath(stem + QStringLiteral(".pdf")))) << name << " " << n;
+        }
     }
 }
 

@@ -254,6 +254,20 @@ TEST(ZelvanEisFit, StartingPointOutsideLimitsOrNotFinite)
     EXPECT_EQ(failure([&] { lmFit(fit, args); }), "(no failure)");
 }
 
+// The result says when the iteration limit, not the stop rule, ended the fit.
+TEST(ZelvanEisFit, SaysWhenItsIterationLimitEndedTheFit)
+{
+    ZelvanEisFit fit;
+    fit.LoadModel(writeModel(randlesCpeModel(Far[0], Far[1], Far[2], Far[3])));
+    const FitArgs args(randlesCpeSpectrum(Truth[0], Truth[1], Truth[2], Truth[3]), Far);
+    const QVariantMap cut = lmFit(fit, args, 2);
+    EXPECT_EQ(cut.value("Iterations").toInt(), 2);
+    EXPECT_EQ(cut.value("Message").toString(), "CZelvanEisFit:Fit - Iteration limit reached.");
+    const QVariantMap done = lmFit(fit, args, 200);
+    EXPECT_LT(done.value("Iterations").toInt(), 200);
+    EXPECT_FALSE(done.contains("Message"));
+}
+
 TEST(ZelvanEisFit, ParameterWithoutInfluenceIsSingular)
 {
     ZelvanEisFit fit;

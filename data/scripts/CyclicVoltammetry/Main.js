@@ -304,7 +304,8 @@ function peakWindow(doc) {
         return { lower: selection.lower, upper: selection.upper, where: Layout.windowText(selection, '') };
     if (selection && selection.kind === 'portion' && selection.rows.length) {
         const e = Layout.pick(selection.table.Column(selection.trace.XColumn), selection.rows);
-        return { lower: Math.min(...e), upper: Math.max(...e), where: Layout.windowText(selection, '') };
+        const [lower, upper] = Layout.extent(e);
+        return { lower: lower, upper: upper, where: Layout.windowText(selection, '') };
     }
     const lower = Layout.option(doc, 'PeakLow', -Infinity), upper = Layout.option(doc, 'PeakHigh', Infinity);
     return { lower: lower, upper: upper,

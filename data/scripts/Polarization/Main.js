@@ -257,6 +257,7 @@ function tafelFit(doc) {
     const f = { ecorr: fit.Ecorr, icorr: fit.Icorr, betaA: fit.BetaA, betaC: fit.BetaC, chiSq: fit.ChiSq };
     const s = setup(doc);
     const cr = corrosionRate(f.icorr, s);
+    const [lowest, highest] = Layout.extent(e);
     const results = Layout.resultTable(doc, 'TafelResults', 'Tafel Fit', [
         { tag: 'Ecorr', prompt: 'Ecorr', units: 'V' },
         { tag: 'Icorr', prompt: 'Icorr', units: 'A' },
@@ -267,9 +268,9 @@ function tafelFit(doc) {
         { tag: 'Points', prompt: 'Points', units: '#' },
         { tag: 'Lowest', prompt: 'Lowest E fitted', units: 'V' },
         { tag: 'Highest', prompt: 'Highest E fitted', units: 'V' },
-    ], [[f.ecorr, f.icorr, f.betaA, f.betaC, cr.value, f.chiSq, e.length, Math.min(...e), Math.max(...e)]]);
+    ], [[f.ecorr, f.icorr, f.betaA, f.betaC, cr.value, f.chiSq, e.length, lowest, highest]]);
     const units = table.ColumnUnits();
-    drawTafelFit(doc, f, Math.min(...e), Math.max(...e), [units[2], units[3]]);
+    drawTafelFit(doc, f, lowest, highest, [units[2], units[3]]);
     showResults(doc, results, 'TafelResultsGrid', 5);
     doc.Notify = 'Tafel Fit over ' + where + ' (' + e.length + ' points): Ecorr = ' + Layout.number(f.ecorr) +
                  ' V, Icorr = ' + Layout.number(f.icorr) + ' A, Beta A = ' + Layout.number(f.betaA) +
@@ -378,7 +379,8 @@ function polarizationResistance(doc) {
     const b = s.betaA * s.betaC / (Math.LN10 * (s.betaA + s.betaC));
     const icorr = b / rp;
     const cr = corrosionRate(icorr, s);
-    const span = chosen ? (Math.max(...e) - Math.min(...e)) / 2 : range;
+    const [lowest, highest] = Layout.extent(e);
+    const span = chosen ? (highest - lowest) / 2 : range;
     const results = Layout.resultTable(doc, 'PolarizationResistance', 'Polarization Resistance', [
         { tag: 'Ecorr', prompt: 'Ecorr', units: 'V' },
         { tag: 'Rp', prompt: 'Rp', units: 'ohm' },

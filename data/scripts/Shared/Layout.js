@@ -444,3 +444,14 @@ function windowText(selection, text) {
 function pick(values, rows) {
     return rows.map(k => values[k]);
 }
+
+// The lowest and the highest of the values: [lowest, highest] (a loop: a long column is too many arguments
+// for Math.min).
+function extent(values) {
+    let lowest = Infinity, highest = -Infinity;
+    for (const v of values) {
+        lowest = Math.min(lowest, v);
+        highest = Math.max(highest, v);
+    }
+    return [lowest, highest];
+}

@@ -228,6 +228,17 @@ TEST_F(MeasuredTraitsTest, ASelectionOnTheChartChoosesTheWindow)
     EXPECT_NEAR(cell(tafel, "Lowest"), ecorr - 0.250, 0.003);
     ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
     EXPECT_EQ(cell(rp, "Points"), 11);
+    // An X region on the log current axis: the enabled points of both branches whose |I| lies within it.
+    selectXRegion(plot, 3e-3, 3e-5);
+    int within = 0;
+    const QList<float> current = shown->AbsColumn(3);
+    const QList<bool> enabled = shown->EnabledColumn();
+    for (int k = 0; k < current.size(); ++k)
+        within += enabled[k] && current[k] >= 3e-5 && current[k] <= 3e-3 ? 1 : 0;
+    ASSERT_NO_FATAL_FAILURE(click("miPolTafelFit"));
+    EXPECT_EQ(cell(tafel, "Points"), within);
+    EXPECT_GT(within, 100);
+    EXPECT_TRUE(doc->Notify().contains(QStringLiteral("selected X region"))) << doc->Notify().toStdString();
     ASSERT_TRUE(closeUnsaved(doc));
 
     // The peaks of the voltammogram within an X region that holds only the anodic wave's rising foot: the

@@ -24,6 +24,12 @@ random generator has a fixed seed, so a second run writes the same bytes.
                     the Cottrell current nFAC*sqrt(D/(pi*t)); 0.5 % relative noise plus 2 nA absolute
   battery cycling   galvanostatic charge and discharge of a cell: V = OCV(state of charge) + I*R;
                     1 mV voltage noise
+
+With the traits of measured files (PolarizationPlateau, CyclicVoltammetryShortSegment,
+BatteryCyclingRepeatedTimes): a polarization scan whose oxygen reduction reaches a diffusion-limited plateau
+with hydrogen evolution below it, one voltammetric cycle stopped three points after its second vertex, and a
+cycling record of 1-s time stamps that repeats a time stamp at every step start; their truth holds the
+integrals over the real time (capacities, energies) and the model's slopes.
 """
 import json
 import sys

@@ -228,6 +228,21 @@ TEST_F(MeasuredTraitsTest, ASelectionOnTheChartChoosesTheWindow)
     EXPECT_NEAR(cell(tafel, "Lowest"), ecorr - 0.250, 0.003);
     ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
     EXPECT_EQ(cell(rp, "Points"), 11);
+    // A portion of the anodic branch alone, 50 to 200 mV above Ecorr: its Tafel line, extrapolated to the scan's
+    // Ecorr for Icorr; no cathodic slope.
+    const QJsonObject t = truth("PolarizationPlateau");
+    int anodicFrom = -1, anodicTo = -1;
+    for (int k = 0; k < e.size(); ++k)
+        if (e[k] - ecorr >= 0.050 - 1e-4 && e[k] - ecorr <= 0.200 + 1e-4) {
+            anodicFrom = anodicFrom < 0 ? k : anodicFrom;
+            anodicTo = k;
+        }
+    ASSERT_TRUE(plot->SetCurveSelectRegion(anodicFrom, anodicTo));
+    ASSERT_NO_FATAL_FAILURE(click("miPolTafelFit"));
+    EXPECT_NEAR(cell(tafel, "BetaA"), t.value(QStringLiteral("BetaA")).toDouble(), 0.005);
+    EXPECT_TRUE(std::isnan(cell(tafel, "BetaC")));
+    EXPECT_NEAR(cell(tafel, "Icorr"), t.value(QStringLiteral("Icorr")).toDouble(), 0.15 * t.value(QStringLiteral("Icorr")).toDouble());
+    EXPECT_TRUE(doc->Notify().contains(QStringLiteral("anodic branch alone"))) << doc->Notify().toStdString();
     // An X region on the log current axis: the enabled points of both branches whose |I| lies within it.
     selectXRegion(plot, 3e-3, 3e-5);
     int within = 0;

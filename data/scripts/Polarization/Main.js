@@ -208,8 +208,37 @@ function columnsTable(tag, prompt, prompts, units, columns) {
 }
 
 // The Butler-Volmer current of the fit at E.
+// The current of the fit at E: Butler-Volmer, or the one Tafel line of a fit of one branch (the other slope NaN).
 function butlerVolmer(f, e) {
-    return f.icorr * (Math.pow(10, (e - f.ecorr) / f.betaA) - Math.pow(10, -(e - f.ecorr) / f.betaC));
+    const anodic = isFinite(f.betaA) ? Math.pow(10, (e - f.ecorr) / f.betaA) : 0;
+    const cathodic = isFinite(f.betaC) ? Math.pow(10, -(e - f.ecorr) / f.betaC) : 0;
+    return f.icorr * (anodic - cathodic);
+}
+
+// A fit of one branch (the points of its sign, at least three; the branch of more points first): the Tafel line
+// of log10 |I| against E, extrapolated to the scan's Ecorr (e0) for Icorr; the other slope is NaN. Null when
+// neither branch has three points or its line runs the wrong way.
+function oneBranch(e, i, e0) {
+    const positive = i.filter(v => v > 0).length;
+    for (const anodic of positive * 2 >= i.length ? [true, false] : [false, true]) {
+        const x = [], y = [];
+        for (let k = 0; k < e.length; ++k)
+            if (anodic ? i[k] > 0 : i[k] < 0) {
+                x.push(e[k]);
+                y.push(Math.log10(Math.abs(i[k])));
+            }
+        const l = x.length >= 3 ? line(x, y) : null;
+        if (l && (anodic ? l.b > 0 : l.b < 0))
+            return { ecorr: e0, icorr: Math.pow(10, l.a + l.b * e0), betaA: anodic ? 1 / l.b : NaN,
+                     betaC: anodic ? NaN : -1 / l.b, chiSq: NaN, branch: anodic ? 'anodic' : 'cathodic' };
+    }
+    return null;
+}
+
+// The scan's Ecorr as the potential of the smallest current of its usable rows.
+function scanEcorr(doc, table) {
+    const k = smallestCurrent(table.Column(3), usableRows(doc, table));
+    return k < 0 ? NaN : table.Column(2)[k];
 }
 
 function tafelFit(doc) {
@@ -239,22 +268,31 @@ function tafelFit(doc) {
     }
     const k0 = smallestCurrent(i, i.map((v, k) => k));
     const start = e.length >= 6 ? tafelLines(e, i, e[k0]) : 'fewer than six points';
+    let f;
     if (typeof start === 'string') {
-        doc.Notify = 'Tafel Fit: ' + start + ' in ' + where + '; select a part of the scan with both branches';
-        return;
+        // A selection of one branch (a cathodic branch that is all diffusion plateau leaves the anodic one):
+        // its Tafel line, extrapolated to the scan's Ecorr.
+        f = chosen ? oneBranch(e, i, scanEcorr(doc, table)) : null;
+        if (!f) {
+            doc.Notify = 'Tafel Fit: ' + start + ' in ' + where + '; select a part of the scan with both branches' +
+                         ' or one branch alone';
+            return;
+        }
+        where += ', ' + f.branch + ' branch alone';
+    } else {
+        const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanTafelFit');
+        fit.Ecorr = start.ecorr;
+        fit.Icorr = start.icorr;
+        fit.BetaA = start.betaA;
+        fit.BetaC = start.betaC;
+        try {
+            fit.Fit(e, i, 'V', 'A', 0, e.length - 1, 200, true, 1);
+        } catch (error) {
+            doc.Notify = 'Tafel Fit: the fit over ' + where + ' failed (' + error.message + ')';
+            return;
+        }
+        f = { ecorr: fit.Ecorr, icorr: fit.Icorr, betaA: fit.BetaA, betaC: fit.BetaC, chiSq: fit.ChiSq };
     }
-    const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanTafelFit');
-    fit.Ecorr = start.ecorr;
-    fit.Icorr = start.icorr;
-    fit.BetaA = start.betaA;
-    fit.BetaC = start.betaC;
-    try {
-        fit.Fit(e, i, 'V', 'A', 0, e.length - 1, 200, true, 1);
-    } catch (error) {
-        doc.Notify = 'Tafel Fit: the fit over ' + where + ' failed (' + error.message + ')';
-        return;
-    }
-    const f = { ecorr: fit.Ecorr, icorr: fit.Icorr, betaA: fit.BetaA, betaC: fit.BetaC, chiSq: fit.ChiSq };
     const s = setup(doc);
     const cr = corrosionRate(f.icorr, s);
     const [lowest, highest] = Layout.extent(e);
@@ -317,13 +355,15 @@ function drawTafelFit(doc, f, lowest, highest, units) {
         if (trace.Category === TafelLineCategory)
             c.Traces.Remove(k);
         else if (trace.Category & 2048)
-            trace.LegendText = 'Butler-Volmer fit';
+            trace.LegendText = f.branch ? 'Tafel fit, ' + f.branch + ' branch' : 'Butler-Volmer fit';
     }
     const mv = beta => (beta * 1000).toFixed(0) + ' mV/dec';
-    Layout.addTrace(c, { table: anodic, x: 1, y: 0, category: TafelLineCategory,
-                         legend: 'Anodic Tafel line ' + mv(f.betaA) });
-    Layout.addTrace(c, { table: cathodic, x: 1, y: 0, category: TafelLineCategory,
-                         legend: 'Cathodic Tafel line ' + mv(f.betaC) });
+    if (isFinite(f.betaA))
+        Layout.addTrace(c, { table: anodic, x: 1, y: 0, category: TafelLineCategory,
+                             legend: 'Anodic Tafel line ' + mv(f.betaA) });
+    if (isFinite(f.betaC))
+        Layout.addTrace(c, { table: cathodic, x: 1, y: 0, category: TafelLineCategory,
+                             legend: 'Cathodic Tafel line ' + mv(f.betaC) });
     // Ecorr and Icorr where the Tafel lines meet; their values are in the title
     c.Peaks.Clear();
     c.Peaks.Add(f.icorr, f.ecorr, 0).Label = 'Ecorr, Icorr';

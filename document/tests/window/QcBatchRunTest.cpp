@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,13 +236,41 @@ TEST_F(QcBatchRunTest, ARunBesideTheOpenProgramRunsOnItsOwn)
     EXPECT_TRUE(QFileInfo::exists(m_runtime + QStringLiteral("/ZelvanOrvalis_APPLICATION_MUTEX")));
 }
 
+// The saved document of a first run, opened by a second through a path with "..", is saved over itself.
+TEST_F(QcBatchRunTest, ADocumentOpenedThroughDotDotIsSavedOverItself)
+{
+    ASSERT_EQ(qc(example(), QStringLiteral("1")).status, 0);
+    const QString dotted = m_data + QStringLiteral("/../data/Polarization.ZData");
+    const Run run = qc(dotted, QStringLiteral("0"));
+    EXPECT_EQ(run.status, 0) << run.log.toStdString();
+    EXPECT_FALSE(run.log.contains(QStringLiteral("File already in use."))) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: saved "))) << run.log.toStdString();
+    EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
+}
+
 // A run stopped while printing leaves its partial report; the next run of the file takes it away, whatever its
 // outcome. A report that may not be written is refused like a document that may not be written.
 TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
 {
     const QString file = example();
     const QString partial = beside(".Polarization.pdf.~printing");
-    {
+    // A run killed once its partial report is there (a few tries: the printing is short).
+    for (int attempt = 0; attempt < 5 && !QFileInfo::exists(partial); ++attempt) {
+        QProcess process;
+        process.setProcessEnvironment(environment(m_appData));
+        process.start(program(), {QStringLiteral("/QC ") + file + QStringLiteral("||0")});
+        ASSERT_TRUE(process.waitForStarted(30000));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000 && !QFileInfo::exists(partial) && process.state() == QProcess::Running)
+            QThread::usleep(200);
+        if (process.state() == QProcess::Running)
+            ::kill(pid_t(process.processId()), SIGKILL);
+        process.waitForFinished();
+        QFile::remove(beside("Polarization.ZData"));
+        QFile::remove(beside("Polarization.pdf"));
+    }
+    if (!QFileInfo::exists(partial)) { // never caught: what such a run leaves, made by hand
         QFile f(partial);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4 cut short");

@@ -53,7 +53,7 @@ function cottrell(doc) {
     const items = Layout.ownFileObjects(doc);
     const tables = Layout.tables(items).filter(t => t.object.Columns > I);
     if (!tables.length)
-        return;
+        return Layout.notDone(doc, 'Cottrell Analysis: no current transient in the file');
     const curve = tables[0].object;
     const t = curve.Column(T), v = curve.Column(V), i = curve.Column(I);
     const step = stepTime(items, t, v);
@@ -68,10 +68,8 @@ function cottrell(doc) {
     const rows = x.length;
     if (rows)
         plot.AddArray([x, y]); // columns at once: a long transient in one call
-    if (rows < 3) {
-        doc.Notify = 'Cottrell Analysis: too few points after the step at ' + step + ' s';
-        return;
-    }
+    if (rows < 3)
+        return Layout.notDone(doc, 'Cottrell Analysis: too few points after the step at ' + step + ' s');
     const kept = Layout.keepTable(doc, plot, 'CottrellPlot');
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
     fit.SetDataSource(kept, 0, 1, false, false);

@@ -108,7 +108,7 @@ function setupValue(doc, name, fallback) {
 function subtractBackground(doc) {
     const list = cycles(doc);
     if (!list.length)
-        return;
+        return Layout.notDone(doc, 'Background: no cycle in the file');
     // The charging current: the mean current at the start of the first sweep, before the faradaic wave.
     const e = list[0].object.Column(X), i = list[0].object.Column(Y);
     let lowest = e[0], highest = e[0];
@@ -174,6 +174,8 @@ function smooth(doc) {
         const result = filter.Smooth(source, Y, 2, 2 * side + 1, side, side, 0);
         smoothed.push({ name: cycle.name, table: Layout.keepTable(doc, result, cycle.name + 'Smoothed') });
     }
+    if (!smoothed.length)
+        return Layout.notDone(doc, 'Smooth: no cycle in the file');
     showProcessed(doc, smoothed, 'smoothed');
     doc.Notify = 'Smoothed ' + smoothed.length + ' cycles (Savitzky-Golay, quadratic, ' + (2 * side + 1) + ' points)';
 }
@@ -242,7 +244,7 @@ function findPeaks(doc) {
         }
     }
     if (!rows.length)
-        return;
+        return Layout.notDone(doc, 'Peaks: no cycle with peaks');
     const results = Layout.resultTable(doc, 'CVPeaks', 'Peaks', [
         { tag: 'Cycle', prompt: 'Cycle', units: '#' },
         { tag: 'Epa', prompt: 'Epa', units: 'V' },

@@ -54,7 +54,7 @@ function layOut(doc) {
 
 // The scan the analyses work on: the first table of the document's own file.
 function scan(doc) {
-    const tables = Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns >= 4);
+    const tables = Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns >= 4 && t.object.Rows > 0);
     return tables.length ? tables[0] : null;
 }
 
@@ -102,7 +102,7 @@ function tafelChart(doc) {
 function tafelFit(doc) {
     const curve = scan(doc);
     if (!curve)
-        return;
+        return Layout.notDone(doc, 'Tafel Fit: no scan in the file');
     const table = curve.object;
     const e = table.Column(2), i = table.Column(3);
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanTafelFit');
@@ -136,7 +136,7 @@ function tafelFit(doc) {
 function polarizationResistance(doc) {
     const curve = scan(doc);
     if (!curve)
-        return;
+        return Layout.notDone(doc, 'Polarization Resistance: no scan in the file');
     const table = curve.object;
     const e = table.Column(2), i = table.Column(3);
     // Ecorr: the potential of the smallest current.
@@ -152,10 +152,8 @@ function polarizationResistance(doc) {
         --lo;
     while (hi < e.length - 1 && Math.abs(e[hi + 1] - ecorr) <= range + 1e-6)
         ++hi;
-    if (hi - lo < 2) {
-        doc.Notify = 'Polarization Resistance: too few points within ' + range * 1000 + ' mV of Ecorr';
-        return;
-    }
+    if (hi - lo < 2)
+        return Layout.notDone(doc, 'Polarization Resistance: too few points within ' + range * 1000 + ' mV of Ecorr');
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
     fit.SetDataSource(table, 3, 2, false, false); // E against I: the slope is Rp
     fit.Fit(lo, hi);

@@ -65,6 +65,8 @@ public:
     virtual void stopScriptRun() = 0;
     // Takes an undo snapshot of the document (nothing unless undo is allowed).
     virtual void saveUndoSnapshot() {}
+    // The number of objects placed on all pages of the document.
+    virtual int placedObjectCount() const { return 0; }
     // The program's grid options (the grid font), read when a grid is placed; nullptr when there are none.
     virtual const OptionsGrid* gridOptions() const { return nullptr; }
 };

@@ -46,9 +46,9 @@ void PageSurface::selectTab(int number)
 
 QWidget* PageSurface::findControl(const QString& name) const
 {
-    for (const QPointer<QWidget>& control : m_controls)
-        if (control && control->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return control;
+    const QPointer<QWidget> control = m_byName.value(name.toCaseFolded());
+    if (control && control->objectName().compare(name, Qt::CaseInsensitive) == 0)
+        return control;
     return nullptr;
 }
 
@@ -64,8 +64,13 @@ QWidget* PageSurface::addControl(const QString& progId, const QString& name, QWi
     object.release();
     control->setObjectName(name);
     control->setParent(container ? container : panel(selectedTab()));
-    m_controls.removeAll(nullptr);
+    // Controls deleted elsewhere leave null entries; they are dropped whenever the list has doubled.
+    if (m_controls.size() >= 64 && (m_controls.size() & (m_controls.size() - 1)) == 0) {
+        m_controls.removeAll(nullptr);
+        m_byName.removeIf([](const auto& entry) { return entry.value().isNull(); });
+    }
     m_controls.append(control);
+    m_byName.insert(name.toCaseFolded(), control);
     return control;
 }
 
@@ -76,6 +81,7 @@ bool PageSurface::removeControl(QObject* control)
     for (qsizetype i = 0; i < m_controls.size(); ++i) {
         if (m_controls[i] == control) {
             m_controls.removeAt(i);
+            m_byName.remove(control->objectName().toCaseFolded());
             delete control;
             return true;
         }
@@ -87,6 +93,7 @@ void PageSurface::removeRuntimeControls()
 {
     const QList<QPointer<QWidget>> controls = m_controls;
     m_controls.clear();
+    m_byName.clear();
     for (const QPointer<QWidget>& control : controls)
         delete control.data();
 }

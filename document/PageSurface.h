@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTabWidget>
@@ -33,4 +34,6 @@ public:
 
 private:
     QList<QPointer<QWidget>> m_controls;
+    // The same controls by their case-folded names, so that placing n controls costs n look-ups, not n².
+    QHash<QString, QPointer<QWidget>> m_byName;
 };

@@ -74,6 +74,8 @@ bool isCompoundDocument(const QString& path)
 
 const QString CouldNotOpen = QStringLiteral("This file could not be opened.  It may have been moved or deleted.");
 const QString UnableToSave = QStringLiteral("Unable to save...");
+const QString InUseByAnother = QStringLiteral("This file is already in use by another process. Make sure it is closed in "
+                                              "all other programs, including the Trellium.");
 
 // The main window's busy pointer for as long as it lives.
 struct BusyPointer
@@ -288,6 +290,7 @@ QString QuarroDoc::Notify() const
 void QuarroDoc::setNotify(const QString& text)
 {
     m_frame.SetStatus(false, text);
+    m_shell.scriptNotice(text);
     QCoreApplication::processEvents();
 }
 
@@ -378,12 +381,18 @@ bool QuarroDoc::InternalOpen(const QString& path, bool isDisplayErrors)
         try {
             m_storage = ZDataFile::open(path);
         } catch (const AutomationError& e) {
-            if (e.number() != StorageResult::NotCompoundFile) {
-                if (isDisplayErrors)
+            // Each reason is said as it is: a document another window or program holds is in use, not gone; a
+            // container the storage refuses (a save cut off, a bound exceeded, tables not its own) names why.
+            if (isDisplayErrors) {
+                if (e.number() == StorageResult::InUse)
+                    MessageService::show(InUseByAnother, path, MessageService::Icon::Warning);
+                else if (e.number() == StorageResult::NotCompoundFile)
+                    MessageService::show(QStringLiteral("The document could not be read: %1").arg(e.description()), path,
+                                         MessageService::Icon::Warning);
+                else
                     MessageService::show(CouldNotOpen, path, MessageService::Icon::Warning);
-                return false;
             }
-            m_storage.reset(); // a database of someone else's: examined as a text file, which it is not
+            return false;
         }
         if (m_storage)
             return InternalOpenCompound(path, isDisplayErrors);
@@ -739,7 +748,7 @@ bool QuarroDoc::InternalOpenCompound(const QString& path, bool showErrors)
     if (!ReadDocumentInfo(info->values()))
         return failed(QStringLiteral("its document information is damaged."));
     if (!ReadDocumentBody(body->values()))
-        return failed(QStringLiteral("its pages and objects are damaged."));
+        return failed(m_bodyFailure.isEmpty() ? QStringLiteral("its pages and objects are damaged.") : m_bodyFailure);
     info.reset();
     body.reset();
     m_projectStored = stored;
@@ -817,6 +826,15 @@ bool QuarroDoc::WriteDocumentBody(ByteStream& stream)
     return DocumentBody::write(stream, parts, *this);
 }
 
+int QuarroDoc::placedObjectCount() const
+{
+    int count = 0;
+    if (m_pages)
+        for (ZelvanPage* page : m_pages->pages())
+            count += page->Objects()->Count();
+    return count;
+}
+
 bool QuarroDoc::ReadDocumentBody(ByteStream& stream)
 {
     QProgressBar* progress = m_frame.progressBar();
@@ -831,9 +849,12 @@ bool QuarroDoc::ReadDocumentBody(ByteStream& stream)
     if (m_frame.m_ToolProgress)
         m_frame.m_ToolProgress->setVisible(true);
     DocumentBody::Blocks blocks;
+    m_bodyFailure.clear();
     try {
         blocks = DocumentBody::readBlocks(stream, *this);
-    } catch (const AutomationError&) {
+    } catch (const AutomationError& e) {
+        if (e.source() == QLatin1String("ZelvanObjects")) // a block of more objects than may be placed
+            m_bodyFailure = e.description();
         if (m_frame.m_ToolProgress)
             m_frame.m_ToolProgress->setVisible(false);
         return false;
@@ -865,7 +886,7 @@ bool QuarroDoc::InternalSave(bool bForce)
 {
     if (m_fileName.isEmpty())
         return false;
-    const bool ownFile = m_storage && QFileInfo(m_storage->fileName()) == QFileInfo(m_fileName);
+    const bool ownFile = m_storage && ZDataFile::samePath(m_storage->fileName(), m_fileName);
     if (!ownFile && ZDataFile::isHeldByOther(m_fileName)) {
         MessageService::show(QStringLiteral("File already in use."), UnableToSave, MessageService::Icon::Warning);
         return false;
@@ -943,7 +964,7 @@ bool QuarroDoc::FileSaveAs()
 
 bool QuarroDoc::InternalSaveAs(const QString& sNewName)
 {
-    if (sNewName == m_fileName) {
+    if (ZDataFile::samePath(sNewName, m_fileName)) { // also through ".." or a link: the document's own file
         // A document not yet kept in a compound file stores its project with it, or it would reopen empty.
         const bool saved = InternalSave(!m_projectStored);
         if (saved)

@@ -161,6 +161,7 @@ public:
     void selectTab(int number) override;
     bool internalAdd(const QString& path, bool showErrors) override { return InternalAdd(path, showErrors); }
     void saveUndoSnapshot() override { FileSaveUndo(); }
+    int placedObjectCount() const override;
     void showStatus(const QString& text) override;
     void stopScriptRun() override;
     const OptionsGrid* gridOptions() const override;
@@ -231,6 +232,7 @@ private:
     QString m_analysisTag;
     QString m_scriptPath;
     QString m_fileTag;
+    QString m_bodyFailure; // why the last ReadDocumentBody failed, when it can tell
     class PrintSurface* m_previewPrinter = nullptr;
     QList<QPixmap> m_pagePictures;
     bool m_initialized = false;

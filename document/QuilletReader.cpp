@@ -96,7 +96,14 @@ void parseTable(ZelvanObject& entry, LineScanner& scanner)
         return;
     try {
         table->Parse(entry.parentPath(), int(firstRow), 0);
-    } catch (const AutomationError&) {
+    } catch (const AutomationError& e) {
+        // A table that cannot be read whole (more rows than a table holds, a read that failed) is reported with
+        // the file it lies in, so that nobody takes the document's blank page for the data; it stays unparsed.
+        const QString key = entry.key();
+        const qsizetype bang = key.indexOf(QLatin1Char('!'));
+        MessageService::show(QStringLiteral("The table %1 of \"%2\" could not be read: %3")
+                                 .arg(bang < 0 ? key : key.mid(bang + 1), entry.parentPath(), e.description()),
+                             QStringLiteral("Unable to read Table ") + key, MessageService::Icon::Critical);
         return;
     }
     entry.setObject(table.release(), true);

@@ -232,7 +232,19 @@ bool Version3Reader::readTable(const QString& key, int columns, const QStringLis
         throw ReadFailed{};
     table->Init(key, QStringLiteral("Table"), columns, tags, prompts, units);
     table->setParentText(m_target.keyPrefix);
-    const qint64 resume = resumePosition(m_path, qint64(quint32(table->Parse(m_path, int(rows), 0))));
+    qint32 end = 0;
+    try {
+        end = table->Parse(m_path, int(rows), 0);
+    } catch (const AutomationError& e) {
+        // The read fails; the reason (more rows than a table holds, a line that could not be read) is said with
+        // the file it lies in.
+        const qsizetype bang = key.indexOf(QLatin1Char('!'));
+        MessageService::show(QStringLiteral("The table %1 of \"%2\" could not be read: %3")
+                                 .arg(bang < 0 ? key : key.mid(bang + 1), m_path, e.description()),
+                             QStringLiteral("Unable to read Table ") + key, MessageService::Icon::Critical);
+        throw ReadFailed{};
+    }
+    const qint64 resume = resumePosition(m_path, qint64(quint32(end)));
     if (resume < 0 || !m_parser->seek(resume))
         throw ReadFailed{};
     entry->setObject(table.release(), true);

@@ -60,6 +60,17 @@ std::shared_ptr<CompoundFile> open(const QString& path)
     return CompoundFile::open(path, CompoundFile::Access::ReadOnly);
 }
 
+bool samePath(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a == b;
+    const QFileInfo first(a), second(b);
+    const QString canonicalA = first.canonicalFilePath(), canonicalB = second.canonicalFilePath();
+    if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
+        return canonicalA == canonicalB;
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
 bool isHeldByOther(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);

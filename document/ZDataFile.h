@@ -15,6 +15,10 @@ bool looksLikeContainer(const QString& path);
 // file may not be written. Throws AutomationError with the compound file's StorageResult number.
 std::shared_ptr<CompoundFile> open(const QString& path);
 
+// Do the two paths name one file? Compared by their canonical paths when the file is there (a path through ".."
+// or a link names the same file), else by their cleaned absolute paths; letter case counts.
+bool samePath(const QString& a, const QString& b);
+
 // Is the file held for writing by another handle (another window or program)?
 bool isHeldByOther(const QString& path);
 

@@ -11,6 +11,7 @@
 #include "ZelvanObject.h"
 
 #include <QJSEngine>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -291,7 +292,15 @@ std::unique_ptr<ZelvanObject> ZelvanObjects::readRecord(ByteStream& in) const
 
 void ZelvanObjects::Read(ByteStream& stream)
 {
+    Read(stream, std::numeric_limits<qint16>::max(), {});
+}
+
+void ZelvanObjects::Read(ByteStream& stream, int maxEntries, const std::function<QString(int)>& tooMany)
+{
     const int count = DocumentStream::readCount(stream);
+    if (count > maxEntries)
+        throw AutomationError(tooMany ? tooMany(count) : QStringLiteral("The block holds too many objects."),
+                              QStringLiteral("ZelvanObjects"));
     for (int i = 0; i < count; ++i) {
         // A frame that runs past the stream ends the read; a record that cannot be made inside a complete frame
         // is left out, and the next record is read from where its frame says.

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "CollectionKey.h"
 
 #include <QHash>
@@ -63,6 +64,9 @@ public:
     // ends early and leaves out a record it cannot make (skippedRecords counts them).
     bool Write(ByteStream& stream);
     void Read(ByteStream& stream);
+    // The same, refusing a block of more than maxEntries records (AutomationError with tooMany(count)) before
+    // reading any of them.
+    void Read(ByteStream& stream, int maxEntries, const std::function<QString(int)>& tooMany);
     int skippedRecords() const { return m_skippedRecords; }
 
 private:

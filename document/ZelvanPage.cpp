@@ -102,10 +102,26 @@ void ZelvanPage::Activate()
         m_owner->selectTab(m_index);
 }
 
+QString ZelvanPage::pageFullText(int count)
+{
+    return QStringLiteral("A page holds at most %1 objects; this one would hold %2.").arg(MaxObjectsPerPage).arg(count);
+}
+
+QString ZelvanPage::documentFullText(int count)
+{
+    return QStringLiteral("A document holds at most %1 objects on its pages; this one would hold %2.")
+        .arg(MaxObjectsPerDocument)
+        .arg(count);
+}
+
 bool ZelvanPage::begin(Placing& placing)
 {
     if (!m_owner || !placing.object)
         return false;
+    if (m_objects->Count() >= MaxObjectsPerPage)
+        throw AutomationError(pageFullText(m_objects->Count() + 1), QStringLiteral("ZelvanPage"));
+    if (const int placed = m_owner->placedObjectCount(); placed >= MaxObjectsPerDocument)
+        throw AutomationError(documentFullText(placed + 1), QStringLiteral("ZelvanPage"));
     tryCall(placing.object, "SetTheForm", {objectValue(m_owner->form())});
     tryCall(placing.object, "PreInitialize", {objectValue(this)});
     placing.container = m_owner->tabPanel(m_index);

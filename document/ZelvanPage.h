@@ -20,6 +20,17 @@ class ZelvanObjects;
 class ZelvanPage : public QObject
 {
     Q_OBJECT
+public:
+    // How many objects a document may place: on one page, and on all its pages together. Each placed object is
+    // a control of the document window (a grid is a table view of its own), and the window system draws the
+    // controls of a page one after another by recursion, so a page of tens of thousands of them cannot even be
+    // painted. Well beyond what an analysis lays out; refused beyond, when placing and when reading.
+    static constexpr int MaxObjectsPerPage = 512;
+    static constexpr int MaxObjectsPerDocument = 2048;
+    // Refused when the page or the document is full (AutomationError, description as below).
+    static QString pageFullText(int count);
+    static QString documentFullText(int count);
+
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
     Q_PROPERTY(QString Name READ Name WRITE setName)
     Q_PROPERTY(int index READ index WRITE setIndex)

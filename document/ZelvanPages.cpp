@@ -9,6 +9,7 @@
 #include "ZelvanPage.h"
 
 #include <QJSEngine>
+#include <algorithm>
 #include <memory>
 
 ZelvanPages::ZelvanPages(QObject* parent) : QObject(parent)
@@ -121,6 +122,9 @@ bool ZelvanPages::Write(ByteStream& stream) const
 void ZelvanPages::Read(ByteStream& stream)
 {
     const int count = DocumentStream::readCount(stream);
+    // A document that places more objects than a page or a document may hold is refused before any of them is
+    // made (its count comes before its records).
+    int placed = 0;
     for (int i = 0; i < count; ++i) {
         auto page = std::make_unique<ZelvanPage>();
         page->SetOwner(m_owner);
@@ -131,7 +135,17 @@ void ZelvanPages::Read(ByteStream& stream)
             page->setQuadrantHorizontalPercentage(DocumentStream::readFloat(stream));
             page->setQuadrantVerticalPercentage(DocumentStream::readFloat(stream));
         }
-        page->Objects()->Read(stream);
+        const int pageNumber = i + 1;
+        page->Objects()->Read(stream, std::min(ZelvanPage::MaxObjectsPerPage, ZelvanPage::MaxObjectsPerDocument - placed),
+                              [&](int n) {
+                                  return n > ZelvanPage::MaxObjectsPerPage
+                                             ? QStringLiteral("page %1 places %2 objects. ").arg(pageNumber).arg(n) +
+                                                   ZelvanPage::pageFullText(n)
+                                             : QStringLiteral("its pages place more than %1 objects. ")
+                                                       .arg(ZelvanPage::MaxObjectsPerDocument) +
+                                                   ZelvanPage::documentFullText(placed + n);
+                              });
+        placed += page->Objects()->Count();
         page->setIndex(Count() + 1);
         AddPage(page.release());
     }

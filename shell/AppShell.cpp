@@ -101,6 +101,13 @@ void AppShell::recordMessage(const QString& line)
     std::fflush(stderr);
 }
 
+void AppShell::scriptNotice(const QString& text)
+{
+    // A headless run shows the analyses' summaries in its log and on stderr; the status panel has no reader.
+    if (m_qcMode && !text.isEmpty())
+        recordMessage(QStringLiteral("Notify: ") + text);
+}
+
 void AppShell::scriptRunFailed(const QString& description)
 {
     if (m_qcMode)
@@ -196,6 +203,10 @@ bool AppShell::startUp(const QString& commandLine)
     if (m_headless)
         MessageRecord::setObserver([this](const MessageService::Message& message) {
             m_lastMessage = message.text;
+            // An error shown while a QC run opens its file or runs its analysis means that the analysis asked for
+            // was not done in full (a table whose rows could not be read, an object that could not be parsed).
+            if (m_qcMode && message.icon == MessageService::Icon::Critical && m_qcError.isEmpty())
+                m_qcError = message.title.isEmpty() ? message.text : message.title + QStringLiteral(": ") + message.text;
             recordMessage(QStringLiteral("Message box: ") + MessageRecord::recordLine(message));
         });
     m_splash = new frmSplash(QCoreApplication::applicationVersion());
@@ -319,7 +330,16 @@ void AppShell::handleCommandLine(const QString& commandLine)
         if (m_host && m_application)
             m_host->setRunTimeLimit(int(std::min<qint64>(qint64(m_application->options().General()->QCScriptTimeLimit()) * 1000,
                                                          std::numeric_limits<int>::max())));
-        runQc(qc.file);
+        if (qc.numberValid) {
+            runQc(qc.file);
+        } else {
+            // Without a number the run cannot tell which command of the script's menu was asked for: it runs none
+            // rather than the layout alone, and says so.
+            m_qcFailed = true;
+            recordMessage(QStringLiteral("QC: nothing written: the QC number \"%1\" is not a number (a command of the "
+                                         "script's menu, from 1; 0 lays the document out only)")
+                              .arg(qc.numberText));
+        }
         WriteLog(QStringLiteral("Exiting modMain Main"));
         if (m_frame)
             m_frame->QCexit();
@@ -343,8 +363,19 @@ void AppShell::runQc(const QString& file)
         recordMessage(QStringLiteral("QC: nothing written: \"%1\" did not open as a document").arg(file));
         return;
     }
+    // What a run of the same file left when it was stopped goes, whatever this run's outcome.
+    QcRun::removeStalePartialReport(QcRun::reportPathFor(window->TheFileName()));
     if (m_qcFailed) {
-        recordMessage(QStringLiteral("QC: nothing written: the analysis script failed"));
+        // The first error shown says more than the script's own failure that followed from it.
+        recordMessage(QStringLiteral("QC: nothing written: ") +
+                      (m_qcError.isEmpty() ? QStringLiteral("the analysis script failed") : m_qcError));
+        return;
+    }
+    // Every object is read first: a table that cannot be read says why before the rows are counted.
+    const QString empty = QcRun::withoutData(*window);
+    if (!m_qcError.isEmpty() || !empty.isEmpty()) {
+        m_qcFailed = true;
+        recordMessage(QStringLiteral("QC: nothing written: ") + (m_qcError.isEmpty() ? empty : m_qcError));
         return;
     }
     // The outputs lie beside the file that opened (a bare name is found in a raw-data folder).

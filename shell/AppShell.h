@@ -65,6 +65,8 @@ public:
     QVariant qcNumber() const override { return QVariant(m_qcNumber); }
     QString title() const override;
     void scriptRunFailed(const QString& description) override;
+    // A script's summary for the status panel (Document.Notify): also written to the log and stderr in QC mode.
+    void scriptNotice(const QString& text);
 
     void WriteLog(const QString& line);
     QString logPath() const;
@@ -103,6 +105,7 @@ private:
     bool m_ended = false;
     bool m_headless = false;
     bool m_qcFailed = false;
+    QString m_qcError; // QC mode: the first error message shown during the run
     QString m_lastMessage; // headless: the text of the last message shown
     MainFrame::DocumentFactory m_documentFactory;
     QString m_commonAppData;

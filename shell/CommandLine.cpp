@@ -23,9 +23,12 @@ QcCommand parseQc(const QString& commandLine)
         qc.scriptPath = commandLine.mid(first + 1, last - first - 1);
     // A number with decimals is rounded half to even, as a conversion to a 16-bit integer does.
     bool ok = false;
-    const double number = std::nearbyint(commandLine.mid(last + 1).trimmed().toDouble(&ok));
-    if (ok && number >= -32768 && number <= 32767)
+    qc.numberText = commandLine.mid(last + 1);
+    const double number = std::nearbyint(qc.numberText.trimmed().toDouble(&ok));
+    if (ok && number >= -32768 && number <= 32767) {
         qc.number = qint16(number);
+        qc.numberValid = true;
+    }
     return qc;
 }
 

@@ -12,6 +12,8 @@ struct QcCommand
     QString file;       // the data file to open (quotes are kept)
     QString scriptPath; // the analysis script to use for it
     qint16 number = 0;  // handed to the script's Main.Main
+    QString numberText; // the text after the last "|", as given
+    bool numberValid = false; // numberText is a number that fits in 16 bits
 };
 
 // Reads a QC command line. A line that does not begin with "/QC" (exactly) gives qcMode false. A part that

@@ -463,9 +463,13 @@ bool MainFrame::closeDocumentWindow(DocumentWindow* window)
 
 DocumentWindow* MainFrame::FindOpenDocument(const QString& path) const
 {
-    for (DocumentWindow* window : documentWindows())
-        if (window->TheFileName() == path) // Linux file names differ in letter case
+    // Linux file names differ in letter case; a path through ".." or a link names the file it leads to.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (DocumentWindow* window : documentWindows()) {
+        const QString name = window->TheFileName();
+        if (name == path || (!canonical.isEmpty() && !name.isEmpty() && QFileInfo(name).canonicalFilePath() == canonical))
             return window;
+    }
     return nullptr;
 }
 

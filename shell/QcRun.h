@@ -20,6 +20,15 @@ public:
     // extension.
     static QString documentPathFor(const QString& dataFile);
     static QString reportPathFor(const QString& dataFile);
+    // The hidden name beside the report under which it is printed before it is renamed into place:
+    // "<folder>/.<report name>.~printing".
+    static QString partialReportPathFor(const QString& report);
+    // Removes that file when a run that was stopped left it (nobody holds it).
+    static void removeStalePartialReport(const QString& report);
+
+    // Empty when the window's document holds a table with at least one row; otherwise why there is nothing to
+    // analyse ("... holds no data rows"). Reads every object of the document (as a save would).
+    static QString withoutData(DocumentWindow& window);
 
     // Saves the window's document and prints its report beside dataFile; true when both are in place.
     bool writeOutputs(DocumentWindow& window, const QString& dataFile);

@@ -31,8 +31,11 @@ int main(int argc, char* argv[])
     // Relative paths name files from where the program was started, also when a first instance opens them.
     const QString commandLine =
         CommandLine::withAbsolutePaths(AppShell::commandLineText(QCoreApplication::arguments()), QDir::currentPath());
+    // A QC run is a batch run of its own: it neither hands its command line to an open program (which would
+    // take it for a file name) nor takes hand-offs meant for the user's window.
+    const bool batchRun = CommandLine::parseQc(commandLine).qcMode;
     SingleInstance instance(AppShell::instanceName());
-    if (!instance.isFirstInstance()) {
+    if (!batchRun && !instance.isFirstInstance()) {
         SingleInstance::handOff(AppShell::instanceName(), commandLine);
         return 0;
     }
@@ -42,7 +45,9 @@ int main(int argc, char* argv[])
     registerCircuitFitClasses();
 #endif
     AppShell shell;
-    shell.setSingleInstance(&instance);
+    if (!batchRun)
+        shell.setSingleInstance(&instance);
+    shell.setUseSessionBus(!batchRun);
 #ifdef ORVALIS_DOCUMENT_WINDOW
     shell.setDocumentFactory([&shell](MainFrame& frame) -> DocumentWindow* { return new QuarroDoc(frame, shell); });
 #endif

@@ -272,7 +272,7 @@ protected:
         if (parser.outcome() == TableRowParser::Outcome::ReadFailed)
             raise("Parse", "Unable to read line from stream.");
         if (refused)
-            raise("Parse", TableModel::Text::NewRowFailed);
+            raise("Parse", TableModel::Text::NewRowsFailed);
         return qint32(quint32(quint64(parser.endPosition()) & 0xFFFFFFFFu));
     }
 

@@ -489,10 +489,18 @@ TEST_F(FamilyQcRunTest, EveryCommandOfEveryFamilyRunsWithoutADialog)
     };
     bool unregistered = false;
     for (const auto& f : families)
-        for (int k = 0; k <= f.commands + 1; ++k) { // one past the last command runs none
+        for (int k = 0; k <= f.commands + 1; ++k) {
             const Run run = qc(QString::fromLatin1(f.example), QString::fromLatin1(f.script), k);
             if (k > 0 && run.log.contains(QStringLiteral("is not registered"))) {
                 unregistered = true; // the analysis classes, by a program that does not load them yet
+                continue;
+            }
+            if (k == f.commands + 1) { // one past the last command names none: the run fails and says so
+                EXPECT_NE(run.status, 0) << f.example << " " << k;
+                EXPECT_TRUE(run.log.contains(QStringLiteral("QC number %1 names no command of the menu: its commands are 1 to %2")
+                                                 .arg(k)
+                                                 .arg(f.commands)))
+                    << f.example << " " << k << "\n" << run.log.toStdString();
                 continue;
             }
             EXPECT_EQ(run.status, 0) << f.example << " " << k << "\n" << run.log.toStdString();

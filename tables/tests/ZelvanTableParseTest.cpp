@@ -197,7 +197,7 @@ TEST_F(ZelvanTableParse, RowsBeyondTheCeilingFailAndKeepTheRowsRead)
         bytes += "\t1\n";
     ZelvanTable table;
     table.Init("T", "P", 1, QStringList{"x"}, {}, {});
-    EXPECT_EQ(failureOf([&] { table.Parse(write(bytes), 0); }), "CZelvanTable:Parse - Failure allocating new row.");
+    EXPECT_EQ(failureOf([&] { table.Parse(write(bytes), 0); }), "CZelvanTable:Parse - Failure allocating new rows.");
     EXPECT_EQ(table.Rows(), 0x40000);
 }
 

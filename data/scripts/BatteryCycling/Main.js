@@ -78,7 +78,7 @@ function cycleCapacity(doc) {
                    dischargeEnergy]);
     }
     if (!rows.length)
-        return;
+        return Layout.notDone(doc, 'Cycle Capacity: no cycle to measure');
     const results = Layout.resultTable(doc, 'CycleCapacity', 'Cycle Capacity', [
         { tag: 'Cycle', prompt: 'Cycle', units: '#' },
         { tag: 'Charge', prompt: 'Charge Capacity', units: 'Ah' },

@@ -56,7 +56,7 @@ function cottrell(doc) {
     const items = Layout.ownFileObjects(doc);
     const tables = Layout.tables(items).filter(t => t.object.Columns > I);
     if (!tables.length)
-        return;
+        return Layout.notDone(doc, 'Cottrell Analysis: no current transient in the file');
     const curve = tables[0].object;
     const t = curve.Column(T), v = curve.Column(V), i = curve.Column(I);
     const step = stepTime(items, t, v);
@@ -91,10 +91,9 @@ function cottrell(doc) {
     if (rows)
         plot.AddArray([x, y]); // columns at once: a long transient in one call
     const points = fitted.filter(f => f).length;
-    if (points < 3) {
-        doc.Notify = 'Cottrell Analysis: too few points after the step at ' + step + ' s within ' + where;
-        return;
-    }
+    if (points < 3)
+        return Layout.notDone(doc, 'Cottrell Analysis: too few points after the step at ' + step + ' s within ' +
+                                   where);
     const kept = Layout.keepTable(doc, plot, 'CottrellPlot');
     // The points of the window, in a table of their own: the line runs over them.
     const window = CreateObject('ZelvanAnalysisObjects.ZelvanTable');

@@ -177,7 +177,7 @@ const SegmentPoints = 4;
 function subtractBackground(doc) {
     const list = cycles(doc);
     if (!list.length)
-        return;
+        return Layout.notDone(doc, 'Background: no cycle in the file');
     const charging = chargingCurrent(doc, list);
     const rate = setupValue(doc, 'SCANRATE', 0) / 1000; // V/s
     const area = setupValue(doc, 'AREA', 1);
@@ -226,6 +226,8 @@ function subtractBackground(doc) {
         corrected.push({ name: cycle.name, table: Layout.keepTable(doc, result, cycle.name + 'Corrected') });
         removeStale(doc, cycle.name + 'Smoothed');
     }
+    if (!corrected.length)
+        return Layout.notDone(doc, 'Background: no cycle could be corrected; left out: ' + leftOut.join(', '));
     const cdl = rate > 0 ? charging.value / (area * rate) : 0;
     const results = Layout.resultTable(doc, 'CVBackground', 'Charging Background', [
         { tag: 'Ic', prompt: 'Charging Current', units: 'A' },
@@ -255,6 +257,8 @@ function smooth(doc) {
         const result = filter.Smooth(source, Y, 2, 2 * side + 1, side, side, 0);
         smoothed.push({ name: cycle.name, table: Layout.keepTable(doc, result, cycle.name + 'Smoothed') });
     }
+    if (!smoothed.length)
+        return Layout.notDone(doc, 'Smooth: no cycle in the file');
     showProcessed(doc, smoothed, 'smoothed');
     doc.Notify = 'Smoothed ' + smoothed.length + ' cycles (Savitzky-Golay, quadratic, ' + (2 * side + 1) + ' points)';
 }
@@ -343,10 +347,8 @@ function findPeaks(doc) {
             c.Peaks.Add(epc, ipc, 0).Label = 'Epc ' + cycle.name;
         }
     }
-    if (!rows.length) {
-        doc.Notify = 'Find Peaks: no points within ' + window.where;
-        return;
-    }
+    if (!rows.length)
+        return Layout.notDone(doc, 'Peaks: no points within ' + window.where);
     const results = Layout.resultTable(doc, 'CVPeaks', 'Peaks', [
         { tag: 'Cycle', prompt: 'Cycle', units: '#' },
         { tag: 'Epa', prompt: 'Epa', units: 'V' },

@@ -69,7 +69,7 @@ function layOut(doc) {
 
 // The scan the analyses work on: the first table of the document's own file.
 function scan(doc) {
-    const tables = Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns >= 4);
+    const tables = Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns >= 4 && t.object.Rows > 0);
     return tables.length ? tables[0] : null;
 }
 
@@ -244,7 +244,7 @@ function scanEcorr(doc, table) {
 function tafelFit(doc) {
     const curve = scan(doc);
     if (!curve)
-        return;
+        return Layout.notDone(doc, 'Tafel Fit: no scan in the file');
     const table = curve.object;
     const chosen = selectedPoints(doc);
     let e, i, where;
@@ -257,7 +257,7 @@ function tafelFit(doc) {
         const rows = usableRows(doc, table);
         const k0 = smallestCurrent(current, rows);
         if (k0 < 0)
-            return;
+            return Layout.notDone(doc, 'Tafel Fit: every point of the scan is disabled');
         const inner = Math.max(0, Layout.option(doc, 'TafelInner', TafelInner));
         const outer = Math.max(inner, Layout.option(doc, 'TafelOuter', TafelOuter));
         const inWindow = rows.filter(k => Math.abs(all[k] - all[k0]) >= inner - 1e-6 &&
@@ -274,9 +274,8 @@ function tafelFit(doc) {
         // its Tafel line, extrapolated to the scan's Ecorr.
         f = chosen ? oneBranch(e, i, scanEcorr(doc, table)) : null;
         if (!f) {
-            doc.Notify = 'Tafel Fit: ' + start + ' in ' + where + '; select a part of the scan with both branches' +
-                         ' or one branch alone';
-            return;
+            return Layout.notDone(doc, 'Tafel Fit: ' + start + ' in ' + where +
+                                       '; select a part of the scan with both branches or one branch alone');
         }
         where += ', ' + f.branch + ' branch alone';
     } else {
@@ -288,8 +287,7 @@ function tafelFit(doc) {
         try {
             fit.Fit(e, i, 'V', 'A', 0, e.length - 1, 200, true, 1);
         } catch (error) {
-            doc.Notify = 'Tafel Fit: the fit over ' + where + ' failed (' + error.message + ')';
-            return;
+            return Layout.notDone(doc, 'Tafel Fit: the fit over ' + where + ' failed (' + error.message + ')');
         }
         f = { ecorr: fit.Ecorr, icorr: fit.Icorr, betaA: fit.BetaA, betaC: fit.BetaC, chiSq: fit.ChiSq };
     }
@@ -374,7 +372,7 @@ function drawTafelFit(doc, f, lowest, highest, units) {
 function polarizationResistance(doc) {
     const curve = scan(doc);
     if (!curve)
-        return;
+        return Layout.notDone(doc, 'Polarization Resistance: no scan in the file');
     const table = curve.object;
     const range = Layout.option(doc, 'RpRange', LinearRange);
     const chosen = selectedPoints(doc);
@@ -389,7 +387,7 @@ function polarizationResistance(doc) {
         // Ecorr: the potential of the smallest current; the rows within the range about it, as one run around it.
         const k0 = smallestCurrent(current, rows);
         if (k0 < 0)
-            return;
+            return Layout.notDone(doc, 'Polarization Resistance: every point of the scan is disabled');
         const at = rows.indexOf(k0);
         let lo = at, hi = at;
         while (lo > 0 && Math.abs(all[rows[lo - 1]] - all[k0]) <= range + 1e-6)
@@ -401,10 +399,8 @@ function polarizationResistance(doc) {
         i = Layout.pick(current, run);
         where = 'within ' + range * 1000 + ' mV of Ecorr';
     }
-    if (e.length < 3) {
-        doc.Notify = 'Polarization Resistance: too few points ' + where;
-        return;
-    }
+    if (e.length < 3)
+        return Layout.notDone(doc, 'Polarization Resistance: too few points ' + where);
     let k0 = 0;
     for (let k = 1; k < i.length; ++k)
         if (Math.abs(i[k]) < Math.abs(i[k0]))

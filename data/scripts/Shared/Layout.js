@@ -245,12 +245,16 @@ function runCommand(commands, name, doc) {
     return true;
 }
 
-// QC command k (1-based, in menu order); 0 or a number past the last command runs nothing.
+// QC command k (1-based, in menu order); 0 runs none (the document is laid out only). A number that names no
+// command fails the run, so that a QC run never reports an analysis it did not do.
 function runQcCommand(commands, k, doc) {
     const list = runnable(commands);
     const n = Number(k) || 0;
-    if (n < 1 || n > list.length)
+    if (n === 0)
         return false;
+    if (n < 1 || n > list.length || !Number.isInteger(n))
+        throw new Error('QC number ' + k + ' names no command of the menu: its commands are 1 to ' + list.length +
+                        ' (' + list.map(c => c.caption.replace(/&/g, '')).join(', ') + ')');
     list[n - 1].run(doc);
     return true;
 }
@@ -270,6 +274,14 @@ function option(doc, key, fallback) {
 // True while the program runs a QC command line: no dialog may be shown then.
 function qcMode() {
     return Boolean(Application.QCMode);
+}
+
+// An analysis that cannot be done on this document says why in the status; in a QC run it also fails the run,
+// which then writes nothing and ends with a status other than 0.
+function notDone(doc, text) {
+    doc.Notify = text;
+    if (qcMode())
+        throw new Error(text);
 }
 
 // ---- results ---------------------------------------------------------------------------------------------------

@@ -118,9 +118,8 @@ TEST_F(HeadlessRunTest, TheExampleRunsAndEndsWithStatusZero)
     EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: report ") + beside("Polarization.pdf") + QLatin1Char('\n')));
     EXPECT_FALSE(run.log.contains(QStringLiteral("Message box:"))) << run.log.toStdString();
     EXPECT_TRUE(run.log.contains(QStringLiteral("\nExiting modMain Main\n"))) << "every entry ends its line";
-    EXPECT_TRUE(run.log.contains(QStringLiteral("\nNo session bus service com.zelvan.Orvalis: the main window takes no "
-                                                "commands from other programs.\n")))
-        << run.log.toStdString();
+    // A batch run offers nothing on the session bus: commands for the user's window never reach it.
+    EXPECT_FALSE(run.log.contains(QStringLiteral("session bus"))) << run.log.toStdString();
 }
 
 // The report holds one printed page per tab, each with something drawn on it; the saved document opens again

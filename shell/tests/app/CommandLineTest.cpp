@@ -47,6 +47,27 @@ const QcCase qcCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, QcCommandLine, ::testing::ValuesIn(qcCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Whether the QC number could be read: a run without one does not guess which command was asked for.
+TEST(QcCommandLineNumber, TellsANumberFromTextThatIsNone)
+{
+    const struct
+    {
+        const char* line;
+        bool valid;
+        const char* text;
+    } cases[] = {
+        {"/QC f|s|3", true, "3"},       {"/QC f|s| 0 ", true, " 0 "},  {"/QC f|s|-32768", true, "-32768"},
+        {"/QC f|s|2.5", true, "2.5"},   {"/QC f|s|x", false, "x"},     {"/QC f|s|", false, ""},
+        {"/QC f|s|40000", false, "40000"}, {"/QC f|s|inf", false, "inf"}, {"/QC f|s|nan", false, "nan"},
+        {"/QC f", false, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine::QcCommand qc = CommandLine::parseQc(QString::fromUtf8(c.line));
+        EXPECT_EQ(qc.numberValid, c.valid) << c.line;
+        EXPECT_EQ(qc.numberText, QString::fromUtf8(c.text)) << c.line;
+    }
+}
+
 // Relative paths with a folder are made absolute in the launching process; bare names and absolute paths stay.
 TEST(CommandLinePaths, RelativePathsBecomeAbsoluteAgainstTheWorkingFolder)
 {

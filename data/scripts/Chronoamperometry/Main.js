@@ -126,6 +126,7 @@ function cottrell(doc) {
     c.Refresh();
     Layout.showGrid(page, results, 'CottrellGrid', 3);
     Layout.showGrid(page, kept, 'CottrellPlotGrid', 7);
-    doc.Notify = 'Cottrell Analysis over ' + where + ' (' + points + ' points): slope = ' + Layout.number(fit.Slope) + ' A s^1/2, intercept = ' +
-                 Layout.number(fit.ICept) + ' A, r = ' + Layout.number(fit.r);
+    doc.Notify = 'Cottrell Analysis: slope = ' + Layout.number(fit.Slope) + ' A s^1/2, intercept = ' +
+                 Layout.number(fit.ICept) + ' A, r = ' + Layout.number(fit.r) + '; fitted over ' + where + ' (' +
+                 points + ' points)';
 }

@@ -236,8 +236,8 @@ function subtractBackground(doc) {
     ], [[charging.value, cdl, charging.points]]);
     showProcessed(doc, corrected, 'background subtracted');
     showResults(doc, results, 'CVBackgroundGrid', 8);
-    doc.Notify = 'Background from ' + charging.where + ': charging current = ' + Layout.number(charging.value) +
-                 ' A, Cdl = ' + Layout.number(cdl) + ' F/cm^2' +
+    doc.Notify = 'Background: charging current = ' + Layout.number(charging.value) + ' A, Cdl = ' +
+                 Layout.number(cdl) + ' F/cm^2 from ' + charging.where + ' (' + charging.points + ' points)' +
                  (leftOut.length ? '; left out, too short to fit: ' + leftOut.join(', ') : '');
 }
 
@@ -365,9 +365,10 @@ function findPeaks(doc) {
         c.Refresh();
     }
     showResults(doc, results, 'CVPeaksGrid', 5);
-    doc.Notify = 'Peaks of cycle ' + first[0] + ' within ' + window.where + ': Epa = ' + Layout.number(first[1]) + ' V, Ipa = ' + Layout.number(first[2]) +
-                 ' A, Epc = ' + Layout.number(first[3]) + ' V, Ipc = ' + Layout.number(first[4]) + ' A, Delta Ep = ' +
-                 Layout.number(first[5] * 1000) + ' mV';
+    doc.Notify = 'Peaks of cycle ' + first[0] + ': Epa = ' + Layout.number(first[1]) + ' V, Ipa = ' +
+                 Layout.number(first[2]) + ' A, Epc = ' + Layout.number(first[3]) + ' V, Ipc = ' +
+                 Layout.number(first[4]) + ' A, Delta Ep = ' + Layout.number(first[5] * 1000) + ' mV; sought within ' +
+                 window.where;
 }
 
 function showResults(doc, table, tag, quadrant) {

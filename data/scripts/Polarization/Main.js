@@ -308,10 +308,10 @@ function tafelFit(doc) {
     const units = table.ColumnUnits();
     drawTafelFit(doc, f, lowest, highest, [units[2], units[3]]);
     showResults(doc, results, 'TafelResultsGrid', 5);
-    doc.Notify = 'Tafel Fit over ' + where + ' (' + e.length + ' points): Ecorr = ' + Layout.number(f.ecorr) +
-                 ' V, Icorr = ' + Layout.number(f.icorr) + ' A, Beta A = ' + Layout.number(f.betaA) +
-                 ' V/decade, Beta C = ' + Layout.number(f.betaC) + ' V/decade, Corrosion Rate = ' +
-                 Layout.number(cr.value) + ' ' + cr.units;
+    doc.Notify = 'Tafel Fit: Ecorr = ' + Layout.number(f.ecorr) + ' V, Icorr = ' + Layout.number(f.icorr) +
+                 ' A, Beta A = ' + Layout.number(f.betaA) + ' V/decade, Beta C = ' + Layout.number(f.betaC) +
+                 ' V/decade, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units + '; fitted over ' + where +
+                 ' (' + e.length + ' points)';
 }
 
 // The fitted curve over the potentials fitted (lowest..highest), both Tafel lines from Ecorr out to the farther
@@ -428,8 +428,9 @@ function polarizationResistance(doc) {
         { tag: 'Points', prompt: 'Points', units: '#' },
     ], [[ecorr, rp, rp * s.area, icorr, cr.value, fit.r, span, e.length]]);
     showResults(doc, results, 'RpResultsGrid', 8);
-    doc.Notify = 'Polarization Resistance ' + where + ': Rp = ' + Layout.number(rp) + ' ohm, Icorr = ' +
-                 Layout.number(icorr) + ' A, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units;
+    doc.Notify = 'Polarization Resistance: Rp = ' + Layout.number(rp) + ' ohm, Icorr = ' + Layout.number(icorr) +
+                 ' A, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units + '; fitted ' +
+                 (chosen ? 'over ' : '') + where + ' (' + e.length + ' points)';
 }
 
 function showResults(doc, table, tag, quadrant) {

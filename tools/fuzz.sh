@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh --fuzz
 
 seconds=${1:-5}
-build=build-fuzz
+build="build-fuzz"
 jobs=${ORVALIS_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/orvalis-ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}

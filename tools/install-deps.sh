@@ -3,6 +3,7 @@
 # Idempotent and quiet when everything is already present.
 #   tools/install-deps.sh          build, run and test packages
 #   tools/install-deps.sh --dev    also the reference-data and benchmark tools (Python, clang, valgrind)
+#   tools/install-deps.sh --fuzz   also clang and its sanitizer and libFuzzer runtimes (tools/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,9 @@ packages=(
 )
 if [[ "${1:-}" == "--dev" ]]; then
   packages+=(clang libclang-rt-14-dev python3-numpy python3-scipy python3-pandas python3-mpmath valgrind)
+fi
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-14-dev python3)
 fi
 
 missing=()

@@ -31,6 +31,7 @@ struct State
     QString folderOverride;
     QHash<QString, void*> libraries; // path -> the library loaded from it (never unloaded)
     QHash<QPair<quint64, quint64>, void*> loadedFiles; // (device, inode) -> library
+    QHash<QPair<quint64, quint64>, bool> scanned;      // files the present scan examined -> had a usable table
     QStringList refused;
 };
 
@@ -72,15 +73,29 @@ void refuse(const QString& path, const QString& why)
     state().refused << text;
 }
 
+using FileIdentity = QPair<quint64, quint64>; // (device, inode)
+
 // Loads exactly the file that was checked: it is opened once (no links followed), the open file is checked,
 // and the loader maps that same open file through its descriptor, so a file swapped in between is never run.
 // The loader knows a library by the name it was loaded under, "/proc/self/fd/N": the descriptor of a library
 // loaded so stays open for good (libraries are never unloaded), so that no later file gets its number, and a
 // file loaded before is recognised by its device and inode without being loaded again.
-void* openTrustedLibrary(const QString& path)
+// Only regular files are opened: a FIFO, socket or device named like a library is refused from its directory
+// entry, and the open never waits (O_NONBLOCK), so one swapped in after that look cannot stall the scan.
+void* openTrustedLibrary(const QString& path, FileIdentity& identity)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat entry;
+    if (::lstat(native.constData(), &entry) != 0) {
+        refuse(path, QString::fromLocal8Bit(strerror(errno)));
+        return nullptr;
+    }
+    if (S_ISLNK(entry.st_mode) || !S_ISREG(entry.st_mode)) {
+        refuse(path, S_ISLNK(entry.st_mode) ? QStringLiteral("it is a symbolic link")
+                                            : QStringLiteral("it is not a regular file"));
+        return nullptr;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         refuse(path, errno == ELOOP ? QStringLiteral("it is a symbolic link") : QString::fromLocal8Bit(strerror(errno)));
         return nullptr;
@@ -96,7 +111,7 @@ void* openTrustedLibrary(const QString& path)
         refuse(path, why);
         return nullptr;
     }
-    const QPair<quint64, quint64> identity(quint64(st.st_dev), quint64(st.st_ino));
+    identity = FileIdentity(quint64(st.st_dev), quint64(st.st_ino));
     if (void* known = state().loadedFiles.value(identity)) {
         ::close(fd);
         return known;
@@ -175,10 +190,17 @@ void examineLibrary(const QString& path)
         refuse(path, QStringLiteral("its path is longer than %1 bytes").arg(MaxPathLength));
         return;
     }
-    void* handle = openTrustedLibrary(path);
+    FileIdentity identity;
+    void* handle = openTrustedLibrary(path, identity);
     if (!handle)
         return;
     s.libraries.insert(path, handle);
+    // Another name of a file this scan has examined (a hard link): its elements are registered once.
+    if (const auto seen = s.scanned.constFind(identity); seen != s.scanned.cend()) {
+        s.lastHadTable = seen.value();
+        return;
+    }
+    s.scanned.insert(identity, false);
     const ComponentRecord* table = nullptr;
     const int n = checkedRecordCount(handle, table);
     if (n < 0) {
@@ -186,6 +208,7 @@ void examineLibrary(const QString& path)
         return; // stays loaded: libraries are never unloaded
     }
     s.lastHadTable = true;
+    s.scanned.insert(identity, true);
     if (s.count + n > MaxPluginRecords) {
         refuse(path, QStringLiteral("more than %1 plug-in elements in all").arg(MaxPluginRecords));
         return;
@@ -238,6 +261,7 @@ void ScanPlugins()
     s.count = 0;
     s.lastHadTable = false;
     s.refused.clear();
+    s.scanned.clear();
     const QDir dir(pluginFolder());
     if (isTrustedFolder(dir.path())) {
         const QStringList files = dir.entryList({QStringLiteral("*.so")}, QDir::Files | QDir::System, QDir::Name);

@@ -19,8 +19,9 @@ QString pluginFolder();
 void setPluginFolder(const QString& folder);
 
 // Rebuilds the plug-in table from the folder. The folder and each library must be owned by root or the
-// current user and writable by nobody else; libraries must be regular files (no links), and the file that
-// is checked is the one loaded (through its open descriptor). Each library's table is checked (contract
+// current user and writable by nobody else; libraries must be regular files (no symbolic links, FIFOs or
+// devices, which are refused without waiting on them), and the file that is checked is the one loaded
+// (through its open descriptor). A file found under two names (hard links) gives its elements once. Each library's table is checked (contract
 // version, size, terminator, names, counts, pointers into the library) before any record is copied; a
 // library whose records do not all fit behind the others is left out. Every library refused is logged and
 // listed in refusedLibraries().

@@ -46,7 +46,7 @@ def peers():
          "scipy.signal.savgol_filter(y, 11, 2)", lambda: signal.savgol_filter(y, 11, 2)),
         ("ZelvanSGFilter.Smooth, 262,144-row table", "ZelvanSGFilter262144",
          "scipy.signal.savgol_filter of the float32 column", lambda: signal.savgol_filter(column, 11, 2)),
-        ("FFT of 2^19 reals", "RealFft2e19", "numpy.fft.fft(x)", lambda: np.fft.fft(x19)),
+        ("FFT of 2^19 reals", "RealFft2e19", "numpy.fft.rfft(x)", lambda: np.fft.rfft(x19)),
         ("Kramers–Kronig test, 60 points (100 fits)", "KramersKronig60x100",
          "numpy.linalg.lstsq of the weighted design matrix", kk),
     ]

@@ -3,8 +3,8 @@
 // comparison script can run Orvalis and its peer alternately in one run (bench/common/rounds.py).
 //
 //   program --serve        reads one work name per line from standard input, runs that work once and answers
-//                          "<milliseconds> <peak kB>" (the peak of resident memory above its level before
-//                          the run), or "error <text>"
+//                          "<milliseconds> <peak kB> <minor page faults>" (the peak of resident memory above
+//                          its level before the run, and the faults the run took), or "error <text>"
 //   program [--rounds=N]   runs every work N times (default 7) and prints the median of each
 //
 // A work is prepared once, untimed, before its first run.
@@ -19,6 +19,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace BenchRounds {
 
@@ -46,17 +48,27 @@ struct Measure
 {
     double ms = 0;
     long peakKb = 0;
+    long minorFaults = 0;
 };
+
+inline long minorFaults()
+{
+    struct rusage usage;
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
 
 inline Measure runOnce(const Work& work)
 {
     // Resets the high-water mark of resident memory to the present level.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = statusKb("VmRSS");
+    const long faultsBefore = minorFaults();
     const auto start = std::chrono::steady_clock::now();
     work();
     const auto end = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double, std::milli>(end - start).count(), std::max(0L, statusKb("VmHWM") - before)};
+    const long faults = minorFaults() - faultsBefore;
+    return {std::chrono::duration<double, std::milli>(end - start).count(), std::max(0L, statusKb("VmHWM") - before),
+            faults};
 }
 
 // The arguments with a "--data-file=<path>" option taken out: its path (empty when none is given) and the rest.
@@ -130,7 +142,7 @@ private:
                 if (!m_entries.count(name))
                     throw std::runtime_error("no work named " + name);
                 const Measure m = runOnce(work(name));
-                std::cout << m.ms << ' ' << m.peakKb << std::endl;
+                std::cout << m.ms << ' ' << m.peakKb << ' ' << m.minorFaults << std::endl;
             } catch (const std::exception& e) {
                 std::cout << "error " << e.what() << std::endl;
             }

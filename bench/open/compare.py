@@ -26,7 +26,8 @@ def main():
     served = rounds.Served(program, "--data-file=" + data)
     try:
         rounds.compare(served, [("open of 262,144 rows into a chart and a grid", "OrvalisOpen",
-                                 "QTableView + QCustomPlot, QString parsing", lambda: served.run("PeerOpen"))])
+                                 "QTableView + QCustomPlot, QString parsing",
+                                 rounds.ServedPeer(served, "PeerOpen"))])
     finally:
         served.close()
 

@@ -8,7 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,6 +174,41 @@ TEST(ComponentRegistry, UnsafeFilesAreNotLoaded)
     ComponentRegistry::ScanPlugins();
     EXPECT_EQ(ComponentRegistry::userComponentCount(), 0);
     EXPECT_EQ(ComponentRegistry::refusedLibraries().size(), 1);
+}
+
+// A FIFO named like a library is refused without the scan waiting for a writer, and a hard link to a library
+// (the same device and inode) does not register its elements a second time.
+TEST(ComponentRegistry, FifosAreRefusedAndHardLinkedLibrariesCountOnce)
+{
+    QTemporaryDir dir;
+    ComponentRegistry::setPluginFolder(folderWith(dir, {"GoodSmall.so"}, Safe));
+    ASSERT_EQ(::link(QFile::encodeName(dir.filePath("GoodSmall.so")).constData(),
+                     QFile::encodeName(dir.filePath("HardLink.so")).constData()), 0);
+    const QByteArray fifo = QFile::encodeName(dir.filePath("Pipe.so"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    auto scan = std::async(std::launch::async, [] { ComponentRegistry::ScanPlugins(); });
+    if (scan.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        // Unblocks a reader stuck in open() so that the test fails instead of hanging.
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        scan.wait();
+        if (writer >= 0)
+            ::close(writer);
+        FAIL() << "the scan waited on the FIFO";
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(userNames(), QStringList{"Zsmall"});
+    ASSERT_EQ(ComponentRegistry::refusedLibraries().size(), 1);
+    EXPECT_TRUE(ComponentRegistry::refusedLibraries()[0].endsWith("Pipe.so: it is not a regular file"))
+        << ComponentRegistry::refusedLibraries()[0].toStdString();
+    EXPECT_EQ(ComponentRegistry::libraryHandle(dir.filePath("HardLink.so")),
+              ComponentRegistry::libraryHandle(dir.filePath("GoodSmall.so")));
+
+    // A second scan of the same folder finds the same single set.
+    ComponentRegistry::ScanPlugins();
+    EXPECT_EQ(userNames(), QStringList{"Zsmall"});
 }
 
 // A folder others may write into is refused as a whole: another user could swap a checked library for

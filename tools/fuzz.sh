@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds every fuzz target (clang, AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer; only the fuzz
+# targets and what they link) and runs each for a few seconds on its seeds. A finding (crash, sanitizer
+# report, time-out, memory limit) stops the run with the fuzzer's report and the failing input.
+#   tools/fuzz.sh [seconds per target]    default 5; ORVALIS_JOBS sets the build's parallelism
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh --fuzz
+
+seconds=${1:-5}
+build="build-fuzz"
+jobs=${ORVALIS_JOBS:-$(nproc)}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/orvalis-ccache}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+# -O1 with line tables only: quick to build, and the sanitizers' reports still name files and lines.
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_FUZZ=ON -DORVALIS_TESTS=OFF
+         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG")
+if [[ ! -f "$build/build.ninja" ]]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja "${options[@]}" >/dev/null
+else
+  cmake "$build" "${options[@]}" >/dev/null
+fi
+
+# target | seed folder (may be empty) | extra libFuzzer options
+runs=(
+  "fuzz_table_stream|fuzz/tables/corpus/stream|"
+  "fuzz_table_parse|fuzz/tables/corpus/parse|"
+  "model_file_fuzzer|fuzz/circuits/corpus|-max_len=4096"
+  "fuzz_number_text|fuzz/numbertext/corpus|"
+  "fuzz_editor_model|fuzz/modeleditor/corpus|"
+  "fuzz_compound_file|@storage|-max_len=65536"
+  "fuzz_script_project||"
+  "fuzz_chart_block|fuzz/chart/corpus|"
+  "fuzz_chart_template|fuzz/chart/templates|"
+  "fuzz_quillet_reader|fuzz/document/corpus|"
+  "fuzz_zdata_reader|fuzz/document/corpus/zdata|-max_len=65536"
+)
+targets=()
+for r in "${runs[@]}"; do targets+=("${r%%|*}"); done
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+for r in "${runs[@]}"; do
+  IFS='|' read -r target seeds extra <<<"$r"
+  found="$work/$target"   # what the run finds; the committed seeds stay unchanged
+  mkdir -p "$found"
+  folders=("$found")
+  if [[ "$seeds" == "@storage" ]]; then
+    /usr/bin/python3 fuzz/storage/make_seed.py "$found" >/dev/null
+  elif [[ -n "$seeds" ]]; then
+    folders+=("$seeds")
+  fi
+  echo "== $target (${seconds} s)"
+  # shellcheck disable=SC2086
+  "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/$target-" $extra "${folders[@]}" 2>"$work/$target.log" || {
+    tail -n 60 "$work/$target.log"
+    echo "fuzz target $target failed; its log and input are kept under $work" >&2
+    trap - EXIT
+    exit 1
+  }
+  grep -E "stat::number_of_executed_units|INITED|DONE" "$work/$target.log" | tail -n 2
+done

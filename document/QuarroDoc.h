@@ -75,6 +75,8 @@ public:
     bool FilePrintTabs() override;
     // Every tab laid out as in the print preview, one page each, printed into that PDF file.
     bool PrintTabsToPdf(const QString& pdf) override;
+    // The document's report (DocumentReport) printed into that PDF file.
+    bool PrintReportToPdf(const QString& pdf) override;
     ScriptProject* scriptProject() const override;
     ZelvanMenu* Menu() const override { return m_menu; }
     bool queryClose() override;

@@ -2,6 +2,7 @@
 // is laid out on a page of its own in the print preview.
 #include "QuarroDoc.h"
 
+#include "DocumentReport.h"
 #include "MessageService.h"
 #include "PageSurface.h"
 #include "PrintSurface.h"
@@ -50,6 +51,30 @@ bool QuarroDoc::PrintTabsToPdf(const QString& pdf)
     m_previewPrinter = nullptr;
     if (!surface.isComplete())
         return false; // Render has said why
+    if (!surface.printPages(1, surface.pageCount())) {
+        MessageService::show(QStringLiteral("The report could not be written to \"%1\".").arg(pdf),
+                             QStringLiteral("Error in printing..."), MessageService::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool QuarroDoc::PrintReportToPdf(const QString& pdf)
+{
+    PrintSurface surface;
+    surface.printer().setOutputFormat(QPrinter::PdfFormat);
+    surface.printer().setOutputFileName(pdf);
+    surface.printer().setDocName(m_displayName);
+    try {
+        if (!m_pages)
+            throw std::runtime_error("no pages");
+        DocumentReport(surface, m_displayName).print(*m_pages);
+    } catch (const std::exception&) {
+        surface.AbortDoc();
+        MessageService::show(QStringLiteral("Unable to render document. (%1)").arg(5), QStringLiteral("Error in printing..."),
+                             MessageService::Icon::Critical);
+        return false;
+    }
     if (!surface.printPages(1, surface.pageCount())) {
         MessageService::show(QStringLiteral("The report could not be written to \"%1\".").arg(pdf),
                              QStringLiteral("Error in printing..."), MessageService::Icon::Critical);

@@ -85,7 +85,7 @@ bool QcRun::printReport(DocumentWindow& window, const QString& path)
     }
     part.close(); // the printer writes the file by its name; the object still removes it unless renamed
     const QString before = lastMessage();
-    if (!window.PrintTabsToPdf(part.fileName()) || QFileInfo(part.fileName()).size() == 0) {
+    if (!window.PrintReportToPdf(part.fileName()) || QFileInfo(part.fileName()).size() == 0) {
         m_log(QStringLiteral("QC: no report %1: %2").arg(path, reasonSince(before, QStringLiteral("printing failed"))));
         return false;
     }

@@ -1726,6 +1726,11 @@ void ChartPlotControl::paint(QPainter& painter, const QRectF& rect)
     QPicture picture;
     {
         QCPPainter recorder(&picture);
+        if (target == ChartPaintTarget::Print) {
+            // Texts as texts and lines as lines: no label drawn from a cached bitmap.
+            recorder.setMode(QCPPainter::pmVectorized);
+            recorder.setMode(QCPPainter::pmNoCaching);
+        }
         d->plot->toPainter(&recorder, layoutSize.width(), layoutSize.height());
     }
     // A picture played on a device of another resolution scales itself by the ratio of the two.

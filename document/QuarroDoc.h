@@ -3,6 +3,7 @@
 #include "DocumentWindow.h"
 
 #include <QList>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -234,7 +235,15 @@ private:
     QString m_scriptPath;
     QString m_fileTag;
     class PrintSurface* m_previewPrinter = nullptr;
-    QList<QPixmap> m_pagePictures;
+    // A tab as the window draws it, at twice the screen's resolution, and the charts on it with their places,
+    // which print themselves over it as lines and texts.
+    struct PagePicture
+    {
+        QImage picture;
+        QSize size;
+        QList<QPair<QPointer<QObject>, QRect>> charts;
+    };
+    QList<PagePicture> m_pagePictures;
     bool m_initialized = false;
     bool m_reloaded = false;
     bool m_dirty = false;

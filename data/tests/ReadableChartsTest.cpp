@@ -12,7 +12,9 @@
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -137,6 +139,67 @@ TEST_P(ReadableChartsTest, TheReportHoldsEveryResultAsText)
         pictures.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
                                                     QDir(review).filePath(QString::fromLatin1(f.stem) + QStringLiteral("-report"))});
         EXPECT_TRUE(pictures.waitForFinished(60000));
+    }
+}
+
+// The program itself, headless in QC mode on a copy of each example of the family (both dialects): its report
+// holds, as text, every result that the QC command's analysis puts in the document's grids.
+TEST_P(ReadableChartsTest, TheQcReportOfEachExampleHoldsItsResults)
+{
+    const Family& f = GetParam();
+    QString other = QString::fromLatin1(f.file);
+    other = other.endsWith(QStringLiteral("3.DTA")) ? other.replace(QStringLiteral("3.DTA"), QStringLiteral(".DTA"))
+                                                     : other.replace(QStringLiteral(".DTA"), QStringLiteral("3.DTA"));
+    for (const QString& example : {QString::fromLatin1(f.file), other}) {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data")), runtime = dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(data);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString file = data + QLatin1Char('/') + example;
+        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + example), file));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("ORVALIS_APPDATA"), dir.filePath(QStringLiteral("appdata")));
+        env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), dir.filePath(QStringLiteral("documents")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
+        QProcess qc;
+        qc.setProcessEnvironment(env);
+        qc.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"), {QStringLiteral("/QC %1||1").arg(file)});
+        ASSERT_TRUE(qc.waitForFinished(60000)) << example.toStdString();
+        EXPECT_EQ(qc.exitCode(), 0) << example.toStdString() << "\n" << qc.readAllStandardError().toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {data + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"), QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        printed.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB02), QStringLiteral("fl"))
+            .replace(QChar(0xFB03), QStringLiteral("ffi")).replace(QChar(0xFB04), QStringLiteral("ffl"));
+        const QStringList words = printed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QSet<QString> found(words.begin(), words.end());
+
+        // The same analysis in the program here gives the grids the report must hold.
+        QuarroDoc* doc = open(example);
+        ASSERT_NE(doc, nullptr) << texts();
+        BandTool* tool = frame().bands()->tool(QString::fromLatin1(f.commands.front()));
+        ASSERT_NE(tool, nullptr);
+        tool->action()->trigger();
+        int results = 0;
+        for (const auto& [number, page] : pages(doc))
+            for (ZelvanObject* entry : page->Objects()->entries()) {
+                auto* grid = qobject_cast<ZelvanGrid*>(entry->TheObject());
+                if (!grid || grid->Rows() - 1 > DocumentReport::WholeGridRows)
+                    continue;
+                for (int r = 1; r < grid->Rows(); ++r)
+                    for (int c = 0; c < grid->Cols(); ++c)
+                        for (const QString& word : grid->TextMatrix(r, c).split(u' ', Qt::SkipEmptyParts)) {
+                            ++results;
+                            EXPECT_TRUE(found.contains(word)) << example.toStdString() << " page " << number << " row "
+                                                              << r << ": \"" << word.toStdString() << "\" not in the QC report";
+                        }
+            }
+        EXPECT_GT(results, 0) << example.toStdString();
     }
 }
 

@@ -18,11 +18,13 @@ ChartTitleLayout layoutOf(const QFont& font, QStringList lines)
     return layout;
 }
 
-// The text broken at the blank that makes its wider half narrowest; the text whole when it has no blank.
-QStringList twoLines(const QString& text, const QFontMetricsF& metrics)
+// The text broken at the blank that makes its wider half narrowest; the text whole when it has no blank. A break
+// after a comma, colon or semicolon (between the parts of a result) is taken when its lines fit the room, so a
+// value keeps its units.
+QStringList twoLines(const QString& text, const QFontMetricsF& metrics, double available)
 {
-    QStringList best{text};
-    double bestWidth = metrics.horizontalAdvance(text);
+    QStringList best{text}, bestAtPunctuation;
+    double bestWidth = metrics.horizontalAdvance(text), bestPunctuationWidth = available;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) != u' ')
             continue;
@@ -34,8 +36,13 @@ QStringList twoLines(const QString& text, const QFontMetricsF& metrics)
             bestWidth = width;
             best = {first, second};
         }
+        const QChar before = first.back();
+        if ((before == u',' || before == u':' || before == u';') && width <= bestPunctuationWidth) {
+            bestPunctuationWidth = width;
+            bestAtPunctuation = {first, second};
+        }
     }
-    return best;
+    return bestAtPunctuation.isEmpty() ? best : bestAtPunctuation;
 }
 
 // Words filled into lines no wider than the room (a word wider than it stands on a line of its own).
@@ -75,7 +82,7 @@ ChartTitleLayout fit(const QString& text, const QFont& font, double available)
         const QFontMetricsF metrics(current);
         if (metrics.horizontalAdvance(simple) <= available)
             return layoutOf(current, {simple});
-        const QStringList two = twoLines(simple, metrics);
+        const QStringList two = twoLines(simple, metrics, available);
         bool fits = two.size() == 2;
         for (const QString& line : two)
             fits = fits && metrics.horizontalAdvance(line) <= available;

@@ -194,13 +194,16 @@ TEST(ChartTitleFitter, WrapsThenShrinksAndKeepsEveryWord)
     EXPECT_EQ(two.lines.size(), 2);
     EXPECT_EQ(two.font.pointSizeF(), 12);
     EXPECT_LE(two.size.width(), whole * 0.6);
+    // With room enough, the break comes between the two results, not between a value and its units.
+    const ChartTitleLayout results = ChartTitleFitter::fit(text, font, whole * 0.75);
+    EXPECT_EQ(results.lines, QStringList({QStringLiteral("Tafel Fit: Ecorr = -0.6200 V,"), QStringLiteral("Icorr = 8.484e-6 A")}));
     const ChartTitleLayout smaller = ChartTitleFitter::fit(text, font, whole * 0.4);
     EXPECT_LE(smaller.lines.size(), 2);
     EXPECT_LT(smaller.font.pointSizeF(), 12);
     EXPECT_LE(smaller.size.width(), whole * 0.4);
     const ChartTitleLayout least = ChartTitleFitter::fit(text, font, whole * 0.1);
     EXPECT_EQ(least.font.pointSizeF(), ChartTitleFitter::LeastPointSize);
-    for (const ChartTitleLayout* layout : {&one, &two, &smaller, &least})
+    for (const ChartTitleLayout* layout : {&one, &two, &results, &smaller, &least})
         EXPECT_EQ(layout->lines.join(u' '), text);
 }
 

@@ -16,6 +16,7 @@
 #include "ZelvanTable.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
+#include "PeakLabelPlacer.h"
 #include "modZelvanChart.h"
 
 #include <QPainter>
@@ -162,6 +163,9 @@ void ChartOverlays::markPeaks(QPainter& painter) const
     const QPen solid(QColor(0, 0, 255), 1);
     const QPen dotted(QColor(0, 0, 255), 1, Qt::DotLine);
     QFont labelFont = m_control.chartFont();
+    const QColor ground = m_control.plotColorEnabled() ? m_control.plotColor() : m_control.backgroundColor();
+    const QRectF plot = m_control.plotRect();
+    std::vector<QRectF> placed;
     int n = 0;
     for (const ZelvanPeak* peak : m_chart.peaks()->list()) {
         ++n;
@@ -188,20 +192,38 @@ void ChartOverlays::markPeaks(QPainter& painter) const
                 painter.drawLine(b - QPointF(4, 0), b + QPointF(5, 0));
             }
         }
-        painter.setFont(labelFont);
+        // The label: its text, or the peak's height followed by its number in blue, a quarter smaller and
+        // half a line lower; on an opaque ground of the plot's colour, moved off any label placed before it.
         const QFontMetrics metrics(labelFont);
         const double middle = std::floor((p.y() + b.y()) / 2);
         const QString label = peak->property("Label").toString();
-        painter.setPen(Qt::black);
-        if (!label.isEmpty()) {
-            painter.drawText(QPointF(p.x() + 5, middle + metrics.ascent()), label);
-            continue;
+        const QString text = label.isEmpty()
+                                 ? modZelvanChart::FormatAxisValue(std::abs(y - base), ZelvanAxis::Y_AXIS, &m_chart, 10)
+                                 : label;
+        QFont numberFont = labelFont;
+        numberFont.setPointSizeF(labelFont.pointSizeF() * 0.75);
+        const QFontMetrics numberMetrics(numberFont);
+        const QString number = QLatin1Char(' ') + QString::number(n);
+        const double width = metrics.horizontalAdvance(text) + (label.isEmpty() ? numberMetrics.horizontalAdvance(number) : 0);
+        const double height = metrics.height() + (label.isEmpty() ? std::round(metrics.height() / 2.0) : 0);
+        const QRectF box = PeakLabelPlacer::place(QRectF(p.x() + 5, middle, width, height), placed, plot);
+        placed.push_back(box);
+        painter.fillRect(box, ground);
+        if (box.top() != middle) {
+            // Moved: a thin line ties the label to its peak.
+            painter.setPen(QPen(QColor(0, 0, 255), 0.5, Qt::DotLine));
+            painter.drawLine(p, QPointF(box.left(), box.center().y()));
         }
-        const QString height = modZelvanChart::FormatAxisValue(std::abs(y - base), ZelvanAxis::Y_AXIS, &m_chart, 10);
-        painter.drawText(QPointF(p.x() + 5, middle + metrics.ascent()), height);
-        painter.setPen(QColor(0, 0, 255));
-        painter.drawText(QPointF(p.x() + 5 + metrics.horizontalAdvance(height), middle + metrics.height() / 2.0 + metrics.ascent()),
-                         QLatin1Char(' ') + QString::number(n));
+        painter.setFont(labelFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
+        if (label.isEmpty()) {
+            painter.setFont(numberFont);
+            painter.setPen(QColor(0, 0, 255));
+            painter.drawText(QPointF(box.left() + metrics.horizontalAdvance(text),
+                                     box.top() + std::round(metrics.height() / 2.0) + numberMetrics.ascent()),
+                             number);
+        }
     }
     painter.setBrush(Qt::NoBrush);
 }

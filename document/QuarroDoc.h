@@ -3,6 +3,7 @@
 #include "DocumentWindow.h"
 
 #include <QList>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -75,6 +76,8 @@ public:
     bool FilePrintTabs() override;
     // Every tab laid out as in the print preview, one page each, printed into that PDF file.
     bool PrintTabsToPdf(const QString& pdf) override;
+    // The document's report (DocumentReport) printed into that PDF file.
+    bool PrintReportToPdf(const QString& pdf) override;
     ScriptProject* scriptProject() const override;
     ZelvanMenu* Menu() const override { return m_menu; }
     bool queryClose() override;
@@ -234,7 +237,15 @@ private:
     QString m_fileTag;
     QString m_bodyFailure; // why the last ReadDocumentBody failed, when it can tell
     class PrintSurface* m_previewPrinter = nullptr;
-    QList<QPixmap> m_pagePictures;
+    // A tab as the window draws it, at twice the screen's resolution, and the charts on it with their places,
+    // which print themselves over it as lines and texts.
+    struct PagePicture
+    {
+        QImage picture;
+        QSize size;
+        QList<QPair<QPointer<QObject>, QRect>> charts;
+    };
+    QList<PagePicture> m_pagePictures;
     bool m_initialized = false;
     bool m_reloaded = false;
     bool m_dirty = false;

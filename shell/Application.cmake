@@ -13,6 +13,7 @@ add_library(OrvalisApp SHARED
   Documents.cpp Documents.h
   HelpWindow.cpp HelpWindow.h
   MainFrame.cpp MainFrame.h
+  WindowPlacement.cpp WindowPlacement.h
   MainFrameBus.cpp MainFrameBus.h
   QcRun.cpp QcRun.h
   SingleInstance.cpp SingleInstance.h

@@ -32,6 +32,8 @@ public:
     // the file was not written; a failure is reported as a message.
     virtual bool InternalSaveAs(const QString& path) = 0;
     virtual bool PrintTabsToPdf(const QString& pdf) = 0;
+    // The document's report (its pages' charts drawn, its tables as text) printed into that PDF file.
+    virtual bool PrintReportToPdf(const QString& pdf) = 0;
 
     // The document's analysis script project (null: no script).
     virtual ScriptProject* scriptProject() const = 0;

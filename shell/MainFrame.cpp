@@ -17,6 +17,7 @@
 #include "ScriptProject.h"
 #include "Scripts.h"
 #include "SingleInstance.h"
+#include "WindowPlacement.h"
 #include "ZelvanMenu.h"
 #include "ZelvanOptions.h"
 #include "OptionsGeneral.h"
@@ -29,6 +30,8 @@
 #include "modUtilities.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -298,15 +301,23 @@ bool MainFrame::openObjectDatabase()
 
 void MainFrame::loadPosition()
 {
-    const auto read = [](const QString& key, const QString& def) {
+    // The stored place, when all four values are stored numbers.
+    bool stored = true;
+    const auto read = [&stored](const QString& key) {
         bool ok = false;
-        const float v = GetAppSetting(AppSettings::MainProgram, QStringLiteral("Settings"), key, def).toFloat(&ok);
-        // A stored value that is no number gives the default.
-        return twipsToPixels(ok ? v : def.toFloat());
+        const float v = GetAppSetting(AppSettings::MainProgram, QStringLiteral("Settings"), key, QString()).toFloat(&ok);
+        stored = stored && ok;
+        return ok ? twipsToPixels(v) : 0;
     };
-    setGeometry(read(QStringLiteral("MainLeft"), QStringLiteral("1000")), read(QStringLiteral("MainTop"), QStringLiteral("1000")),
-                read(QStringLiteral("MainWidth"), QStringLiteral("8500")),
-                read(QStringLiteral("MainHeight"), QStringLiteral("6500")));
+    const QRect place(read(QStringLiteral("MainLeft")), read(QStringLiteral("MainTop")), read(QStringLiteral("MainWidth")),
+                      read(QStringLiteral("MainHeight")));
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens << screen->availableGeometry();
+    setGeometry(WindowPlacement::place(stored ? std::optional<QRect>(place) : std::nullopt, screens));
 }
 
 void MainFrame::savePosition()

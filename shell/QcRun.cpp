@@ -148,7 +148,7 @@ bool QcRun::printReport(DocumentWindow& window, const QString& path)
         return false;
     }
     const QString before = lastMessage();
-    if (!window.PrintTabsToPdf(part) || QFileInfo(part).size() == 0) {
+    if (!window.PrintReportToPdf(part) || QFileInfo(part).size() == 0) {
         m_log(QStringLiteral("QC: no report %1: %2").arg(path, reasonSince(before, QStringLiteral("printing failed"))));
         return false;
     }

@@ -32,6 +32,7 @@ public:
     // A stand-in writes no files.
     bool InternalSaveAs(const QString&) override { return false; }
     bool PrintTabsToPdf(const QString&) override { return false; }
+    bool PrintReportToPdf(const QString&) override { return false; }
     ScriptProject* scriptProject() const override { return m_project; }
     ZelvanMenu* Menu() const override { return m_menu; }
     Document* QuarroDoc() const override { return m_document; }

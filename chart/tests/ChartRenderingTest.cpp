@@ -4,6 +4,7 @@
 #include "ChartPlotControl.h"
 #include "ChartRendering.h"
 #include "ZelvanRegion.h"
+#include "PeakLabelPlacer.h"
 #include "ZelvanPeaks.h"
 #include "ZelvanRegions.h"
 #include "RecordingChartControl.h"
@@ -383,6 +384,26 @@ TEST_F(ChartRenderingTest, TheSelectedPortionAndCheckedPeaksAreDrawnOverThePlot)
     EXPECT_TRUE(colourAt(false, start, QColor(0, 255, 0)));
     EXPECT_FALSE(chart.SetCurveSelectRegion(-1, -1)); // cleared: nothing was set
     EXPECT_FALSE(colourAt(false, start, QColor(0, 255, 0)));
+}
+
+// Labels of peaks of three cycles at nearly one place stand apart, inside the plot, the first where it was asked.
+TEST(PeakLabelPlacer, LabelsAtOnePlaceAreSetApart)
+{
+    const QRectF plot(0, 0, 300, 200);
+    std::vector<QRectF> placed;
+    for (double y : {100.0, 101.0, 99.5})
+        placed.push_back(PeakLabelPlacer::place(QRectF(150, y, 90, 14), placed, plot));
+    EXPECT_EQ(placed[0], QRectF(150, 100, 90, 14));
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_TRUE(plot.contains(placed[i])) << i;
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            EXPECT_FALSE(placed[i].intersects(placed[j])) << i << " " << j;
+    }
+    // At the plot's foot the next label goes up; at its right edge it comes back inside.
+    placed = {QRectF(150, 184, 90, 14)};
+    const QRectF up = PeakLabelPlacer::place(QRectF(150, 184, 90, 14), placed, plot);
+    EXPECT_LT(up.bottom(), 184.0);
+    EXPECT_LE(PeakLabelPlacer::place(QRectF(250, 20, 90, 14), {}, plot).right(), 300.0);
 }
 
 } // namespace

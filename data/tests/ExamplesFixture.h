@@ -8,6 +8,7 @@
 #include "CircuitFitClasses.h"
 #include "QuarroDoc.h"
 #include "TestSupport.h"
+#include "WindowPlacement.h"
 #include "ZelvanChart.h"
 #include "ZelvanObjects.h"
 #include "ZelvanTable.h"
@@ -100,7 +101,8 @@ protected:
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir);
-        frame().resize(1280, 860);
+        // The program's first place on a 1280 x 900 screen; the document fills the work area.
+        frame().setGeometry(WindowPlacement::place(std::nullopt, {QRect(0, 0, 1280, 900)}));
         frame().show();
         doc->showMaximized();
         QCoreApplication::processEvents();

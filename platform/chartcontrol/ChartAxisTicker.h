@@ -4,7 +4,10 @@
 #include <functional>
 
 // Ticks of one axis of the chart control: a fixed step and minor step (0: chosen from the range), decades
-// on a logarithmic axis, and labels that the control's owner may rewrite.
+// on a logarithmic axis, and labels that the control's owner may rewrite. With the axis it labels known,
+// the ticks thin out until the labels, measured in the axis font, keep a gap between them: a coarser 1-2-5
+// step, or on a logarithmic axis every second (third, fifth...) decade. An axis of whole numbers (cycle
+// numbers, counts) is never given a step below 1.
 class ChartAxisTicker : public QCPAxisTicker
 {
 public:
@@ -12,6 +15,11 @@ public:
 
     void configure(double step, double minorStep, bool logarithmic);
     void setLabelHook(LabelHook hook) { m_labelHook = std::move(hook); }
+    // The axis whose length and font the labels must fit (null: no fitting), and whether its values are whole.
+    void setFitting(const QCPAxis* axis, bool wholeNumbers);
+
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
 
 protected:
     double getTickStep(const QCPRange& range) override;
@@ -21,8 +29,15 @@ protected:
     QVector<double> createSubTickVector(int subTickCount, const QVector<double>& ticks) override;
 
 private:
+    bool labelsFit(const QVector<double>& ticks, const QVector<QString>& labels) const;
+
     double m_step = 0;
     double m_minorStep = 0;
     bool m_log = false;
+    bool m_whole = false;
+    const QCPAxis* m_axis = nullptr;
+    double m_forcedStep = 0; // while fitting: the coarser step tried
+    int m_forcedStride = 0;  // while fitting: the decades between labels tried
+    double m_lastStep = 0;   // the step of the last ticks made
     LabelHook m_labelHook;
 };

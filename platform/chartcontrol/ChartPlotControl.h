@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ChartControl.h"
+#include "ChartLayoutBoxes.h"
 
 // The chart control on QCustomPlot. The widget fills itself with the plot; everything the interface
 // promises is drawn by QCustomPlot's layers: strips and the pre-paint hook below the series, the series
@@ -112,6 +113,10 @@ public:
     // Pieces of polyline that the next paint draws for a parametric series, in pixels (empty for a
     // series drawn as a graph); tells tests and benchmarks what the decimation left.
     std::vector<QPolygonF> decimatedLines(int series) const;
+    // Where the screen's layout puts tick labels, titles, legend and data; and where a print of the given
+    // size (at 96 dots per inch) puts them.
+    ChartLayoutBoxes layoutBoxes() const;
+    ChartLayoutBoxes printedLayoutBoxes(QSize size);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -190,6 +191,12 @@ TEST_F(Version3DocTest, PrintingTabsGivesOnePagePerTab)
         EXPECT_TRUE(hasInk(printed[i])) << "page " << i + 1 << " is blank";
         EXPECT_GT(printed[i].width(), printed[i].height()) << "a wide window prints landscape";
     }
+    // The chart on the first tab prints itself as lines and texts: its axis title is text in the PDF.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                             QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Im (A)")));
     EXPECT_TRUE(messages.empty()) << texts();
 }
 

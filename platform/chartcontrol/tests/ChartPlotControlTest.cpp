@@ -282,14 +282,15 @@ TEST(ChartPlotControl, PaintsIntoARectangleOfAnotherSize)
     chart.control.setAxisVisible(ChartAxis::Y2, false); // the side gaps alone decide the plot's width
     chart.markers({0.5, 5, 9.5}, {0.5, 5, 9.5});
     chart.control.setTitle(ChartTitlePlace::Top, QStringLiteral("Printed"));
+    chart.control.setGap(ChartSide::Top, 40); // more than the title needs above the plot's top label
     const QPointF screenPixel = chart.control.valueToPixel(5, 5);
 
     // A 300 x 200 rectangle at (50, 40) of a 500 x 400 picture: the chart is laid out for 300 x 200,
-    // so its plot spans (90, 30)..(259, 149) inside the rectangle.
+    // so its plot spans (90, 40)..(259, 149) inside the rectangle.
     const QImage image = chart.picture(QSize(500, 400), QRectF(50, 40, 300, 200));
     EXPECT_EQ(recorder.started.target, ChartPaintTarget::Export);
-    EXPECT_EQ(recorder.started.plotRect, QRect(QPoint(90, 30), QPoint(259, 149)));
-    auto expected = [](double v) { return QPointF(50 + 90 + v / 10 * 170, 40 + 30 + (1 - v / 10) * 120); };
+    EXPECT_EQ(recorder.started.plotRect, QRect(QPoint(90, 40), QPoint(259, 149)));
+    auto expected = [](double v) { return QPointF(50 + 90 + v / 10 * 170, 40 + 40 + (1 - v / 10) * 110); };
     for (double v : {0.5, 5.0, 9.5})
         EXPECT_TRUE(redNear(image, expected(v))) << v;
     // Nothing outside the rectangle; the screen layout is back afterwards.

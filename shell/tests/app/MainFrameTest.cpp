@@ -6,6 +6,7 @@
 #include "OptionsGeneral.h"
 #include "StandInDocument.h"
 #include "StatusPanel.h"
+#include "WindowPlacement.h"
 #include "ZelvanMenu.h"
 #include "ZelvanOptions.h"
 #include "cMRUFileList.h"
@@ -394,3 +395,25 @@ TEST_F(MainFrameTest, WindowMenuListsTheOpenWindows)
 }
 
 } // namespace
+
+// The main window's place: a first start takes most of the screen, centred; a stored place wins afterwards,
+// unless it lies off every screen, when it comes back onto the first one.
+TEST(WindowPlacement, FirstStartFillsMostOfTheScreenAndStoredPlacesWin)
+{
+    const QRect screen(0, 0, 1280, 900), second(1280, 0, 1920, 1080);
+    const struct
+    {
+        const char* name;
+        std::optional<QRect> stored;
+        QRect expected;
+    } cases[] = {
+        {"first start", std::nullopt, QRect(96, 67, 1088, 765)},
+        {"stored on the screen", QRect(10, 20, 600, 400), QRect(10, 20, 600, 400)},
+        {"stored on the second screen", QRect(1500, 100, 800, 600), QRect(1500, 100, 800, 600)},
+        {"stored off every screen", QRect(5000, 3000, 800, 600), QRect(240, 150, 800, 600)},
+        {"off every screen and larger", QRect(-4000, 0, 3000, 2000), QRect(0, 0, 1280, 900)},
+        {"an empty stored place", QRect(10, 10, 0, 0), QRect(96, 67, 1088, 765)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowPlacement::place(c.stored, {screen, second}), c.expected) << c.name;
+}

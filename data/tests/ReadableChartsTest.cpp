@@ -1,0 +1,209 @@
+// Every shipped family's document after every command of its script's menu, as a new user sees it: the charts,
+// laid out at the size the document shows them and at the size of the report, draw no text over another and no
+// legend over data; the report printed from the document holds every result the analyses put in its tables, as
+// text a PDF reader finds.
+#include "ExamplesFixture.h"
+#include "BandTool.h"
+#include "ChartLayoutChecks.h"
+#include "ChartPlotControl.h"
+#include "DocumentReport.h"
+#include "ZelvanGrid.h"
+#include "ZelvanObject.h"
+#include "ZelvanPage.h"
+#include "ZelvanPages.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Family
+{
+    const char* stem;
+    const char* file;
+    std::vector<const char*> commands;
+    bool asksForModel; // the last command asks for a circuit model
+};
+
+const Family families[] = {
+    {"polarization", "Polarization.DTA", {"miPolTafelFit", "miPolResistance"}, false},
+    {"voltammetry", "CyclicVoltammetry3.DTA", {"miCVBackground", "miCVSmooth", "miCVPeaks"}, false},
+    {"impedance", "Impedance.DTA", {"miEisKramersKronig", "miEisFitSimplexLM"}, true},
+    {"chronoamperometry", "Chronoamperometry.DTA", {"miChronoCottrell"}, false},
+    {"battery", "BatteryCycling.DTA", {"miBattCapacity"}, false},
+};
+
+// The size of a chart on a report sheet: the printable width of a portrait letter sheet, 96 per inch.
+const QSize ReportChartSize(624, 387);
+
+class ReadableChartsTest : public ExamplesTest, public ::testing::WithParamInterface<Family>
+{
+protected:
+    QuarroDoc* analysed(const Family& f)
+    {
+        QuarroDoc* doc = open(QString::fromLatin1(f.file));
+        EXPECT_NE(doc, nullptr) << texts();
+        if (!doc)
+            return nullptr;
+        for (std::size_t i = 0; i < f.commands.size(); ++i) {
+            if (f.asksForModel && i + 1 == f.commands.size())
+                chosenFiles.push_back({appData + QStringLiteral("/Models/RandlesCpeWarburg.MDL")});
+            BandTool* tool = frame().bands()->tool(QString::fromLatin1(f.commands[i]));
+            EXPECT_NE(tool, nullptr) << f.commands[i];
+            if (tool)
+                tool->action()->trigger();
+        }
+        return doc;
+    }
+    static std::vector<std::pair<int, ZelvanPage*>> pages(QuarroDoc* doc)
+    {
+        std::vector<std::pair<int, ZelvanPage*>> all;
+        auto* list = qobject_cast<ZelvanPages*>(doc->Pages());
+        for (int i = 1; i <= list->Count(); ++i)
+            all.emplace_back(i, list->Item(i));
+        return all;
+    }
+};
+
+TEST_P(ReadableChartsTest, ChartsDrawNoTextOverTextOrDataAtDocumentAndReportSize)
+{
+    const Family& f = GetParam();
+    QuarroDoc* doc = analysed(f);
+    ASSERT_NE(doc, nullptr);
+    frame().show(); // at the size the program opens with; the document fills its work area
+    QCoreApplication::processEvents();
+    int charts = 0;
+    for (const auto& [number, page] : pages(doc)) {
+        doc->selectTab(number);
+        QCoreApplication::processEvents();
+        for (ZelvanObject* entry : page->Objects()->entries()) {
+            auto* chart = qobject_cast<ZelvanChart*>(entry->TheObject());
+            auto* control = chart ? qobject_cast<ChartPlotControl*>(chart->ChartControl()) : nullptr;
+            if (!control)
+                continue;
+            ++charts;
+            const std::string where = std::string(f.stem) + " page " + std::to_string(number) + " " +
+                                      chart->Title().toStdString();
+            const ChartLayoutBoxes shown = control->layoutBoxes();
+            EXPECT_GT(shown.plot.width(), 100) << where << ": the chart is a thumbnail";
+            const QStringList onScreen = ChartLayoutChecks::findings(shown);
+            EXPECT_TRUE(onScreen.isEmpty()) << where << " on screen " << shown.client.width() << "x"
+                                            << shown.client.height() << ":\n" << onScreen.join(u'\n').toStdString();
+            const QStringList inReport = ChartLayoutChecks::findings(control->printedLayoutBoxes(ReportChartSize));
+            EXPECT_TRUE(inReport.isEmpty()) << where << " in the report:\n" << inReport.join(u'\n').toStdString();
+        }
+    }
+    EXPECT_GT(charts, 0);
+}
+
+TEST_P(ReadableChartsTest, TheReportHoldsEveryResultAsText)
+{
+    const Family& f = GetParam();
+    QuarroDoc* doc = analysed(f);
+    ASSERT_NE(doc, nullptr);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QString::fromLatin1(f.stem) + QStringLiteral(".pdf"));
+    ASSERT_TRUE(doc->PrintReportToPdf(pdf)) << texts();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    printed.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB02), QStringLiteral("fl"))
+        .replace(QChar(0xFB03), QStringLiteral("ffi")).replace(QChar(0xFB04), QStringLiteral("ffl"));
+    const QStringList words = printed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QSet<QString> found(words.begin(), words.end());
+    int results = 0;
+    for (const auto& [number, page] : pages(doc)) {
+        for (ZelvanObject* entry : page->Objects()->entries()) {
+            auto* grid = qobject_cast<ZelvanGrid*>(entry->TheObject());
+            // Results: the grids short enough to print whole (data grids print their first rows).
+            if (!grid || grid->Rows() - 1 > DocumentReport::WholeGridRows)
+                continue;
+            for (int r = 0; r < grid->Rows(); ++r)
+                for (int c = 0; c < grid->Cols(); ++c)
+                    for (const QString& word : grid->TextMatrix(r, c).split(u' ', Qt::SkipEmptyParts)) {
+                        ++results;
+                        EXPECT_TRUE(found.contains(word)) << f.stem << " page " << number << " row " << r << " column "
+                                                          << c << ": \"" << word.toStdString() << "\" not in the report";
+                    }
+        }
+    }
+    EXPECT_GT(results, 0) << "the analyses put their results in grids";
+    // The pictures for review: tools/screenshots.sh sets the folder.
+    const QString review = qEnvironmentVariable("ORVALIS_SCREENSHOT_DIR");
+    if (!review.isEmpty()) {
+        QProcess pictures;
+        pictures.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+                                                    QDir(review).filePath(QString::fromLatin1(f.stem) + QStringLiteral("-report"))});
+        EXPECT_TRUE(pictures.waitForFinished(60000));
+    }
+}
+
+// The program itself, headless in QC mode on a copy of each example of the family (both dialects): its report
+// holds, as text, every result that the QC command's analysis puts in the document's grids.
+TEST_P(ReadableChartsTest, TheQcReportOfEachExampleHoldsItsResults)
+{
+    const Family& f = GetParam();
+    QString other = QString::fromLatin1(f.file);
+    other = other.endsWith(QStringLiteral("3.DTA")) ? other.replace(QStringLiteral("3.DTA"), QStringLiteral(".DTA"))
+                                                     : other.replace(QStringLiteral(".DTA"), QStringLiteral("3.DTA"));
+    for (const QString& example : {QString::fromLatin1(f.file), other}) {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data")), runtime = dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(data);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString file = data + QLatin1Char('/') + example;
+        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + example), file));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("ORVALIS_APPDATA"), dir.filePath(QStringLiteral("appdata")));
+        env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), dir.filePath(QStringLiteral("documents")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
+        QProcess qc;
+        qc.setProcessEnvironment(env);
+        qc.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"), {QStringLiteral("/QC %1||1").arg(file)});
+        ASSERT_TRUE(qc.waitForFinished(60000)) << example.toStdString();
+        EXPECT_EQ(qc.exitCode(), 0) << example.toStdString() << "\n" << qc.readAllStandardError().toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {data + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"), QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        printed.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB02), QStringLiteral("fl"))
+            .replace(QChar(0xFB03), QStringLiteral("ffi")).replace(QChar(0xFB04), QStringLiteral("ffl"));
+        const QStringList words = printed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QSet<QString> found(words.begin(), words.end());
+
+        // The same analysis in the program here gives the grids the report must hold.
+        QuarroDoc* doc = open(example);
+        ASSERT_NE(doc, nullptr) << texts();
+        BandTool* tool = frame().bands()->tool(QString::fromLatin1(f.commands.front()));
+        ASSERT_NE(tool, nullptr);
+        tool->action()->trigger();
+        int results = 0;
+        for (const auto& [number, page] : pages(doc))
+            for (ZelvanObject* entry : page->Objects()->entries()) {
+                auto* grid = qobject_cast<ZelvanGrid*>(entry->TheObject());
+                if (!grid || grid->Rows() - 1 > DocumentReport::WholeGridRows)
+                    continue;
+                for (int r = 1; r < grid->Rows(); ++r)
+                    for (int c = 0; c < grid->Cols(); ++c)
+                        for (const QString& word : grid->TextMatrix(r, c).split(u' ', Qt::SkipEmptyParts)) {
+                            ++results;
+                            EXPECT_TRUE(found.contains(word)) << example.toStdString() << " page " << number << " row "
+                                                              << r << ": \"" << word.toStdString() << "\" not in the QC report";
+                        }
+            }
+        EXPECT_GT(results, 0) << example.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ReadableChartsTest, ::testing::ValuesIn(families),
+                         [](const auto& info) { return std::string(info.param.stem); });
+
+} // namespace

@@ -201,6 +201,8 @@ void GridControl::renderPages(PrintSurface& surface) const
     const int rows = rowCount(), columns = columnCount();
     if (rows == 0 || columns == 0)
         return;
+    if (page.width() < 1 || page.height() < 2)
+        throw std::runtime_error("the page has no printable area");
     const auto widthOf = [&](int c) { return std::min<double>(columnWidth(c), page.width()); };
     const auto heightOf = [&](int r) { return std::clamp<double>(rowHeight(r), 1.0, page.height() / 2); };
     const bool headerColumn = !isColumnHidden(0) && columnWidth(0) > 0;
@@ -219,8 +221,11 @@ void GridControl::renderPages(PrintSurface& surface) const
             bands.append(QList<int>());
         bands.last().append(c);
     }
-    if (bands.isEmpty())
+    if (bands.isEmpty()) {
+        if (!headerColumn)
+            return; // no column is shown: nothing to print
         bands.append(QList<int>()); // the header column alone
+    }
 
     QFont bold = font();
     bold.setBold(true);

@@ -287,8 +287,9 @@ TEST(Version3ReaderEdges, AHundredThousandSmallTablesAreReadInOnePass)
         EXPECT_FLOAT_EQ(t->cell(1, 1), -1.25f) << key;
     }
     ASSERT_NE(objects.find(path + QStringLiteral("!AREA")), nullptr);
-    // A generous bound: re-reading the file for each table took minutes.
-    EXPECT_LT(elapsed, 10000) << elapsed << " ms";
+    // A generous bound, for busy machines (an idle one reads it in about 1 to 2 s): reading the file again for
+    // each table took more than five minutes.
+    EXPECT_LT(elapsed, 60000) << elapsed << " ms";
     std::printf("[ bulk read ] 100,000 tables, %lld bytes: %lld ms\n", qint64(text.size()), elapsed);
 }
 

@@ -18,6 +18,7 @@
 #include "DocumentHost.h"
 #include "DocumentStream.h"
 #include "MemberCall.h"
+#include "modUtilities.h"
 #include "MessageService.h"
 #include "PrintSurface.h"
 #include "PropertyBag.h"
@@ -735,7 +736,7 @@ void ZelvanChart::UpdateObjectList()
             // The key the document itself gives the table, so that the next save finds it listed.
             const QString parent = MemberCall::get(table, QStringLiteral("Parent")).value.toString();
             const QString tag = MemberCall::get(table, QStringLiteral("Tag")).value.toString();
-            const QString key = parent.isEmpty() ? tag : parent + QLatin1Char('!') + tag;
+            const QString key = modUtilities::DocumentKey(parent, tag);
             if (key.isEmpty() || objects->Exists(key))
                 return;
             objects->Add(table);

@@ -82,7 +82,7 @@ QString ZelvanTrace::keyOfTable(const QObject* table)
 {
     const QString parent = textOf(table, "Parent");
     const QString tag = textOf(table, "Tag");
-    return parent.isEmpty() ? tag : parent + QLatin1Char('!') + tag;
+    return modUtilities::DocumentKey(parent, tag);
 }
 
 bool ZelvanTrace::documentHas(const QString& key) const

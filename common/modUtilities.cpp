@@ -87,6 +87,16 @@ QString modUtilities::FileFromDataSourceKey(const QString& key)
     return file;
 }
 
+QString modUtilities::DocumentKey(const QString& parent, const QString& tag)
+{
+    if (parent.isEmpty())
+        return tag;
+    // Keys compare without regard to letter case in the document's collection.
+    if (tag.size() > parent.size() && tag.at(parent.size()) == u'!' && tag.startsWith(parent, Qt::CaseInsensitive))
+        return tag;
+    return parent + u'!' + tag;
+}
+
 void modUtilities::SetCounters(qint32 start)
 {
     toolCounter = start;

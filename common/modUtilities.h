@@ -31,6 +31,9 @@ QString FileNameOfPath(const QString& path);
 QString DataSourceDisplayName(const QString& key);
 // The file part of a data-source key; the whole key when it has no "!".
 QString FileFromDataSourceKey(const QString& key);
+// The key a document files an object under: "<Parent>!<Tag>", the Tag alone without a parent, and the Tag
+// alone when it is that key already (a version-3 table's tag is its whole key: "<file>!CURVE1").
+QString DocumentKey(const QString& parent, const QString& tag);
 
 // The counters start at 100 (start-up may set them again) and count up by one for each call. Both are
 // 32-bit; passing the largest 32-bit number raises the overflow error (6).

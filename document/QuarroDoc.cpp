@@ -7,6 +7,8 @@
 #include "BandTool.h"
 #include "CommonDialogService.h"
 #include "CompoundFile.h"
+#include "CompoundStorage.h"
+#include "CompoundStream.h"
 #include "CollectionPut.h"
 #include "Document.h"
 #include "DocumentBody.h"
@@ -31,6 +33,8 @@
 #include "Scripts.h"
 #include "StatusPanel.h"
 #include "StorageResult.h"
+#include "Version3Reader.h"
+#include "Version3Tags.h"
 #include "ZDataFile.h"
 #include "ZelvanFiles.h"
 #include "ZelvanGrid.h"
@@ -50,7 +54,11 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +74,35 @@ QString firstLine(const QString& path)
     return QString::fromLatin1(file.readLine(4096)).trimmed();
 }
 
+// Copies every element of one storage into another, streams byte for byte, except the names skipped.
+void copyElements(const CompoundStorage& from, CompoundStorage to, const QStringList& skipped = {})
+{
+    for (const QString& name : from.streamNames()) {
+        if (skipped.contains(name, Qt::CaseInsensitive))
+            continue;
+        const QByteArray bytes = from.openStream(name)->readAll();
+        if (to.createStream(name)->write(bytes) != bytes.size())
+            throw AutomationError(QStringLiteral("The stream \"%1\" could not be copied.").arg(name),
+                                  QStringLiteral("QuarroDoc"), StorageResult::CommitFailed);
+    }
+    for (const QString& name : from.storageNames())
+        if (!skipped.contains(name, Qt::CaseInsensitive))
+            copyElements(from.openStorage(name), to.createStorage(name));
+}
+
+// What a document's container holds besides the document's own two streams (its script project), copied
+// into memory; null when it cannot be read.
+std::shared_ptr<CompoundFile> keepStoredProject(const CompoundFile& container)
+{
+    try {
+        std::shared_ptr<CompoundFile> kept = CompoundFile::createInMemory();
+        copyElements(container.root(), kept->root(), {QStringLiteral("ThisDocument"), QStringLiteral("DocumentInfo")});
+        return kept;
+    } catch (const AutomationError&) {
+        return nullptr;
+    }
+}
+
 // A compound document (a storage container) cannot be read as a data file.
 bool isCompoundDocument(const QString& path)
 {
@@ -73,6 +110,27 @@ bool isCompoundDocument(const QString& path)
 }
 
 const QString CouldNotOpen = QStringLiteral("This file could not be opened.  It may have been moved or deleted.");
+const QString InUseByAnother = QStringLiteral("This file is already in use by another process. Make sure it is closed in "
+                                              "all other programs, including the Trellium.");
+
+// Is a text file refused to this program (reading not permitted) or locked by another process (an exclusive
+// lock of either kind held on it, as a writing program holds it)?
+bool textFileInUse(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM;
+    bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!locked) {
+        ::flock(fd, LOCK_UN);
+        struct flock probe = {};
+        probe.l_type = F_RDLCK;
+        probe.l_whence = SEEK_SET;
+        locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    }
+    ::close(fd);
+    return locked;
+}
 const QString UnableToSave = QStringLiteral("Unable to save...");
 const QString InUseByAnother = QStringLiteral("This file is already in use by another process. Make sure it is closed in "
                                               "all other programs, including the Trellium.");
@@ -245,8 +303,9 @@ ScriptProject* QuarroDoc::scriptProject() const
     return m_script ? m_script->project() : nullptr;
 }
 
-void QuarroDoc::SetTheScript(Script* script)
+void QuarroDoc::SetTheScript(QObject* object)
 {
+    auto* script = qobject_cast<Script*>(object);
     m_script = script;
     m_scriptPath = script ? script->TheFileName() : QString();
     m_zelvanScript->SetTheScript(script);
@@ -371,13 +430,19 @@ bool QuarroDoc::InternalOpen(const QString& path, bool isDisplayErrors)
     if (!hasObjectDatabase())
         return false;
     const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) {
+    if (!info.isFile()) {
         if (isDisplayErrors)
             MessageService::show(CouldNotOpen, path, MessageService::Icon::Warning);
         return false;
     }
     // The first bytes tell a compound document from a text data file.
-    if (isCompoundDocument(path)) {
+    const bool compound = isCompoundDocument(path);
+    if (!compound && textFileInUse(path)) {
+        if (isDisplayErrors)
+            MessageService::show(InUseByAnother, path, MessageService::Icon::Warning);
+        return false;
+    }
+    if (compound) {
         try {
             m_storage = ZDataFile::open(path);
         } catch (const AutomationError& e) {
@@ -563,15 +628,62 @@ bool QuarroDoc::InternalAdd(const QString& path, bool showErrors)
     return overlayVersion3(path, showErrors);
 }
 
-void QuarroDoc::InternalReload()
+bool QuarroDoc::fileReadsAgain()
 {
-    // The file must still read before anything is emptied: otherwise the document stays as it is.
+    if (isCompoundDocument(m_fileName)) {
+        // The window holds its container; the check opens it anew once that hold is let go, and takes the hold
+        // back when the file does not read.
+        const bool projectInFile = m_project && m_storage && m_project->storage() == m_storage;
+        if (projectInFile)
+            m_project->setStorage(nullptr);
+        m_storage.reset();
+        QString why;
+        try {
+            const std::shared_ptr<CompoundFile> probe = ZDataFile::open(m_fileName);
+            probe->root().openStream(QStringLiteral("DocumentInfo"));
+            probe->root().openStream(QStringLiteral("ThisDocument"));
+            return true;
+        } catch (const AutomationError& e) {
+            why = e.description();
+        }
+        try {
+            m_storage = ZDataFile::open(m_fileName);
+        } catch (const AutomationError&) {
+            m_storage.reset(); // the next save makes the file anew
+        }
+        if (projectInFile)
+            m_project->setStorage(m_storage);
+        MessageService::show(QStringLiteral("The document could not be read: %1").arg(why), m_fileName,
+                             MessageService::Icon::Warning);
+        return false;
+    }
+    if (!QuilletReader::isQuilletHeader(firstLine(m_fileName))) {
+        QStringList candidates;
+        {
+            const Version3Tags tags(tagDatabasePath());
+            candidates = Version3Reader::fileTagCandidates(m_fileName, tags);
+        }
+        if (candidates.isEmpty()) {
+            MessageService::show(QStringLiteral("This is not a valid Zelvan Data File."),
+                                 QStringLiteral("Zelvan Orvalis Error (0)"), MessageService::Icon::Warning);
+            return false;
+        }
+        return true;
+    }
     const QuilletReader::Index check = QuilletReader::indexFile(m_fileName, m_fileName);
     qDeleteAll(check.entries);
     if (!check.ok) {
         MessageService::show(check.error, check.errorTitle, MessageService::Icon::Critical);
-        return;
+        return false;
     }
+    return true;
+}
+
+void QuarroDoc::InternalReload()
+{
+    // The file must still read before anything is emptied: otherwise the document stays as it is.
+    if (!fileReadsAgain())
+        return;
     m_surface->setVisible(false);
     m_menu->ResetBand();
     newCollections();
@@ -584,6 +696,7 @@ void QuarroDoc::InternalReload()
     if (m_script && !m_script->IsLocked() && m_script->Unload())
         m_shell.scripts().Remove(m_script);
     m_script = nullptr;
+    m_initialized = false;
     InternalOpen(m_fileName, false);
 }
 
@@ -767,13 +880,16 @@ bool QuarroDoc::InternalOpenCompound(const QString& path, bool showErrors)
     const bool trusted = mayRunDocumentScripts(path);
     if (itemName.isEmpty())
         itemName = QStringLiteral("ThisDocument");
+    closeDocumentProject(); // a reload replaces the project the document had
+    m_keptProject.reset();
     m_project = trusted ? openStoredProject(itemName) : nullptr;
     if (m_project) {
         m_itemName = itemName;
         watchProject();
     } else {
-        // Without its own scripts the document gets a new project of its own; its file keeps the stored one,
-        // since a save then asks for a name.
+        // Without its own scripts the document gets a new project of its own. The stored one is kept as the
+        // file holds it, and saved with the document as it was, as long as the document's project is unchanged.
+        m_keptProject = keepStoredProject(*m_storage);
         makeDocumentProject();
         m_projectStored = false;
         try {
@@ -893,16 +1009,21 @@ bool QuarroDoc::InternalSave(bool bForce)
     }
     BusyPointer busy;
     const std::shared_ptr<CompoundFile> projectStorage = m_project ? m_project->storage() : nullptr;
-    const bool saveProject = m_project && (bForce || m_project->isChanged() || m_projectStored);
+    // A stored project that was not run (declined, or unreadable) goes back into the file as it came, until the
+    // user changes the document's own project.
+    const bool keepStored = m_keptProject && !(m_project && m_project->isChanged());
+    const bool saveProject = !keepStored && m_project && (bForce || m_project->isChanged() || m_projectStored);
     try {
         ZDataFile::writeAtomically(m_fileName, [&](const std::shared_ptr<CompoundFile>& container) {
-            if (saveProject)
+            if (keepStored)
+                copyElements(m_keptProject->root(), container->root());
+            else if (saveProject)
                 m_project->saveInto(container);
             CompoundStorage root = container->root();
             std::unique_ptr<CompoundStream> body = root.createStream(QStringLiteral("ThisDocument"));
             std::unique_ptr<CompoundStream> info = root.createStream(QStringLiteral("DocumentInfo"));
             const bool written = DocumentStream::writeText(body->values(), m_itemName) &&
-                                 DocumentStream::writeBool(body->values(), saveProject || m_projectStored) &&
+                                 DocumentStream::writeBool(body->values(), keepStored || saveProject || m_projectStored) &&
                                  WriteDocumentBody(body->values()) && WriteDocumentInfo(info->values());
             if (!written)
                 throw AutomationError(QStringLiteral("The document could not be written."), QStringLiteral("QuarroDoc"),
@@ -930,6 +1051,7 @@ bool QuarroDoc::InternalSave(bool bForce)
     }
     if (saveProject) {
         m_projectStored = true;
+        m_keptProject.reset(); // the document's own project has taken its place in the file
         m_project->saveCompleted(true);
     }
     if (m_project)

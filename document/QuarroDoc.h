@@ -138,7 +138,9 @@ public:
     Q_INVOKABLE void Render();
     // Reads a further data file into the document (an overlay); true when it was read.
     bool InternalAdd(const QString& path, bool showErrors);
-    void SetTheScript(Script* script);
+    // Binds the document to an analysis script (the window's own and its ZelvanScript's); the automation root
+    // calls it by name for a new document, so it takes any object and binds only a Script.
+    Q_INVOKABLE void SetTheScript(QObject* script);
     Script* TheScript() const { return m_script; }
     ScriptProject* GetTheProject() const { return m_project; }
     PageSurface& pageSurface() const { return *m_surface; }
@@ -200,6 +202,8 @@ private:
     void refreshCaption();
     // The reading of a compound document once its container is open.
     bool InternalOpenCompound(const QString& path, bool showErrors);
+    // Does the document's own file still read (a reload empties the document only then)? Says why when not.
+    bool fileReadsAgain();
     // The stored analysis script's path resolved by its file name inside the scripts folders (empty when none
     // holds it): a path read from a document never chooses a file elsewhere.
     QString trustedScriptPath(const QString& storedPath) const;
@@ -256,6 +260,8 @@ private:
     qint16 m_selectedTab = 1;
     QString m_itemName = QStringLiteral("ThisDocument");
     std::shared_ptr<CompoundFile> m_storage;
+    // The script project the file held when it was not run (declined or unreadable), kept byte for byte.
+    std::shared_ptr<CompoundFile> m_keptProject;
     bool m_projectStored = false;
     bool m_allowUndo = false;
     std::unique_ptr<CompoundFile> m_undoStorage;

@@ -2,6 +2,7 @@
 
 #include "AutomationError.h"
 #include "ClassRegistry.h"
+#include "LineReader.h"
 #include "LineScanner.h"
 #include "MemberCall.h"
 #include "MessageService.h"
@@ -9,6 +10,7 @@
 #include "ZelvanObjects.h"
 #include "ZelvanTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -23,25 +25,27 @@ namespace {
 const QString Crlf = QStringLiteral("\r\n");
 const QString Prefix = QStringLiteral("ZelvanQuilletObjects.");
 
-// A failure that ends the read.
+// A failure that ends the read, and why (a null reason: the callee has shown its own message).
 struct ReadFailed
 {
+    QString reason;
 };
 
 // A number of the file (a notes count, a run's first number) as a 16-bit integer: the whole text a number in
 // the user's format (or with "."), rounded to the nearest whole number with halves to even.
-qint16 toInteger16(const QString& text)
+qint16 toInteger16(const QString& text, const QString& what)
 {
+    const ReadFailed notANumber{QStringLiteral("%1 \"%2\" is not a number from -32768 to 32767").arg(what, text)};
     const QString trimmed = text.trimmed();
     bool ok = false;
     double value = QLocale::system().toDouble(trimmed, &ok);
     if (!ok)
         value = QLocale::c().toDouble(trimmed, &ok);
     if (!ok || !std::isfinite(value))
-        throw ReadFailed{};
+        throw notANumber;
     value = std::nearbyint(value);
     if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        throw ReadFailed{};
+        throw notANumber;
     return qint16(value);
 }
 
@@ -66,29 +70,6 @@ QStringList columnUnits(const QString& items, int columns)
     for (int i = 0; i < columns; ++i)
         units << (items.isEmpty() ? QString() : list.at(std::min<qsizetype>(i, list.size() - 1)));
     return units;
-}
-
-// Where the scan resumes after a table: the table's Parse reports the first byte of the line that ended it
-// plus one, or, when the rows ran to the end of the file, the file's size. The two meet when the ending line
-// is one byte at the very end; the byte before tells them apart.
-qint64 resumePosition(const QString& path, qint64 mark)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const qint64 size = file.size();
-    const qint64 start = mark - 1;
-    if (mark <= 0 || start >= size)
-        return size;
-    if (start == 0)
-        return 0;
-    if (!file.seek(start - 1))
-        return -1;
-    const QByteArray two = file.read(2);
-    if (two.size() != 2)
-        return -1;
-    const bool lineStart = two[0] == '\n' || (two[0] == '\r' && two[1] != '\n');
-    return lineStart ? start : size;
 }
 
 } // namespace
@@ -129,14 +110,17 @@ bool Version3Reader::read(const QString& path, const QString& fileTag)
     m_added.clear();
     m_rows = m_tags.rowsOf(fileTag);
     LineScanner parser;
-    if (!parser.open(path))
-        return false;
     m_parser = &parser;
+    if (!parser.open(path)) {
+        fail(QStringLiteral("the file cannot be opened"));
+        m_parser = nullptr;
+        return false;
+    }
     m_readSucceeded = true;
     while (m_readSucceeded && parser.readLine())
         HandleVersion3Line();
-    if (parser.failed())
-        m_readSucceeded = false;
+    if (m_readSucceeded && parser.failed())
+        fail(QStringLiteral("the file cannot be read"));
     m_parser = nullptr;
     if (!m_readSucceeded && m_target.objects) {
         // Nothing of a failed read stays in the document.
@@ -147,9 +131,17 @@ bool Version3Reader::read(const QString& path, const QString& fileTag)
     return m_readSucceeded;
 }
 
-void Version3Reader::fail()
+void Version3Reader::fail(const QString& reason)
 {
     m_readSucceeded = false;
+    if (reason.isNull())
+        return;
+    // One message for the failure, naming the file, the line and the reason.
+    const int line = m_parser ? m_parser->lineNumber() : 0;
+    MessageService::show(QStringLiteral("This is not a valid data file.  Please double check your filename.\n\n"
+                                        "%1, line %2: %3.")
+                             .arg(QDir::toNativeSeparators(m_path), QString::number(line), reason),
+                         QStringLiteral("Invalid File... (%1)").arg(line), MessageService::Icon::Critical);
 }
 
 void Version3Reader::HandleVersion3Line()
@@ -166,7 +158,7 @@ void Version3Reader::HandleVersion3Line()
     try {
         if (row.objectType == QLatin1String("TAG")) {
             if (m_target.onAnalysisTag && !m_target.onAnalysisTag(row.currentTag))
-                fail();
+                fail(QString()); // the callee has said why
         } else if (row.objectType == QLatin1String("NOTES")) {
             readNotes(row);
         } else if (row.objectType == QLatin1String("TABLE")) {
@@ -174,11 +166,19 @@ void Version3Reader::HandleVersion3Line()
         } else {
             readParameter(row);
         }
-    } catch (const ReadFailed&) {
-        fail();
-    } catch (const AutomationError&) {
-        fail();
+    } catch (const ReadFailed& failure) {
+        fail(failure.reason);
+    } catch (const AutomationError& e) {
+        fail(QStringLiteral("%1 (%2)").arg(e.description(), e.source()));
     }
+}
+
+QObject* Version3Reader::create(const QString& progId)
+{
+    QObject* object = ClassRegistry::instance().create(progId);
+    if (!object)
+        throw ReadFailed{QStringLiteral("no object of the class \"%1\" can be made").arg(progId)};
+    return object;
 }
 
 void Version3Reader::file(DocumentModel::ZelvanObject* entry)
@@ -199,16 +199,18 @@ void Version3Reader::readNotes(const Version3Tags::Row& row)
     const auto type = m_target.objectDatabase.lookup(QStringLiteral("NOTES"));
     if (!type)
         return;
-    const int count = toInteger16(m_parser->field(2));
+    const int count = toInteger16(m_parser->field(2), QStringLiteral("the notes count"));
     QString text;
     // A block cut short by the end of the file keeps the lines that are there.
     for (int i = 0; i < count && m_parser->readLine(); ++i)
         text += m_parser->line().mid(1) + Crlf;
-    std::unique_ptr<QObject> object(ClassRegistry::instance().create(type->progId));
+    std::unique_ptr<QObject> object(create(type->progId));
     const MemberCall::Result init = MemberCall::call(
         object.get(), QStringLiteral("Initialize"), {QVariant(QVariantList{row.currentTag, text, row.descriptor, QVariant()})});
-    if (!init.ok() || !object->setProperty("Parent", m_target.keyPrefix))
-        throw ReadFailed{};
+    if (!init.ok())
+        throw ReadFailed{QStringLiteral("the notes \"%1\" cannot be made: %2").arg(row.currentTag, init.error.description())};
+    if (!object->setProperty("Parent", m_target.keyPrefix))
+        throw ReadFailed{QStringLiteral("the notes \"%1\" take no parent").arg(row.currentTag)};
     auto* entry = new DocumentModel::ZelvanObject;
     entry->setKey(m_target.keyPrefix + QLatin1Char('!') + row.currentTag);
     entry->setObjectType(type->progId);
@@ -226,27 +228,27 @@ bool Version3Reader::readTable(const QString& key, int columns, const QStringLis
     entry->setObjectType(table->ProgID());
     entry->setName(QStringLiteral("ZelvanTable"));
     std::unique_ptr<DocumentModel::ZelvanObject> guard(entry);
-    // The units line; the rows begin on the line after it.
-    const qint64 rows = m_parser->readLine() ? m_parser->nextPosition() : m_parser->size();
-    if (rows > std::numeric_limits<int>::max())
-        throw ReadFailed{};
+    // The units line; the rows begin on the line after it. They are read from the scanner's own buffer, so
+    // the file is read once however many tables it holds, and the scan goes on at the line after them.
+    m_parser->readLine();
+    if (m_parser->failed())
+        throw ReadFailed{QStringLiteral("the file cannot be read")};
     table->Init(key, QStringLiteral("Table"), columns, tags, prompts, units);
     table->setParentText(m_target.keyPrefix);
-    qint32 end = 0;
+    LineReader* reader = m_parser->lineReader();
+    if (!reader)
+        throw ReadFailed{QStringLiteral("the file cannot be read")};
+    qint64 resume = 0;
     try {
-        end = table->Parse(m_path, int(rows), 0);
+        resume = table->parseLines(*reader);
     } catch (const AutomationError& e) {
-        // The read fails; the reason (more rows than a table holds, a line that could not be read) is said with
-        // the file it lies in.
+        // More rows than a table holds, or a line that could not be read: said with the table it stopped.
         const qsizetype bang = key.indexOf(QLatin1Char('!'));
-        MessageService::show(QStringLiteral("The table %1 of \"%2\" could not be read: %3")
-                                 .arg(bang < 0 ? key : key.mid(bang + 1), m_path, e.description()),
-                             QStringLiteral("Unable to read Table ") + key, MessageService::Icon::Critical);
-        throw ReadFailed{};
+        throw ReadFailed{QStringLiteral("the table %1 could not be read: %2").arg(bang < 0 ? key : key.mid(bang + 1), e.description())};
     }
-    const qint64 resume = resumePosition(m_path, qint64(quint32(end)));
-    if (resume < 0 || !m_parser->seek(resume))
-        throw ReadFailed{};
+    m_parser->countLinesTaken(table->Rows());
+    if (!m_parser->seek(resume))
+        throw ReadFailed{QStringLiteral("the file cannot be read after the rows of table \"%1\"").arg(key)};
     entry->setObject(table.release(), true);
     file(guard.release());
     return true;
@@ -256,10 +258,10 @@ void Version3Reader::readTables(const Version3Tags::Row& row)
 {
     const QString f1 = m_parser->field(1);
     if (!m_parser->readLine())
-        throw ReadFailed{};
+        throw ReadFailed{QStringLiteral("the table \"%1\" ends before its line of column prompts").arg(f1)};
     const int columns = m_parser->fieldCount() - 1;
     if (columns < 1)
-        throw ReadFailed{};
+        throw ReadFailed{QStringLiteral("the line of column prompts of table \"%1\" holds no Tab").arg(f1)};
     QStringList tags, prompts;
     for (int i = 0; i < columns; ++i) {
         tags << QStringLiteral("COL%1").arg(i);
@@ -271,21 +273,21 @@ void Version3Reader::readTables(const Version3Tags::Row& row)
         readTable(key, columns, tags, prompts, units);
         return;
     }
-    int n = toInteger16(f1.mid(row.descriptor.size()));
+    int n = toInteger16(f1.mid(row.descriptor.size()), QStringLiteral("the first number of the run of tables"));
     for (;;) {
         readTable(key + QString::number(n), columns, tags, prompts, units);
         if (!m_parser->readLine())
             return;
         if (!m_parser->field(1).startsWith(row.descriptor)) {
             // The run has ended: the line after it is a line of its own.
-            if (!m_parser->seek(m_parser->lineStart()))
-                throw ReadFailed{};
+            if (!m_parser->unreadLine())
+                throw ReadFailed{QStringLiteral("the file cannot be read")};
             return;
         }
         if (!m_parser->readLine()) // the next table's prompts line, whose content is not used
             return;
         if (n == std::numeric_limits<qint16>::max())
-            throw ReadFailed{};
+            throw ReadFailed{QStringLiteral("the run of tables \"%1\" numbers beyond 32767").arg(row.descriptor)};
         ++n;
     }
 }
@@ -320,14 +322,12 @@ void Version3Reader::readParameter(const Version3Tags::Row& row)
     entry->setKey(m_target.keyPrefix + QLatin1Char('!') + row.currentTag);
     entry->setObjectType(type->progId);
     entry->setName(type->name);
-    std::unique_ptr<QObject> object(ClassRegistry::instance().create(type->progId));
+    std::unique_ptr<QObject> object(create(type->progId));
     const MemberCall::Result init = MemberCall::call(object.get(), QStringLiteral("Initialize"), {QVariant(array)});
-    if (!init.ok() || !object->setProperty("Parent", m_target.keyPrefix)) {
-        MessageService::show(QStringLiteral("This is not a valid data file.  Please double check your filename."),
-                             QStringLiteral("Invalid File... (%1)").arg(m_parser->lineNumber()),
-                             MessageService::Icon::Critical);
-        throw ReadFailed{};
-    }
+    if (!init.ok())
+        throw ReadFailed{QStringLiteral("the %1 \"%2\" refuses its fields: %3").arg(type->name, f1, init.error.description())};
+    if (!object->setProperty("Parent", m_target.keyPrefix))
+        throw ReadFailed{QStringLiteral("the %1 \"%2\" takes no parent").arg(type->name, f1)};
     entry->setObject(object.release(), true);
     file(guard.release());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class LineScanner;
+class QObject;
 class ZelvanObjects;
 namespace DocumentModel {
 class ZelvanObject;
@@ -18,7 +19,9 @@ class ZelvanObject;
 // made from the object database's class for its type. Every object is complete and loaded when the read ends.
 //
 // Line ends are CR LF, a lone CR or a lone LF. A table line is followed by its prompts line and its units line;
-// the rows begin on the next line and the scan resumes exactly at the first line after them.
+// the rows begin on the next line and the scan resumes exactly at the first line after them. The file is read
+// once, front to back: a table's rows are parsed from the scanner's own buffer. Every failure of the read shows
+// one message naming the file, the line and the reason (a TAG line's failures are told by the callee).
 class Version3Reader
 {
 public:
@@ -59,7 +62,10 @@ private:
     bool readTable(const QString& key, int columns, const QStringList& tags, const QStringList& prompts,
                    const QStringList& units);
     void file(DocumentModel::ZelvanObject* entry);
-    void fail();
+    // An object of the class; a class that makes none ends the read.
+    QObject* create(const QString& progId);
+    // Ends the read as failed and says why (nothing when the reason is null: the callee has said it).
+    void fail(const QString& reason);
 
     const Version3Tags& m_tags;
     Target m_target;

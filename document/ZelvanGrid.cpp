@@ -6,11 +6,14 @@
 #include "DocumentHost.h"
 #include "DocumentStream.h"
 #include "GridModel.h"
+#include "MessageService.h"
 #include "OptionsGrid.h"
 #include "PageQuadrant.h"
+#include "PrintSurface.h"
 #include "PropertyBag.h"
 #include "SelectionText.h"
 #include "ZelvanTable.h"
+#include "frmPrint.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,8 +22,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 const QString ZelvanGrid::ProgId = QStringLiteral("ZelvanOrvalis.ZelvanGrid");
 const QString ZelvanGrid::ControlProgId = QStringLiteral("VSFlexGrid.VSFlexGridL");
@@ -174,16 +179,109 @@ void GridControl::contextMenuEvent(QContextMenuEvent* event)
 
 void GridControl::printPreview()
 {
-    QPrinter printer;
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        QPainter painter(target);
-        const QRectF page = target->pageRect(QPrinter::DevicePixel);
-        const double scale = std::min(page.width() / width(), page.height() / height());
-        painter.scale(scale, scale);
-        render(&painter);
-    });
-    preview.exec();
+    if (m_printHandler) {
+        m_printHandler();
+        return;
+    }
+    frmPrint dialog(this);
+    PrintSurface& surface = dialog.VPrinter();
+    surface.StartDoc();
+    renderPages(surface);
+    surface.EndDoc();
+    dialog.showModal();
+}
+
+void GridControl::renderPages(PrintSurface& surface) const
+{
+    // Drawn in the surface's device units (96 per inch, as the grid's own pixels), cell by cell, so the pages
+    // hold text and lines rather than a picture of the screen.
+    const double dx = surface.twipsPerDeviceUnitX(), dy = surface.twipsPerDeviceUnitY();
+    const QRect area = surface.printableArea();
+    const QRectF page(area.left() / dx, area.top() / dy, (area.right() - area.left()) / dx, (area.bottom() - area.top()) / dy);
+    const int rows = rowCount(), columns = columnCount();
+    if (rows == 0 || columns == 0)
+        return;
+    if (page.width() < 1 || page.height() < 2)
+        throw std::runtime_error("the page has no printable area");
+    const auto widthOf = [&](int c) { return std::min<double>(columnWidth(c), page.width()); };
+    const auto heightOf = [&](int r) { return std::clamp<double>(rowHeight(r), 1.0, page.height() / 2); };
+    const bool headerColumn = !isColumnHidden(0) && columnWidth(0) > 0;
+    const double headerWidth = headerColumn ? std::min(widthOf(0), page.width() / 2) : 0.0;
+
+    // The columns after the header column, in bands that fit beside it.
+    QList<QList<int>> bands;
+    for (int c = 1; c < columns; ++c) {
+        if (isColumnHidden(c) || columnWidth(c) <= 0)
+            continue;
+        double used = headerWidth;
+        if (!bands.isEmpty())
+            for (int b : std::as_const(bands.last()))
+                used += widthOf(b);
+        if (bands.isEmpty() || used + widthOf(c) > page.width())
+            bands.append(QList<int>());
+        bands.last().append(c);
+    }
+    if (bands.isEmpty()) {
+        if (!headerColumn)
+            return; // no column is shown: nothing to print
+        bands.append(QList<int>()); // the header column alone
+    }
+
+    QFont bold = font();
+    bold.setBold(true);
+    const QColor headerFill(232, 232, 232);
+    bool firstPage = true;
+    const auto newPage = [&]() -> QPainter& {
+        if (!firstPage)
+            surface.NewPage();
+        firstPage = false;
+        QPainter* painter = PrintSurface::painterOf(surface.deviceContext());
+        if (!painter)
+            throw std::runtime_error("the printer has no page to draw on");
+        return *painter;
+    };
+    const auto drawCell = [&](QPainter& painter, const QRectF& cell, int r, int c) {
+        const bool header = r == 0 || c == 0;
+        painter.setPen(QPen(QColor(160, 160, 160), 0));
+        painter.setBrush(header ? QBrush(headerFill) : QBrush(Qt::NoBrush));
+        painter.drawRect(cell);
+        const QModelIndex index = model()->index(r, c);
+        const QVariant alignment = model()->data(index, Qt::TextAlignmentRole);
+        const Qt::Alignment align =
+            alignment.isValid() ? Qt::Alignment(alignment.toInt()) : (Qt::AlignLeft | Qt::AlignVCenter);
+        painter.setFont(header ? bold : font());
+        painter.setPen(Qt::black);
+        const QRectF inner = cell.adjusted(3, 1, -3, -1);
+        painter.drawText(inner, int(align), painter.fontMetrics().elidedText(text(r, c), Qt::ElideRight, int(inner.width())));
+    };
+
+    for (const QList<int>& band : std::as_const(bands)) {
+        int r = 1;
+        do {
+            QPainter& painter = newPage();
+            double y = page.top();
+            // The header row, then as many rows as the page holds (at least one).
+            const auto drawRow = [&](int row) {
+                const double h = heightOf(row);
+                double x = page.left();
+                if (headerColumn) {
+                    drawCell(painter, QRectF(x, y, headerWidth, h), row, 0);
+                    x += headerWidth;
+                }
+                for (int c : band) {
+                    drawCell(painter, QRectF(x, y, widthOf(c), h), row, c);
+                    x += widthOf(c);
+                }
+                y += h;
+            };
+            drawRow(0);
+            bool placed = false;
+            while (r < rows && (!placed || y + heightOf(r) <= page.bottom())) {
+                drawRow(r++);
+                placed = true;
+            }
+        } while (r < rows);
+    }
 }
 
 void GridControl::keyPressEvent(QKeyEvent* event)
@@ -200,10 +298,15 @@ void GridControl::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-ZelvanGrid::ZelvanGrid(QObject* parent) : QObject(parent), m_grid(new GridControl), m_offscreen(m_grid) {}
+ZelvanGrid::ZelvanGrid(QObject* parent) : QObject(parent), m_grid(new GridControl), m_offscreen(m_grid)
+{
+    m_grid->setPrintHandler([this] { Print(); });
+}
 
 ZelvanGrid::~ZelvanGrid()
 {
+    if (m_grid && m_grid != m_offscreen)
+        m_grid->setPrintHandler(nullptr); // the page's control outlives the page object
     delete m_offscreen;
 }
 
@@ -306,6 +409,35 @@ int ZelvanGrid::ColWidth(int Col) const
     return int(pixelsToTwips(pixels, m_grid->logicalDpiX()));
 }
 
+void ZelvanGrid::Render()
+{
+    PrintSurface* printer = m_previewPrinter;
+    if (!printer || !m_grid)
+        return;
+    try {
+        printer->StartDoc();
+        m_grid->renderPages(*printer);
+        printer->EndDoc();
+    } catch (const std::exception&) {
+        // The job is abandoned as a whole: nothing half laid out can be printed.
+        printer->AbortDoc();
+        MessageService::show(QStringLiteral("Unable to render document. (%1)").arg(5), QStringLiteral("Error in printing..."),
+                             MessageService::Icon::Critical);
+    }
+}
+
+void ZelvanGrid::Print()
+{
+    if (!m_grid)
+        return;
+    frmPrint dialog(m_grid->window());
+    m_previewPrinter = &dialog.VPrinter();
+    dialog.setOwner(this);
+    Render();
+    dialog.showModal();
+    m_previewPrinter = nullptr;
+}
+
 void ZelvanGrid::Initialize(QObject* cControl)
 {
     auto* control = qobject_cast<GridControl*>(cControl);
@@ -314,6 +446,7 @@ void ZelvanGrid::Initialize(QObject* cControl)
     if (m_grid && m_grid->columnCount() > 0)
         control->copyFrom(*m_grid);
     m_grid = control;
+    control->setPrintHandler([this] { Print(); });
     connect(control, &GridControl::currentCellChanged, this, [this](int row, int column) {
         if (auto* host = dynamic_cast<DocumentHost*>(m_form.data()))
             host->setPositionCaptions(QStringLiteral("Col: %1").arg(column), QStringLiteral("Row: %1").arg(row));

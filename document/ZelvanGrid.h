@@ -5,10 +5,12 @@
 #include <QTableView>
 #include <QTableWidgetSelectionRange>
 #include <QVariant>
+#include <functional>
 
 class ByteStream;
 class GridModel;
 class OptionsGrid;
+class PrintSurface;
 class QMenu;
 class ZelvanTable;
 
@@ -52,7 +54,14 @@ public:
     void paste();
     // The right-click menu: "&Print" (a print preview of the grid) and "&Copy".
     QMenu* contextMenu();
+    // Print: the "Report Preview" of the grid page object that placed this control (setPrintHandler), or of
+    // the control alone.
     void printPreview();
+    void setPrintHandler(std::function<void()> handler) { m_printHandler = std::move(handler); }
+    // Lays every cell out on the pages of a surface whose document is begun: the columns that fit the printable
+    // width side by side (wider grids continue on further pages), the rows down the pages, the header row on top
+    // of every page and the header column (when shown) at the left of every page; no page is left empty.
+    void renderPages(PrintSurface& surface) const;
 
 signals:
     void currentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
@@ -68,6 +77,7 @@ private:
 
     GridModel* m_model;
     QMenu* m_menu = nullptr;
+    std::function<void()> m_printHandler;
 };
 
 // The page object that shows a data table as a grid. Until it is placed it keeps its content in a grid of its
@@ -118,6 +128,10 @@ public:
     // the options the document form offers.
     Q_INVOKABLE void Initialize(QObject* cControl);
     Q_INVOKABLE void SetTheForm(QObject* it) { m_form = it; }
+    // Lays the grid out again on the print preview that shows it (nothing without one).
+    Q_INVOKABLE void Render();
+    // The Print command: the "Report Preview" dialog with the grid as its owner.
+    void Print();
     // The grid's block in the document stream the document hands over (a stream device); both throw
     // AutomationError when the stream is missing or the block cannot be transferred.
     Q_INVOKABLE void WriteToStream(QObject* TheStream) const;
@@ -137,6 +151,8 @@ private:
 
     QPointer<GridControl> m_grid;
     GridControl* m_offscreen;
+    // The printer of the preview dialog that shows the grid, from the Print command until the dialog ends.
+    QPointer<PrintSurface> m_previewPrinter;
     QPointer<QObject> m_form;
     QPointer<QObject> m_source;
     QString m_tag;

@@ -7,6 +7,7 @@
 #include "DocumentHost.h"
 #include "DocumentStream.h"
 #include "MemberCall.h"
+#include "modUtilities.h"
 #include "MessageService.h"
 #include "ZelvanObject.h"
 
@@ -37,7 +38,7 @@ QString parentKeyOf(QObject* object)
 {
     const QString parent = textMember(object, "Parent");
     const QString tag = textMember(object, "Tag");
-    return parent.isEmpty() ? tag : parent + QLatin1Char('!') + tag;
+    return modUtilities::DocumentKey(parent, tag);
 }
 
 QString keyText(const QVariant& vKey) { return vKey.toString(); }
@@ -145,7 +146,7 @@ ZelvanObject* ZelvanObjects::Add(QObject* obObject)
     entry->setObjectType(textMember(obObject, "ProgID", &hasProgId));
     const QString tag = textMember(obObject, "Tag", &hasTag);
     QObject* source = objectMember(obObject, "DataSource");
-    QString key = parent.isEmpty() ? tag : parent + QLatin1Char('!') + tag;
+    QString key = modUtilities::DocumentKey(parent, tag);
     if (!hasProgId || !hasTag)
         key = textMember(source, "Tag");
     if (key.isEmpty()) {

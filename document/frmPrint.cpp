@@ -1,6 +1,7 @@
 #include "frmPrint.h"
 
 #include "MemberCall.h"
+#include "MessageService.h"
 #include "PrintSurface.h"
 
 void frmPrint::relayout()
@@ -15,11 +16,11 @@ void frmPrint::printClicked()
     PrintSurface& printer = VPrinter();
     const qint16 first = qint16(printer.firstPage());
     const qint16 last = qint16(printer.lastPage());
-    if (first == 0)
-        printer.printPages(1, printer.pageCount());
-    else
-        printer.printPages(first, last);
+    const bool printed = first == 0 ? printer.printPages(1, printer.pageCount()) : printer.printPages(first, last);
     hide();
+    if (!printed) // the printer refused the job, or there was nothing complete to print
+        MessageService::show(QStringLiteral("Unable to render document. (%1)").arg(482),
+                             QStringLiteral("Error in printing..."), MessageService::Icon::Critical);
 }
 
 void frmPrint::hideEvent(QHideEvent* event)

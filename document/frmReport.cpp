@@ -15,7 +15,9 @@ void frmReport::PrintIt()
         first = 1;
     if (last > count || last < first)
         last = count;
-    printer.printPages(first, last);
+    if (!printer.printPages(first, last)) // the printer refused the job, or there was nothing complete to print
+        MessageService::show(QStringLiteral("Unable to render document. (%1)").arg(482),
+                             QStringLiteral("Error in printing..."), MessageService::Icon::Critical);
 }
 
 void frmReport::relayout()

@@ -19,6 +19,7 @@
 #include "ZelvanScript.h"
 #include "modUtilities.h"
 
+#include <QPointer>
 #include <QCoreApplication>
 
 namespace {
@@ -146,11 +147,12 @@ void Application::FileClose(QObject* aDocument)
 
 QObject* Application::FileNew()
 {
+    // The project active when the call was made (a new document's own project becomes the active one).
+    ShellContext* shell = ShellContext::current();
+    QPointer<ScriptProject> active = shell ? shell->host().activeProject() : nullptr;
     DocumentWindow* window = frame().InternalNew();
     if (!window)
         return nullptr;
-    ShellContext* shell = ShellContext::current();
-    ScriptProject* active = shell ? shell->host().activeProject() : nullptr;
     if (active && active->storage()) {
         const QString file = active->fileName();
         for (const QVariant& v : shell->scripts().NewEnum()) {

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -43,12 +44,16 @@ QString stripQuotes(const QString& text)
 }
 
 namespace {
-// A relative path with a folder in it, made absolute; anything else unchanged.
+// A relative path made absolute against the working folder: one with a folder in it always, a bare file name
+// when the working folder holds that file (any other bare name is looked up in the raw-data folders).
 QString absolutePath(const QString& path, const QString& workingFolder)
 {
-    if (!path.contains(QLatin1Char('/')) || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('"')))
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('"')))
         return path;
-    return QDir::cleanPath(workingFolder + QLatin1Char('/') + path);
+    const QString absolute = QDir::cleanPath(workingFolder + QLatin1Char('/') + path);
+    if (path.contains(QLatin1Char('/')))
+        return absolute;
+    return QFileInfo(absolute).isFile() ? absolute : path;
 }
 } // namespace
 

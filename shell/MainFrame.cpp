@@ -987,19 +987,20 @@ DocumentWindow* MainFrame::OpenDataFileFromCommandLine(const QString& text)
 {
     QString folder, base, extension;
     modUtilities::SplitPath(text, folder, base, extension);
-    // A bare file name is looked for in the current raw-data folder, then in the options' raw-data folder;
-    // a path with a folder is tried as it stands only.
+    // A bare file name (the program was started elsewhere than in the folder holding it) is looked for in the
+    // current raw-data folder, then in the options' raw-data folder; it is opened from the first that holds it,
+    // and only once, so a file found in neither is reported once. A path with a folder is tried as it stands.
     const bool bare = base.isEmpty() && !text.isEmpty();
     QString opened = bare ? m_InitRawDir + QLatin1Char('/') + text : text;
-    SetStatus(true, QStringLiteral("Loading Data File"));
-    DocumentWindow* window = InternalOpen(opened, true);
-    if (!window && bare) {
+    if (bare && !QFileInfo(opened).isFile()) {
         Application* app = m_shell.application();
         const QString rawData = app ? app->options().General()->PathRawData() : QString();
-        opened = rawData + QLatin1Char('/') + text;
-        SetStatus(true, QStringLiteral("Loading Data File"));
-        window = InternalOpen(opened, true);
+        const QString inOptions = rawData + QLatin1Char('/') + text;
+        if (!rawData.isEmpty() && QFileInfo(inOptions).isFile())
+            opened = inOptions;
     }
+    SetStatus(true, QStringLiteral("Loading Data File"));
+    DocumentWindow* window = InternalOpen(opened, true);
     if (!window)
         return nullptr;
     addToRecentFiles(opened);

@@ -227,13 +227,41 @@ protected:
     template <typename Convert>
     int parseFile(const QString& fileName, int iPos, bool reserve, Convert convert)
     {
-        constexpr qint64 MaxReservationBytes = qint64(512) << 20;
         requireInit("Parse");
         TableRowParser parser(m_store.columnCount(), TableModel::findTag(m_store.columns, QStringLiteral("Over")));
         if (!parser.open(fileName))
             raise("Parse", "Unable to open stream.");
         if (!parser.seek(iPos))
             raise("Parse", "Unable to move within stream.");
+        parseRows(parser, reserve ? Growth::Reserved : Growth::Chunks, convert);
+        return qint32(quint32(quint64(parser.endPosition()) & 0xFFFFFFFFu));
+    }
+
+    // Parse on a line reader the caller holds (a reader of the whole data file), from where it stands: the
+    // rows are read from its buffer and the reader is left after the line that ended them. Returns where the
+    // line after the rows begins (the end of the file when they ran to it), for the caller to go on there.
+    template <typename Convert>
+    qint64 parseFromReader(LineReader& reader, Convert convert)
+    {
+        requireInit("Parse");
+        TableRowParser parser(m_store.columnCount(), TableModel::findTag(m_store.columns, QStringLiteral("Over")));
+        parser.attach(reader);
+        parseRows(parser, Growth::Doubling, convert);
+        return parser.resumePosition();
+    }
+
+    // How the storage grows while rows are parsed: Reserved takes room for all the rows the rest of the file
+    // can hold at once and trims afterwards; Chunks grows by 4096 rows and keeps the capacity it reached;
+    // Doubling (a reader of a file of many small tables) grows from a few rows by doubling and trims afterwards,
+    // so that a small table holds little memory.
+    enum class Growth { Reserved, Chunks, Doubling };
+
+    // The rows of an open parser appended to the table; see parseFile.
+    template <typename Convert>
+    void parseRows(TableRowParser& parser, Growth growth, Convert convert)
+    {
+        const bool reserve = growth == Growth::Reserved;
+        constexpr qint64 MaxReservationBytes = qint64(512) << 20;
         QMutexLocker lock(&m_lock);
         if (reserve) {
             const qint64 rows = std::min<qint64>(TableModel::MaxRows, m_store.rows + parser.maxRowsLeft());
@@ -247,7 +275,7 @@ protected:
         const bool inOrder = m_store.slotsInOrder();
         bool refused = false;
         while (parser.nextRow()) {
-            if (!m_store.reserveRowAhead(GrowthRows)) {
+            if (!m_store.reserveRowAhead(growth == Growth::Doubling ? std::max(16, m_store.rows) : GrowthRows)) {
                 refused = true;
                 break;
             }
@@ -265,7 +293,7 @@ protected:
             for (int k = 0; k < columns; ++k)
                 m_store.at(k, r) = k < fields ? convert(values[k]) : Cell();
         }
-        if (reserve)
+        if (growth != Growth::Chunks)
             m_store.trim();
         else
             m_store.setCapacity(std::max(capacityBefore, m_store.rows)); // the capacity grows by the rows added
@@ -273,7 +301,6 @@ protected:
             raise("Parse", "Unable to read line from stream.");
         if (refused)
             raise("Parse", TableModel::Text::NewRowsFailed);
-        return qint32(quint32(quint64(parser.endPosition()) & 0xFFFFFFFFu));
     }
 
     // The property block that follows the body: "Prompt" and "Parent".

@@ -19,8 +19,22 @@ bool TableRowParser::open(const QString& fileName)
     m_file.setFileName(fileName);
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    m_reader = std::make_unique<LineReader>(&m_file);
+    m_ownReader = std::make_unique<LineReader>(&m_file);
+    m_reader = m_ownReader.get();
+    m_start = 0;
     return true;
+}
+
+void TableRowParser::attach(LineReader& reader)
+{
+    m_ownReader.reset();
+    m_reader = &reader;
+    m_start = reader.position();
+}
+
+qint64 TableRowParser::resumePosition() const
+{
+    return m_outcome == Outcome::TableEnded ? LinePositions::lineStartFromMark(m_endPosition) : m_endPosition;
 }
 
 bool TableRowParser::seek(qint64 position)
@@ -33,6 +47,8 @@ bool TableRowParser::seek(qint64 position)
 
 qint64 TableRowParser::maxRowsLeft() const
 {
+    if (!m_file.isOpen())
+        return 0; // an attached reader: the rest of its file is not known here
     return std::max<qint64>(0, m_file.size() - m_start) / 2 + 1;
 }
 
@@ -49,6 +65,10 @@ bool TableRowParser::nextRow()
 {
     if (m_outcome != Outcome::Reading)
         return false;
+    if (!m_reader) {
+        m_outcome = Outcome::ReadFailed;
+        return false;
+    }
     LineReader::Line line;
     if (!m_reader->next(line)) {
         m_endPosition = m_reader->position();

@@ -24,6 +24,9 @@ public:
     ~TableRowParser();
 
     bool open(const QString& fileName);
+    // Reads the rows from a reader the caller holds, from where it stands, instead of a file of its own: a
+    // reader of the whole file goes on after the table without reading its rows again.
+    void attach(LineReader& reader);
     // A negative offset fails; an offset past the end reads no rows.
     bool seek(qint64 position);
     // Reads the next row line: its field values are values()[k] for k < fieldCount() (at most the column
@@ -36,6 +39,9 @@ public:
     qint64 maxRowsLeft() const;
     // The position the table's Parse reports (see above).
     qint64 endPosition() const { return m_endPosition; }
+    // Where the line after the rows begins: the first byte of the line that ended the table, or where reading
+    // stopped at the end of the file.
+    qint64 resumePosition() const;
 
     // The flag value of an "Over" field: bit 5 − i is set when character i (0 to 5) is not "." or lies
     // beyond the field.
@@ -46,7 +52,8 @@ private:
     int m_flagColumn;
     char m_decimalPoint;
     QFile m_file;
-    std::unique_ptr<LineReader> m_reader;
+    std::unique_ptr<LineReader> m_ownReader;
+    LineReader* m_reader = nullptr;
     std::vector<double> m_values;
     qint64 m_endPosition = 0;
     qint64 m_start = 0;

@@ -263,6 +263,11 @@ int ZelvanTable::Parse(const QString& fileName, int iPos, int hWndPB)
     return parseFile(fileName, iPos, true, [](double v) { return NumberText::toFloat(v); });
 }
 
+qint64 ZelvanTable::parseLines(LineReader& reader)
+{
+    return parseFromReader(reader, [](double v) { return NumberText::toFloat(v); });
+}
+
 void ZelvanTable::writeBody(ByteStream& out) const
 {
     QMutexLocker lock(&m_lock);

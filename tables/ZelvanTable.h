@@ -86,6 +86,9 @@ public:
     // Reads the Tab-led rows of a table in a text data file from byte offset iPos; returns the position of
     // the line that ended the table + 1, or where reading stopped at the end of the file (low 32 bits).
     Q_INVOKABLE int Parse(const QString& fileName, int iPos, int hWndPB = 0);
+    // Parse from a reader of the data file that the caller holds (see TableCore::parseFromReader): returns
+    // where the line after the rows begins.
+    qint64 parseLines(LineReader& reader);
 
     // For C++ callers.
     bool isInitialized() const { return m_initialised; }

@@ -12,7 +12,9 @@
 #include "ZelvanObjects.h"
 #include "ZelvanTable.h"
 
+#include <QElapsedTimer>
 #include <QSet>
+#include <cstdio>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -175,7 +177,10 @@ TEST_P(Version3ReaderTest, AKindThatCannotBeFilledFailsTheReadAndLeavesNothing)
     const QString path = TestSupport::writeFile(dir.filePath(QStringLiteral("bad.dta")), text);
     EXPECT_FALSE(read(path));
     ASSERT_EQ(messages.texts.size(), 1);
-    EXPECT_EQ(messages.texts[0], QStringLiteral("This is not a valid data file.  Please double check your filename."));
+    EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("This is not a valid data file.  Please double check your filename.")));
+    // The one message names the file, the line and the reason.
+    EXPECT_TRUE(messages.texts[0].contains(path + QStringLiteral(", line 3: the ")));
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("\"BADKIND\" refuses its fields"))) << messages.texts[0].toStdString();
     EXPECT_EQ(messages.titles[0], QStringLiteral("Invalid File... (3)"));
     EXPECT_EQ(objects.Count(), 0); // AREA, read before, is taken out again
 }
@@ -197,6 +202,8 @@ struct RunCase
     const char* name;
     QByteArray text;
     bool ok;
+    int line = 0;          // the line a failure names
+    const char* reason = ""; // and words of its reason
 };
 
 TEST(Version3ReaderEdges, RunsAndTablesThatCannotBeRead)
@@ -209,13 +216,16 @@ TEST(Version3ReaderEdges, RunsAndTablesThatCannotBeRead)
     const RunCase cases[] = {
         {"run without a number", "CURVE\n\ta\n\tu\n\t1\n", true},      // resolves to nothing: CURVE is no tag
         {"run cut after its prompts", "CURVE5\n\ta\n", true},             // no units line, no rows
-        {"run named by its prefix alone", "RUN\n\ta\n\tu\n\t1\n", false},
-        {"prompts without a Tab", "SINGLE\nnoTab\n\t1\n", false},
-        {"table at the end", "SINGLE\n", false},
-        {"notes count not a number", "NOTES\tmany\n\tx\n", false},
-        {"notes count out of range", "NOTES\t40000\n", false},
+        {"run named by its prefix alone", "RUN\n\ta\n\tu\n\t1\n", false, 2, "first number of the run of tables \"\""},
+        {"prompts without a Tab", "SINGLE\nnoTab\n\t1\n", false, 2, "holds no Tab"},
+        {"table at the end", "SINGLE\n", false, 1, "ends before its line of column prompts"},
+        {"notes count not a number", "NOTES\tmany\n\tx\n", false, 1, "the notes count \"many\" is not a number"},
+        {"notes count out of range", "AREA\t1\nNOTES\t40000\n", false, 2, "the notes count \"40000\""},
+        // Lines are counted through the rows of tables read before the failure.
+        {"failure after a table", "SINGLE\n\ta\n\tu\n\t1\n\t2\nNOTES\tx\n", false, 6, "the notes count \"x\""},
     };
     for (const RunCase& c : cases) {
+        RecordedMessages messages;
         const QString path = TestSupport::writeFile(dir.filePath(QString::fromLatin1(c.name)), c.text);
         ZelvanObjects objects;
         Version3Tags tags(tagPath);
@@ -225,7 +235,62 @@ TEST(Version3ReaderEdges, RunsAndTablesThatCannotBeRead)
         target.keyPrefix = path;
         Version3Reader reader(tags, std::move(target));
         EXPECT_EQ(reader.read(path, QStringLiteral("v3test")), c.ok) << c.name;
+        // A failed read says so once, naming the file, the line and the reason.
+        ASSERT_EQ(messages.texts.size(), c.ok ? 0 : 1) << c.name;
+        if (c.ok)
+            continue;
+        EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("%1, line %2: ").arg(path).arg(c.line))) << messages.texts[0].toStdString();
+        EXPECT_TRUE(messages.texts[0].contains(QString::fromLatin1(c.reason))) << messages.texts[0].toStdString();
+        EXPECT_EQ(messages.titles[0], QStringLiteral("Invalid File... (%1)").arg(c.line));
+        EXPECT_EQ(objects.Count(), 0) << c.name;
     }
+}
+
+// A file of 100,000 small tables (four runs of 25,000) is read once, front to back: each table's rows come from
+// the scan's own buffer, so the read takes time in proportion to the file.
+TEST(Version3ReaderEdges, AHundredThousandSmallTablesAreReadInOnePass)
+{
+    registerQuilletClasses();
+    QTemporaryDir dir;
+    const QString tagPath = dir.filePath(QStringLiteral("tags.mdb"));
+    buildVersion3TagDatabase(tagPath);
+    ObjectDatabaseFixture database(QStringLiteral("Version3ReaderBulk"));
+    QByteArray text = "V3TEST\r\nNOTES\t1\r\n\tbulk\r\n";
+    text.reserve(6 << 20);
+    constexpr int PerRun = 25000;
+    for (const char* run : {"PARTA", "PARTB", "PARTC", "PARTD"})
+        for (int n = 1; n <= PerRun; ++n) {
+            text += run + QByteArray::number(n) + "\r\n\tT\tV\r\n\ts\tV\r\n";
+            text += "\t" + QByteArray::number(n) + "\t0.5\r\n\t" + QByteArray::number(n + 1) + "\t-1.25\r\n";
+        }
+    text += "AREA\t2.5\r\n";
+    const QString path = TestSupport::writeFile(dir.filePath(QStringLiteral("bulk.dta")), text);
+    ZelvanObjects objects;
+    Version3Tags tags(tagPath);
+    Version3Reader::Target target;
+    target.objects = &objects;
+    target.objectDatabase = ObjectDatabase(database.connection());
+    target.keyPrefix = path;
+    Version3Reader reader(tags, std::move(target));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(reader.read(path, QStringLiteral("V3TEST")));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(objects.Count(), 4 * PerRun + 2);
+    // The line after the last run, and the runs' first and last tables, are all there and whole.
+    for (const char* key : {"PARTA1", "PARTB25000", "PARTD12345"}) {
+        ZelvanObject* entry = objects.find(path + QStringLiteral("!") + QString::fromLatin1(key));
+        ASSERT_NE(entry, nullptr) << key;
+        auto* t = qobject_cast<ZelvanTable*>(entry->TheObject());
+        ASSERT_NE(t, nullptr) << key;
+        EXPECT_EQ(t->Rows(), 2) << key;
+        EXPECT_FLOAT_EQ(t->cell(1, 1), -1.25f) << key;
+    }
+    ASSERT_NE(objects.find(path + QStringLiteral("!AREA")), nullptr);
+    // A generous bound, for busy machines (an idle one reads it in about 1 to 2 s): reading the file again for
+    // each table took more than five minutes.
+    EXPECT_LT(elapsed, 60000) << elapsed << " ms";
+    std::printf("[ bulk read ] 100,000 tables, %lld bytes: %lld ms\n", qint64(text.size()), elapsed);
 }
 
 TEST(Version3ReaderEdges, FileTagsAreExactNamesAmongTheFirstThreeLines)

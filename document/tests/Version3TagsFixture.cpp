@@ -26,6 +26,10 @@ INSERT INTO tblObjectTags (TagID, ObjectTag, ObjectType, Descriptor, SubDescript
   (100, 'TWO3', 'TWOPARAM', 'Stability', 'Time (s)', 'Drift', NULL, 1),
   (100, 'BADKIND', 'MLTPARAM', 'x', NULL, NULL, NULL, 0),
   (100, 'IGNORED', '', NULL, NULL, NULL, NULL, 0),
+  (100, 'PARTA1', 'TABLE', 'PARTA', 's,V', NULL, 'PARTA', 1),
+  (100, 'PARTB1', 'TABLE', 'PARTB', 's,V', NULL, 'PARTB', 1),
+  (100, 'PARTC1', 'TABLE', 'PARTC', 's,V', NULL, 'PARTC', 1),
+  (100, 'PARTD1', 'TABLE', 'PARTD', 's,V', NULL, 'PARTD', 1),
   (101, 'V3OTHER', 'TAG', NULL, NULL, NULL, 'OTHERANALYSIS', 0),
   (101, 'AREA', 'QUANT', 'Sample Area', NULL, NULL, NULL, 0),
   (102, 'V3THIRD', 'TAG', NULL, NULL, NULL, 'POTENTIODYNAMIC', 0);

@@ -15,6 +15,14 @@ bool LineReader::seek(qint64 position)
 {
     if (position < 0 || !m_device || m_device->isSequential())
         return false;
+    // A position among the bytes at hand (the buffer holds the file from m_position - m_begin on) is reached
+    // without reading the file again, so that readers going back to a line they have just read stay linear.
+    const qint64 bufferStart = m_position - qint64(m_begin);
+    if (!m_failed && position >= bufferStart && position <= bufferStart + qint64(m_end)) {
+        m_begin = qsizetype(position - bufferStart);
+        m_position = position;
+        return true;
+    }
     // Seeking past the end is allowed; reading from there finds the end at once.
     if (position > m_device->size()) {
         m_begin = m_end = 0;

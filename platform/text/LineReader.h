@@ -41,7 +41,8 @@ public:
 
     static constexpr qsizetype DefaultBlockSize = 1 << 20;
 
-    // Moves to a byte offset; false for a negative offset or a device that cannot seek there.
+    // Moves to a byte offset; false for a negative offset or a device that cannot seek there. An offset among
+    // the bytes read in already (such as the start of the line just returned) costs no read.
     bool seek(qint64 position);
     // The next line, or false at the end of the device or when reading fails (then failed() is true).
     bool next(Line& line);

@@ -39,6 +39,14 @@ bool LineScanner::seek(qint64 position)
     return m_reader && m_reader->seek(position);
 }
 
+bool LineScanner::unreadLine()
+{
+    if (!m_reader || m_lineNumber == 0 || !m_reader->seek(m_lineStart))
+        return false;
+    --m_lineNumber;
+    return true;
+}
+
 bool LineScanner::readLine()
 {
     if (!m_reader)

@@ -39,6 +39,14 @@ public:
     // (they count in lineNumber). False at the end of the file, or when reading fails.
     bool readLineSkipping(char skipped);
     bool failed() const;
+    // Goes back to the start of the current line, so that the next readLine() reads it again (and counts it
+    // once). Costs no read of the file.
+    bool unreadLine();
+
+    // The reader under the scanner, for a reader of lines of its own (a table's rows) that goes on from where
+    // the scanner stands; the caller then seek()s to where the scan goes on and counts the lines it took.
+    LineReader* lineReader() { return m_reader.get(); }
+    void countLinesTaken(int lines) { m_lineNumber += lines; }
 
     // The current line without its line end, decoded, and its raw bytes.
     QString line() const { return m_line; }

@@ -1,10 +1,13 @@
 #include "QuarroDocFixture.h"
 
 #include "Application.h"
+#include "AutomationError.h"
 #include "BandHost.h"
 #include "BandTool.h"
 #include "ByteStream.h"
 #include "CompoundFile.h"
+#include "CompoundStorage.h"
+#include "CompoundStream.h"
 #include "Document.h"
 #include "Documents.h"
 #include "OptionsGeneral.h"
@@ -12,6 +15,7 @@
 #include "ScriptHost.h"
 #include "Script.h"
 #include "Scripts.h"
+#include "ScriptProject.h"
 #include "ZelvanGrid.h"
 #include "ZelvanObject.h"
 #include "ZelvanOptions.h"
@@ -39,6 +43,17 @@ QByteArray fileHash(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// The bytes of the script project a document's container holds.
+QByteArray projectBytes(const QString& path)
+{
+    try {
+        const std::unique_ptr<CompoundFile> file = CompoundFile::open(path, CompoundFile::Access::ReadOnly);
+        return file->root().openStorage(QStringLiteral("ScriptProject")).openStream(QStringLiteral("Project"))->readAll();
+    } catch (const AutomationError&) {
+        return {};
+    }
 }
 
 class CompoundDocumentTest : public QuarroDocTest
@@ -311,6 +326,113 @@ TEST_F(CompoundDocumentTest, ADocumentOutsideTheDataFoldersAsksBeforeItsOwnScrip
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->projectStored());
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// A stored project that was declined stays in the file byte for byte, save after save, until the user changes
+// the document's own project.
+TEST_F(CompoundDocumentTest, ADeclinedProjectIsKeptAsStoredThroughEverySave)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    doc->GetTheProject()->addModule(QStringLiteral("Mine"), QStringLiteral("function f() { return 42; }"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    const QString saved = elsewhere + QStringLiteral("/Kept.ZData");
+    ASSERT_TRUE(doc->InternalSaveAs(saved));
+    ASSERT_TRUE(frame().closeDocumentWindow(doc));
+    const QByteArray stored = projectBytes(saved);
+    ASSERT_FALSE(stored.isEmpty());
+
+    messages.clear();
+    answers = {MessageService::No};
+    QuarroDoc* back = open(saved);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->GetTheProject()->hasModule(QStringLiteral("Mine")));
+    // Saved in place twice (as the QC run saves), and once under another name.
+    back->setDirty(true);
+    ASSERT_TRUE(back->InternalSaveAs(saved));
+    EXPECT_EQ(projectBytes(saved), stored);
+    back->setDirty(true);
+    ASSERT_TRUE(back->InternalSave(true));
+    EXPECT_EQ(projectBytes(saved), stored);
+    const QString other = elsewhere + QStringLiteral("/KeptToo.ZData");
+    ASSERT_TRUE(back->InternalSaveAs(other));
+    EXPECT_EQ(projectBytes(other), stored);
+    ASSERT_TRUE(frame().closeDocumentWindow(back));
+
+    // Run after all: the stored project is the one first saved.
+    answers = {MessageService::Yes};
+    back = open(saved);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->projectStored());
+    EXPECT_TRUE(back->GetTheProject()->hasModule(QStringLiteral("Mine")));
+    ASSERT_TRUE(frame().closeDocumentWindow(back));
+
+    // Declined, then changed by the user: the document's own project takes its place.
+    answers = {MessageService::No};
+    back = open(other);
+    ASSERT_NE(back, nullptr);
+    back->GetTheProject()->addModule(QStringLiteral("Theirs"), QStringLiteral("function g() { return 1; }"));
+    ASSERT_TRUE(back->InternalSaveAs(other));
+    EXPECT_NE(projectBytes(other), stored);
+    ASSERT_TRUE(frame().closeDocumentWindow(back));
+    answers = {MessageService::Yes};
+    back = open(other);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->GetTheProject()->hasModule(QStringLiteral("Theirs")));
+    EXPECT_FALSE(back->GetTheProject()->hasModule(QStringLiteral("Mine")));
+}
+
+// Document.Reload on a reopened compound document reads it again as it does a data file: the pages, objects and
+// script come back, the Load event is raised again, and a file that no longer reads leaves the document as it is.
+TEST_F(CompoundDocumentTest, ReloadReadsAReopenedDocumentAgain)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    const QString saved = dataFolder() + QStringLiteral("/Reloaded.ZData");
+    ASSERT_TRUE(doc->InternalSaveAs(saved));
+    ASSERT_TRUE(frame().closeDocumentWindow(doc));
+    QuarroDoc* back = open(saved);
+    ASSERT_NE(back, nullptr);
+    const Snapshot before = snapshot(back);
+    ASSERT_EQ(loads, 1);
+
+    messages.clear();
+    Document* automation = static_cast<DocumentWindow*>(back)->QuarroDoc();
+    automation->Reload(); // as a script calls it
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    EXPECT_TRUE(back->Reloaded());
+    EXPECT_TRUE(back->Initialized());
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(pages(back).Count(), 2);
+    EXPECT_EQ(snapshot(back).keys, before.keys);
+    EXPECT_FALSE(back->isDirty());
+    EXPECT_EQ(shell->documents().size(), 1);
+    EXPECT_EQ(back->TheFileName(), saved);
+    // It is still the document's file: saved in place without a question, and read again once more.
+    back->setDirty(true);
+    ASSERT_TRUE(back->FileSave());
+    EXPECT_TRUE(requests.empty());
+    automation->Reload();
+    EXPECT_EQ(loads, 3);
+    EXPECT_EQ(snapshot(back).keys, before.keys);
+
+    // A file damaged meanwhile: a message, and the document stays as it is, still holding its file.
+    const QString copy = saved + QStringLiteral(".good");
+    ASSERT_TRUE(QFile::copy(saved, copy));
+    {
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a container at all");
+    }
+    back->setDirty(true);
+    messages.clear();
+    automation->Reload();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(loads, 3);
+    EXPECT_TRUE(back->isDirty());
+    EXPECT_EQ(pages(back).Count(), 2);
+    EXPECT_EQ(snapshot(back).keys, before.keys);
 }
 
 TEST_F(CompoundDocumentTest, AStoredScriptPathOutsideTheScriptsFoldersIsNeverOpened)

@@ -19,11 +19,28 @@
 #include "ScriptHost.h"
 #include "ScriptProject.h"
 
+#include "Application.h"
+#include "PdfPages.h"
+#include "PrintPreviewForm.h"
+#include "PrintSurface.h"
+#include "Script.h"
+#include "ZelvanScript.h"
+#include "frmPrint.h"
+
+#include <QAction>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <cmath>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +189,126 @@ TEST_F(QuarroDocTest, AReloadOfAFileThatCannotBeReadKeepsTheDocument)
     EXPECT_TRUE(doc->isDirty());
     EXPECT_EQ(pages(doc).Count(), 2);
     EXPECT_EQ(shell->documents().size(), 1);
+}
+
+// A data file another program holds locked (as an instrument holds the file it writes) is in use: the open says so
+// and opens nothing; the lock gone, it opens.
+TEST_F(QuarroDocTest, ADataFileLockedByAnotherProgramIsInUse)
+{
+    ASSERT_TRUE(startWithDocuments());
+    const int fd = ::open(QFile::encodeName(example).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    messages.clear();
+    EXPECT_EQ(open(example), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("This file is already in use by another process. Make sure it is closed in "
+                                               "all other programs, including the Trellium."));
+    EXPECT_EQ(messages[0].title, example);
+    EXPECT_EQ(messages[0].icon, MessageService::Icon::Warning);
+    ::close(fd);
+    messages.clear();
+    EXPECT_NE(open(example), nullptr);
+    EXPECT_TRUE(messages.empty());
+}
+
+// A new document made while an open script's project is the active one is bound to that script, through the
+// members scripts reach.
+TEST_F(QuarroDocTest, FileNewBindsTheActiveScriptToTheNewDocument)
+{
+    ASSERT_TRUE(startWithDocuments());
+    auto* script = new Script(*shell);
+    ASSERT_TRUE(script->InternalOpen(appData + QStringLiteral("/Scripts/Polarization.ZScript"), true));
+    ASSERT_NE(script->project(), nullptr);
+    shell->host().setActiveProject(script->project());
+    ASSERT_EQ(script->project()->fileName(), script->TheFileName());
+    QObject* made = shell->application()->FileNew();
+    shell->host().setActiveProject(nullptr);
+    ASSERT_NE(made, nullptr);
+    QuarroDoc* doc = nullptr;
+    for (DocumentWindow* window : frame().documentWindows())
+        if (window->QuarroDoc() == made)
+            doc = qobject_cast<QuarroDoc*>(window);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->TheScript(), script);
+    auto* bound = qobject_cast<ZelvanScript*>(doc->ZelvanScript());
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->Name(), script->TheFileName()); // the ZelvanScript of the document speaks for that script
+    // A value of another class binds nothing.
+    EXPECT_TRUE(MemberCall::call(doc, QStringLiteral("SetTheScript"), {QVariant::fromValue<QObject*>(doc)}).ok());
+    EXPECT_EQ(doc->TheScript(), nullptr);
+}
+
+// The grid's Print shows it in the "Report Preview" with the grid as owner: every row and column on pages of
+// their own, the header row on each page, no page empty; a print the printer refuses says so.
+TEST_F(QuarroDocTest, AGridPrintsThroughTheReportPreview)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    auto* control = qobject_cast<GridControl*>(pages(doc).Item(1)->Objects()->entries()[0]->TheControl());
+    ASSERT_NE(control, nullptr);
+    const int rows = control->rowCount();
+    ASSERT_GT(rows, 200);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    int previewPages = 0;
+    QString caption;
+    QPointer<QObject> owner;
+    PrintPreviewForm::setResponder([&](PrintPreviewForm& form) {
+        caption = form.windowTitle();
+        owner = static_cast<frmPrint&>(form).Owner();
+        // Page Setup confirmed: the owner lays the grid out again.
+        PrintSurface::setDialogResponder([](PrintSurface&, const char*) { return true; });
+        form.cmdPageSetup->click();
+        PrintSurface::setDialogResponder(nullptr);
+        previewPages = form.VPrinter().pageCount();
+        form.VPrinter().printer().setOutputFormat(QPrinter::PdfFormat);
+        form.VPrinter().printer().setOutputFileName(pdf);
+        form.cmdPrint->click();
+    });
+    messages.clear();
+    QAction* print = control->contextMenu()->findChild<QAction*>(QStringLiteral("miGridPrint"));
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    PrintPreviewForm::setResponder(nullptr);
+    EXPECT_EQ(caption, QStringLiteral("Report Preview"));
+    EXPECT_TRUE(qobject_cast<ZelvanGrid*>(owner.data())) << "the grid page object owns the preview";
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    ASSERT_GT(previewPages, 1);
+    const QList<QImage> printed = pdfPages(pdf, QStringLiteral("grid"));
+    ASSERT_EQ(printed.size(), previewPages);
+    for (int i = 0; i < printed.size(); ++i)
+        EXPECT_TRUE(hasInk(printed[i])) << "page " << i + 1 << " is blank";
+    // The text of the pages: the header row on each page, the first and the last data row somewhere.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString all = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList pageTexts = all.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pageTexts.size(), previewPages);
+    int headed = 0;
+    for (const QString& page : pageTexts) {
+        bool hasHeader = false;
+        for (int c = 1; c < control->columnCount() && !hasHeader; ++c)
+            hasHeader = !control->text(0, c).isEmpty() && page.contains(control->text(0, c));
+        headed += hasHeader ? 1 : 0;
+    }
+    EXPECT_EQ(headed, previewPages);
+    EXPECT_TRUE(all.contains(control->text(1, 1))) << control->text(1, 1).toStdString();
+    EXPECT_TRUE(all.contains(control->text(rows - 1, 1))) << control->text(rows - 1, 1).toStdString();
+
+    // A printer that cannot be written to: the preview's Print says the document could not be printed.
+    PrintPreviewForm::setResponder([&](PrintPreviewForm& form) {
+        form.VPrinter().printer().setOutputFormat(QPrinter::PdfFormat);
+        form.VPrinter().printer().setOutputFileName(dir.filePath(QStringLiteral("missing/folder/grid.pdf")));
+        form.cmdPrint->click();
+    });
+    messages.clear();
+    print->trigger();
+    PrintPreviewForm::setResponder(nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Unable to render document. (482)"));
+    EXPECT_EQ(messages[0].title, QStringLiteral("Error in printing..."));
 }
 
 TEST_F(QuarroDocTest, AFileWithoutAnalysisScriptDoesNotOpen)

@@ -86,6 +86,23 @@ TEST_F(Version3DocTest, TheShippedExampleOpensIntoTheSamePagesAsTheOlderDialect)
         EXPECT_TRUE(entry->loaded()) << entry->key().toStdString();
 }
 
+// Reload reads a version-3 file again as it opened it.
+TEST_F(Version3DocTest, ReloadReadsTheFileAgain)
+{
+    QuarroDoc* doc = open(write("reload.dta", "POTENTIODYNAMIC\r\n"));
+    ASSERT_NE(doc, nullptr) << texts();
+    const int count = objects(doc).Count();
+    doc->setDirty(true);
+    messages.clear();
+    doc->InternalReload();
+    EXPECT_TRUE(messages.empty()) << texts();
+    EXPECT_TRUE(doc->Reloaded());
+    EXPECT_FALSE(doc->isDirty());
+    EXPECT_EQ(objects(doc).Count(), count);
+    EXPECT_EQ(pages(doc).Count(), 2);
+    EXPECT_EQ(doc->AnalysisTag(), QStringLiteral("POTENTIODYNAMIC"));
+}
+
 struct TagCase
 {
     const char* name;

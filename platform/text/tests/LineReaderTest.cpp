@@ -71,6 +71,53 @@ TEST(LineReader, SeekStartsAtTheGivenByteAndRefusesNegativeOffsets)
     EXPECT_FALSE(reader.seek(-1));
 }
 
+// A buffer that counts the reads made of it.
+class CountingBuffer : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+    int reads = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        ++reads;
+        return QBuffer::readData(data, maxSize);
+    }
+};
+
+// Going back to a line just read (a reader that looked one line ahead) reads nothing again, for every block
+// size; a position outside the bytes at hand is read from the device as before.
+TEST(LineReader, SeekingAmongTheBytesAtHandReadsNothingAgain)
+{
+    QByteArray bytes("one\r\ntwo\nthree\rfour");
+    for (qsizetype block : {1, 3, 64}) {
+        CountingBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        LineReader reader(&buffer, block);
+        LineReader::Line line;
+        ASSERT_TRUE(reader.next(line));
+        ASSERT_TRUE(reader.next(line));
+        ASSERT_EQ(std::string(line.begin, line.end), "two") << block;
+        const int reads = buffer.reads;
+        ASSERT_TRUE(reader.seek(line.start));
+        EXPECT_EQ(reader.position(), 5);
+        ASSERT_TRUE(reader.next(line));
+        EXPECT_EQ(std::string(line.begin, line.end), "two") << block;
+        EXPECT_EQ(line.start, 5);
+        EXPECT_EQ(buffer.reads, reads) << block;
+        std::vector<std::string> rest;
+        while (reader.next(line))
+            rest.emplace_back(line.begin, line.end);
+        EXPECT_EQ(rest, (std::vector<std::string>{"three", "four"})) << block;
+        // Back to the first byte: read again from the device unless the buffer still holds it.
+        ASSERT_TRUE(reader.seek(0));
+        ASSERT_TRUE(reader.next(line));
+        EXPECT_EQ(std::string(line.begin, line.end), "one") << block;
+        EXPECT_EQ(line.next, 5);
+    }
+}
+
 TEST(LineReader, TableEndMarkIsTheSharedRule)
 {
     EXPECT_EQ(LinePositions::tableEndMark(160), 161);

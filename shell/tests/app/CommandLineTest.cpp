@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +95,27 @@ TEST(CommandLinePaths, RelativePathsBecomeAbsoluteAgainstTheWorkingFolder)
         EXPECT_EQ(CommandLine::withAbsolutePaths(QString::fromUtf8(c.line), QStringLiteral("/home/u")),
                   QString::fromUtf8(c.expected))
             << c.line;
+}
+
+// A bare name of a file the working folder holds names that file (also the data file and script of "/QC"); a
+// bare name the folder does not hold is left to the raw-data folders.
+TEST(CommandLinePaths, ABareNameOfAFileInTheWorkingFolderIsThatFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"CV.DTA", "cv.ZScript"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString here = dir.path();
+    EXPECT_EQ(CommandLine::withAbsolutePaths(QStringLiteral("CV.DTA"), here), here + QStringLiteral("/CV.DTA"));
+    EXPECT_EQ(CommandLine::withAbsolutePaths(QStringLiteral("\"CV.DTA\""), here), here + QStringLiteral("/CV.DTA"));
+    EXPECT_EQ(CommandLine::withAbsolutePaths(QStringLiteral("/QC CV.DTA||1"), here),
+              QStringLiteral("/QC ") + here + QStringLiteral("/CV.DTA||1"));
+    EXPECT_EQ(CommandLine::withAbsolutePaths(QStringLiteral("/QC CV.DTA|cv.ZScript|1"), here),
+              QStringLiteral("/QC %1/CV.DTA|%1/cv.ZScript|1").arg(here));
+    EXPECT_EQ(CommandLine::withAbsolutePaths(QStringLiteral("cv.dta"), here), QStringLiteral("cv.dta")); // letter case counts
+    EXPECT_EQ(CommandLine::withAbsolutePaths(QStringLiteral("/QC Other.DTA||1"), here), QStringLiteral("/QC Other.DTA||1"));
 }
 
 TEST(CommandLineQuotes, OneQuoteGoesAtEachEnd)

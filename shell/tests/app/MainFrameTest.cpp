@@ -227,7 +227,13 @@ TEST_F(MainFrameTest, CommandLinePathsAreTriedWhereTheyBelong)
     frame().OpenFromCommandLine(QStringLiteral("bare.dta"));
     ASSERT_EQ(frame().documentWindows().size(), 1);
     EXPECT_EQ(frame().documentWindows().first()->TheFileName(), optionsRaw + QStringLiteral("/bare.dta"));
-    EXPECT_EQ(messages.size(), 1u) << "the miss in the first folder is reported";
+    EXPECT_TRUE(messages.empty()) << "the name is opened once, from the folder that holds it";
+
+    // A bare name found in neither folder is reported once.
+    messages.clear();
+    frame().OpenFromCommandLine(QStringLiteral("absent.dta"));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(frame().documentWindows().size(), 1);
 
     // A full path that does not exist is tried once, not glued to a folder.
     messages.clear();

@@ -132,8 +132,6 @@ bool textFileInUse(const QString& path)
     return locked;
 }
 const QString UnableToSave = QStringLiteral("Unable to save...");
-const QString InUseByAnother = QStringLiteral("This file is already in use by another process. Make sure it is closed in "
-                                              "all other programs, including the Trellium.");
 
 // The main window's busy pointer for as long as it lives.
 struct BusyPointer

@@ -456,6 +456,29 @@ TEST_F(ChartControlCommandsTest, ThePointMenuCarriesTheSeriesColourGalleryAndMar
     EXPECT_EQ(chart->traces()->at(0)->Gallery(), int(ChartGallery::Bar));
 }
 
+TEST_F(ChartControlCommandsTest, TheContainersGeometryIsTheChartsTopLeftHeightAndWidth)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    QuadrantRect before;
+    ASSERT_TRUE(controlGeometry(chart->container(), before));
+    EXPECT_EQ(chart->Top(), int(std::nearbyint(before.top)));
+    chart->setTop(300);
+    chart->setLeft(450);
+    chart->setWidth(6000);
+    chart->setHeight(4500);
+    EXPECT_EQ(chart->Top(), 300);
+    EXPECT_EQ(chart->Left(), 450);
+    EXPECT_EQ(chart->Width(), 6000);
+    EXPECT_EQ(chart->Height(), 4500);
+    QuadrantRect after;
+    ASSERT_TRUE(controlGeometry(chart->container(), after));
+    EXPECT_NEAR(after.top, 300, 15);
+    EXPECT_NEAR(after.width, 6000, 15);
+}
+
 TEST_F(ChartControlCommandsTest, TheAnnotationBarFollowsTheOption)
 {
     QuarroDoc* doc = open(example);
@@ -465,6 +488,18 @@ TEST_F(ChartControlCommandsTest, TheAnnotationBarFollowsTheOption)
     ASSERT_NE(chart->annotationBar(), nullptr);
     ASSERT_NE(chart->container()->bands().band(ChartAnnotationBar::BandName), nullptr);
     EXPECT_EQ(chart->annotationBar()->barVisible(), ChartEnvironment::options().Annotation());
+    // With a tool chosen, the mouse over the plot draws the object.
+    ChartControl* control = controlOf(chart);
+    QWidget* surface = control->widget()->childAt(control->widget()->rect().center());
+    chart->annotationBar()->setTool(ChartAnnotationLine::Kind::Rect);
+    const QPoint a = control->plotRect().center(), b = a + QPoint(80, 50);
+    QTest::mousePress(surface, Qt::LeftButton, {}, a);
+    QTest::mouseMove(surface, b);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, b);
+    ASSERT_EQ(control->annotationCount(), 1);
+    EXPECT_EQ(control->annotation(control->annotationId(0))->kind, ChartAnnotationLine::Kind::Rect);
+    EXPECT_EQ(control->annotation(control->annotationId(0))->end, b);
+    EXPECT_EQ(chart->selection().LASTSELECTED, 0); // the chart's own tools saw nothing
 }
 
 // Pictures for review, written only when ORVALIS_PICTURES names a folder:

@@ -3,6 +3,9 @@
 // templates and exports.
 #include "QuarroDocFixture.h"
 
+#include "Application.h"
+#include "OptionsGeneral.h"
+#include "ZelvanOptions.h"
 #include "Band.h"
 #include "BandHost.h"
 #include "BandTool.h"
@@ -191,6 +194,31 @@ TEST_F(ChartControlCommandsTest, ColoursMarkersGalleryAndBackgroundChangedInTheC
     EXPECT_EQ(style.gallery, int(ChartGallery::Scatter));
     EXPECT_EQ(readControl->backgroundColor(), sky);
     EXPECT_EQ(readControl->plotColor(), sand);
+}
+
+TEST_F(ChartControlCommandsTest, EachCommandTakesOneUndoSnapshotAndACancelledDialogNone)
+{
+    ASSERT_TRUE(startWithDocuments());
+    shell->application()->options().General()->setAllowUndo(true);
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ChartControlCommands& commands = chart->controlCommands();
+    answerColours({}); // every colour dialog cancelled
+    doc->setDirty(false);
+    int before = doc->undoCount();
+    EXPECT_FALSE(commands.changeColour(ChartControlCommands::ColourTarget::Background));
+    EXPECT_EQ(doc->undoCount(), before);
+    EXPECT_FALSE(doc->isDirty());
+    answerColours({{QStringLiteral("Background Colour"), QColor(Qt::yellow)}});
+    EXPECT_TRUE(commands.changeColour(ChartControlCommands::ColourTarget::Background));
+    EXPECT_EQ(doc->undoCount(), std::min(4, before + 1));
+    EXPECT_TRUE(doc->isDirty());
+    before = doc->undoCount();
+    EXPECT_TRUE(commands.seriesStyle(ThickerLine, 0));
+    EXPECT_EQ(doc->undoCount(), std::min(4, before + 1));
+    EXPECT_FALSE(commands.seriesStyle(ThickerLine, 7)); // no such series
 }
 
 TEST_F(ChartControlCommandsTest, APaletteRecoloursTheSeriesAndTheControlKeepsIt)

@@ -85,6 +85,10 @@ TEST(ChartControlState, EveryCutOrDamagedRecordIsRefusedWithoutHarm)
     bad[paletteLength + 2] = char(0xFF);
     bad[paletteLength + 3] = char(0x7F);
     EXPECT_FALSE(ChartControlState::fromBytes(bad));
+    // An object's end far outside any control (found by fuzzing: its arithmetic overflowed when drawn).
+    ChartControlState far = sampleState();
+    far.annotations[1].end = QPoint(400, -2147483641);
+    EXPECT_FALSE(ChartControlState::fromBytes(far.toBytes()));
 }
 
 TEST(StoredChartControl, TheDocumentsSlotHoldsOneFramedRecordThatLoadsIntoANewControl)

@@ -35,7 +35,7 @@ void drawAnnotationShape(QPainter* painter, const ChartAnnotationLine& object)
     case ChartAnnotationLine::Kind::Line: painter->drawLine(object.start, object.end); break;
     case ChartAnnotationLine::Kind::Arrow: {
         painter->drawLine(object.start, object.end);
-        const QPointF d = QPointF(object.start - object.end);
+        const QPointF d = QPointF(object.start) - QPointF(object.end);
         const double length = std::hypot(d.x(), d.y());
         if (length >= 1) {
             const double angle = std::atan2(d.y(), d.x());

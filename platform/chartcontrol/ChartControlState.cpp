@@ -201,6 +201,9 @@ std::optional<ChartControlState> ChartControlState::fromBytes(const QByteArray& 
               && r.text(a.caption))
             || kind > quint32(ChartAnnotationLine::Kind::Text))
             return std::nullopt;
+        for (const qint32 v : {x0, y0, x1, y1})
+            if (v < -MaxCoordinate || v > MaxCoordinate)
+                return std::nullopt;
         a.kind = ChartAnnotationLine::Kind(kind);
         a.start = QPoint(x0, y0);
         a.end = QPoint(x1, y1);

@@ -37,4 +37,6 @@ struct ChartControlState
     // The most annotation objects a stored state may hold, and the longest text in it.
     static constexpr int MaxAnnotations = 100000;
     static constexpr int MaxTextBytes = 1 << 16;
+    // The farthest an object's ends may lie from the control's corner, in pixels.
+    static constexpr int MaxCoordinate = 1000000;
 };

@@ -1,5 +1,5 @@
 // The chart's creatable classes and their identifiers.
-#include "ChartPlotControl.h"
+#include "StoredChartControl.h"
 #include "ChartRendering.h"
 #include "ClassRegistry.h"
 #include "TraceLines.h"
@@ -69,8 +69,8 @@ void registerChartClasses()
     Q_UNUSED(linked);
     static const ClassRegistration registration{
         classInfo<ZelvanChart>(ZelvanChart::ProgId, ZelvanChart::ClassId),
-        {ZelvanChart::ControlProgId, ZelvanChart::ControlProgId,
-         QUuid(QStringLiteral("{07b25975-69b5-484b-bc76-32a375204744}")), [] { return new ChartPlotControl; }},
+        {ZelvanChart::ControlProgId, ZelvanChart::ControlProgId, StoredChartControl::ClassId,
+         [] { return new StoredChartControl; }},
         classInfo<ZelvanAxis>(ZelvanAxis::ProgId, ZelvanAxis::ClassId),
         classInfo<ZelvanTrace>(ZelvanTrace::ProgId, ZelvanTrace::ClassId),
         classInfo<TraceMarkers>(TraceMarkers::ProgId, TraceMarkers::ClassId),

@@ -3,6 +3,7 @@
 #include "AutomationError.h"
 #include "ChartAnnotation.h"
 #include "ChartCommands.h"
+#include "ChartControlCommands.h"
 #include "Band.h"
 #include "BandHost.h"
 #include "BandTool.h"
@@ -13,6 +14,7 @@
 #include "ChartOverlays.h"
 #include "ChartPlotControl.h"
 #include "ChartTips.h"
+#include "StoredChartControl.h"
 #include "OptionsChart.h"
 #include "TraceLines.h"
 #include "TraceMarkers.h"
@@ -183,6 +185,9 @@ void ChartRendering::zoomTo(double x0, double y0, double x1, double y1) { m_cont
 void ChartRendering::applyDisplaySettings(bool zeroLine)
 {
     m_control.setZeroLine(zeroLine);
+    // A control read back from a document keeps the look it was saved with.
+    if (const auto* stored = dynamic_cast<const StoredChartControl*>(&m_control); stored && stored->restored())
+        return;
     m_control.setPaletteName(ChartEnvironment::paletteName());
     m_control.setLegendVisible(ChartEnvironment::options().Legend());
     m_control.setBackgroundColor(Qt::white);
@@ -556,8 +561,11 @@ void ChartRendering::postPaint(QPainter& painter, const ChartPaintInfo& info)
 
 void ChartRendering::paintFinished(const ChartPaintInfo& info)
 {
-    if (info.target == ChartPaintTarget::Screen)
+    if (info.target == ChartPaintTarget::Screen) {
         updateTitles();
+        if (m_chart)
+            m_chart->updateAfterPaint();
+    }
 }
 
 void ChartRendering::updateTitles()
@@ -592,11 +600,16 @@ bool ChartRendering::tip(const ChartHit& hit, QPoint pixel, QString& text)
 {
     if (!m_chart || !ChartTips(m_control, *m_chart, m_seriesTrace).tip(hit, pixel, text))
         return false;
-    if (hit.hitClass != ChartHitClass::Point || !ChartEnvironment::options().DisplayPointInformation())
+    if (hit.hitClass != ChartHitClass::Point)
+        return true;
+    // Moving from a point to another of the same tip shows its information once.
+    const bool sameTip = text == m_chart->lastTipText();
+    m_chart->setLastTipText(text);
+    if (!ChartEnvironment::options().DisplayPointInformation())
         return true;
     // The row behind the point goes to the Quick View band; a chart without one shows it in the tip.
     if (m_chart->container()) {
-        if (const PointRow row = pointRow(hit.series, hit.point); row.row >= 0)
+        if (const PointRow row = pointRow(hit.series, hit.point); row.row >= 0 && !sameTip)
             m_chart->showPointInformation(row.prompts, row.values, row.units);
     } else {
         text += pointInformation(hit.series, hit.point);
@@ -725,5 +738,6 @@ void ChartRendering::rightButtonDown(QPoint pixel)
     }
     if (BandTool* point = container->command(ChartCommandId::EnablePoint))
         point->setCaption(m_chart->commands().enablePointText());
+    m_chart->controlCommands().extendMenu(*menu, pixel);
     menu->popup(at);
 }

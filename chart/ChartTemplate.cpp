@@ -128,6 +128,11 @@ std::optional<QString> checkEntry(const QString& key, const QString& value)
 {
     if (value.size() > MaxValueLength)
         return QStringLiteral("value too long");
+    // A value never holds a control character: a carriage return at its end would be taken for the end of
+    // its line when the template is read again.
+    for (QChar c : value)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("control character in the value");
     if (const KeySpec* spec = findSpec(ChartKeys, key))
         return checkValue(*spec, value);
     if (const std::optional<CurveKey> curve = splitCurveKey(key)) {

@@ -90,7 +90,7 @@ bool ChartTips::fitTip(int traceIndex, QString& text) const
     if (legend.size() + 2 + name.size() + parameters.size() > TipLength)
         text = (legend + QStringLiteral(" - Too many parameters to display")).left(TipLength);
     else
-        text = (legend + QStringLiteral(":") + parameters).left(TipLength);
+        text = (legend + parameters).left(TipLength);
     return true;
 }
 

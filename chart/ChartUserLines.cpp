@@ -8,6 +8,8 @@
 #include "ZelvanChart.h"
 #include "ZelvanLines.h"
 #include "ZelvanTable.h"
+#include "ZelvanTrace.h"
+#include "ZelvanTraces.h"
 #include "modUtilities.h"
 #include "modZelvanChart.h"
 
@@ -133,6 +135,10 @@ void ChartUserLines::accept()
         m_chart.SetQuickText(f.text);
         m_chart.setQuickView(ZelvanChart::qvText);
         m_chart.lines()->Add(table, f.slope, f.intercept);
+        // The table belongs to the line's trace and goes with it when the line is removed.
+        for (ZelvanTrace* trace : m_chart.traces()->list())
+            if (trace->DataSource() == table)
+                table->setParent(trace);
         m_chart.Refresh();
     } catch (const std::exception&) {
         // A line whose ends cannot be taken on a logarithmic scale is dropped.

@@ -1,4 +1,6 @@
 #include "ZelvanChart.h"
+#include "ChartAnnotationBar.h"
+#include "ChartControlCommands.h"
 
 #include "AutomationError.h"
 #include "BagPersistable.h"
@@ -10,6 +12,7 @@
 #include "ChartContainer.h"
 #include "ChartControlLink.h"
 #include "ChartMouseTools.h"
+#include "ChartRendering.h"
 #include "ChartCommands.h"
 #include "ChartControl.h"
 #include "ChartEnvironment.h"
@@ -44,6 +47,8 @@
 #include "modZelvanChart.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QHash>
 #include <QClipboard>
 #include <QImage>
 #include <QPainter>
@@ -63,7 +68,6 @@ namespace {
 using namespace ChartCommandId;
 // A chart's block may hold whole tables (262,144 rows of many columns); it is never read past the stream.
 constexpr quint32 MaxBlockBytes = 512u << 20;
-constexpr int MaxItems = std::numeric_limits<qint16>::max();
 
 ZelvanChart::LinkFactory& linkFactory()
 {
@@ -77,17 +81,29 @@ ChartControlLink& noControl()
     return none;
 }
 
-// The items a collection can store: counts are read back as 16-bit numbers.
-QVariant storableCount(int count) { return BagValue::i32(std::min(count, MaxItems)); }
+// Every item of a collection is stored, and its count with it (a 32-bit number).
+QVariant storableCount(int count) { return BagValue::i32(count); }
 
 QString itemKey(const char* word, int n) { return QString::fromLatin1(word) + QString::number(n); }
 
-// A count read back as a 16-bit number; anything else (or a negative count) is 0.
-int storedCount(const PropertyBag& bag, const char* key)
+// A count read back; anything that is not a number, a negative count or more items than the bag holds
+// keys is 0. Documents of earlier versions hold at most 32767 items of a collection.
+int storedCount(const PropertyBag& bag, const char* key, int keys)
 {
     bool ok = false;
     const qint64 count = bag.read(QString::fromLatin1(key), i16(0)).toLongLong(&ok);
-    return ok && count > 0 && count <= MaxItems ? int(count) : 0;
+    return ok && count > 0 && count <= keys ? int(count) : 0;
+}
+
+// Whether two tables hold the same rows (a copy of a table read back with a trace).
+bool sameContents(ZelvanTable& a, ZelvanTable* b)
+{
+    if (!b || a.Rows() != b->Rows() || a.Columns() != b->Columns())
+        return false;
+    for (int r = 0; r < a.Rows(); ++r)
+        if (a.Row(r) != b->Row(r))
+            return false;
+    return true;
 }
 
 // Runs one step of the reader; a failing step is passed over.
@@ -260,6 +276,7 @@ void ZelvanChart::PostInitialize(QObject* tmpControl, bool Reloaded)
     if (m_container)
         m_container->setClient(qobject_cast<QWidget*>(tmpControl));
     resolveLastLine();
+    setUpAnnotationBar();
     setUpPanels(Reloaded);
     if (Reloaded)
         setUpReloadedChart();
@@ -290,6 +307,10 @@ void ZelvanChart::setUpReloadedChart()
     if (m_container) {
         restoreCommandStates(m_storedCommandStates);
         m_autoScale = !m_container->command(DisableAutoscaling)->isChecked();
+        // "Draw Freehand Line" is off only while its line exists: a document whose line did not come back
+        // (an older one, or one whose control kept nothing) gets the tool again.
+        if (!m_lastLine)
+            m_container->command(DrawFreehandLine)->setEnabled(true);
     }
     step([&] { InternalRefresh(true, true); });
     step([&] { zoomAgain(); });
@@ -387,28 +408,43 @@ void ZelvanChart::applyGeometry()
         setControlGeometry(m_container, float(m_top), float(m_left), float(m_height), float(m_width));
 }
 
-void ZelvanChart::setTop(int v)
+void ZelvanChart::setTop(int v) { putGeometry(0, v); }
+void ZelvanChart::setLeft(int v) { putGeometry(1, v); }
+void ZelvanChart::setHeight(int v) { putGeometry(2, v); }
+void ZelvanChart::setWidth(int v) { putGeometry(3, v); }
+
+// 0 top, 1 left, 2 height, 3 width, read from the container and rounded halves to even.
+int ZelvanChart::geometry(int which) const
 {
-    m_top = v;
-    applyGeometry();
+    const qint32 kept[] = {m_top, m_left, m_height, m_width};
+    QuadrantRect at;
+    if (!m_container || !controlGeometry(m_container, at))
+        return kept[which];
+    const float values[] = {at.top, at.left, at.height, at.width};
+    return int(std::nearbyint(double(values[which])));
 }
 
-void ZelvanChart::setLeft(int v)
+void ZelvanChart::putGeometry(int which, int value)
 {
-    m_left = v;
-    applyGeometry();
+    qint32* kept[] = {&m_top, &m_left, &m_height, &m_width};
+    *kept[which] = value;
+    QuadrantRect at;
+    if (!m_container || !controlGeometry(m_container, at)) {
+        applyGeometry();
+        return;
+    }
+    float* field[] = {&at.top, &at.left, &at.height, &at.width};
+    *field[which] = float(value);
+    setControlGeometry(m_container, at.top, at.left, at.height, at.width);
 }
 
-void ZelvanChart::setHeight(int v)
+QObject* ZelvanChart::ToolBarButton(int barId) const
 {
-    m_height = v;
-    applyGeometry();
-}
-
-void ZelvanChart::setWidth(int v)
-{
-    m_width = v;
-    applyGeometry();
+    if (!m_container || barId != SelectionBar)
+        return nullptr;
+    // The bar's own widget (a tool bar) stands for it.
+    Band* bar = m_container->selectionBar();
+    return bar ? bar->widget() : nullptr;
 }
 
 // The buttons' states as "id:EC" pairs (E enabled, C checked), the way a document keeps them.
@@ -420,7 +456,9 @@ QString ZelvanChart::commandStates() const
     for (BandTool* tool : m_container->bands().tools()) {
         if (tool->id() == 0 || tool->kind() == BandTool::Kind::Separator)
             continue;
-        states << QStringLiteral("%1:%2%3").arg(tool->id()).arg(int(tool->isEnabled())).arg(int(tool->isChecked()));
+        // The freehand-line tool is never stored off without its line.
+        const bool enabled = tool->isEnabled() || (tool->id() == DrawFreehandLine && !m_lastLine && m_lastLinePosition <= 0);
+        states << QStringLiteral("%1:%2%3").arg(tool->id()).arg(int(enabled)).arg(int(tool->isChecked()));
     }
     return states.join(QLatin1Char(';'));
 }
@@ -556,7 +594,13 @@ void ZelvanChart::InternalPrint(int hdc, int l, int t, int r, int b)
         throw AutomationError(QStringLiteral("The chart has no chart control."), ProgId + QStringLiteral(".InternalPrint"), 91);
 }
 
-void ZelvanChart::Refresh() { InternalRefresh(false, true); }
+void ZelvanChart::Refresh()
+{
+    InternalRefresh(false, true);
+    // The control paints before the caller goes on.
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void ZelvanChart::InternalRefresh(bool Reloaded, bool UpdateTraceList)
 {
@@ -587,7 +631,8 @@ void ZelvanChart::RecalcNiceAxes()
         std::swap(m_zoom.SPX, m_zoom.EPX);
     if (m_zoom.SPY > m_zoom.EPY)
         std::swap(m_zoom.SPY, m_zoom.EPY);
-    const auto scale = [this](int axis, double min, double max) {
+    // The window's ends are scaled themselves: a window narrower than the axis's least width stays widened.
+    const auto scale = [this](int axis, double& min, double& max) {
         const ZelvanAxis* a = axisObject(axis);
         if (a->isLog())
             return;
@@ -597,6 +642,13 @@ void ZelvanChart::RecalcNiceAxes()
     };
     scale(ZelvanAxis::X_AXIS, m_zoom.SPX, m_zoom.EPX);
     scale(ZelvanAxis::Y_AXIS, m_zoom.SPY, m_zoom.EPY);
+    // The Y2 axis takes steps for the range it shows, while curves are drawn on it.
+    const auto* rendering = dynamic_cast<const ChartRendering*>(&link());
+    const ::ChartControl* control = link().control();
+    if (rendering && control && rendering->hasY2Series()) {
+        double min = control->axisMin(::ChartAxis::Y2), max = control->axisMax(::ChartAxis::Y2);
+        scale(ZelvanAxis::Y2_AXIS, min, max);
+    }
 }
 
 void ZelvanChart::setAllowPointDisabling(bool allowed)
@@ -728,17 +780,37 @@ void ZelvanChart::UpdateObjectList()
     ZelvanObjects* objects = documentObjects();
     if (!objects)
         return;
-    for (int i = 1; i <= m_traces->Count(); ++i) {
+    const auto keyOf = [](QObject* table) {
+        const QString parent = MemberCall::get(table, QStringLiteral("Parent")).value.toString();
+        const QString tag = MemberCall::get(table, QStringLiteral("Tag")).value.toString();
+        return modUtilities::DocumentKey(parent, tag);
+    };
+    // Each table a trace draws is filed under a key of its own, so that every trace finds its own table again
+    // (the temporary tables of accepted lines all carry the tag "Line"). A table whose key names another table
+    // of other contents gets its tag numbered until its key is free; a copy of the table filed under the key
+    // (a trace read with the table whole) keeps it.
+    QList<QObject*> tables;
+    for (int i = 1; i <= m_traces->Count(); ++i)
         step([&] {
-            QObject* table = m_traces->at(i - 1)->DataSource();
-            if (!table)
+            if (QObject* table = m_traces->at(i - 1)->DataSource(); table && !tables.contains(table))
+                tables << table;
+        });
+    for (QObject* table : tables) {
+        step([&] {
+            QString key = keyOf(table);
+            if (key.isEmpty())
                 return;
-            // The key the document itself gives the table, so that the next save finds it listed.
-            const QString parent = MemberCall::get(table, QStringLiteral("Parent")).value.toString();
-            const QString tag = MemberCall::get(table, QStringLiteral("Tag")).value.toString();
-            const QString key = modUtilities::DocumentKey(parent, tag);
-            if (key.isEmpty() || objects->Exists(key))
-                return;
+            if (objects->Exists(key)) {
+                auto* own = qobject_cast<ZelvanTable*>(table);
+                QObject* filed = objects->ItemObject(key);
+                if (!own || filed == table || sameContents(*own, qobject_cast<ZelvanTable*>(filed)))
+                    return;
+                const QString tag = own->Tag();
+                for (int n = 2; objects->Exists(key); ++n) {
+                    own->setTag(tag + QStringLiteral(" (%1)").arg(n));
+                    key = keyOf(table);
+                }
+            }
             objects->Add(table);
         });
     }
@@ -812,7 +884,7 @@ namespace {
 template <typename T>
 void storeItems(PropertyBag& bag, const char* word, const QList<T*>& items)
 {
-    for (int i = 0; i < items.size() && i < MaxItems; ++i)
+    for (int i = 0; i < items.size(); ++i)
         step([&] { bag.writeObject(itemKey(word, i + 1), items[i]); });
 }
 
@@ -842,11 +914,12 @@ void ZelvanChart::replaceAxis(ZelvanAxis*& axis, QObject* read)
 void ZelvanChart::restore(const PropertyBag& bag)
 {
     step([&] { m_tag = bag.read(QStringLiteral("Tag"), QString()).toString(); });
-    const int traces = storedCount(bag, "NumberOfTraces");
-    const int lines = storedCount(bag, "NumberOfLines");
-    const int peaks = storedCount(bag, "NumberOfPeaks");
-    const int regions = storedCount(bag, "NumberOfRegions");
-    const int fits = storedCount(bag, "NumberOfFits");
+    const int keys = int(bag.names().size());
+    const int traces = storedCount(bag, "NumberOfTraces", keys);
+    const int lines = storedCount(bag, "NumberOfLines", keys);
+    const int peaks = storedCount(bag, "NumberOfPeaks", keys);
+    const int regions = storedCount(bag, "NumberOfRegions", keys);
+    const int fits = storedCount(bag, "NumberOfFits", keys);
     step([&] { replaceAxis(m_xAxis, bag.readObject(QStringLiteral("XAxis"))); });
     step([&] { replaceAxis(m_yAxis, bag.readObject(QStringLiteral("YAxis"))); });
     step([&] { replaceAxis(m_y2Axis, bag.readObject(QStringLiteral("Y2Axis"))); });

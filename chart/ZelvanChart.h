@@ -9,6 +9,8 @@
 
 class ByteStream;
 class ChartCommands;
+class ChartControlCommands;
+class ChartAnnotationBar;
 class ChartContainer;
 class frmQuickGridView;
 class frmQuickTextView;
@@ -59,8 +61,8 @@ class ZelvanChart : public QObject
     Q_PROPERTY(bool AllowPointDisabling READ AllowPointDisabling WRITE setAllowPointDisabling)
     // The kind of the last completed selection (read only: the mouse tools and the commands set it).
     Q_PROPERTY(int LASTSELECTED READ lastSelected)
-    Q_PROPERTY(int AlternateIV READ stubValue WRITE setStubValue)
-    Q_PROPERTY(int VsEref READ stubValue WRITE setStubValue)
+    Q_PROPERTY(bool AlternateIV READ stubFlag WRITE setStubFlag)
+    Q_PROPERTY(bool VsEref READ stubFlag WRITE setStubFlag)
 
 public:
     static const QString ProgId;        // "ZelvanOrvalis.ZelvanChart"
@@ -127,13 +129,15 @@ public:
     // Puts the zoom window in order and gives the linear X and Y axes nice ranges for it (each axis's
     // MinWidth the least width).
     Q_INVOKABLE void RecalcNiceAxes();
-    int Top() const { return m_top; }
+    // The container's position and size in the page's units: a get reads the container, a put moves or
+    // sizes it at once (before the container exists the values are kept for it).
+    int Top() const { return geometry(0); }
     void setTop(int v);
-    int Left() const { return m_left; }
+    int Left() const { return geometry(1); }
     void setLeft(int v);
-    int Height() const { return m_height; }
+    int Height() const { return geometry(2); }
     void setHeight(int v);
-    int Width() const { return m_width; }
+    int Width() const { return geometry(3); }
     void setWidth(int v);
     Q_INVOKABLE QObject* CurveSelector() const;
     bool AllowPointDisabling() const { return m_allowPointDisabling; }
@@ -146,12 +150,35 @@ public:
     void ClearSelection();
     // Shows or hides the keyboard panel's band (when the chart panels gave it one).
     void showKeyboardPanel(bool shown);
-    int stubValue() const { return 0; }
-    void setStubValue(int) {}
+    bool stubFlag() const { return false; }
+    void setStubFlag(bool) {}
+    // The chart control's tool bar with that identifier (the selection bar is 101), or null.
+    Q_INVOKABLE QObject* ToolBarButton(int barId) const;
     // Lists every table a trace shows in the document's objects, under the document's key of the table.
     Q_INVOKABLE void UpdateObjectList();
     // The row of the whole table that is the Point-th enabled row (from 0); -1 when there is none.
     Q_INVOKABLE int TranslatePointWithoutDisabled(QObject* tblAllData, int Point) const;
+    // Copy what the user changed inside the chart control back into the traces: every series' colours,
+    // markers, line and gallery (by the series-to-trace map), or the styles of the drawable traces in the
+    // order they were loaded.
+    Q_INVOKABLE void UpdateColors();
+    Q_INVOKABLE void UpdateSeriesStyles();
+    // Raised by the control's own commands; the next paint runs UpdateColors / UpdateSeriesStyles and
+    // lowers them.
+    bool colorsChanged() const { return m_colorsChanged; }
+    void setColorsChanged(bool v) { m_colorsChanged = v; }
+    bool stylesChanged() const { return m_stylesChanged; }
+    void setStylesChanged(bool v) { m_stylesChanged = v; }
+    // The paint steps after every screen paint: UpdateColors, UpdateSeriesStyles while their flags are up.
+    void updateAfterPaint();
+    // The text of the last point, fit or line tip; a point's information is shown again only when its tip
+    // text changes.
+    QString lastTipText() const { return m_lastTipText; }
+    void setLastTipText(const QString& text) { m_lastTipText = text; }
+    bool exporting() const { return m_exporting; }
+    void setExporting(bool v) { m_exporting = v; }
+    ChartControlCommands& controlCommands();
+    ChartAnnotationBar* annotationBar() const;
 
     // Friends --------------------------------------------------------------------------------------------
     ZelvanAxis* axisObject(int anAxis) const;
@@ -236,6 +263,8 @@ private:
     // Binds the curve selector and the keyboard panel and docks them in the container's side bands.
     void setUpPanels(bool reloaded);
     void applyGeometry();
+    int geometry(int which) const;
+    void putGeometry(int which, int value);
     void setUpNewChart();
     void setUpReloadedChart();
     void zoomAgain();
@@ -289,5 +318,12 @@ private:
     bool m_setUpComplete = false;
     bool m_enablePointMenu = false;
     std::unique_ptr<ChartCommands> m_commands;
+    std::unique_ptr<ChartControlCommands> m_controlCommands;
+    QPointer<ChartAnnotationBar> m_annotationBar;
+    bool m_colorsChanged = false;
+    bool m_stylesChanged = false;
+    bool m_exporting = false;
+    QString m_lastTipText;
+    void setUpAnnotationBar();
     double selectionBound(int axis, bool upper) const;
 };

@@ -89,6 +89,17 @@ QObject* ZelvanTraces::Add(int Category, QObject* Table, int XColumn, int YColum
     return addTrace(Category, Table, XColumn, YColumn, y2);
 }
 
+QObject* ZelvanTraces::Add(int Category, const QVariant& Table, int XColumn, int YColumn, int Y2Column)
+{
+    return addTrace(Category, Table.value<QObject*>(), XColumn, YColumn, Y2Column);
+}
+
+QObject* ZelvanTraces::Add(int Category, const QVariant& Table, int XColumn, int YColumn)
+{
+    int y2 = -1;
+    return addTrace(Category, Table.value<QObject*>(), XColumn, YColumn, y2);
+}
+
 void ZelvanTraces::AddExisting(ZelvanTrace* trace, bool keepColours)
 {
     if (!trace)

@@ -26,8 +26,12 @@ public:
     // A new trace of the table's columns; raises "Table object required.", "X Column out of bounds." or
     // "Y Column out of bounds." (number 1, source "Traces.Add"). A Y2 column outside the table becomes -1.
     ZelvanTrace* addTrace(int Category, QObject* Table, int XColumn, int YColumn, int& Y2Column);
-    Q_INVOKABLE QObject* Add(int Category, QObject* Table, int XColumn, int YColumn, int Y2Column);
-    Q_INVOKABLE QObject* Add(int Category, QObject* Table, int XColumn, int YColumn);
+    QObject* Add(int Category, QObject* Table, int XColumn, int YColumn, int Y2Column);
+    QObject* Add(int Category, QObject* Table, int XColumn, int YColumn);
+    // Scripts' form: any value as the table, so that a missing table (null, a number) is refused with
+    // "Table object required." rather than by the argument's type.
+    Q_INVOKABLE QObject* Add(int Category, const QVariant& Table, int XColumn, int YColumn, int Y2Column);
+    Q_INVOKABLE QObject* Add(int Category, const QVariant& Table, int XColumn, int YColumn);
     Q_INVOKABLE void Remove(const QVariant& vKey);
     int Count() const { return m_items.count(); }
     Q_INVOKABLE void Clear();

@@ -100,6 +100,12 @@ frmKeyboardSelect::frmKeyboardSelect(QWidget* parent) : QWidget(parent)
     connect(lstResults2, &QTreeWidget::itemSelectionChanged, this, &frmKeyboardSelect::resultChosen);
     connect(txtBoundary1, &QLineEdit::editingFinished, this, [this] { boundaryLeft(txtBoundary1); });
     connect(txtBoundary2, &QLineEdit::editingFinished, this, [this] { boundaryLeft(txtBoundary2); });
+    // Return in a boundary box locates, as the panel's default button would in a dialog.
+    for (QLineEdit* box : {txtBoundary1, txtBoundary2})
+        connect(box, &QLineEdit::returnPressed, this, [this, box] {
+            boundaryLeft(box);
+            locate();
+        });
 }
 
 frmKeyboardSelect::~frmKeyboardSelect() = default;

@@ -52,6 +52,8 @@ public:
     void Init(const QString& tag, const QString& prompt, const QStringList& tags, const QStringList& prompts,
               const QStringList& units);
     QString Tag() const { return m_tag; }
+    // Renames the table (for the owner that files it in a document under a key of its own).
+    void setTag(const QString& tag) { m_tag = tag; }
     QString Prompt() const { return m_prompt; }
     void setPrompt(const QString& prompt) { m_prompt = prompt; }
     QString parentText() const { return m_parent; }

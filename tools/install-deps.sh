@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-svg-dev libqt6sql6-sqlite
   libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev liblapack-dev libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus xvfb xauth fonts-dejavu-core poppler-utils

@@ -323,6 +323,9 @@ TEST_F(ChartTest, RecalcNiceAxesOrdersTheZoomWindowAndScalesTheLinearAxes)
     chart.RecalcNiceAxes();
     EXPECT_EQ(link.scales, QStringList({"0: -2 3 1 0.2"})); // 0.13..0.87 widened to -1.37..2.37
     EXPECT_DOUBLE_EQ(chart.axisObject(ZelvanAxis::Y_AXIS)->minWidth(), 3);
+    // The stored window keeps the widening.
+    EXPECT_DOUBLE_EQ(chart.zoom().SPY, 0.13 - 1.5);
+    EXPECT_DOUBLE_EQ(chart.zoom().EPY, 0.87 + 1.5);
 }
 
 TEST_F(ChartTest, TranslatePointSkipsDisabledRows)

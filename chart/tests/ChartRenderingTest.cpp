@@ -1,4 +1,5 @@
 #include "ChartFixture.h"
+#include "ZelvanFits.h"
 #include "AutomationError.h"
 #include "ChartOverlays.h"
 #include "ChartPlotControl.h"
@@ -179,6 +180,21 @@ TEST_F(ChartRenderingTest, APointsTipNamesTheRowItWasDrawnFrom)
     EXPECT_FALSE(text.contains(QStringLiteral("Row")));
     EXPECT_FALSE(rendering->tip({ChartHitClass::Point, 3, 0}, QPoint(), text)); // no such series
     EXPECT_TRUE(rendering->pointInformation(0, 2).isEmpty());                 // a hidden point
+}
+
+TEST_F(ChartRenderingTest, AFitsTipIsItsLegendFollowedByItsParametersAndTheLastTipIsKept)
+{
+    ZelvanChart chart;
+    const auto data = rowsTable({{0, 10, 20, 0}, {1, 11, 21, 0}, {2, 12, 22, 0}});
+    chart.fits()->Add(QStringLiteral("Tafel"), ZelvanFits::fcFull, QVariantList{"ba"}, QVariantList{0.12},
+                      QVariantList{"V"}, QVariantList{0.0}, data.get(), 0, 1);
+    show(chart);
+    chart.Refresh();
+    QString text;
+    ASSERT_TRUE(rendering->tip({ChartHitClass::Point, 0, 1}, QPoint(), text));
+    const QString legend = chart.traces()->at(0)->LegendText();
+    EXPECT_EQ(text, legend + QStringLiteral("\r\nba = ") + modZelvanChart::FormatValueWithUnits(0.12, QStringLiteral("V")));
+    EXPECT_EQ(chart.lastTipText(), text);
 }
 
 TEST_F(ChartRenderingTest, LabelsTakeTheAxisUnitsOnlyWithNiceNumbers)

@@ -245,7 +245,7 @@ TEST_F(StoredChartTest, AbsentOrDamagedItemsArePassedOver)
     bag.writeObject(QStringLiteral("Trace3"), &third);
     ZelvanLine notATrace;
     bag.writeObject(QStringLiteral("Trace2"), &notATrace);
-    bag.write(QStringLiteral("NumberOfPeaks"), 40000); // beyond the 16-bit count: none read
+    bag.write(QStringLiteral("NumberOfPeaks"), 40000); // more than the bag holds keys: none read
     ZelvanChart chart;
     chart.restore(PropertyBag::fromBytes(bag.toBytes()));
     ASSERT_EQ(chart.traces()->Count(), 2);
@@ -253,17 +253,18 @@ TEST_F(StoredChartTest, AbsentOrDamagedItemsArePassedOver)
     EXPECT_EQ(chart.peaks()->Count(), 0);
 }
 
-TEST_F(StoredChartTest, ACollectionStoresTheItemsItsCountCanName)
+TEST_F(StoredChartTest, ACollectionBeyondA16BitCountIsStoredWhole)
 {
+    // Cutting the items at 32767 lost the rest while the save reported success: every item is stored.
     ZelvanChart chart;
-    for (int i = 0; i < 32768; ++i)
+    for (int i = 0; i < 32770; ++i)
         chart.peaks()->AddExisting(new ZelvanPeak);
     const PropertyBag bag = chart.toBag();
-    EXPECT_EQ(bag.read(QStringLiteral("NumberOfPeaks")).toInt(), 32767);
-    EXPECT_FALSE(bag.contains(QStringLiteral("Peak32768")));
+    EXPECT_EQ(bag.read(QStringLiteral("NumberOfPeaks")).toInt(), 32770);
+    EXPECT_TRUE(bag.contains(QStringLiteral("Peak32770")));
     ZelvanChart read;
-    read.restore(bag);
-    EXPECT_EQ(read.peaks()->Count(), 32767);
+    read.restore(PropertyBag::fromBytes(bag.toBytes()));
+    EXPECT_EQ(read.peaks()->Count(), 32770);
 }
 
 TEST_F(StoredChartTest, TheTextQuickViewComesBackShownTheGridQuickViewHidden)

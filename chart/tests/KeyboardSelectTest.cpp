@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,18 @@ TEST_F(KeyboardSelectTest, LocateSelectsTheCurvePortionBetweenTheNearestPoints)
     EXPECT_EQ(chart->selection().LPP1, 3);
     EXPECT_EQ(chart->selection().LPP2, 9);
     EXPECT_EQ(chart->selection().LASTSELECTED, 9); // a curve portion, shown at the next repaint
+}
+
+TEST_F(KeyboardSelectTest, ReturnInABoundaryBoxLocates)
+{
+    chart->PostInitialize(&control, false);
+    ASSERT_TRUE(panel().initialised());
+    panel().InternalShow();
+    panel().txtBoundary1->setText("0.31");
+    panel().txtBoundary2->setText("0.86");
+    QTest::keyClick(panel().txtBoundary2, Qt::Key_Return);
+    EXPECT_EQ(rows(panel().lstResults1), QStringList{"3 " + modZelvanChart::FormatEngineering(0.3f)});
+    EXPECT_EQ(chart->selection().LPP2, 9);
 }
 
 TEST_F(KeyboardSelectTest, MultipleMatchesOnTheYColumnGiveOnePointPerCrossing)

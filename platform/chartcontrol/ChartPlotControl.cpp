@@ -13,6 +13,7 @@
 #include "ChartDecimatedCurve.h"
 #include "ChartGraph.h"
 #include "ChartPaintLayerable.h"
+#include "ChartAnnotationShapes.h"
 #include "ChartPalette.h"
 #include "ChartPlot.h"
 
@@ -31,16 +32,6 @@ bool pointHidden(double x, double y)
 int index(ChartAxis axis)
 {
     return int(axis);
-}
-
-double squaredDistanceToSegment(QPointF p, QPointF a, QPointF b)
-{
-    const QPointF d = b - a;
-    const double length2 = QPointF::dotProduct(d, d);
-    double t = length2 > 0 ? QPointF::dotProduct(p - a, d) / length2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const QPointF q = a + t * d - p;
-    return QPointF::dotProduct(q, q);
 }
 
 double squaredDistance(QPointF a, QPointF b)
@@ -816,8 +807,7 @@ void ChartPlotControl::Private::drawAnnotations(QCPPainter* painter) const
     painter->setAntialiasing(true);
     for (const Annotation& a : annotations) {
         const bool selected = std::find(selection.begin(), selection.end(), a.id) != selection.end();
-        painter->setPen(QPen(a.line.color, 1));
-        painter->drawLine(a.line.start, a.line.end);
+        drawAnnotationShape(painter, a.line);
         if (selected && paintInfo.target == ChartPaintTarget::Screen) {
             painter->setPen(QPen(Qt::black, 1));
             painter->setBrush(Qt::white);
@@ -1644,7 +1634,7 @@ int ChartPlotControl::annotationAt(QPoint pixel) const
 {
     // The topmost (last added) line within reach.
     for (auto it = d->annotations.rbegin(); it != d->annotations.rend(); ++it)
-        if (squaredDistanceToSegment(pixel, it->line.start, it->line.end) <= AnnotationReach * AnnotationReach)
+        if (annotationHit(it->line, pixel, AnnotationReach))
             return it->id;
     return 0;
 }

@@ -110,10 +110,16 @@ struct ChartRubberShape
 // left = start.x, top = start.y, width = end.x - start.x, height = end.y - start.y (signed).
 struct ChartAnnotationLine
 {
+    // What the object draws in its box: a line from start to end, an arrow with its head at end, a
+    // rectangle, or the caption inside the rectangle.
+    enum class Kind { Line = 0, Arrow = 1, Rect = 2, Text = 3 };
+
     QPoint start;
     QPoint end;
     QColor color = Qt::blue;
     QString text; // the line's text item (its coordinates as the chart writes them)
+    Kind kind = Kind::Line;
+    QString caption = QString(); // what a text object shows
 
     // The corner code of the box: 0 width >= 0 and height >= 0, 1 width < 0 and height >= 0,
     // 2 width >= 0 and height < 0, 3 both negative.

@@ -173,7 +173,12 @@ TEST_F(ChartInDocumentTest, EveryCollectionOfAChartSurvivesASavedDocumentAndItsT
     ASSERT_EQ(read->regions()->Count(), 1);
     EXPECT_EQ(read->regions()->item(1)->label(), QStringLiteral("Q"));
     // The save filed the line's table under its tag; the table of the data file was listed already.
-    EXPECT_EQ(keys(objects(back)), listed);
+    // (The shipped script's own chart shows a table of its own whose key the data file's table has: the save
+    // files it under a numbered key of its own, so that its trace does not take the data file's table.)
+    const QStringList filed = keys(objects(back));
+    for (const QString& k : listed)
+        EXPECT_TRUE(filed.contains(k)) << k.toStdString();
+    EXPECT_LE(filed.size(), listed.size() + 1);
     const QByteArray once = block(*read);
 
     // Saved again, the traces store the table's key only and find the document's own table by it.
@@ -181,7 +186,7 @@ TEST_F(ChartInDocumentTest, EveryCollectionOfAChartSurvivesASavedDocumentAndItsT
     ASSERT_NE(again, nullptr);
     ZelvanChart* twice = chartOf(again);
     ASSERT_NE(twice, nullptr);
-    EXPECT_EQ(keys(objects(again)), listed);
+    EXPECT_EQ(keys(objects(again)), filed);
     QObject* documentCopy = objects(again).ItemObject(key);
     ASSERT_NE(documentCopy, nullptr);
     for (int i : {0, 1})
@@ -360,7 +365,7 @@ TEST_F(ChartInDocumentTest, ItsButtonsTakeOneUndoSnapshotEachAndTheUserLinePopup
     ASSERT_NE(menu, nullptr);
     QList<QAction*> expected = {container->command(ActivateTrace)->action(), container->command(HideTrace)->action(),
                                 container->command(EnablePoint)->action()};
-    EXPECT_EQ(menu->actions(), expected);
+    EXPECT_EQ(menu->actions().mid(0, expected.size()), expected); // the control's own entries follow
     EXPECT_EQ(container->command(EnablePoint)->caption(), QStringLiteral("&Disable Point"));
     menu->close();
 }

@@ -1,0 +1,626 @@
+// The chart control's own commands and stored state, through a chart placed in a real document that is saved
+// to ".ZData" and reopened by the program: colours, series styles, palette, axes, annotations, user lines,
+// templates and exports.
+#include "QuarroDocFixture.h"
+
+#include "Application.h"
+#include "OptionsGeneral.h"
+#include "ZelvanOptions.h"
+#include "Band.h"
+#include "BandHost.h"
+#include "BandTool.h"
+#include "ChartAnnotationBar.h"
+#include "ChartCommandIds.h"
+#include "ChartContainer.h"
+#include "ChartControl.h"
+#include "ChartControlCommands.h"
+#include "ChartControlLink.h"
+#include "ChartTemplate.h"
+#include "ChartEnvironment.h"
+#include "CommonDialogService.h"
+#include "OptionsChart.h"
+#include "TraceMarkers.h"
+#include "ZelvanAxis.h"
+#include "ZelvanChart.h"
+#include "ZelvanLine.h"
+#include "ZelvanLines.h"
+#include "ZelvanObject.h"
+#include "ZelvanPage.h"
+#include "ZelvanTable.h"
+#include "ZelvanTrace.h"
+#include "ZelvanTraces.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QPainter>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+using namespace ChartControlCommandId;
+
+class ChartControlCommandsTest : public QuarroDocTest
+{
+protected:
+    void SetUp() override
+    {
+        registerChartClasses();
+        QuarroDocTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CommonDialogService::setResponder({});
+        ChartControlCommands::setStyleResponder({});
+        ChartControlCommands::setAxisResponder({});
+        ChartAnnotationBar::setTextResponder({});
+        QuarroDocTest::TearDown();
+    }
+
+    QString dataFolder()
+    {
+        const QString folder = frame().m_InitQuarroDir;
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    ZelvanTable* documentTable(QuarroDoc* doc)
+    {
+        for (ZelvanObject* entry : objects(doc).entries())
+            if (auto* table = qobject_cast<ZelvanTable*>(objects(doc).ItemObject(entry->key())))
+                if (table->Columns() >= 3 && table->Rows() > 10)
+                    return table;
+        return nullptr;
+    }
+
+    ZelvanChart* chartOf(QuarroDoc* doc)
+    {
+        for (ZelvanPage* page : pages(doc).pages())
+            for (ZelvanObject* entry : page->Objects()->entries())
+                if (auto* chart = qobject_cast<ZelvanChart*>(entry->TheObject()); chart && chart->tag() == QLatin1String("Chart1"))
+                    return chart;
+        return nullptr;
+    }
+
+    static ChartControl* controlOf(ZelvanChart* chart) { return chart ? dynamic_cast<ChartControl*>(chart->ChartControl()) : nullptr; }
+
+    // The test's chart with one trace of the document's table, laid out at a known size.
+    ZelvanChart* placeChart(QuarroDoc* doc)
+    {
+        auto* chart = new ZelvanChart;
+        chart->setProperty("Tag", QStringLiteral("Chart1"));
+        if (!pages(doc).Item(1)->AddEx(chart, 9, true))
+            return nullptr;
+        ZelvanTable* table = documentTable(doc);
+        if (!table || !chart->traces()->Add(256, table, 1, 2))
+            return nullptr;
+        chart->Refresh();
+        layOut(chart);
+        return chart;
+    }
+
+    static void layOut(ZelvanChart* chart)
+    {
+        ChartControl* control = controlOf(chart);
+        control->widget()->resize(640, 440);
+        control->paintNow();
+    }
+
+    QuarroDoc* saveAndReopen(QuarroDoc* doc, const QString& path)
+    {
+        doc->setDirty(true);
+        if (!doc->InternalSaveAs(path)) {
+            ADD_FAILURE() << (messages.empty() ? "" : messages.back().text.toStdString());
+            return nullptr;
+        }
+        if (!frame().closeDocumentWindow(doc)) {
+            ADD_FAILURE() << "the saved document did not close";
+            return nullptr;
+        }
+        messages.clear();
+        QuarroDoc* back = open(path);
+        EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+        return back;
+    }
+
+    // Colour choosers answer by their title.
+    static void answerColours(std::map<QString, QColor> answers)
+    {
+        CommonDialogService::setResponder([answers](const CommonDialogService::Request& r) {
+            CommonDialogService::Answer a;
+            const auto it = answers.find(r.title);
+            a.accepted = r.kind == CommonDialogService::Kind::Colour && it != answers.end();
+            if (a.accepted)
+                a.colour = it->second;
+            return a;
+        });
+    }
+
+    // Draws a freehand line with the mouse over the plot, from a to b (pixels).
+    static void drawFreehandLine(ZelvanChart* chart, QPoint a, QPoint b)
+    {
+        ChartControl* control = controlOf(chart);
+        QWidget* surface = control->widget()->childAt(control->widget()->rect().center());
+        chart->container()->command(ChartCommandId::DrawFreehandLine)->action()->trigger();
+        QTest::mousePress(surface, Qt::LeftButton, {}, a);
+        QTest::mouseMove(surface, b);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, b);
+    }
+};
+
+TEST_F(ChartControlCommandsTest, ColoursMarkersGalleryAndBackgroundChangedInTheControlReachTheTracesAndSurviveASave)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ChartControl* control = controlOf(chart);
+    ASSERT_GE(control->seriesCount(), 1);
+    ChartControlCommands& commands = chart->controlCommands();
+    const QColor red(200, 20, 30), sky(210, 230, 250), sand(250, 240, 200);
+    answerColours({{QStringLiteral("Series Colour"), red},
+                   {QStringLiteral("Background Colour"), sky},
+                   {QStringLiteral("Plot Area Colour"), sand}});
+    EXPECT_TRUE(commands.changeColour(ChartControlCommands::ColourTarget::Series, 0));
+    EXPECT_TRUE(commands.changeColour(ChartControlCommands::ColourTarget::Background));
+    EXPECT_TRUE(commands.changeColour(ChartControlCommands::ColourTarget::Plot));
+    EXPECT_TRUE(commands.seriesStyle(FirstMarker + int(ChartMarkerShape::Diamond), 0));
+    EXPECT_TRUE(commands.seriesStyle(GalleryScatter, 0));
+    EXPECT_TRUE(chart->colorsChanged());
+    EXPECT_TRUE(chart->stylesChanged());
+    control->paintNow(); // the paint copies the control's styles into the trace
+    EXPECT_FALSE(chart->colorsChanged());
+    EXPECT_FALSE(chart->stylesChanged());
+    ZelvanTrace* trace = chart->traces()->at(0);
+    EXPECT_EQ(trace->markers()->Color(), int(chartColorToRef(red)));
+    EXPECT_EQ(trace->markers()->Shape(), int(ChartMarkerShape::Diamond));
+    EXPECT_EQ(trace->Gallery(), int(ChartGallery::Scatter));
+    // A refresh hands the trace's styles back to the control: they are the user's now.
+    chart->Refresh();
+    EXPECT_EQ(control->seriesStyle(0).color, red);
+
+    QuarroDoc* back = saveAndReopen(doc, dataFolder() + QStringLiteral("/Restyled.ZData"));
+    ASSERT_NE(back, nullptr);
+    ZelvanChart* read = chartOf(back);
+    ASSERT_NE(read, nullptr);
+    layOut(read);
+    ChartControl* readControl = controlOf(read);
+    EXPECT_EQ(read->traces()->at(0)->markers()->Color(), int(chartColorToRef(red)));
+    EXPECT_EQ(read->traces()->at(0)->Gallery(), int(ChartGallery::Scatter));
+    const ChartSeriesStyle style = readControl->seriesStyle(0);
+    EXPECT_EQ(style.color, red);
+    EXPECT_EQ(style.markerShape, ChartMarkerShape::Diamond);
+    EXPECT_EQ(style.gallery, int(ChartGallery::Scatter));
+    EXPECT_EQ(readControl->backgroundColor(), sky);
+    EXPECT_EQ(readControl->plotColor(), sand);
+}
+
+TEST_F(ChartControlCommandsTest, EachCommandTakesOneUndoSnapshotAndACancelledDialogNone)
+{
+    ASSERT_TRUE(startWithDocuments());
+    shell->application()->options().General()->setAllowUndo(true);
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ChartControlCommands& commands = chart->controlCommands();
+    answerColours({}); // every colour dialog cancelled
+    doc->setDirty(false);
+    int before = doc->undoCount();
+    EXPECT_FALSE(commands.changeColour(ChartControlCommands::ColourTarget::Background));
+    EXPECT_EQ(doc->undoCount(), before);
+    EXPECT_FALSE(doc->isDirty());
+    answerColours({{QStringLiteral("Background Colour"), QColor(Qt::yellow)}});
+    EXPECT_TRUE(commands.changeColour(ChartControlCommands::ColourTarget::Background));
+    EXPECT_EQ(doc->undoCount(), std::min(4, before + 1));
+    EXPECT_TRUE(doc->isDirty());
+    before = doc->undoCount();
+    EXPECT_TRUE(commands.seriesStyle(ThickerLine, 0));
+    EXPECT_EQ(doc->undoCount(), std::min(4, before + 1));
+    EXPECT_FALSE(commands.seriesStyle(ThickerLine, 7)); // no such series
+}
+
+TEST_F(ChartControlCommandsTest, APaletteRecoloursTheSeriesAndTheControlKeepsIt)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ChartControl* control = controlOf(chart);
+    EXPECT_FALSE(chart->controlCommands().setPalette(QStringLiteral("No Such Palette")));
+    ASSERT_TRUE(chart->controlCommands().setPalette(QStringLiteral("Fall")));
+    control->paintNow();
+    const QColor first = control->paletteColor(0);
+    EXPECT_EQ(chart->traces()->at(0)->markers()->Color(), int(chartColorToRef(first)));
+    QuarroDoc* back = saveAndReopen(doc, dataFolder() + QStringLiteral("/Fall.ZData"));
+    ASSERT_NE(back, nullptr);
+    ChartControl* readControl = controlOf(chartOf(back));
+    ASSERT_NE(readControl, nullptr);
+    EXPECT_EQ(readControl->paletteName(), QStringLiteral("Fall"));
+    EXPECT_EQ(readControl->seriesStyle(0).color, first);
+}
+
+TEST_F(ChartControlCommandsTest, TheAxisDialogSwitchesTheChartsAxisToLogarithmicAndClearsItsLines)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    auto* points = new ZelvanTable(chart);
+    points->Init(QStringLiteral("P"), QStringLiteral("Line"), QStringList{"X", "Y"}, QStringList{"X", "Y"}, QStringList{"", ""});
+    points->AddRow(QVariantList{1.0, 1.0});
+    chart->lines()->Add(points, 1, 0);
+    ASSERT_FALSE(chart->axisObject(ZelvanAxis::Y_AXIS)->isLog());
+    ChartControlCommands::setAxisResponder([](ChartControlCommands::AxisSettings& s) {
+        s.logarithmic = true;
+        return true;
+    });
+    ASSERT_TRUE(chart->controlCommands().axisDialog(0));
+    EXPECT_TRUE(chart->axisObject(ZelvanAxis::Y_AXIS)->isLog());
+    EXPECT_EQ(chart->lines()->Count(), 0);
+    EXPECT_EQ(controlOf(chart)->axisLogBase(ChartAxis::Y), 10);
+    // The same dialog without a change of scale leaves the lines alone.
+    chart->lines()->Add(points, 1, 0);
+    ASSERT_TRUE(chart->controlCommands().axisDialog(0));
+    EXPECT_EQ(chart->lines()->Count(), 1);
+}
+
+TEST_F(ChartControlCommandsTest, AFreehandLineNotYetAcceptedSurvivesASaveAndIsAcceptedAfterwards)
+{
+    using namespace ChartCommandId;
+    ASSERT_TRUE(startWithDocuments());
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    const QRect plot = controlOf(chart)->plotRect();
+    const QPoint a = plot.center() - QPoint(90, -50), b = plot.center() + QPoint(90, -50);
+    drawFreehandLine(chart, a, b);
+    ASSERT_NE(chart->lastLine(), nullptr);
+    ASSERT_FALSE(chart->container()->command(DrawFreehandLine)->isEnabled());
+
+    QuarroDoc* back = saveAndReopen(doc, dataFolder() + QStringLiteral("/Freehand.ZData"));
+    ASSERT_NE(back, nullptr);
+    ZelvanChart* read = chartOf(back);
+    ASSERT_NE(read, nullptr);
+    layOut(read);
+    ChartControl* control = controlOf(read);
+    ASSERT_NE(read->lastLine(), nullptr);
+    EXPECT_FALSE(read->container()->command(DrawFreehandLine)->isEnabled());
+    ASSERT_EQ(control->annotationCount(), 1);
+    const ChartAnnotationLine line = *control->annotation(control->annotationId(0));
+    EXPECT_EQ(line.start, a);
+    EXPECT_EQ(line.end, b);
+    const QPointF p = control->pixelToValue(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())));
+    const QPointF q = control->pixelToValue(QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    // Drawn from upper left... the ends a (left, lower) and b (right, upper): the slope is rise over run.
+    const double expected = (p.y() - q.y()) / (q.x() - p.x());
+    read->AcceptUserLine();
+    ASSERT_EQ(read->lines()->Count(), 1);
+    EXPECT_NEAR(read->lines()->item(1)->slope(), expected, 1e-9 * std::abs(expected));
+    EXPECT_TRUE(read->container()->command(DrawFreehandLine)->isEnabled());
+    EXPECT_EQ(read->lastLine(), nullptr);
+}
+
+TEST_F(ChartControlCommandsTest, TwoAcceptedLinesSavedTwiceEachDrawTheirOwnPoints)
+{
+    ASSERT_TRUE(startWithDocuments());
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    const QRect plot = controlOf(chart)->plotRect();
+    drawFreehandLine(chart, plot.center() - QPoint(100, 0), plot.center() + QPoint(60, -60));
+    chart->AcceptUserLine();
+    drawFreehandLine(chart, plot.center() - QPoint(60, 60), plot.center() + QPoint(100, 20));
+    chart->AcceptUserLine();
+    ASSERT_EQ(chart->lines()->Count(), 2);
+    const auto pointsOf = [](ZelvanChart* c) {
+        QList<QList<float>> all;
+        for (ZelvanTrace* trace : c->traces()->list())
+            if (trace->Category() == ZelvanTrace::scLine)
+                if (auto* table = qobject_cast<ZelvanTable*>(trace->DataSource()))
+                    all << (table->Row(0) + table->Row(1));
+        return all;
+    };
+    const QList<QList<float>> drawn = pointsOf(chart);
+    ASSERT_EQ(drawn.size(), 2);
+    ASSERT_NE(drawn[0], drawn[1]);
+
+    const QString path = dataFolder() + QStringLiteral("/TwoLines.ZData");
+    QuarroDoc* back = saveAndReopen(doc, path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(pointsOf(chartOf(back)), drawn);
+    QuarroDoc* again = saveAndReopen(back, path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(pointsOf(chartOf(again)), drawn);
+    QuarroDoc* third = saveAndReopen(again, path);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(pointsOf(chartOf(third)), drawn);
+}
+
+TEST_F(ChartControlCommandsTest, AnAnnotationOfEachKindSurvivesASave)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ChartAnnotationBar* bar = chart->annotationBar();
+    ASSERT_NE(bar, nullptr);
+    ChartAnnotationBar::setTextResponder([] { return std::optional<QString>(QStringLiteral("Passive region")); });
+    using Kind = ChartAnnotationLine::Kind;
+    const struct
+    {
+        Kind kind;
+        QPoint from, to;
+    } drawn[] = {{Kind::Text, {120, 80}, {120, 80}},
+                 {Kind::Line, {150, 200}, {300, 120}},
+                 {Kind::Rect, {320, 150}, {420, 230}},
+                 {Kind::Arrow, {400, 100}, {330, 160}}};
+    answerColours({{QStringLiteral("Annotation Colour"), QColor(0, 128, 0)}});
+    for (const auto& d : drawn) {
+        if (d.kind == Kind::Rect)
+            bar->chooseColour();
+        bar->setTool(d.kind);
+        ASSERT_TRUE(bar->start(d.from));
+        bar->moveTo(d.to);
+        EXPECT_GT(bar->finish(d.to), 0);
+        EXPECT_FALSE(bar->tool().has_value()); // back to selecting
+    }
+    // A click with the line tool makes nothing.
+    bar->setTool(Kind::Line);
+    bar->start({10, 10});
+    EXPECT_EQ(bar->finish({10, 11}), 0);
+    bar->setTool(std::nullopt);
+    ASSERT_EQ(controlOf(chart)->annotationCount(), 4);
+
+    QuarroDoc* back = saveAndReopen(doc, dataFolder() + QStringLiteral("/Annotated.ZData"));
+    ASSERT_NE(back, nullptr);
+    ChartControl* control = controlOf(chartOf(back));
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->annotationCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const ChartAnnotationLine a = *control->annotation(control->annotationId(i));
+        EXPECT_EQ(a.kind, drawn[i].kind) << i;
+        EXPECT_EQ(a.start, drawn[i].from) << i;
+        if (drawn[i].kind != Kind::Text) {
+            EXPECT_EQ(a.end, drawn[i].to) << i;
+        }
+        EXPECT_EQ(a.color, i >= 1 ? QColor(0, 128, 0) : QColor(Qt::blue)) << i; // the selected line took the colour too
+    }
+    EXPECT_EQ(control->annotation(control->annotationId(0))->caption, QStringLiteral("Passive region"));
+    // Not the freehand line of the chart: the tool stays on.
+    EXPECT_EQ(chartOf(back)->lastLine(), nullptr);
+    EXPECT_TRUE(chartOf(back)->container()->command(ChartCommandId::DrawFreehandLine)->isEnabled());
+}
+
+TEST_F(ChartControlCommandsTest, ATemplatesBackgroundLegendAndPaletteSurviveASaveAndALoadKeepsThem)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ChartControl* control = controlOf(chart);
+    const bool legend = !control->legendVisible();
+    QString error;
+    const std::optional<ChartTemplate> look = ChartTemplate::parse(
+        QByteArrayLiteral("ZTemplate 1\nPalette=Spring\nBackgroundColor=#102030\nPlotColor=#f0f0e0\nLegend=")
+            + (legend ? "1" : "0") + "\n",
+        &error);
+    ASSERT_TRUE(look) << error.toStdString();
+    look->apply(*chart, *control);
+    chart->InternalRefresh(false, false);
+
+    const QString path = dataFolder() + QStringLiteral("/Template.ZData");
+    const auto expectLook = [&](QuarroDoc* d) {
+        ChartControl* c = d ? controlOf(chartOf(d)) : nullptr;
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->paletteName(), QStringLiteral("Spring"));
+        EXPECT_EQ(c->backgroundColor(), QColor(0x10, 0x20, 0x30));
+        EXPECT_EQ(c->plotColor(), QColor(0xf0, 0xf0, 0xe0));
+        EXPECT_EQ(c->legendVisible(), legend);
+    };
+    QuarroDoc* back = saveAndReopen(doc, path);
+    ASSERT_NE(back, nullptr);
+    expectLook(back);
+    expectLook(saveAndReopen(back, path)); // a load does not put the new chart's look back
+}
+
+TEST_F(ChartControlCommandsTest, TheChartExportsAsPngSvgAndPdf)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    const struct
+    {
+        const char* name;
+        QByteArray start;
+    } files[] = {{"chart.png", QByteArray("\x89PNG", 4)}, {"chart.svg", "<?xml"}, {"chart.pdf", "%PDF"}};
+    for (const auto& f : files) {
+        const QString path = dataFolder() + QLatin1Char('/') + QString::fromLatin1(f.name);
+        const std::optional<ChartExportFormat> format = ChartControlCommands::formatOfFile(path);
+        ASSERT_TRUE(format) << f.name;
+        ASSERT_TRUE(chart->controlCommands().exportChart(*format, path)) << f.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith(f.start)) << f.name;
+        EXPECT_GT(bytes.size(), 1000) << f.name;
+        EXPECT_FALSE(chart->exporting());
+    }
+    EXPECT_FALSE(ChartControlCommands::formatOfFile(QStringLiteral("chart.doc")));
+}
+
+TEST_F(ChartControlCommandsTest, ThePointMenuCarriesTheSeriesColourGalleryAndMarkerEntries)
+{
+    ASSERT_TRUE(startWithDocuments());
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ChartControl* control = controlOf(chart);
+    QWidget* surface = control->widget()->childAt(control->widget()->rect().center());
+    const QPointF point = control->valueToPixel(control->pointX(0, 5), control->pointY(0, 5));
+    QTest::mousePress(surface, Qt::RightButton, {}, point.toPoint());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Series &Colour..."))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Gallery")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Marker")));
+    // Choosing "Bar" in the gallery restyles the clicked series.
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == QLatin1String("&Gallery"))
+            for (QAction* g : a->menu()->actions())
+                if (g->text() == QLatin1String("Bar"))
+                    g->trigger();
+    menu->close();
+    EXPECT_EQ(control->seriesStyle(0).gallery, int(ChartGallery::Bar));
+    control->paintNow();
+    EXPECT_EQ(chart->traces()->at(0)->Gallery(), int(ChartGallery::Bar));
+}
+
+TEST_F(ChartControlCommandsTest, TheContainersGeometryIsTheChartsTopLeftHeightAndWidth)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    QuadrantRect before;
+    ASSERT_TRUE(controlGeometry(chart->container(), before));
+    EXPECT_EQ(chart->Top(), int(std::nearbyint(before.top)));
+    chart->setTop(300);
+    chart->setLeft(450);
+    chart->setWidth(6000);
+    chart->setHeight(4500);
+    EXPECT_EQ(chart->Top(), 300);
+    EXPECT_EQ(chart->Left(), 450);
+    EXPECT_EQ(chart->Width(), 6000);
+    EXPECT_EQ(chart->Height(), 4500);
+    QuadrantRect after;
+    ASSERT_TRUE(controlGeometry(chart->container(), after));
+    EXPECT_NEAR(after.top, 300, 15);
+    EXPECT_NEAR(after.width, 6000, 15);
+}
+
+TEST_F(ChartControlCommandsTest, TheAnnotationBarFollowsTheOption)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->annotationBar(), nullptr);
+    ASSERT_NE(chart->container()->bands().band(ChartAnnotationBar::BandName), nullptr);
+    EXPECT_EQ(chart->annotationBar()->barVisible(), ChartEnvironment::options().Annotation());
+    // With a tool chosen, the mouse over the plot draws the object.
+    ChartControl* control = controlOf(chart);
+    QWidget* surface = control->widget()->childAt(control->widget()->rect().center());
+    chart->annotationBar()->setTool(ChartAnnotationLine::Kind::Rect);
+    const QPoint a = control->plotRect().center(), b = a + QPoint(80, 50);
+    QTest::mousePress(surface, Qt::LeftButton, {}, a);
+    QTest::mouseMove(surface, b);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, b);
+    ASSERT_EQ(control->annotationCount(), 1);
+    EXPECT_EQ(control->annotation(control->annotationId(0))->kind, ChartAnnotationLine::Kind::Rect);
+    EXPECT_EQ(control->annotation(control->annotationId(0))->end, b);
+    EXPECT_EQ(chart->selection().LASTSELECTED, 0); // the chart's own tools saw nothing
+}
+
+// Pictures for review, written only when ORVALIS_PICTURES names a folder:
+//   ORVALIS_PICTURES=/tmp/pictures QT_QPA_PLATFORM=offscreen build/bin/document_window_tests
+//       --gtest_filter='ChartControlCommandsTest.Pictures*'
+TEST_F(ChartControlCommandsTest, PicturesOfThePointMenuColourDialogAnnotationBarAndARestyledChart)
+{
+    const QString folder = qEnvironmentVariable("ORVALIS_PICTURES");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ORVALIS_PICTURES is not set";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(startWithDocuments());
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ChartContainer* container = chart->container();
+    container->resize(900, 600);
+    container->show();
+    ChartControl* control = controlOf(chart);
+    chart->Refresh();
+    control->paintNow();
+
+    // The point menu with its gallery open beside it.
+    QWidget* surface = control->widget()->childAt(control->widget()->rect().center());
+    const QPointF point = control->valueToPixel(control->pointX(0, 20), control->pointY(0, 20));
+    QTest::mousePress(surface, Qt::RightButton, {}, point.toPoint());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QMenu* gallery = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == QLatin1String("&Gallery"))
+            gallery = a->menu();
+    ASSERT_NE(gallery, nullptr);
+    menu->adjustSize();
+    gallery->adjustSize();
+    const QPixmap main = menu->grab(), sub = gallery->grab();
+    QPixmap both(main.width() + sub.width() + 4, std::max(main.height(), sub.height()));
+    both.fill(Qt::white);
+    {
+        QPainter p(&both);
+        p.drawPixmap(0, 0, main);
+        p.drawPixmap(main.width() + 4, 0, sub);
+    }
+    EXPECT_TRUE(both.save(folder + QStringLiteral("/point-menu.png")));
+    menu->close();
+
+    // The colour dialog the colour commands open.
+    QColorDialog dialog(QColor(200, 20, 30));
+    dialog.setWindowTitle(QStringLiteral("Series Colour"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    dialog.show();
+    dialog.adjustSize();
+    EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/colour-dialog.png")));
+    dialog.close();
+
+    // A restyled chart: red diamonds as a scatter, a tinted background and plot, the Fall palette's second
+    // colour for nothing else; annotations of every kind with the bar shown.
+    answerColours({{QStringLiteral("Series Colour"), QColor(200, 20, 30)},
+                   {QStringLiteral("Background Colour"), QColor(235, 240, 248)},
+                   {QStringLiteral("Plot Area Colour"), QColor(255, 253, 240)}});
+    ChartControlCommands& commands = chart->controlCommands();
+    commands.changeColour(ChartControlCommands::ColourTarget::Series, 0);
+    commands.changeColour(ChartControlCommands::ColourTarget::Background);
+    commands.changeColour(ChartControlCommands::ColourTarget::Plot);
+    commands.seriesStyle(FirstMarker + int(ChartMarkerShape::Diamond), 0);
+    commands.seriesStyle(GalleryScatter, 0);
+    control->paintNow();
+    EXPECT_TRUE(container->grab().save(folder + QStringLiteral("/restyled-chart.png")));
+
+    ChartAnnotationBar* bar = chart->annotationBar();
+    bar->setBarVisible(true);
+    ChartAnnotationBar::setTextResponder([] { return std::optional<QString>(QStringLiteral("Passive region")); });
+    const QRect plot = control->plotRect();
+    using Kind = ChartAnnotationLine::Kind;
+    const struct
+    {
+        Kind kind;
+        QPoint from, to;
+    } drawn[] = {{Kind::Text, plot.topLeft() + QPoint(40, 30), plot.topLeft() + QPoint(200, 70)},
+                 {Kind::Rect, plot.center() - QPoint(60, 40), plot.center() + QPoint(60, 40)},
+                 {Kind::Arrow, plot.topLeft() + QPoint(120, 60), plot.center() - QPoint(60, 40)},
+                 {Kind::Line, plot.bottomLeft() + QPoint(40, -40), plot.topRight() + QPoint(-40, 40)}};
+    for (const auto& d : drawn) {
+        bar->setTool(d.kind);
+        bar->start(d.from);
+        bar->moveTo(d.to);
+        bar->finish(d.to);
+    }
+    control->clearAnnotationSelection();
+    control->paintNow();
+    QApplication::processEvents();
+    EXPECT_TRUE(container->grab().save(folder + QStringLiteral("/annotation-bar.png")));
+}
+
+} // namespace

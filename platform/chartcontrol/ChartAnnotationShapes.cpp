@@ -1,0 +1,78 @@
+#include "ChartAnnotationShapes.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygonF>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double squaredDistanceToSegment(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF d = b - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    double t = length2 > 0 ? QPointF::dotProduct(p - a, d) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF q = a + t * d - p;
+    return QPointF::dotProduct(q, q);
+}
+
+QRect boxOf(const ChartAnnotationLine& object) { return QRect(object.start, object.end).normalized(); }
+
+constexpr double ArrowHead = 10; // pixels along the shaft
+constexpr double ArrowAngle = 0.45; // radians either side of the shaft
+
+} // namespace
+
+void drawAnnotationShape(QPainter* painter, const ChartAnnotationLine& object)
+{
+    painter->save();
+    painter->setPen(QPen(object.color, 1));
+    painter->setBrush(Qt::NoBrush);
+    switch (object.kind) {
+    case ChartAnnotationLine::Kind::Line: painter->drawLine(object.start, object.end); break;
+    case ChartAnnotationLine::Kind::Arrow: {
+        painter->drawLine(object.start, object.end);
+        const QPointF d = QPointF(object.start) - QPointF(object.end);
+        const double length = std::hypot(d.x(), d.y());
+        if (length >= 1) {
+            const double angle = std::atan2(d.y(), d.x());
+            const QPointF tip = object.end;
+            const QPolygonF head{tip, tip + ArrowHead * QPointF(std::cos(angle + ArrowAngle), std::sin(angle + ArrowAngle)),
+                                 tip + ArrowHead * QPointF(std::cos(angle - ArrowAngle), std::sin(angle - ArrowAngle))};
+            painter->setBrush(object.color);
+            painter->drawPolygon(head);
+        }
+        break;
+    }
+    case ChartAnnotationLine::Kind::Rect: painter->drawRect(boxOf(object)); break;
+    case ChartAnnotationLine::Kind::Text: {
+        const QRect box = boxOf(object);
+        painter->setPen(object.color);
+        painter->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, object.caption);
+        break;
+    }
+    }
+    painter->restore();
+}
+
+bool annotationHit(const ChartAnnotationLine& object, QPoint pixel, int reach)
+{
+    const double r2 = double(reach) * reach;
+    switch (object.kind) {
+    case ChartAnnotationLine::Kind::Line:
+    case ChartAnnotationLine::Kind::Arrow: return squaredDistanceToSegment(pixel, object.start, object.end) <= r2;
+    case ChartAnnotationLine::Kind::Rect: {
+        const QRect b = boxOf(object);
+        const QPointF corners[] = {b.topLeft(), b.topRight(), b.bottomRight(), b.bottomLeft()};
+        for (int i = 0; i < 4; ++i)
+            if (squaredDistanceToSegment(pixel, corners[i], corners[(i + 1) % 4]) <= r2)
+                return true;
+        return false;
+    }
+    case ChartAnnotationLine::Kind::Text: return boxOf(object).adjusted(-reach, -reach, reach, reach).contains(pixel);
+    }
+    return false;
+}

@@ -170,40 +170,8 @@ def randles(f, p):
     return p["Rs"] + cpe * faradaic / (cpe + faradaic)
 
 
-def impedance():
-    f = 10.0 ** np.linspace(5.0, -1.0, 61)
-    z = randles(f, EIS)
-    rng = np.random.default_rng(202612142)
-    noise = 0.002 * np.abs(z)
-    z = z + noise * (rng.standard_normal(len(f)) + 1j * rng.standard_normal(len(f)))
-    t = np.cumsum(np.maximum(3.0 / f, 1.0))
-    lines = header("EISPOT", "Randles cell", [
-        "Mild steel under an inhibitor film, 1 cm2, 25 C.",
-        "Rs + (CPE || (Rct + Warburg))."]) + [
-        quant("FREQINIT", f[0], "&Initial Freq. (Hz)"),
-        quant("FREQFINAL", f[-1], "&Final Freq. (Hz)"),
-        quant("PTSPERDEC", 10, "Points/&decade"),
-        poten("VDC", 0.0, "DC &Voltage (V)"),
-        quant("VAC", 10.0, "&AC Voltage (mV rms)"),
-        quant("AREA", 1.0, "Sample &Area (cm^2)"),
-        quant("EOC", -0.55, "Open &Circuit (V)"),
-    ]
-    lines += table("ZCURVE", ["Pt", "Time", "Freq", "Zreal", "Zimag", "Zsig", "Zmod", "Zphz"],
-                   ["#", "s", "Hz", "ohm", "ohm", "V", "ohm", "\u00b0"],
-                   ("%d\t%.1f\t%.6E\t%.6E\t%.6E\t%g\t%.6E\t%.5f",
-                    [np.arange(len(f)), t, f, z.real, z.imag, np.ones(len(f)), np.abs(z),
-                     np.degrees(np.angle(z))]))
-    return finish(lines), dict(EIS, NoiseFraction=0.002)
-
-
-# ---------------------------------------------------------------- impedance spectra with the traits of real data
-
-EIS_INDUCTIVE = dict(Rs=12.0, Rct=180.0, W=5.0e-3, Yo=4.0e-5, a=0.88, L=2.5e-6)
-EIS_WEAK_WARBURG = dict(Rs=8.0, Rct=420.0, W=1.0e6, Yo=1.5e-5, a=0.9)
-
-
 def impedance_file(title, notes, f, z):
-    """An impedance file of the spectrum z at the frequencies f (the layout of impedance())."""
+    """An impedance file of the spectrum z at the frequencies f (time, frequency, Z and its size and phase)."""
     t = np.cumsum(np.maximum(3.0 / np.maximum(f, 1e-3), 1.0))
     lines = header("EISPOT", title, notes) + [
         quant("FREQINIT", f[0], "&Initial Freq. (Hz)"),
@@ -225,6 +193,20 @@ def impedance_file(title, notes, f, z):
 def noisy(z, seed, fraction=0.002):
     rng = np.random.default_rng(seed)
     return z + fraction * np.abs(z) * (rng.standard_normal(len(z)) + 1j * rng.standard_normal(len(z)))
+
+
+def impedance():
+    f = 10.0 ** np.linspace(5.0, -1.0, 61)
+    z = noisy(randles(f, EIS), 202612142)
+    return impedance_file("Randles cell", [
+        "Mild steel under an inhibitor film, 1 cm2, 25 C.",
+        "Rs + (CPE || (Rct + Warburg))."], f, z), dict(EIS, NoiseFraction=0.002)
+
+
+# ---------------------------------------------------------------- impedance spectra with the traits of real data
+
+EIS_INDUCTIVE = dict(Rs=12.0, Rct=180.0, W=5.0e-3, Yo=4.0e-5, a=0.88, L=2.5e-6)
+EIS_WEAK_WARBURG = dict(Rs=8.0, Rct=420.0, W=1.0e6, Yo=1.5e-5, a=0.9)
 
 
 def inductive_points(f, z):

@@ -9,6 +9,7 @@
 #include "PdfPages.h"
 #include "PrintPreviewForm.h"
 #include "PrintSurface.h"
+#include "ProgramRunFixture.h"
 #include "ZelvanFits.h"
 #include "ZelvanLines.h"
 #include "ZelvanObject.h"
@@ -20,8 +21,6 @@
 #include "ZelvanTraces.h"
 
 #include <QPrinter>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -423,55 +422,20 @@ TEST_F(FamilyScriptTest, BatteryCycleCapacityAndEfficiency)
 
 // The program itself, headless in QC mode ("/QC <file>|<script>|<k>") on a copy of each example: the script lays
 // the document out (k = 0) or also runs the k-th command of its menu, without a dialog and without a failure.
-class FamilyQcRunTest : public ::testing::Test
+class FamilyQcRunTest : public ::testing::Test, protected ProgramRunFixture
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void SetUp() override { ASSERT_TRUE(isValid()); }
 
-    struct Run
+    Result qc(const QString& example, const QString& script, int k) const
     {
-        int status = -1;
-        QString log;
-    };
-
-    Run qc(const QString& example, const QString& script, int k) const
-    {
-        const QString data = m_dir.filePath(QStringLiteral("data"));
-        const QString runtime = m_dir.filePath(QStringLiteral("run"));
-        QDir().mkpath(data);
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QString file = data + QLatin1Char('/') + example;
+        const QString file = data() + QLatin1Char('/') + example;
         QFile::remove(file);
         EXPECT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + example), file));
-        const QString appData = m_dir.filePath(QStringLiteral("appdata")); // seeded from the staged copy
-        QFile::remove(appData + QStringLiteral("/app.log"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("ORVALIS_APPDATA"), appData);
-        env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), m_dir.filePath(QStringLiteral("documents")));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"),
-                      {QStringLiteral("/QC %1|%2/Scripts/%3|%4").arg(file, appData, script).arg(k)});
-        Run run;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "orvalis did not end: " << example.toStdString() << " " << k;
-            return run;
-        }
-        run.status = process.exitCode();
-        QFile log(appData + QStringLiteral("/app.log"));
-        if (log.open(QIODevice::ReadOnly))
-            run.log = QString::fromUtf8(log.readAll());
-        return run;
+        Options options;
+        options.what = example + QLatin1Char(' ') + QString::number(k);
+        return runProgram({QStringLiteral("/QC %1|%2/Scripts/%3|%4").arg(file, appData(), script).arg(k)}, options);
     }
-
-    QTemporaryDir m_dir;
 };
 
 TEST_F(FamilyQcRunTest, EveryCommandOfEveryFamilyRunsWithoutADialog)
@@ -490,7 +454,7 @@ TEST_F(FamilyQcRunTest, EveryCommandOfEveryFamilyRunsWithoutADialog)
     bool unregistered = false;
     for (const auto& f : families)
         for (int k = 0; k <= f.commands + 1; ++k) {
-            const Run run = qc(QString::fromLatin1(f.example), QString::fromLatin1(f.script), k);
+            const Result run = qc(QString::fromLatin1(f.example), QString::fromLatin1(f.script), k);
             if (k > 0 && run.log.contains(QStringLiteral("is not registered"))) {
                 unregistered = true; // the analysis classes, by a program that does not load them yet
                 continue;

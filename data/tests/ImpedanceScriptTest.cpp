@@ -9,6 +9,7 @@
 #include "PdfPages.h"
 #include "PrintPreviewForm.h"
 #include "PrintSurface.h"
+#include "ProgramRunFixture.h"
 #include "ScriptProject.h"
 #include "StatusPanel.h"
 #include "ZelvanAxis.h"
@@ -26,12 +27,9 @@
 #include "ZelvanGrid.h"
 
 #include <QPrinter>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSet>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <complex>
 #include <map>
 
@@ -787,29 +785,15 @@ TEST_F(ImpedanceScriptTest, AFixedParameterStaysFixedAndErrorsNotComputedReadNot
 // classes the script names and ends with status 0.
 TEST(ImpedanceProgramRun, EachCommandRunsInTheProgramsQcMode)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString runtime = dir.filePath(QStringLiteral("run"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString file = dir.filePath(QStringLiteral("Impedance3.DTA"));
+    const ProgramRunFixture program;
+    ASSERT_TRUE(program.isValid());
+    const QString file = program.path(QStringLiteral("Impedance3.DTA"));
     ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/Impedance3.DTA")), file));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("ORVALIS_APPDATA"), dir.filePath(QStringLiteral("appdata"))); // seeded from the stage
-    env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), dir.filePath(QStringLiteral("documents")));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
     for (int n = 0; n <= MenuOrder.size(); ++n) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"),
-                      {QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(n)});
-        ASSERT_TRUE(process.waitForFinished(60000)) << n;
-        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), 0) << n << " " << errors.toStdString();
-        EXPECT_FALSE(errors.contains(QStringLiteral("failed"))) << n << " " << errors.toStdString();
+        const ProgramRunFixture::Result run = program.runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(n)});
+        ASSERT_TRUE(run.finished) << n;
+        EXPECT_EQ(run.status, 0) << n << " " << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("failed"))) << n << " " << run.errors.toStdString();
     }
 }
 
@@ -818,36 +802,20 @@ TEST(ImpedanceProgramRun, EachCommandRunsInTheProgramsQcMode)
 // and when a point lies at 0 Hz.
 TEST(ImpedanceProgramRun, EachCommandEndsWellOnSpectraWithTheFlawsOfMeasuredOnes)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString runtime = dir.filePath(QStringLiteral("run"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("ORVALIS_APPDATA"), dir.filePath(QStringLiteral("appdata")));
-    env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), dir.filePath(QStringLiteral("documents")));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
+    const ProgramRunFixture program;
+    ASSERT_TRUE(program.isValid());
     for (const char* name : {"ImpedanceWeakWarburg.DTA", "ImpedanceWeakWarburg3.DTA", "ImpedanceInductive.DTA",
                              "ImpedanceInductive3.DTA", "ImpedanceZeroFrequency.DTA", "ImpedanceZeroFrequency3.DTA"}) {
         for (int n = 1; n <= MenuOrder.size(); ++n) {
             const QString stem = QStringLiteral("%1-%2").arg(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)).arg(n);
-            const QString file = dir.filePath(stem + QStringLiteral(".DTA"));
+            const QString file = program.path(stem + QStringLiteral(".DTA"));
             ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + QString::fromLatin1(name)), file));
-            QProcess process;
-            process.setProcessEnvironment(env);
-            QElapsedTimer timer;
-            timer.start();
-            process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"),
-                          {QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(n)});
-            ASSERT_TRUE(process.waitForFinished(60000)) << name << " " << n;
-            EXPECT_LT(timer.elapsed(), 30000) << name << " " << n;
-            const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-            EXPECT_EQ(process.exitCode(), 0) << name << " " << n << " " << errors.toStdString();
-            EXPECT_TRUE(QFile::exists(dir.filePath(stem + QStringLiteral(".ZData")))) << name << " " << n;
-            EXPECT_TRUE(QFile::exists(dir.filePath(stem + QStringLiteral(".pdf")))) << name << " " << n;
+            const ProgramRunFixture::Result run = program.runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(n)});
+            ASSERT_TRUE(run.finished) << name << " " << n;
+            EXPECT_LT(run.msecs, 30000) << name << " " << n;
+            EXPECT_EQ(run.status, 0) << name << " " << n << " " << run.errors.toStdString();
+            EXPECT_TRUE(QFile::exists(program.path(stem + QStringLiteral(".ZData")))) << name << " " << n;
+            EXPECT_TRUE(QFile::exists(program.path(stem + QStringLiteral(".pdf")))) << name << " " << n;
         }
     }
 }

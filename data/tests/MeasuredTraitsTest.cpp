@@ -5,6 +5,7 @@
 // what the generator put into it (data/examples/ExampleTruth.json); a selection on the chart changes the part of
 // the curve an analysis works on. The program itself runs each command headless in QC mode.
 #include "ExamplesFixture.h"
+#include "ProgramRunFixture.h"
 #include "BandTool.h"
 #include "ChartCommandIds.h"
 #include "ChartContainer.h"
@@ -18,10 +19,7 @@
 #include "ZelvanTraces.h"
 
 #include <QJsonArray>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
-#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -326,8 +324,8 @@ TEST_F(MeasuredTraitsTest, ASelectionOnTheChartChoosesTheWindow)
 // The program headless in QC mode on the new examples: every command runs without a dialog and without a failure.
 TEST(MeasuredTraitsQcRun, EveryCommandRunsOnTheMeasuredTraits)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    const ProgramRunFixture program;
+    ASSERT_TRUE(program.isValid());
     const struct
     {
         const char* example;
@@ -340,30 +338,14 @@ TEST(MeasuredTraitsQcRun, EveryCommandRunsOnTheMeasuredTraits)
     };
     for (const auto& r : runs)
         for (int k = 1; k <= r.commands; ++k) {
-            const QString data = dir.filePath(QStringLiteral("data")), runtime = dir.filePath(QStringLiteral("run"));
-            QDir().mkpath(data);
-            QDir().mkpath(runtime);
-            QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            const QString file = data + QLatin1Char('/') + QLatin1String(r.example);
+            const QString file = program.data() + QLatin1Char('/') + QLatin1String(r.example);
             QFile::remove(file);
             ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + QLatin1String(r.example)), file));
-            const QString appData = dir.filePath(QStringLiteral("appdata"));
-            QFile::remove(appData + QStringLiteral("/app.log"));
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-            env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-            env.insert(QStringLiteral("ORVALIS_APPDATA"), appData);
-            env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), dir.filePath(QStringLiteral("documents")));
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
-            QProcess process;
-            process.setProcessEnvironment(env);
-            process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"),
-                          {QStringLiteral("/QC %1|%2/Scripts/%3|%4").arg(file, appData, QLatin1String(r.script)).arg(k)});
-            ASSERT_TRUE(process.waitForFinished(60000)) << r.example << " " << k;
-            QFile log(appData + QStringLiteral("/app.log"));
-            const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-            EXPECT_EQ(process.exitCode(), 0) << r.example << " " << k << "\n" << text.toStdString();
+            const ProgramRunFixture::Result run = program.runProgram(
+                {QStringLiteral("/QC %1|%2/Scripts/%3|%4").arg(file, program.appData(), QLatin1String(r.script)).arg(k)});
+            ASSERT_TRUE(run.finished) << r.example << " " << k;
+            const QString& text = run.log;
+            EXPECT_EQ(run.status, 0) << r.example << " " << k << "\n" << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("Message box:"))) << r.example << " " << k << "\n" << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("Script run failed"))) << r.example << " " << k << "\n"
                                                                              << text.toStdString();

@@ -7,6 +7,7 @@
 #include "ChartLayoutChecks.h"
 #include "ChartPlotControl.h"
 #include "DocumentReport.h"
+#include "ProgramRunFixture.h"
 #include "ZelvanGrid.h"
 #include "ZelvanObject.h"
 #include "ZelvanPage.h"
@@ -14,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -151,25 +151,13 @@ TEST_P(ReadableChartsTest, TheQcReportOfEachExampleHoldsItsResults)
     other = other.endsWith(QStringLiteral("3.DTA")) ? other.replace(QStringLiteral("3.DTA"), QStringLiteral(".DTA"))
                                                      : other.replace(QStringLiteral(".DTA"), QStringLiteral("3.DTA"));
     for (const QString& example : {QString::fromLatin1(f.file), other}) {
-        QTemporaryDir dir;
-        const QString data = dir.filePath(QStringLiteral("data")), runtime = dir.filePath(QStringLiteral("run"));
-        QDir().mkpath(data);
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const ProgramRunFixture program;
+        const QString& data = program.data();
         const QString file = data + QLatin1Char('/') + example;
         ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + example), file));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("ORVALIS_APPDATA"), dir.filePath(QStringLiteral("appdata")));
-        env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), dir.filePath(QStringLiteral("documents")));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
-        QProcess qc;
-        qc.setProcessEnvironment(env);
-        qc.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"), {QStringLiteral("/QC %1||1").arg(file)});
-        ASSERT_TRUE(qc.waitForFinished(60000)) << example.toStdString();
-        EXPECT_EQ(qc.exitCode(), 0) << example.toStdString() << "\n" << qc.readAllStandardError().toStdString();
+        const ProgramRunFixture::Result qc = program.runProgram({QStringLiteral("/QC %1||1").arg(file)});
+        ASSERT_TRUE(qc.finished) << example.toStdString();
+        EXPECT_EQ(qc.status, 0) << example.toStdString() << "\n" << qc.errors.toStdString();
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {data + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"), QStringLiteral("-")});
         ASSERT_TRUE(text.waitForFinished(60000));

@@ -2,115 +2,65 @@
 // the document and its report are written beside the data file, and a run whose open, script, save or report
 // failed ends with a status other than 0.
 #include "PdfPages.h"
+#include "ProgramRunFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
-class HeadlessRunTest : public ::testing::Test
+class HeadlessRunTest : public ::testing::Test, protected ProgramRunFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_appData = m_dir.filePath(QStringLiteral("appdata")); // seeded by the program from the staged copy
-        m_data = m_dir.filePath(QStringLiteral("data"));
-        m_runtime = m_dir.filePath(QStringLiteral("run"));
-        ASSERT_TRUE(QDir().mkpath(m_data));
-        ASSERT_TRUE(QDir().mkpath(m_runtime));
-        QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    void SetUp() override { ASSERT_TRUE(isValid()); }
 
     QString bin(const char* name) const { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name); }
     // A copy of the shipped example in the data folder: the run writes its outputs beside it.
     QString example() const
     {
-        const QString copy = m_data + QStringLiteral("/Polarization.DTA");
+        const QString copy = data() + QStringLiteral("/Polarization.DTA");
         if (!QFileInfo::exists(copy)) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(ORVALIS_TEST_EXAMPLE), copy));
         }
         return copy;
     }
-    QString beside(const char* name) const { return m_data + QLatin1Char('/') + QLatin1String(name); }
-    QStringList dataFiles() const { return QDir(m_data).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QString beside(const char* name) const { return data() + QLatin1Char('/') + QLatin1String(name); }
+    QStringList dataFiles() const { return QDir(data()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     QString write(const QString& name, const QByteArray& bytes) const
     {
-        const QString path = m_data + QLatin1Char('/') + name;
+        const QString path = data() + QLatin1Char('/') + name;
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return path;
     }
 
-    struct Run
-    {
-        int status = -1;
-        QString log;
-        QString errors;
-    };
-
     // orvalis "/QC <file>|<script>|0" headless, with folders of its own; the log is read after it ended.
     // As another user (the superuser passes every permission check) when asUser is set and the test runs as
     // the superuser: the folders are handed to that user first.
-    Run qc(const QString& file, const QString& script, bool asUser = false) const
+    Result qc(const QString& file, const QString& script, bool asUser = false) const
     {
-        QFile::remove(m_appData + QStringLiteral("/app.log"));
-        QString program = bin("orvalis");
-        QStringList arguments{QStringLiteral("/QC ") + file + QLatin1Char('|') + script + QStringLiteral("|0")};
-        if (asUser && ::geteuid() == 0) {
-            EXPECT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir.path()}), 0);
-            arguments.prepend(program);
-            arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                    QStringLiteral("--clear-groups")} + arguments;
-            program = QStringLiteral("setpriv");
+        Options options;
+        options.asUser = asUser;
+        options.what = file;
+        const Result result = runProgram({QStringLiteral("/QC ") + file + QLatin1Char('|') + script + QStringLiteral("|0")}, options);
+        if (result.finished) {
+            EXPECT_EQ(result.exitStatus, QProcess::NormalExit) << result.errors.toStdString();
         }
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("ORVALIS_APPDATA"), m_appData);
-        env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), m_dir.filePath(QStringLiteral("documents")));
-        // No session bus: the program runs without one (and says so in its log).
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        Run run;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "orvalis did not end: " << file.toStdString();
-            return run;
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << process.readAllStandardError().toStdString();
-        run.status = process.exitCode();
-        run.errors = QString::fromLocal8Bit(process.readAllStandardError());
-        QFile log(m_appData + QStringLiteral("/app.log"));
-        if (log.open(QIODevice::ReadOnly))
-            run.log = QString::fromUtf8(log.readAll());
-        return run;
+        return result;
     }
 
-    QString script() const { return m_appData + QStringLiteral("/Scripts/Polarization.ZScript"); }
-
-    QTemporaryDir m_dir;
-    QString m_appData;
-    QString m_data;
-    QString m_runtime;
+    QString script() const { return appData() + QStringLiteral("/Scripts/Polarization.ZScript"); }
 };
 
 TEST_F(HeadlessRunTest, TheExampleRunsAndEndsWithStatusZero)
 {
-    const Run run = qc(example(), script());
+    const Result run = qc(example(), script());
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
     EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: saved ") + beside("Polarization.ZData") + QLatin1Char('\n')))
@@ -127,7 +77,7 @@ TEST_F(HeadlessRunTest, TheExampleRunsAndEndsWithStatusZero)
 TEST_F(HeadlessRunTest, TheSavedDocumentReopensWithItsPagesAndItsReportHasThem)
 {
     // No script named: the one the file's tag selects, as ./run runs it.
-    const Run run = qc(example(), QString());
+    const Result run = qc(example(), QString());
     ASSERT_EQ(run.status, 0) << run.log.toStdString();
     const QList<QImage> printed = pdfPages(beside("Polarization.pdf"), QStringLiteral("qc-example"));
     ASSERT_GE(printed.size(), 2) << "a chart page and the set-up page at least";
@@ -140,7 +90,7 @@ TEST_F(HeadlessRunTest, TheSavedDocumentReopensWithItsPagesAndItsReportHasThem)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     ASSERT_TRUE(before.startsWith("SQLite format 3")) << "a compound file";
-    const Run again = qc(saved, QString());
+    const Result again = qc(saved, QString());
     EXPECT_EQ(again.status, 0) << again.log.toStdString();
     EXPECT_EQ(pdfPages(beside("Polarization.pdf"), QStringLiteral("qc-reopened")).size(), printed.size());
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
@@ -150,12 +100,12 @@ TEST_F(HeadlessRunTest, TheSavedDocumentReopensWithItsPagesAndItsReportHasThem)
 TEST_F(HeadlessRunTest, AReadOnlyFolderEndsWithAFailureAndLeavesNothing)
 {
     const QString file = example();
-    ASSERT_TRUE(QFile::setPermissions(m_data, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+    ASSERT_TRUE(QFile::setPermissions(data(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                   QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
-    const Run run = qc(file, script(), true);
-    QFile::setPermissions(m_data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const Result run = qc(file, script(), true);
+    QFile::setPermissions(data(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(run.status, 1) << run.log.toStdString();
-    EXPECT_TRUE(run.log.contains(QStringLiteral("QC: nothing written: the folder \"") + m_data + QStringLiteral("\" cannot be written")))
+    EXPECT_TRUE(run.log.contains(QStringLiteral("QC: nothing written: the folder \"") + data() + QStringLiteral("\" cannot be written")))
         << run.log.toStdString();
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA"}));
 }
@@ -177,7 +127,7 @@ TEST_F(HeadlessRunTest, EachBadFileEndsWithAFailureAndItsMessage)
         {"NoSuchTag.DTA", "Unknown first line\r\nsecond\r\nthird\r\n", nullptr},
     };
     for (const auto& c : cases) {
-        const Run run = qc(write(QLatin1String(c.name), c.bytes), script());
+        const Result run = qc(write(QLatin1String(c.name), c.bytes), script());
         EXPECT_NE(run.status, 0) << c.name;
         EXPECT_TRUE(run.log.contains(QStringLiteral("Message box: "))) << c.name << "\n" << run.log.toStdString();
         EXPECT_TRUE(run.errors.contains(QStringLiteral("Message box: "))) << c.name;
@@ -186,7 +136,7 @@ TEST_F(HeadlessRunTest, EachBadFileEndsWithAFailureAndItsMessage)
         }
     }
     // A file that is not there.
-    const Run missing = qc(m_data + QStringLiteral("/Missing.DTA"), script());
+    const Result missing = qc(data() + QStringLiteral("/Missing.DTA"), script());
     EXPECT_NE(missing.status, 0);
     EXPECT_TRUE(missing.log.contains(QStringLiteral("Message box: "))) << missing.log.toStdString();
 }
@@ -194,11 +144,11 @@ TEST_F(HeadlessRunTest, EachBadFileEndsWithAFailureAndItsMessage)
 TEST_F(HeadlessRunTest, AScriptThatFailsEndsWithAFailure)
 {
     const QString source = write(QStringLiteral("Main.js"), "function Main(doc, number) { throw new Error('deliberate'); }\n");
-    const QString failing = m_data + QStringLiteral("/Failing.ZScript");
+    const QString failing = data() + QStringLiteral("/Failing.ZScript");
     ASSERT_EQ(QProcess::execute(bin("orvalis_pack_script"),
                                 {failing, QStringLiteral("ZScript"), QStringLiteral("Main=") + source}),
               0);
-    const Run run = qc(example(), failing);
+    const Result run = qc(example(), failing);
     EXPECT_NE(run.status, 0);
     EXPECT_TRUE(run.log.contains(QStringLiteral("deliberate"))) << run.log.toStdString();
     EXPECT_TRUE(run.log.contains(QStringLiteral("QC: nothing written: the analysis script failed"))) << run.log.toStdString();
@@ -206,7 +156,7 @@ TEST_F(HeadlessRunTest, AScriptThatFailsEndsWithAFailure)
     EXPECT_FALSE(QFileInfo::exists(beside("Polarization.pdf")));
     EXPECT_TRUE(run.errors.contains(QStringLiteral("deliberate"))) << run.errors.toStdString();
     // A missing script: the open fails with its message.
-    const Run noScript = qc(example(), m_data + QStringLiteral("/Nowhere.ZScript"));
+    const Result noScript = qc(example(), data() + QStringLiteral("/Nowhere.ZScript"));
     EXPECT_NE(noScript.status, 0);
     EXPECT_TRUE(noScript.log.contains(QStringLiteral("Unable to open specified Analysis Script."))) << noScript.log.toStdString();
 }

@@ -1,14 +1,13 @@
 // The QC batch run of the program itself tells the truth: a run that did not do the analysis asked for says why
 // on stderr and in its log, ends with a status other than 0 and leaves nothing beside its file; a run beside the
 // user's open program runs on its own; a run that was stopped leaves nothing for good.
-#include <QCoreApplication>
+#include "ProgramRunFixture.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -17,19 +16,10 @@
 
 namespace {
 
-class QcBatchRunTest : public ::testing::Test
+class QcBatchRunTest : public ::testing::Test, protected ProgramRunFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_appData = m_dir.filePath(QStringLiteral("appdata")); // seeded by the program from the staged copy
-        m_data = m_dir.filePath(QStringLiteral("data"));
-        m_runtime = m_dir.filePath(QStringLiteral("run"));
-        ASSERT_TRUE(QDir().mkpath(m_data));
-        ASSERT_TRUE(QDir().mkpath(m_runtime));
-        QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    void SetUp() override { ASSERT_TRUE(isValid()); }
 
     void TearDown() override
     {
@@ -37,20 +27,6 @@ protected:
             m_open.kill();
             m_open.waitForFinished();
         }
-    }
-
-    static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"); }
-
-    QProcessEnvironment environment(const QString& appData) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("ORVALIS_APPDATA"), appData);
-        env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), m_dir.filePath(QStringLiteral("documents")));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
-        return env;
     }
 
     // The lines of the shipped polarization example up to its table's units line, and the line after its rows.
@@ -77,7 +53,7 @@ protected:
                      QByteArray::number(-0.87 + 0.002 * (i % 500), 'f', 5) + "\t" +
                      QByteArray::number(1e-3 * std::sinh(((i % 500) - 250) / 40.0), 'E', 6) + "\r\n";
         bytes += exampleTail();
-        const QString path = m_data + QLatin1Char('/') + name;
+        const QString path = data() + QLatin1Char('/') + name;
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -86,71 +62,43 @@ protected:
 
     QString example() const
     {
-        const QString copy = m_data + QStringLiteral("/Polarization.DTA");
+        const QString copy = data() + QStringLiteral("/Polarization.DTA");
         if (!QFileInfo::exists(copy)) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(ORVALIS_TEST_EXAMPLE), copy));
         }
         return copy;
     }
-    QString beside(const char* name) const { return m_data + QLatin1Char('/') + QLatin1String(name); }
-    QStringList dataFiles() const { return QDir(m_data).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-
-    struct Run
-    {
-        int status = -1;
-        QString log;
-        QString errors;
-        qint64 msecs = 0;
-    };
+    QString beside(const char* name) const { return data() + QLatin1Char('/') + QLatin1String(name); }
+    QStringList dataFiles() const { return QDir(data()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     // orvalis "/QC <file>||<number>": the script is the one the file's tag selects. As another user when asUser
     // is set and the test runs as the superuser (whom no permission binds): the folders are handed to that user.
-    Run qc(const QString& file, const QString& number, bool asUser = false) const
+    Result qc(const QString& file, const QString& number, bool asUser = false) const
     {
-        QFile::remove(m_appData + QStringLiteral("/app.log"));
-        QProcess process;
-        process.setProcessEnvironment(environment(m_appData));
-        QString command = program();
-        QStringList arguments{QStringLiteral("/QC ") + file + QStringLiteral("||") + number};
-        if (asUser && ::geteuid() == 0) {
-            EXPECT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir.path()}), 0);
-            arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                    QStringLiteral("--clear-groups"), command} + arguments;
-            command = QStringLiteral("setpriv");
+        Options options;
+        options.timeoutMsecs = 120000;
+        options.asUser = asUser;
+        options.what = file;
+        const Result result = runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + number}, options);
+        if (result.finished) {
+            EXPECT_EQ(result.exitStatus, QProcess::NormalExit) << result.errors.toStdString();
         }
-        QElapsedTimer clock;
-        clock.start();
-        process.start(command, arguments);
-        Run run;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "orvalis did not end: " << file.toStdString();
-            return run;
-        }
-        run.msecs = clock.elapsed();
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << process.readAllStandardError().toStdString();
-        run.status = process.exitCode();
-        run.errors = QString::fromLocal8Bit(process.readAllStandardError());
-        QFile log(m_appData + QStringLiteral("/app.log"));
-        if (log.open(QIODevice::ReadOnly))
-            run.log = QString::fromUtf8(log.readAll());
-        return run;
+        return result;
     }
 
     // The user's program, open without a file, with a log of its own; true once it listens for hand-offs.
     bool openProgram()
     {
-        m_open.setProcessEnvironment(environment(m_dir.filePath(QStringLiteral("open-appdata"))));
+        m_open.setProcessEnvironment(environment(path(QStringLiteral("open-appdata"))));
         m_open.start(program(), {});
         if (!m_open.waitForStarted(30000))
             return false;
-        const QString socket = m_runtime + QStringLiteral("/ZelvanOrvalis_APPLICATION_MUTEX");
+        const QString socket = runtime() + QStringLiteral("/ZelvanOrvalis_APPLICATION_MUTEX");
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 60000 && m_open.state() != QProcess::NotRunning) {
-            if (QFileInfo::exists(socket) && QFileInfo::exists(m_dir.filePath(QStringLiteral("open-appdata/app.log"))) &&
-                readFile(m_dir.filePath(QStringLiteral("open-appdata/app.log"))).contains("Exiting modMain Main"))
+            if (QFileInfo::exists(socket) && QFileInfo::exists(path(QStringLiteral("open-appdata/app.log"))) &&
+                readFile(path(QStringLiteral("open-appdata/app.log"))).contains("Exiting modMain Main"))
                 return true;
             QThread::msleep(50);
         }
@@ -162,10 +110,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QTemporaryDir m_dir;
-    QString m_appData;
-    QString m_data;
-    QString m_runtime;
     QProcess m_open;
 };
 
@@ -193,7 +137,7 @@ TEST_F(QcBatchRunTest, ARunThatDidNotDoTheAnalysisFailsWithItsReasonAndLeavesNot
     };
     for (const auto& c : cases) {
         const QStringList before = dataFiles();
-        const Run run = qc(c.file, QString::fromLatin1(c.number));
+        const Result run = qc(c.file, QString::fromLatin1(c.number));
         EXPECT_NE(run.status, 0) << c.name << "\n" << run.log.toStdString();
         for (const QString& text : c.said) {
             EXPECT_TRUE(run.log.contains(text)) << c.name << ": " << text.toStdString() << "\n" << run.log.toStdString();
@@ -208,7 +152,7 @@ TEST_F(QcBatchRunTest, ARunThatDidNotDoTheAnalysisFailsWithItsReasonAndLeavesNot
 // stderr: the Tafel fit of the example with its corrosion potential.
 TEST_F(QcBatchRunTest, TheAnalysisSummaryIsInTheLogAndOnStderr)
 {
-    const Run run = qc(example(), QStringLiteral("1"));
+    const Result run = qc(example(), QStringLiteral("1"));
     ASSERT_EQ(run.status, 0) << run.log.toStdString();
     EXPECT_TRUE(run.log.contains(QStringLiteral("\nNotify: Tafel Fit: Ecorr = "))) << run.log.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("orvalis: Notify: Tafel Fit: Ecorr = "))) << run.errors.toStdString();
@@ -219,29 +163,29 @@ TEST_F(QcBatchRunTest, TheAnalysisSummaryIsInTheLogAndOnStderr)
 // open program sees nothing of it and stays open.
 TEST_F(QcBatchRunTest, ARunBesideTheOpenProgramRunsOnItsOwn)
 {
-    ASSERT_TRUE(openProgram()) << readFile(m_dir.filePath(QStringLiteral("open-appdata/app.log"))).toStdString();
-    const Run good = qc(example(), QStringLiteral("1"));
+    ASSERT_TRUE(openProgram()) << readFile(path(QStringLiteral("open-appdata/app.log"))).toStdString();
+    const Result good = qc(example(), QStringLiteral("1"));
     EXPECT_EQ(good.status, 0) << good.log.toStdString();
     EXPECT_TRUE(good.log.contains(QStringLiteral("\nQC: saved ") + beside("Polarization.ZData"))) << good.log.toStdString();
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
-    const Run bad = qc(example(), QStringLiteral("x"));
+    const Result bad = qc(example(), QStringLiteral("x"));
     EXPECT_NE(bad.status, 0) << bad.log.toStdString();
     EXPECT_TRUE(bad.log.contains(QStringLiteral("is not a number"))) << bad.log.toStdString();
 
     EXPECT_EQ(m_open.state(), QProcess::Running) << "the open program goes on";
-    const QByteArray openLog = readFile(m_dir.filePath(QStringLiteral("open-appdata/app.log")));
+    const QByteArray openLog = readFile(path(QStringLiteral("open-appdata/app.log")));
     EXPECT_FALSE(openLog.contains("Message box:")) << openLog.toStdString();
     EXPECT_FALSE(openLog.contains("/QC")) << openLog.toStdString();
     // The open program still takes a hand-off of its own user.
-    EXPECT_TRUE(QFileInfo::exists(m_runtime + QStringLiteral("/ZelvanOrvalis_APPLICATION_MUTEX")));
+    EXPECT_TRUE(QFileInfo::exists(runtime() + QStringLiteral("/ZelvanOrvalis_APPLICATION_MUTEX")));
 }
 
 // The saved document of a first run, opened by a second through a path with "..", is saved over itself.
 TEST_F(QcBatchRunTest, ADocumentOpenedThroughDotDotIsSavedOverItself)
 {
     ASSERT_EQ(qc(example(), QStringLiteral("1")).status, 0);
-    const QString dotted = m_data + QStringLiteral("/../data/Polarization.ZData");
-    const Run run = qc(dotted, QStringLiteral("0"));
+    const QString dotted = data() + QStringLiteral("/../data/Polarization.ZData");
+    const Result run = qc(dotted, QStringLiteral("0"));
     EXPECT_EQ(run.status, 0) << run.log.toStdString();
     EXPECT_FALSE(run.log.contains(QStringLiteral("File already in use."))) << run.log.toStdString();
     EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: saved "))) << run.log.toStdString();
@@ -257,7 +201,7 @@ TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
     // A run killed once its partial report is there (a few tries: the printing is short).
     for (int attempt = 0; attempt < 5 && !QFileInfo::exists(partial); ++attempt) {
         QProcess process;
-        process.setProcessEnvironment(environment(m_appData));
+        process.setProcessEnvironment(environment(appData()));
         process.start(program(), {QStringLiteral("/QC ") + file + QStringLiteral("||0")});
         ASSERT_TRUE(process.waitForStarted(30000));
         QElapsedTimer clock;
@@ -275,11 +219,11 @@ TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4 cut short");
     }
-    const Run failed = qc(file, QStringLiteral("9"));
+    const Result failed = qc(file, QStringLiteral("9"));
     EXPECT_NE(failed.status, 0);
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA"}));
 
-    const Run good = qc(file, QStringLiteral("0"));
+    const Result good = qc(file, QStringLiteral("0"));
     ASSERT_EQ(good.status, 0) << good.log.toStdString();
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
 
@@ -287,11 +231,11 @@ TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
     for (const char* name : {"Polarization.pdf", "Polarization.ZData"}) {
         ASSERT_EQ(::chmod(QFile::encodeName(beside(name)).constData(), 0444), 0);
         const QByteArray before = readFile(beside(name));
-        const Run run = qc(file, QStringLiteral("0"), true);
+        const Result run = qc(file, QStringLiteral("0"), true);
         EXPECT_NE(run.status, 0) << name << "\n" << run.log.toStdString();
         EXPECT_TRUE(run.log.contains(QStringLiteral("may not be written"))) << name << "\n" << run.log.toStdString();
         EXPECT_EQ(readFile(beside(name)), before) << name;
-        EXPECT_EQ(QDir(m_data).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".~")), QStringList()) << name;
+        EXPECT_EQ(QDir(data()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".~")), QStringList()) << name;
         ASSERT_EQ(::chmod(QFile::encodeName(beside(name)).constData(), 0644), 0);
     }
 }

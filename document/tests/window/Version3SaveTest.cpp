@@ -6,70 +6,36 @@
 #include "CompoundStorage.h"
 #include "CompoundStream.h"
 #include "DocumentStream.h"
+#include "ProgramRunFixture.h"
 #include "TestSupport.h"
 #include "ZelvanObject.h"
 #include "ZelvanObjects.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class Version3SaveTest : public ::testing::Test
+class Version3SaveTest : public ::testing::Test, protected ProgramRunFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_data = m_dir.filePath(QStringLiteral("data"));
-        m_runtime = m_dir.filePath(QStringLiteral("run"));
-        ASSERT_TRUE(QDir().mkpath(m_data));
-        ASSERT_TRUE(QDir().mkpath(m_runtime));
-        QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    struct Run
-    {
-        int status = -1;
-        QString errors;
-    };
+    void SetUp() override { ASSERT_TRUE(isValid()); }
 
     // orvalis with that command line, headless, started in the data folder.
-    Run orvalis(const QString& commandLine) const
+    Result orvalis(const QString& commandLine) const
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("ORVALIS_APPDATA"), m_dir.filePath(QStringLiteral("appdata")));
-        env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), m_dir.filePath(QStringLiteral("documents")));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_data);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"), {commandLine});
-        Run run;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "orvalis did not end: " << commandLine.toStdString();
-            return run;
-        }
-        run.status = process.exitCode();
-        run.errors = QString::fromLocal8Bit(process.readAllStandardError());
-        return run;
+        Options options;
+        options.timeoutMsecs = 120000;
+        options.workingDirectory = data();
+        options.what = commandLine;
+        return runProgram({commandLine}, options);
     }
 
     QString copyExample(const QString& name) const
     {
-        const QString copy = m_data + QLatin1Char('/') + name;
+        const QString copy = data() + QLatin1Char('/') + name;
         EXPECT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + name), copy));
         return copy;
     }
@@ -96,10 +62,6 @@ protected:
             return {};
         }
     }
-
-    QTemporaryDir m_dir;
-    QString m_data;
-    QString m_runtime;
 };
 
 // The key a table got from the reader ("<file>!CURVE1") also names it in every later save: no table is filed a
@@ -112,7 +74,7 @@ TEST_F(Version3SaveTest, EachKindSavedReopenedAndSavedAgainHoldsEveryTableOnce)
         const QString data = copyExample(QString::fromLatin1(name));
         const QString saved = QFileInfo(data).absolutePath() + QLatin1Char('/') + QFileInfo(data).completeBaseName() +
                               QStringLiteral(".ZData");
-        Run first = orvalis(QStringLiteral("/QC ") + data + QStringLiteral("||1"));
+        Result first = orvalis(QStringLiteral("/QC ") + data + QStringLiteral("||1"));
         ASSERT_EQ(first.status, 0) << first.errors.toStdString();
         const QStringList keys = savedKeys(saved);
         ASSERT_FALSE(keys.isEmpty());
@@ -122,7 +84,7 @@ TEST_F(Version3SaveTest, EachKindSavedReopenedAndSavedAgainHoldsEveryTableOnce)
 
         // Opened again (its stored project is declined in this mode) and saved in place, twice.
         for (int round = 0; round < 2; ++round) {
-            Run again = orvalis(QStringLiteral("/QC ") + saved + QStringLiteral("||1"));
+            Result again = orvalis(QStringLiteral("/QC ") + saved + QStringLiteral("||1"));
             ASSERT_EQ(again.status, 0) << again.errors.toStdString();
             EXPECT_EQ(savedKeys(saved), keys) << round;
         }
@@ -134,11 +96,11 @@ TEST_F(Version3SaveTest, EachKindSavedReopenedAndSavedAgainHoldsEveryTableOnce)
 TEST_F(Version3SaveTest, ABareNameIsAFileOfTheStartingFolder)
 {
     copyExample(QStringLiteral("CyclicVoltammetry3.DTA"));
-    Run run = orvalis(QStringLiteral("/QC CyclicVoltammetry3.DTA||1"));
+    Result run = orvalis(QStringLiteral("/QC CyclicVoltammetry3.DTA||1"));
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(m_data + QStringLiteral("/CyclicVoltammetry3.ZData"))) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(data() + QStringLiteral("/CyclicVoltammetry3.ZData"))) << run.errors.toStdString();
 
-    Run missing = orvalis(QStringLiteral("/QC Nowhere.DTA||1"));
+    Result missing = orvalis(QStringLiteral("/QC Nowhere.DTA||1"));
     EXPECT_NE(missing.status, 0);
     EXPECT_EQ(missing.errors.count(QStringLiteral("This file could not be opened")), 1) << missing.errors.toStdString();
 }

@@ -1,0 +1,120 @@
+#pragma once
+// The orvalis program beside the test binary, run headless as ./run runs it, with folders of its own in a private
+// temporary folder: "appdata" (seeded by the program from the staged copy), "data" for the files it works on,
+// "run" as its runtime folder (owner only), "config" and "documents"; and no session bus.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+class ProgramRunFixture
+{
+public:
+    ProgramRunFixture()
+        : m_appData(m_dir.filePath(QStringLiteral("appdata")))
+        , m_data(m_dir.filePath(QStringLiteral("data")))
+        , m_runtime(m_dir.filePath(QStringLiteral("run")))
+    {
+        m_valid = m_dir.isValid() && QDir().mkpath(m_data) && QDir().mkpath(m_runtime);
+        if (m_valid)
+            QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // True once the private folder and its data and runtime folders are there.
+    bool isValid() const { return m_valid; }
+    // The private folder, a path in it, and its folders.
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    const QString& appData() const { return m_appData; }
+    const QString& data() const { return m_data; }
+    const QString& runtime() const { return m_runtime; }
+
+    static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"); }
+
+    // The program's environment with its settings and data in appData.
+    QProcessEnvironment environment(const QString& appData) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("ORVALIS_APPDATA"), appData);
+        env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), m_dir.filePath(QStringLiteral("documents")));
+        // No session bus: the program runs without one (and says so in its log).
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
+        return env;
+    }
+
+    struct Options
+    {
+        int timeoutMsecs = 60000; // a run still going then is killed
+        QString workingDirectory; // the test's own when empty
+        // As another user when the test runs as the superuser (whom no permission binds): the private folder is
+        // handed to that user first.
+        bool asUser = false;
+        // When set, a run killed for taking too long fails the test: "orvalis did not end: <what>".
+        QString what;
+    };
+
+    struct Result
+    {
+        bool finished = false; // false when it was killed for taking too long
+        QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+        int status = -1;
+        QString log; // the run's own app.log
+        QString errors;
+        qint64 msecs = 0;
+    };
+
+    // orvalis with these arguments, to its end; its log is the one written during this run.
+    Result runProgram(const QStringList& arguments, const Options& options) const
+    {
+        QFile::remove(m_appData + QStringLiteral("/app.log"));
+        QString command = program();
+        QStringList commandArguments = arguments;
+        if (options.asUser && ::geteuid() == 0) {
+            EXPECT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir.path()}), 0);
+            commandArguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                           QStringLiteral("--clear-groups"), command} + commandArguments;
+            command = QStringLiteral("setpriv");
+        }
+        QProcess process;
+        process.setProcessEnvironment(environment(m_appData));
+        if (!options.workingDirectory.isEmpty())
+            process.setWorkingDirectory(options.workingDirectory);
+        QElapsedTimer clock;
+        clock.start();
+        process.start(command, commandArguments);
+        Result run;
+        if (!process.waitForFinished(options.timeoutMsecs)) {
+            process.kill();
+            process.waitForFinished();
+            if (!options.what.isEmpty())
+                ADD_FAILURE() << "orvalis did not end: " << options.what.toStdString();
+            return run;
+        }
+        run.finished = true;
+        run.msecs = clock.elapsed();
+        run.exitStatus = process.exitStatus();
+        run.status = process.exitCode();
+        run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+        QFile log(m_appData + QStringLiteral("/app.log"));
+        if (log.open(QIODevice::ReadOnly))
+            run.log = QString::fromUtf8(log.readAll());
+        return run;
+    }
+    Result runProgram(const QStringList& arguments) const { return runProgram(arguments, Options{}); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_appData;
+    QString m_data;
+    QString m_runtime;
+    bool m_valid = false;
+};

@@ -157,6 +157,21 @@ function smallestCurrent(i, rows) {
     return best;
 }
 
+// The points an analysis fits, { e, i, where }: the chosen points (from selectedPoints) when there are some, else
+// the usable rows of the scan that aroundEcorr(potentials, rows, k0) picks about its Ecorr (k0, the row of the
+// smallest current), as { rows, where }. Null when every point of the scan is disabled.
+function fitPoints(doc, table, chosen, aroundEcorr) {
+    if (chosen)
+        return { e: chosen.e, i: chosen.i, where: Layout.windowText(chosen.selection, '') };
+    const all = table.Column(2), current = table.Column(3);
+    const rows = usableRows(doc, table);
+    const k0 = smallestCurrent(current, rows);
+    if (k0 < 0)
+        return null;
+    const picked = aroundEcorr(all, rows, k0);
+    return { e: Layout.pick(all, picked.rows), i: Layout.pick(current, picked.rows), where: picked.where };
+}
+
 // Least-squares line y = a + b x: { a, b }, or null for fewer than two distinct x.
 function line(x, y) {
     const n = x.length;
@@ -247,25 +262,17 @@ function tafelFit(doc) {
         return Layout.notDone(doc, 'Tafel Fit: no scan in the file');
     const table = curve.object;
     const chosen = selectedPoints(doc);
-    let e, i, where;
-    if (chosen) {
-        e = chosen.e;
-        i = chosen.i;
-        where = Layout.windowText(chosen.selection, '');
-    } else {
-        const all = table.Column(2), current = table.Column(3);
-        const rows = usableRows(doc, table);
-        const k0 = smallestCurrent(current, rows);
-        if (k0 < 0)
-            return Layout.notDone(doc, 'Tafel Fit: every point of the scan is disabled');
+    const used = fitPoints(doc, table, chosen, (all, rows, k0) => {
         const inner = Math.max(0, Layout.option(doc, 'TafelInner', TafelInner));
         const outer = Math.max(inner, Layout.option(doc, 'TafelOuter', TafelOuter));
-        const inWindow = rows.filter(k => Math.abs(all[k] - all[k0]) >= inner - 1e-6 &&
-                                          Math.abs(all[k] - all[k0]) <= outer + 1e-6);
-        e = Layout.pick(all, inWindow);
-        i = Layout.pick(current, inWindow);
-        where = (inner * 1000).toFixed(0) + ' to ' + (outer * 1000).toFixed(0) + ' mV from Ecorr';
-    }
+        return { rows: rows.filter(k => Math.abs(all[k] - all[k0]) >= inner - 1e-6 &&
+                                        Math.abs(all[k] - all[k0]) <= outer + 1e-6),
+                 where: (inner * 1000).toFixed(0) + ' to ' + (outer * 1000).toFixed(0) + ' mV from Ecorr' };
+    });
+    if (!used)
+        return Layout.notDone(doc, 'Tafel Fit: every point of the scan is disabled');
+    const e = used.e, i = used.i;
+    let where = used.where;
     const k0 = smallestCurrent(i, i.map((v, k) => k));
     const start = e.length >= 6 ? tafelLines(e, i, e[k0]) : 'fewer than six points';
     let f;
@@ -376,29 +383,19 @@ function polarizationResistance(doc) {
     const table = curve.object;
     const range = Layout.option(doc, 'RpRange', LinearRange);
     const chosen = selectedPoints(doc);
-    let e, i, where;
-    if (chosen) {
-        e = chosen.e;
-        i = chosen.i;
-        where = Layout.windowText(chosen.selection, '');
-    } else {
-        const all = table.Column(2), current = table.Column(3);
-        const rows = usableRows(doc, table);
-        // Ecorr: the potential of the smallest current; the rows within the range about it, as one run around it.
-        const k0 = smallestCurrent(current, rows);
-        if (k0 < 0)
-            return Layout.notDone(doc, 'Polarization Resistance: every point of the scan is disabled');
+    // Without a selection: the rows within the range about Ecorr, as one run around it.
+    const used = fitPoints(doc, table, chosen, (all, rows, k0) => {
         const at = rows.indexOf(k0);
         let lo = at, hi = at;
         while (lo > 0 && Math.abs(all[rows[lo - 1]] - all[k0]) <= range + 1e-6)
             --lo;
         while (hi < rows.length - 1 && Math.abs(all[rows[hi + 1]] - all[k0]) <= range + 1e-6)
             ++hi;
-        const run = rows.slice(lo, hi + 1);
-        e = Layout.pick(all, run);
-        i = Layout.pick(current, run);
-        where = 'within ' + range * 1000 + ' mV of Ecorr';
-    }
+        return { rows: rows.slice(lo, hi + 1), where: 'within ' + range * 1000 + ' mV of Ecorr' };
+    });
+    if (!used)
+        return Layout.notDone(doc, 'Polarization Resistance: every point of the scan is disabled');
+    const e = used.e, i = used.i, where = used.where;
     if (e.length < 3)
         return Layout.notDone(doc, 'Polarization Resistance: too few points ' + where);
     let k0 = 0;

@@ -127,16 +127,9 @@ def cv_current(e, p, seed):
     return t, i
 
 
-def cyclic_voltammetry():
-    p = CV
-    up = np.arange(p["vinit"], p["vlimit1"], p["step"])
-    down = np.arange(p["vlimit1"], p["vlimit2"], -p["step"])
-    e = np.concatenate([np.concatenate([up, down]) for _ in range(p["cycles"])])
-    t, i = cv_current(e, p, 202612141)
-    per = len(up) + len(down)
-    lines = header("CV", "Ferrocyanide on glassy carbon", [
-        "5 mM K4Fe(CN)6 in 1 M KCl, 3 mm glassy carbon disk, 25 C.",
-        "Reversible one-electron couple with double-layer charging."]) + [
+def cv_header(p, title, notes):
+    """The header of a voltammetry file with the scan parameters of p."""
+    return header("CV", title, notes) + [
         poten("VINIT", p["vinit"], "&Initial E (V)"),
         poten("VLIMIT1", p["vlimit1"], "Scan Limit &1 (V)"),
         poten("VLIMIT2", p["vlimit2"], "Scan Limit &2 (V)"),
@@ -147,6 +140,18 @@ def cyclic_voltammetry():
         quant("AREA", p["area"], "Sample &Area (cm^2)"),
         quant("EOC", p["vinit"], "Open &Circuit (V)"),
     ]
+
+
+def cyclic_voltammetry():
+    p = CV
+    up = np.arange(p["vinit"], p["vlimit1"], p["step"])
+    down = np.arange(p["vlimit1"], p["vlimit2"], -p["step"])
+    e = np.concatenate([np.concatenate([up, down]) for _ in range(p["cycles"])])
+    t, i = cv_current(e, p, 202612141)
+    per = len(up) + len(down)
+    lines = cv_header(p, "Ferrocyanide on glassy carbon", [
+        "5 mM K4Fe(CN)6 in 1 M KCl, 3 mm glassy carbon disk, 25 C.",
+        "Reversible one-electron couple with double-layer charging."])
     for c in range(p["cycles"]):
         s = slice(c * per, (c + 1) * per)
         lines += table("CURVE%d" % (c + 1), ["Pt", "T", "Vf", "Im"], ["#", "s", "V vs. Ref.", "A"],
@@ -395,19 +400,9 @@ def voltammetry_short_segment():
     tail = p["vlimit2"] + p["step"] * np.arange(1, 4)
     e = np.concatenate([up, down, tail])
     t, i = cv_current(e, p, 202612146)
-    lines = header("CV", "Ferrocyanide, one cycle", [
+    lines = cv_header(p, "Ferrocyanide, one cycle", [
         "5 mM K4Fe(CN)6 in 1 M KCl, 3 mm glassy carbon disk, 25 C.",
-        "One cycle; the run stopped three points into the next sweep."]) + [
-        poten("VINIT", p["vinit"], "&Initial E (V)"),
-        poten("VLIMIT1", p["vlimit1"], "Scan Limit &1 (V)"),
-        poten("VLIMIT2", p["vlimit2"], "Scan Limit &2 (V)"),
-        poten("VFINAL", p["vinit"], "&Final E (V)"),
-        quant("SCANRATE", p["scan"] * 1000.0, "Scan Ra&te (mV/s)"),
-        quant("STEPSIZE", p["step"] * 1000.0, "Step &Size (mV)"),
-        quant("CYCLES", 1, "C&ycles (#)", "IQUANT"),
-        quant("AREA", p["area"], "Sample &Area (cm^2)"),
-        quant("EOC", p["vinit"], "Open &Circuit (V)"),
-    ]
+        "One cycle; the run stopped three points into the next sweep."])
     lines += table("CURVE1", ["Pt", "T", "Vf", "Im"], ["#", "s", "V vs. Ref.", "A"],
                    ("%d\t%.3f\t%.5f\t%.6E", [np.arange(len(e)), t, e, i]))
     peak = 0.4463 * FARADAY * p["area"] * p["conc"] * np.sqrt(F_RT * p["scan"] * p["diff"])

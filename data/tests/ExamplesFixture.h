@@ -5,12 +5,15 @@
 #include "AnalysisRegistration.h"
 #include "AppTestFixture.h"
 #include "BandHost.h"
+#include "BandTool.h"
 #include "CircuitFitClasses.h"
 #include "QuarroDoc.h"
 #include "TestSupport.h"
 #include "WindowPlacement.h"
 #include "ZelvanChart.h"
 #include "ZelvanObjects.h"
+#include "ZelvanPage.h"
+#include "ZelvanPages.h"
 #include "ZelvanTable.h"
 
 #include <QAction>
@@ -18,6 +21,7 @@
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 inline QJsonObject truth(const char* family)
 {
@@ -73,6 +77,22 @@ protected:
     {
         return qobject_cast<QuarroDoc*>(frame().InternalOpen(path, true));
     }
+    // Clicks a tool of the active document's script menu.
+    void click(const char* name)
+    {
+        BandTool* tool = frame().bands()->tool(QString::fromLatin1(name));
+        ASSERT_NE(tool, nullptr) << name;
+        tool->action()->trigger();
+    }
+    // Closes the document without saving its changes.
+    bool closeUnsaved(QuarroDoc* doc)
+    {
+        answers.push_back(MessageService::No); // "Save changes to ...?"
+        const bool closed = frame().closeDocumentWindow(doc);
+        answers.clear();
+        messages.clear();
+        return closed;
+    }
     // A table of the document's data file by its name in the file.
     ZelvanTable* table(QuarroDoc* doc, const QString& name)
     {
@@ -84,6 +104,24 @@ protected:
     {
         auto* objects = qobject_cast<ZelvanObjects*>(doc->Objects());
         return objects->Exists(key) ? objects->ItemObject(key) : nullptr;
+    }
+    // A result table of the document by its key.
+    ZelvanTable* result(QuarroDoc* doc, const char* key)
+    {
+        return qobject_cast<ZelvanTable*>(object(doc, QString::fromLatin1(key)));
+    }
+    // A cell of a result table by its column's tag.
+    static double cell(ZelvanTable* t, const char* column, int row = 0)
+    {
+        const int c = int(t->ColumnTags().indexOf(QString::fromLatin1(column)));
+        EXPECT_GE(c, 0) << column;
+        return c < 0 ? NAN : double(t->Column(c).value(row, NAN));
+    }
+    // A chart on a page of the document by its tag.
+    ZelvanChart* chart(QuarroDoc* doc, int page, const char* tag)
+    {
+        ZelvanPage* p = qobject_cast<ZelvanPages*>(doc->Pages())->Item(page);
+        return p ? qobject_cast<ZelvanChart*>(p->Objects()->ItemObject(QString::fromLatin1(tag))) : nullptr;
     }
     std::string texts() const
     {

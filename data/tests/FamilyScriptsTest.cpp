@@ -34,49 +34,16 @@ constexpr double Faraday = 96485.33212;
 class FamilyScriptTest : public ExamplesTest
 {
 protected:
-    // Clicks a tool of the active document's script menu.
-    void click(const char* name)
-    {
-        BandTool* tool = frame().bands()->tool(QString::fromLatin1(name));
-        ASSERT_NE(tool, nullptr) << name;
-        tool->action()->trigger();
-    }
     void clickAll(const QStringList& commands)
     {
         for (const QString& c : commands)
             ASSERT_NO_FATAL_FAILURE(click(c.toLatin1().constData()));
     }
 
-    // Closes the document without saving its changes.
-    bool closeUnsaved(QuarroDoc* doc)
-    {
-        answers.push_back(MessageService::No); // "Save changes to ...?"
-        const bool closed = frame().closeDocumentWindow(doc);
-        answers.clear();
-        messages.clear();
-        return closed;
-    }
-
-    ZelvanTable* result(QuarroDoc* doc, const char* key)
-    {
-        return qobject_cast<ZelvanTable*>(object(doc, QString::fromLatin1(key)));
-    }
-    // A cell of a result table by its column's tag.
-    static double cell(ZelvanTable* t, const char* column, int row = 0)
-    {
-        const int c = int(t->ColumnTags().indexOf(QString::fromLatin1(column)));
-        EXPECT_GE(c, 0) << column;
-        return c < 0 ? NAN : double(t->Column(c).value(row, NAN));
-    }
-
     QObject* pageObject(QuarroDoc* doc, int page, const char* tag)
     {
         ZelvanPage* p = qobject_cast<ZelvanPages*>(doc->Pages())->Item(page);
         return p ? p->Objects()->ItemObject(QString::fromLatin1(tag)) : nullptr;
-    }
-    ZelvanChart* chart(QuarroDoc* doc, int page, const char* tag)
-    {
-        return qobject_cast<ZelvanChart*>(pageObject(doc, page, tag));
     }
     static int pageCount(QuarroDoc* doc) { return qobject_cast<ZelvanPages*>(doc->Pages())->Count(); }
 

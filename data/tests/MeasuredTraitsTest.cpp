@@ -28,35 +28,6 @@ namespace {
 class MeasuredTraitsTest : public ExamplesTest
 {
 protected:
-    void click(const char* name)
-    {
-        BandTool* tool = frame().bands()->tool(QString::fromLatin1(name));
-        ASSERT_NE(tool, nullptr) << name;
-        tool->action()->trigger();
-    }
-    ZelvanTable* result(QuarroDoc* doc, const char* key)
-    {
-        return qobject_cast<ZelvanTable*>(object(doc, QString::fromLatin1(key)));
-    }
-    static double cell(ZelvanTable* t, const char* column, int row = 0)
-    {
-        const int c = int(t->ColumnTags().indexOf(QString::fromLatin1(column)));
-        EXPECT_GE(c, 0) << column;
-        return c < 0 ? NAN : double(t->Column(c).value(row, NAN));
-    }
-    ZelvanChart* chart(QuarroDoc* doc, int page, const char* tag)
-    {
-        ZelvanPage* p = qobject_cast<ZelvanPages*>(doc->Pages())->Item(page);
-        return p ? qobject_cast<ZelvanChart*>(p->Objects()->ItemObject(QString::fromLatin1(tag))) : nullptr;
-    }
-    bool closeUnsaved(QuarroDoc* doc)
-    {
-        answers.push_back(MessageService::No);
-        const bool closed = frame().closeDocumentWindow(doc);
-        answers.clear();
-        messages.clear();
-        return closed;
-    }
     // An X region on the chart from a to b, as a release of the X-region tool leaves it.
     static void selectXRegion(ZelvanChart* c, double a, double b)
     {

@@ -66,6 +66,20 @@ protected:
             all.emplace_back(i, list->Item(i));
         return all;
     }
+    // The words of a PDF's text (pdftotext), its ligatures spelled out; false when pdftotext did not end.
+    static bool printedWords(const QString& pdf, QSet<QString>& found)
+    {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (!text.waitForFinished(60000))
+            return false;
+        QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        printed.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB02), QStringLiteral("fl"))
+            .replace(QChar(0xFB03), QStringLiteral("ffi")).replace(QChar(0xFB04), QStringLiteral("ffl"));
+        const QStringList words = printed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        found = QSet<QString>(words.begin(), words.end());
+        return true;
+    }
 };
 
 TEST_P(ReadableChartsTest, ChartsDrawNoTextOverTextOrDataAtDocumentAndReportSize)
@@ -107,14 +121,8 @@ TEST_P(ReadableChartsTest, TheReportHoldsEveryResultAsText)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QString::fromLatin1(f.stem) + QStringLiteral(".pdf"));
     ASSERT_TRUE(doc->PrintReportToPdf(pdf)) << texts();
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    printed.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB02), QStringLiteral("fl"))
-        .replace(QChar(0xFB03), QStringLiteral("ffi")).replace(QChar(0xFB04), QStringLiteral("ffl"));
-    const QStringList words = printed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    const QSet<QString> found(words.begin(), words.end());
+    QSet<QString> found;
+    ASSERT_TRUE(printedWords(pdf, found));
     int results = 0;
     for (const auto& [number, page] : pages(doc)) {
         for (ZelvanObject* entry : page->Objects()->entries()) {
@@ -158,14 +166,8 @@ TEST_P(ReadableChartsTest, TheQcReportOfEachExampleHoldsItsResults)
         const ProgramRunFixture::Result qc = program.runProgram({QStringLiteral("/QC %1||1").arg(file)});
         ASSERT_TRUE(qc.finished) << example.toStdString();
         EXPECT_EQ(qc.status, 0) << example.toStdString() << "\n" << qc.errors.toStdString();
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {data + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"), QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(60000));
-        QString printed = QString::fromUtf8(text.readAllStandardOutput());
-        printed.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB02), QStringLiteral("fl"))
-            .replace(QChar(0xFB03), QStringLiteral("ffi")).replace(QChar(0xFB04), QStringLiteral("ffl"));
-        const QStringList words = printed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        const QSet<QString> found(words.begin(), words.end());
+        QSet<QString> found;
+        ASSERT_TRUE(printedWords(data + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"), found));
 
         // The same analysis in the program here gives the grids the report must hold.
         QuarroDoc* doc = open(example);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -34,6 +35,19 @@ public:
     const QString& appData() const { return m_appData; }
     const QString& data() const { return m_data; }
     const QString& runtime() const { return m_runtime; }
+
+    // A file of the data folder by its name, and the names of the files there (hidden ones too).
+    QString beside(const char* name) const { return m_data + QLatin1Char('/') + QLatin1String(name); }
+    QStringList dataFiles() const { return QDir(m_data).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    // A copy of that file in the data folder, made once: a run writes its outputs beside it.
+    QString copyInData(const QString& source) const
+    {
+        const QString copy = m_data + QLatin1Char('/') + QFileInfo(source).fileName();
+        if (!QFileInfo::exists(copy)) {
+            EXPECT_TRUE(QFile::copy(source, copy));
+        }
+        return copy;
+    }
 
     static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"); }
 

@@ -20,16 +20,7 @@ protected:
 
     QString bin(const char* name) const { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name); }
     // A copy of the shipped example in the data folder: the run writes its outputs beside it.
-    QString example() const
-    {
-        const QString copy = data() + QStringLiteral("/Polarization.DTA");
-        if (!QFileInfo::exists(copy)) {
-            EXPECT_TRUE(QFile::copy(QStringLiteral(ORVALIS_TEST_EXAMPLE), copy));
-        }
-        return copy;
-    }
-    QString beside(const char* name) const { return data() + QLatin1Char('/') + QLatin1String(name); }
-    QStringList dataFiles() const { return QDir(data()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QString example() const { return copyInData(QStringLiteral(ORVALIS_TEST_EXAMPLE)); }
 
     QString write(const QString& name, const QByteArray& bytes) const
     {

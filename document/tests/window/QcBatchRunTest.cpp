@@ -60,16 +60,8 @@ protected:
         return path;
     }
 
-    QString example() const
-    {
-        const QString copy = data() + QStringLiteral("/Polarization.DTA");
-        if (!QFileInfo::exists(copy)) {
-            EXPECT_TRUE(QFile::copy(QStringLiteral(ORVALIS_TEST_EXAMPLE), copy));
-        }
-        return copy;
-    }
-    QString beside(const char* name) const { return data() + QLatin1Char('/') + QLatin1String(name); }
-    QStringList dataFiles() const { return QDir(data()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    // A copy of the shipped example in the data folder: the run writes its outputs beside it.
+    QString example() const { return copyInData(QStringLiteral(ORVALIS_TEST_EXAMPLE)); }
 
     // orvalis "/QC <file>||<number>": the script is the one the file's tag selects. As another user when asUser
     // is set and the test runs as the superuser (whom no permission binds): the folders are handed to that user.

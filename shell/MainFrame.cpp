@@ -228,7 +228,10 @@ void MainFrame::buildBands()
 
 void MainFrame::buildStatusBar()
 {
+    // The status text keeps its panel's width as the least and takes whatever room the other panels leave, so
+    // a long analysis summary shows whole on a wide window.
     m_ToolStatus = m_bands->addStatusPanel(QStringLiteral("sbStatus"), unitsToPixels(3490), QStringLiteral("Ready "));
+    m_ToolStatus->setSpring(true);
     m_ToolProgress = m_bands->addStatusPanel(QStringLiteral("sbProgress"), unitsToPixels(2090), QStringLiteral("Progress"));
     m_toolSpacer = m_bands->addStatusPanel(QStringLiteral("sbSpacer"));
     for (int i = 1; i <= 4; ++i)

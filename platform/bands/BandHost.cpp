@@ -170,7 +170,7 @@ StatusPanel* BandHost::addStatusPanel(const QString& name, int width, const QStr
     StatusPanel* p = m_panels.back().get();
     p->setCaption(caption);
     p->setWidth(width);
-    m_window->statusBar()->addPermanentWidget(frame, width > 0 ? 0 : 1);
+    m_window->statusBar()->addPermanentWidget(frame);
     return p;
 }
 

@@ -71,7 +71,7 @@ public:
     // a tool may come later in the list.
     void build(const QList<BandSpec>& layout);
 
-    // Status panels by name, in the order added.
+    // Status panels by name, in the order added (see StatusPanel for widths and springs).
     StatusPanel* addStatusPanel(const QString& name, int width = 0, const QString& caption = {});
     StatusPanel* statusPanel(const QString& name) const;
 

@@ -2,11 +2,13 @@
 #include <QString>
 
 class QHBoxLayout;
-class QLabel;
 class QWidget;
+class StatusCaption;
 
-// One named panel of the status bar: a caption, a width in pixels (0 or less: takes the spare room) and
-// optionally a widget shown in place of the caption (a progress bar).
+// One named panel of the status bar: a caption, a width in pixels and optionally a widget shown in place of the
+// caption (a progress bar). A panel of width 0 or less is as wide as its caption; a spring panel keeps at least
+// its width and takes the room the other panels leave. A caption wider than its panel ends in "…" and the whole
+// caption becomes the panel's tool tip.
 class StatusPanel
 {
 public:
@@ -15,19 +17,25 @@ public:
     void setCaption(const QString& caption);
     int width() const { return m_width; }
     void setWidth(int pixels);
+    bool isSpring() const { return m_spring; }
+    void setSpring(bool spring);
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
     void hostWidget(QWidget* widget);
     QWidget* widget() const { return m_frame; }
+    // True while the caption does not fit its panel and is shown cut short.
+    bool isCaptionElided() const;
 
 private:
     friend class BandHost;
     StatusPanel(const QString& name, QWidget* frame);
+    void applySize();
 
     QString m_name;
     QWidget* m_frame;
-    QLabel* m_label;
+    StatusCaption* m_label;
     QHBoxLayout* m_layout;
     int m_width = 0;
+    bool m_spring = false;
     bool m_visible = true;
 };

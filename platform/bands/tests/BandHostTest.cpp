@@ -1,8 +1,10 @@
 #include "BandHost.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -207,6 +209,112 @@ TEST_F(BandHostTest, StatusPanelsByNameWithWidths)
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->parentWidget(), progress->widget());
     EXPECT_EQ(status->widget()->parentWidget(), window.statusBar());
+}
+
+// The main window's status bar at its first-run width: the status text is a spring between the start of the bar
+// and the progress, spacer and four position panels.
+class StatusBarTest : public BandHostTest
+{
+protected:
+    void SetUp() override
+    {
+        BandHostTest::SetUp();
+        status = host->addStatusPanel("sbStatus", 290, "Ready ");
+        status->setSpring(true);
+        progress = host->addStatusPanel("sbProgress", 174, "Progress");
+        progress->hostWidget(new QProgressBar);
+        progress->setVisible(false);
+        host->addStatusPanel("sbSpacer");
+        for (int i = 1; i <= 4; ++i)
+            host->addStatusPanel(QStringLiteral("sbPos%1").arg(i), 83);
+        host->statusPanel("sbPos1")->setCaption("Col: 0");
+        host->statusPanel("sbPos2")->setCaption("Row: 0");
+        window.resize(1088, 500);
+        window.show();
+        settle();
+    }
+
+    void settle()
+    {
+        window.statusBar()->layout()->activate();
+        QCoreApplication::processEvents();
+    }
+
+    // Pixels of the bar that no panel covers between the status text and the first position panel.
+    int gapBeforePositions() const
+    {
+        const QWidget* pos1 = host->statusPanel("sbPos1")->widget();
+        const QWidget* text = status->widget();
+        return pos1->geometry().left() - text->geometry().right();
+    }
+
+    QLabel* captionLabel() const { return status->widget()->findChild<QLabel*>(); }
+
+    StatusPanel* status = nullptr;
+    StatusPanel* progress = nullptr;
+};
+
+TEST_F(StatusBarTest, StatusTextTakesTheRoomTheOtherPanelsLeave)
+{
+    const QString summary = "Cycle Capacity: cycle 3 charge 0.0900 Ah, discharge 0.0850 Ah, efficiency 94.4 %";
+    status->setCaption(summary);
+    settle();
+
+    EXPECT_GT(status->widget()->width(), 600);
+    EXPECT_LT(gapBeforePositions(), 32) << "no empty stretch between the text and the position panels";
+    EXPECT_EQ(host->statusPanel("sbPos4")->widget()->width(), 83);
+    EXPECT_LE(host->statusPanel("sbPos4")->widget()->mapTo(&window, QPoint(83, 0)).x(), window.width());
+    EXPECT_EQ(status->width(), 290) << "the panel's own width stays its least width";
+    EXPECT_FALSE(status->isCaptionElided());
+    EXPECT_TRUE(captionLabel()->toolTip().isEmpty());
+    EXPECT_GE(captionLabel()->contentsRect().width(), captionLabel()->fontMetrics().horizontalAdvance(summary));
+
+    // The progress panel takes its share from the status text, not from the position panels.
+    const int alone = status->widget()->width();
+    status->setWidth(116);
+    progress->setVisible(true);
+    settle();
+    EXPECT_EQ(progress->widget()->width(), 174);
+    EXPECT_LT(status->widget()->width(), alone - 150);
+    EXPECT_GT(status->widget()->width(), 400);
+    EXPECT_LT(gapBeforePositions(), 174 + 32);
+}
+
+TEST_F(StatusBarTest, TextTooLongIsCutShortWithTheWholeTextAsToolTip)
+{
+    QString summary = "RandlesCpeWarburg.MDL (Simplex, then Levenberg-Marquardt)";
+    for (int i = 0; i < 30; ++i)
+        summary += QStringLiteral(", R%1 = %2 ohm").arg(i).arg(1000 + i * 37);
+    ASSERT_GT(captionLabel()->fontMetrics().horizontalAdvance(summary), 2 * window.width());
+    status->setCaption(summary);
+    settle();
+
+    EXPECT_EQ(window.width(), 1088) << "a long text never widens the window";
+    EXPECT_EQ(host->statusPanel("sbPos4")->widget()->width(), 83);
+    EXPECT_LT(gapBeforePositions(), 32);
+    EXPECT_TRUE(status->isCaptionElided());
+    EXPECT_EQ(status->caption(), summary) << "the caption is kept whole";
+    EXPECT_EQ(captionLabel()->toolTip(), summary);
+
+    // What is drawn is the start of the text followed by the ellipsis.
+    const int room = captionLabel()->contentsRect().width();
+    const QString shown = captionLabel()->fontMetrics().elidedText(summary, Qt::ElideRight, room);
+    EXPECT_TRUE(shown.startsWith(summary.left(20)));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+
+    // A text that fits again drops the tool tip.
+    status->setCaption("Ready");
+    settle();
+    EXPECT_FALSE(status->isCaptionElided());
+    EXPECT_TRUE(captionLabel()->toolTip().isEmpty());
+
+    // Fixed panels cut short the same way.
+    StatusPanel* col = host->statusPanel("sbPos1");
+    col->setCaption("Col: 123456789012345678901234567890");
+    settle();
+    EXPECT_EQ(col->widget()->width(), 83);
+    EXPECT_TRUE(col->isCaptionElided());
+    EXPECT_EQ(col->widget()->findChild<QLabel*>()->toolTip(), col->caption());
 }
 
 TEST_F(BandHostTest, PictureMaskColourBecomesTransparent)

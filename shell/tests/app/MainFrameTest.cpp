@@ -20,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QTest>
 #include <QProgressBar>
+#include <QLabel>
 #include "Document.h"
 #include "ScriptHost.h"
 
@@ -275,6 +276,35 @@ TEST_F(MainFrameTest, StatusShowsAndHidesTheProgressPanel)
     EXPECT_FALSE(frame().m_ToolProgress->isVisible());
     EXPECT_EQ(frame().m_ToolStatus->width(), 3490 / 12);
     EXPECT_EQ(frame().progressBar()->value(), 0);
+}
+
+TEST_F(MainFrameTest, AnalysisSummaryShowsWholeInTheStatusBar)
+{
+    // The test screen is 800 pixels wide: the window's first-run share of it still leaves the status text
+    // more than its least width.
+    frame().setGeometry(WindowPlacement::place(std::nullopt, {QRect(0, 0, 800, 800)}));
+    frame().show();
+    const QString summary = QStringLiteral("Polarization Resistance: Rp = 2050 ohm, Icorr = 12.7 uA/cm2");
+    frame().SetStatus(false, summary);
+    QCoreApplication::processEvents();
+
+    const StatusPanel* status = frame().m_ToolStatus;
+    const QWidget* column = frame().bands()->statusPanel(QStringLiteral("sbPos1"))->widget();
+    EXPECT_EQ(status->caption(), summary);
+    EXPECT_FALSE(status->isCaptionElided());
+    EXPECT_GE(status->widget()->width(), status->widget()->fontMetrics().horizontalAdvance(summary));
+    EXPECT_GT(status->widget()->width(), 3490 / 12) << "the text takes the free part of the bar";
+    EXPECT_LT(column->geometry().left() - status->widget()->geometry().right(), 32);
+
+    // While a file loads the progress panel takes its room from the text; what no longer fits is cut short and
+    // offered whole as the tool tip.
+    const QString loading = summary + QStringLiteral(", Ecorr = -0.4125 V, Beta a = 0.120 V/decade");
+    frame().SetStatus(true, loading);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame().m_ToolProgress->widget()->isVisible());
+    EXPECT_TRUE(status->isCaptionElided());
+    EXPECT_EQ(status->widget()->findChild<QLabel*>()->toolTip(), loading);
+    EXPECT_EQ(status->caption(), loading);
 }
 
 TEST_F(MainFrameTest, CloseAllWithNoToAllClosesEveryChangedDocument)

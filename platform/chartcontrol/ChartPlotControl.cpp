@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPicture>
+#include <QScopedValueRollback>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -186,6 +187,7 @@ public:
     int points = 0;
     bool dataDirty = true;
     mutable bool layoutDirty = true;
+    bool fitting = false; // while fitLayout runs: queries from within it take the layout at hand
     bool inPaint = false;
     ChartPaintInfo paintInfo;
 
@@ -498,7 +500,7 @@ void ChartPlotControl::Private::ensureLayout() const
 {
     // While a print or export runs, the plot is laid out for it, not for the screen.
     const bool screen = paintInfo.target == ChartPaintTarget::Screen;
-    if (!layoutDirty && (!screen || plot->viewport() == QRect(QPoint(), q->size())))
+    if (fitting || (!layoutDirty && (!screen || plot->viewport() == QRect(QPoint(), q->size()))))
         return;
     auto* self = const_cast<Private*>(this);
     self->sync();
@@ -529,6 +531,8 @@ bool ChartPlotControl::Private::wholeAxis(ChartAxis axis) const
 
 void ChartPlotControl::Private::fitLayout()
 {
+    // Owners asked for labels or drawn content while it runs may ask for pixels: they get this layout's.
+    const QScopedValueRollback<bool> inFit(fitting, true);
     // What the last fit added beside the plot goes first; the gaps are the least room again.
     legendBeside = 0;
     legendBelow = 0;
@@ -1566,6 +1570,12 @@ QRect ChartPlotControl::plotRect() const
 {
     d->ensureLayout();
     return d->plot->axisRect()->rect();
+}
+
+bool ChartPlotControl::wholeNumberAxis(ChartAxis axis) const
+{
+    d->ensureLayout();
+    return d->wholeAxis(axis);
 }
 
 QSize ChartPlotControl::clientSize() const

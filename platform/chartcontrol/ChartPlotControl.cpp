@@ -148,6 +148,7 @@ public:
     void layOutTitles();
     void placeLegend();
     ChartLegendPlacer::Drawn drawnPixels() const;
+    QRectF legendRect() const { return plot->legend->visible() ? QRectF(plot->legend->outerRect()) : QRectF(); }
     ChartLayoutBoxes boxes() const;
     bool wholeAxis(ChartAxis axis) const;
     void beforeReplot();
@@ -603,6 +604,8 @@ ChartLegendPlacer::Drawn ChartPlotControl::Private::drawnPixels() const
         else if (!markers)
             drawn.points.insert(drawn.points.end(), line.begin(), line.end());
     }
+    if (listener)
+        listener->drawnOverPlot(drawn.lines, drawn.boxes);
     drawn.clearance = 4;
     return drawn;
 }
@@ -653,6 +656,7 @@ ChartLayoutBoxes ChartPlotControl::Private::boxes() const
     ChartLegendPlacer::Drawn drawn = drawnPixels();
     b.points = std::move(drawn.points);
     b.lines = std::move(drawn.lines);
+    b.boxes = std::move(drawn.boxes);
     return b;
 }
 
@@ -725,6 +729,7 @@ void ChartPlotControl::Private::beforeReplot()
         applyAxes();
         fitLayout();
     }
+    paintInfo.legend = legendRect();
     layoutDirty = false;
 }
 
@@ -1718,6 +1723,7 @@ void ChartPlotControl::paint(QPainter& painter, const QRectF& rect)
         d->applyAxes();
         d->fitLayout();
     }
+    d->paintInfo.legend = d->legendRect();
     d->layoutDirty = false;
     d->printedBoxes = d->boxes();
     // Decimate to the pixels of the device, not to those of the layout.

@@ -58,12 +58,11 @@ bool rowEnabled(const Curve& curve, int row) { return row >= curve.enabled.size(
 
 void ChartOverlays::paint(QPainter& painter, const ChartPaintInfo& info, bool peaks)
 {
-    Q_UNUSED(info);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     paintSelection(painter);
     if (peaks)
-        markPeaks(painter);
+        markPeaks(painter, info.legend);
     for (const ZelvanRegion* region : m_chart.regions()->list())
         paintRegion(painter, *region);
     painter.restore();
@@ -155,74 +154,110 @@ void ChartOverlays::paintSelection(QPainter& painter) const
     cross(portion.last());
 }
 
-void ChartOverlays::markPeaks(QPainter& painter) const
+std::vector<ChartOverlays::PeakMark> ChartOverlays::peakMarks(const QRectF& keepOff) const
 {
+    std::vector<PeakMark> marks;
     const bool logX = m_chart.axisObject(ZelvanAxis::X_AXIS)->isLog();
     const bool logY = m_chart.axisObject(ZelvanAxis::Y_AXIS)->isLog();
     const QList<ZelvanLine*>& lines = m_chart.lines()->list();
-    const QPen solid(QColor(0, 0, 255), 1);
-    const QPen dotted(QColor(0, 0, 255), 1, Qt::DotLine);
-    QFont labelFont = m_control.chartFont();
-    const QColor ground = m_control.plotColorEnabled() ? m_control.plotColor() : m_control.backgroundColor();
+    const QFont labelFont = m_control.chartFont();
+    QFont numberFont = labelFont;
+    numberFont.setPointSizeF(labelFont.pointSizeF() * 0.75);
+    const QFontMetrics metrics(labelFont);
+    const QFontMetrics numberMetrics(numberFont);
     const QRectF plot = m_control.plotRect();
     std::vector<QRectF> placed;
+    if (!keepOff.isEmpty())
+        placed.push_back(keepOff);
     int n = 0;
     for (const ZelvanPeak* peak : m_chart.peaks()->list()) {
         ++n;
+        PeakMark mark;
         const double x = logX ? std::abs(peak->xLocation()) : peak->xLocation();
         const double y = logY ? std::abs(peak->yLocation()) : peak->yLocation();
-        const QPointF p = m_control.valueToPixel(x, y);
+        mark.dot = m_control.valueToPixel(x, y);
+        const int lineNumber = peak->property("BaseLine").toInt();
+        double base = 0;
+        mark.foot = mark.dot;
+        if (lineNumber > 0 && lineNumber <= lines.size()) {
+            base = lines[lineNumber - 1]->Evaluate(x);
+            mark.foot = m_control.valueToPixel(x, base);
+        } else if (!logY) {
+            mark.foot = m_control.valueToPixel(x, 0);
+        }
+        mark.footTick = mark.foot != mark.dot && (lineNumber <= 0 || lineNumber > lines.size());
+        // The label: its text, or the peak's height followed by its number in blue, a quarter smaller and
+        // half a line lower; moved off any label placed before it and off the legend.
+        const double middle = std::floor((mark.dot.y() + mark.foot.y()) / 2);
+        const QString label = peak->property("Label").toString();
+        mark.text = label.isEmpty()
+                        ? modZelvanChart::FormatAxisValue(std::abs(y - base), ZelvanAxis::Y_AXIS, &m_chart, 10)
+                        : label;
+        if (label.isEmpty())
+            mark.number = QLatin1Char(' ') + QString::number(n);
+        const double width = metrics.horizontalAdvance(mark.text) + numberMetrics.horizontalAdvance(mark.number);
+        const double height = metrics.height() + (label.isEmpty() ? std::round(metrics.height() / 2.0) : 0);
+        mark.label = PeakLabelPlacer::place(QRectF(mark.dot.x() + 5, middle, width, height), placed, plot);
+        mark.moved = mark.label.top() != middle;
+        placed.push_back(mark.label);
+        marks.push_back(std::move(mark));
+    }
+    return marks;
+}
+
+void ChartOverlays::peakContent(std::vector<QPolygonF>& lines, std::vector<QRectF>& boxes) const
+{
+    for (const PeakMark& mark : peakMarks(QRectF())) {
+        boxes.emplace_back(mark.dot - QPointF(5, 5), QSizeF(10, 10));
+        boxes.push_back(mark.label);
+        if (mark.foot != mark.dot)
+            lines.push_back(QPolygonF({mark.dot, mark.foot}));
+        if (mark.footTick)
+            lines.push_back(QPolygonF({mark.foot - QPointF(4, 0), mark.foot + QPointF(5, 0)}));
+        if (mark.moved)
+            lines.push_back(QPolygonF({mark.dot, QPointF(mark.label.left(), mark.label.center().y())}));
+    }
+}
+
+void ChartOverlays::markPeaks(QPainter& painter, const QRectF& legend) const
+{
+    const QPen solid(QColor(0, 0, 255), 1);
+    const QPen dotted(QColor(0, 0, 255), 1, Qt::DotLine);
+    const QFont labelFont = m_control.chartFont();
+    QFont numberFont = labelFont;
+    numberFont.setPointSizeF(labelFont.pointSizeF() * 0.75);
+    const QFontMetrics metrics(labelFont);
+    const QFontMetrics numberMetrics(numberFont);
+    const QColor ground = m_control.plotColorEnabled() ? m_control.plotColor() : m_control.backgroundColor();
+    for (const PeakMark& mark : peakMarks(legend)) {
+        const QPointF p = mark.dot, b = mark.foot;
         painter.setPen(solid);
         painter.setBrush(QColor(255, 0, 0));
         painter.drawEllipse(p, 4, 4);
-        const int lineNumber = peak->property("BaseLine").toInt();
-        double base = 0;
-        QPointF b = p;
-        if (lineNumber > 0 && lineNumber <= lines.size()) {
-            base = lines[lineNumber - 1]->Evaluate(x);
-            b = m_control.valueToPixel(x, base);
-        } else if (!logY) {
-            b = m_control.valueToPixel(x, 0);
-        }
         if (b != p) {
             painter.setPen(dotted);
             painter.drawLine(QPointF(p.x(), b.y() > p.y() ? p.y() + 5 : p.y() - 5), b);
-            if (lineNumber <= 0 || lineNumber > lines.size()) {
+            if (mark.footTick) {
                 painter.setPen(solid);
                 painter.drawLine(b - QPointF(4, 0), b + QPointF(5, 0));
             }
         }
-        // The label: its text, or the peak's height followed by its number in blue, a quarter smaller and
-        // half a line lower; on an opaque ground of the plot's colour, moved off any label placed before it.
-        const QFontMetrics metrics(labelFont);
-        const double middle = std::floor((p.y() + b.y()) / 2);
-        const QString label = peak->property("Label").toString();
-        const QString text = label.isEmpty()
-                                 ? modZelvanChart::FormatAxisValue(std::abs(y - base), ZelvanAxis::Y_AXIS, &m_chart, 10)
-                                 : label;
-        QFont numberFont = labelFont;
-        numberFont.setPointSizeF(labelFont.pointSizeF() * 0.75);
-        const QFontMetrics numberMetrics(numberFont);
-        const QString number = QLatin1Char(' ') + QString::number(n);
-        const double width = metrics.horizontalAdvance(text) + (label.isEmpty() ? numberMetrics.horizontalAdvance(number) : 0);
-        const double height = metrics.height() + (label.isEmpty() ? std::round(metrics.height() / 2.0) : 0);
-        const QRectF box = PeakLabelPlacer::place(QRectF(p.x() + 5, middle, width, height), placed, plot);
-        placed.push_back(box);
+        // On an opaque ground of the plot's colour; a moved label is tied to its peak by a thin line.
+        const QRectF& box = mark.label;
         painter.fillRect(box, ground);
-        if (box.top() != middle) {
-            // Moved: a thin line ties the label to its peak.
+        if (mark.moved) {
             painter.setPen(QPen(QColor(0, 0, 255), 0.5, Qt::DotLine));
             painter.drawLine(p, QPointF(box.left(), box.center().y()));
         }
         painter.setFont(labelFont);
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
-        if (label.isEmpty()) {
+        painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), mark.text);
+        if (!mark.number.isEmpty()) {
             painter.setFont(numberFont);
             painter.setPen(QColor(0, 0, 255));
-            painter.drawText(QPointF(box.left() + metrics.horizontalAdvance(text),
+            painter.drawText(QPointF(box.left() + metrics.horizontalAdvance(mark.text),
                                      box.top() + std::round(metrics.height() / 2.0) + numberMetrics.ascent()),
-                             number);
+                             mark.number);
         }
     }
     painter.setBrush(Qt::NoBrush);

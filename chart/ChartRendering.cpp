@@ -559,6 +559,12 @@ void ChartRendering::postPaint(QPainter& painter, const ChartPaintInfo& info)
         ChartOverlays(m_control, *m_chart).paint(painter, info, toolChecked(SelectionBar, MarkFoundPeaks));
 }
 
+void ChartRendering::drawnOverPlot(std::vector<QPolygonF>& lines, std::vector<QRectF>& boxes)
+{
+    if (m_chart && toolChecked(SelectionBar, MarkFoundPeaks))
+        ChartOverlays(m_control, *m_chart).peakContent(lines, boxes);
+}
+
 void ChartRendering::paintFinished(const ChartPaintInfo& info)
 {
     if (info.target == ChartPaintTarget::Screen) {

@@ -53,6 +53,7 @@ public:
     // ChartControlListener.
     void paintStarting(const ChartPaintInfo& info) override;
     void postPaint(QPainter& painter, const ChartPaintInfo& info) override;
+    void drawnOverPlot(std::vector<QPolygonF>& lines, std::vector<QRectF>& boxes) override;
     void paintFinished(const ChartPaintInfo& info) override;
     bool axisLabel(ChartAxis axis, double value, QString& text) override;
     // The tip of the point or plot under the mouse; with the option DisplayPointInformation, a point's tip

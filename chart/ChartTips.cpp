@@ -32,7 +32,11 @@ bool ChartTips::axisLabel(ChartAxis axis, double value, QString& text) const
     // Ticks that should be zero but carry rounding noise show as zero.
     if (m_control.axisLogBase(axis) == 0 && m_control.axisStep(axis) / 10 > std::abs(value + 0.1 * value))
         value = 0;
-    text = modZelvanChart::FormatAxisValue(value, int(axis), &m_chart, AxisUnitLength);
+    // An axis of whole numbers (cycles, counts) reads "1 #", not "1.000 #".
+    if (m_control.axisLogBase(axis) == 0 && m_control.wholeNumberAxis(axis))
+        text = modZelvanChart::FormatWholeAxisValue(value, unitsOf(m_chart, int(axis)), AxisUnitLength);
+    else
+        text = modZelvanChart::FormatAxisValue(value, int(axis), &m_chart, AxisUnitLength);
     return true;
 }
 

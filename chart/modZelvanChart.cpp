@@ -151,10 +151,40 @@ bool isCompound(const QString& units, bool withMpy)
     return withMpy && units.contains(QLatin1String("mpy"), Qt::CaseInsensitive);
 }
 
+// Units that an SI prefix makes no sense with: ratios ("%", "‰", "ppm", "ppb"), degrees of angle or
+// temperature ("°", "°C", "deg") and counts ("#"). "500.0 m%" or "2.000 k#" would only puzzle the reader.
+bool takesNoPrefix(const QString& units)
+{
+    static const QString plain[] = {QStringLiteral("%"), QString(QChar(0x2030)), QStringLiteral("ppm"),
+                                    QStringLiteral("ppb"), QStringLiteral("#"), QStringLiteral("deg"),
+                                    QStringLiteral("degree"), QStringLiteral("degrees")};
+    if (units.startsWith(QChar(0x00B0)))
+        return true;
+    for (const QString& unit : plain)
+        if (units.compare(unit, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The number without a prefix: four significant digits from 1 up ("1.000", "12.35", "1235", "12346"),
+// three decimals from 0.1 ("0.500") and one more per decade below; beyond those decades the engineering form.
+QString plainNumberText(double value)
+{
+    if (value == 0)
+        return fixed(0, 3);
+    int e = 0;
+    const double mantissa = Normalize(value, e);
+    if (e > 5 || e < -3)
+        return FormatEngineering(value);
+    return fixed(mantissa * std::pow(10.0, e), e >= 0 ? std::max(0, 3 - e) : 2 - e);
+}
+
 QString formatWith(double value, const QString& units, bool withMpy)
 {
     if (isCompound(units, withMpy))
         return FormatEngineering(value) + QLatin1Char(' ') + units;
+    if (!units.isEmpty() && takesNoPrefix(units))
+        return plainNumberText(value) + QLatin1Char(' ') + units;
     return numberText(value, Form::SiPrefix) + units;
 }
 
@@ -263,6 +293,20 @@ QString FormatAxisValue(double value, const QString& units, int maxUnitLength)
     if (cut.size() > maxUnitLength)
         cut.clear();
     return formatWith(value, cut, false);
+}
+
+QString FormatWholeAxisValue(double value, const QString& units, int maxUnitLength)
+{
+    QString cut = units.section(QLatin1Char(' '), 0, 0);
+    if (cut.size() > maxUnitLength)
+        cut.clear();
+    // Whole numbers below the first prefix (or, without prefixes, below a million) show their digits only.
+    const double limit = !cut.isEmpty() && takesNoPrefix(cut) ? 1e6 : 1000;
+    if (!std::isfinite(value) || std::abs(value) >= limit || std::abs(value - std::round(value)) > 1e-9 * std::max(1.0, std::abs(value)))
+        return formatWith(value, cut, false);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(qlonglong(std::llround(value))) + QLatin1Char(' ') + cut;
 }
 
 QString FormatValueWithUnits(double value, const QString& units) { return formatWith(value, units, true); }

@@ -7,8 +7,9 @@ class ZelvanChart;
 
 // The chart's numbers: the 16-bit halves of the 32-bit values the chart control hands over, nice axis ranges
 // with 1-2-5 steps, and the short texts of axis labels, tool tips, fit parameters and line slopes (four
-// significant digits with an SI prefix or an engineering exponent). Pure functions of their arguments and of
-// the chart options (maximum intervals), the micro sign and the user's decimal separator.
+// significant digits with an SI prefix or an engineering exponent; no prefix for ratios, degrees and counts).
+// Pure functions of their arguments and of the chart options (maximum intervals), the micro sign and the
+// user's decimal separator.
 namespace modZelvanChart {
 
 // value And 65535.
@@ -46,6 +47,9 @@ void NiceScale(double& min, double& max, double& minWidth, double& niceMin, doub
 QString FormatAxisValue(double value, int axis, const ZelvanChart* chart, int maxUnitLength);
 // The same with the units given (already cut).
 QString FormatAxisValue(double value, const QString& units, int maxUnitLength);
+// A tick of an axis whose values are all whole numbers (cycles, counts): a whole value below 1000 (below a
+// million for units without prefixes) shows its digits alone ("1 #", "20 s"); anything else as FormatAxisValue.
+QString FormatWholeAxisValue(double value, const QString& units, int maxUnitLength);
 // A value with the units unchanged; compound units and "mpy" units take the engineering form.
 QString FormatValueWithUnits(double value, const QString& units);
 // Four significant digits and an engineering exponent suffix ("e3", "e-6" ...).

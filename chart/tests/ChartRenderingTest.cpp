@@ -200,7 +200,7 @@ TEST_F(ChartRenderingTest, AFitsTipIsItsLegendFollowedByItsParametersAndTheLastT
 TEST_F(ChartRenderingTest, LabelsTakeTheAxisUnitsOnlyWithNiceNumbers)
 {
     ZelvanChart chart;
-    const auto data = rowsTable({{0, 10, 20, 0}, {1, 11, 21, 0}});
+    const auto data = rowsTable({{0, 10.5, 20, 0}, {1, 11.5, 21, 0}});
     chart.traces()->Add(256, data.get(), 0, 1);
     show(chart);
     chart.Refresh();
@@ -211,6 +211,18 @@ TEST_F(ChartRenderingTest, LabelsTakeTheAxisUnitsOnlyWithNiceNumbers)
     recording.setAxisStep(ChartAxis::Y, 0.5);
     ASSERT_TRUE(rendering->axisLabel(ChartAxis::Y, 1e-16, text));
     EXPECT_EQ(text, modZelvanChart::FormatAxisValue(0, QStringLiteral("A"), 3));
+    // Only X holds whole numbers: its whole ticks show their digits alone; anything else keeps four digits.
+    const struct
+    {
+        ChartAxis axis;
+        double value;
+        const char* text;
+    } cases[] = {{ChartAxis::X, 1, "1 V"}, {ChartAxis::X, 0, "0 V"}, {ChartAxis::X, 0.5, "500.0 mV"},
+                 {ChartAxis::Y, 11, "11.00 A"}, {ChartAxis::Y, 0.5, "500.0 mA"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(rendering->axisLabel(c.axis, c.value, text));
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.value;
+    }
 }
 
 TEST_F(ChartRenderingTest, NothingDrawableClearsTheControl)

@@ -108,6 +108,12 @@ TEST_F(ChartTest, FormatAxisValueGivesFourDigitsWithAnSIPrefix)
         {-0.0025, "V", 3, "-2.500 mV"},          {0, "V", 3, "0.000 V"},           {1e-20, "V", 3, "0.000 V"},
         {2.5e21, "V", 3, "2.500e21 V"},          {1.5e-305, "V", 3, "1.500e-305 V"}, {1500, "Ohms", 3, "1.500 k"},
         {999.9, "V", 3, "1.000 kV"},             {9.9996, "V", 3, "10.00 V"},       {0.5, "A/cm2", 10, "500.0e-3 A/cm2"},
+        // Ratios, degrees and counts take no prefix: the digits alone, the engineering form far from 1.
+        {0.5, "%", 3, "0.500 %"},                {-1, "%", 3, "-1.000 %"},          {12.5, "%", 3, "12.50 %"},
+        {0.0125, "%", 3, "0.0125 %"},            {0, "%", 3, "0.000 %"},            {0.09999, "%", 3, "0.100 %"},
+        {2.5e6, "%", 3, "2.500e6 %"},            {1e-5, "%", 3, "10.00e-6 %"},      {-45, "°", 3, "-45.00 °"},
+        {0.25, "°C", 3, "0.250 °C"},   {0.5, "deg", 3, "0.500 deg"},      {1500, "#", 3, "1500 #"},
+        {2, "#", 3, "2.000 #"},                  {0.002, "ppm", 3, "0.00200 ppm"},  {0.5, "%/s", 3, "500.0e-3 %/s"},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(FormatAxisValue(c.value, QString::fromUtf8(c.units), c.maxUnitLength), QString::fromUtf8(c.text)) << c.value;
@@ -128,9 +134,23 @@ TEST_F(ChartTest, FormatValueWithUnitsUsesTheEngineeringFormForCompoundAndCorros
 {
     const TextCase cases[] = {{0.00123, "A/cm\u00b2", 0, "1.230e-3 A/cm\u00b2"}, {0.5, "mpy", 0, "500.0e-3 mpy"},
                               {0.5, "mmpy", 0, "500.0e-3 mmpy"},                {1234, "Ohm cm\u00b2", 0, "1.234e3 Ohm cm\u00b2"},
-                              {0.0012346, "V vs. Ref.", 0, "1.235 mV vs. Ref."}};
+                              {0.0012346, "V vs. Ref.", 0, "1.235 mV vs. Ref."}, {0.5, "%", 0, "0.500 %"},
+                              {-12.3456, "°", 0, "-12.35 °"}};
     for (const TextCase& c : cases)
         EXPECT_EQ(FormatValueWithUnits(c.value, QString::fromUtf8(c.units)), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST_F(ChartTest, FormatWholeAxisValueShowsTheDigitsOfWholeNumbersAlone)
+{
+    const TextCase cases[] = {
+        {1, "#", 3, "1 #"},           {2, "#", 3, "2 #"},          {-3, "#", 3, "-3 #"},        {0, "#", 3, "0 #"},
+        {12000, "#", 3, "12000 #"},   {2.5, "#", 3, "2.500 #"},    {2e6, "#", 3, "2.000e6 #"},  {20, "s", 3, "20 s"},
+        {999, "s", 3, "999 s"},       {2000, "s", 3, "2.000 ks"},  {5, "V vs. Ref.", 3, "5 V"}, {7, "Ohms", 3, "7 "},
+        {1 + 1e-12, "#", 3, "1 #"},   {-0.0, "#", 3, "0 #"},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(FormatWholeAxisValue(c.value, QString::fromUtf8(c.units), c.maxUnitLength), QString::fromUtf8(c.text)) << c.value;
+    EXPECT_EQ(FormatWholeAxisValue(std::nan(""), QStringLiteral("#"), 3), FormatAxisValue(std::nan(""), QStringLiteral("#"), 3));
 }
 
 TEST_F(ChartTest, FormatEngineeringGivesAnExponentSuffix)

@@ -116,6 +116,9 @@ public:
     // The drawn point of the series nearest to the pixel (-1 when it has none); a tie keeps the lower index.
     virtual int nearestPoint(int series, QPointF pixel) const = 0;
     virtual QRect plotRect() const = 0;
+    // True when every value drawn against the axis is a whole number (cycle numbers, counts): its ticks then
+    // stand on whole numbers.
+    virtual bool wholeNumberAxis(ChartAxis axis) const = 0;
     virtual QSize clientSize() const = 0;
 
     // Annotation lines, each known by an id (> 0) that stays while it lives; indexes are 0-based in the

@@ -1,6 +1,10 @@
 #pragma once
 #include "ChartTypes.h"
 
+#include <QPolygonF>
+#include <QRectF>
+#include <vector>
+
 class QPainter;
 
 // What a chart control tells its owner. One listener per control; every member has a default that does
@@ -17,6 +21,13 @@ public:
     virtual void prePaint(QPainter&, const ChartPaintInfo&) {}
     // Drawn above the series, axes and legend, clipped to the plot area.
     virtual void postPaint(QPainter&, const ChartPaintInfo&) {}
+    // What postPaint will draw over the plot, in the pixels of the layout at hand (valueToPixel and plotRect
+    // answer for it): lines, and boxes of markers and labels. The legend keeps clear of them.
+    virtual void drawnOverPlot(std::vector<QPolygonF>& lines, std::vector<QRectF>& boxes)
+    {
+        (void)lines;
+        (void)boxes;
+    }
     // After the paint (the owner copies back what the user changed).
     virtual void paintFinished(const ChartPaintInfo&) {}
 

@@ -9,7 +9,8 @@
 // Where a layout of the chart control put its texts and data, in the pixels of that layout: the tick labels
 // of each axis (by ChartAxis number) with their texts, the four titles (by ChartTitlePlace; empty when
 // there is none) and the lines they were set in, the legend (empty when hidden), the markers and lines of
-// the series. Lets callers check that nothing is drawn over anything else.
+// the series, and what the owner said it draws over the plot (lines among the lines; markers and labels as
+// boxes). Lets callers check that nothing is drawn over anything else.
 struct ChartLayoutBoxes
 {
     QRect client;
@@ -21,4 +22,5 @@ struct ChartLayoutBoxes
     QRectF legend;
     std::vector<QPointF> points;
     std::vector<QPolygonF> lines;
+    std::vector<QRectF> boxes;
 };

@@ -27,6 +27,9 @@ bool covers(const QRectF& place, const Drawn& drawn)
     for (const QPointF& p : drawn.points)
         if (kept.contains(p))
             return true;
+    for (const QRectF& box : drawn.boxes)
+        if (kept.intersects(box))
+            return true;
     for (const QPolygonF& line : drawn.lines)
         for (qsizetype i = 0; i + 1 < line.size(); ++i)
             if (segmentTouches(line[i], line[i + 1], kept))

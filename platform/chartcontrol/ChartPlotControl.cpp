@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPicture>
+#include <QScopedValueRollback>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -147,6 +148,7 @@ public:
     void layOutTitles();
     void placeLegend();
     ChartLegendPlacer::Drawn drawnPixels() const;
+    QRectF legendRect() const { return plot->legend->visible() ? QRectF(plot->legend->outerRect()) : QRectF(); }
     ChartLayoutBoxes boxes() const;
     bool wholeAxis(ChartAxis axis) const;
     void beforeReplot();
@@ -186,6 +188,7 @@ public:
     int points = 0;
     bool dataDirty = true;
     mutable bool layoutDirty = true;
+    bool fitting = false; // while fitLayout runs: queries from within it take the layout at hand
     bool inPaint = false;
     ChartPaintInfo paintInfo;
 
@@ -498,7 +501,7 @@ void ChartPlotControl::Private::ensureLayout() const
 {
     // While a print or export runs, the plot is laid out for it, not for the screen.
     const bool screen = paintInfo.target == ChartPaintTarget::Screen;
-    if (!layoutDirty && (!screen || plot->viewport() == QRect(QPoint(), q->size())))
+    if (fitting || (!layoutDirty && (!screen || plot->viewport() == QRect(QPoint(), q->size()))))
         return;
     auto* self = const_cast<Private*>(this);
     self->sync();
@@ -529,6 +532,8 @@ bool ChartPlotControl::Private::wholeAxis(ChartAxis axis) const
 
 void ChartPlotControl::Private::fitLayout()
 {
+    // Owners asked for labels or drawn content while it runs may ask for pixels: they get this layout's.
+    const QScopedValueRollback<bool> inFit(fitting, true);
     // What the last fit added beside the plot goes first; the gaps are the least room again.
     legendBeside = 0;
     legendBelow = 0;
@@ -599,6 +604,8 @@ ChartLegendPlacer::Drawn ChartPlotControl::Private::drawnPixels() const
         else if (!markers)
             drawn.points.insert(drawn.points.end(), line.begin(), line.end());
     }
+    if (listener)
+        listener->drawnOverPlot(drawn.lines, drawn.boxes);
     drawn.clearance = 4;
     return drawn;
 }
@@ -649,6 +656,7 @@ ChartLayoutBoxes ChartPlotControl::Private::boxes() const
     ChartLegendPlacer::Drawn drawn = drawnPixels();
     b.points = std::move(drawn.points);
     b.lines = std::move(drawn.lines);
+    b.boxes = std::move(drawn.boxes);
     return b;
 }
 
@@ -721,6 +729,7 @@ void ChartPlotControl::Private::beforeReplot()
         applyAxes();
         fitLayout();
     }
+    paintInfo.legend = legendRect();
     layoutDirty = false;
 }
 
@@ -1568,6 +1577,12 @@ QRect ChartPlotControl::plotRect() const
     return d->plot->axisRect()->rect();
 }
 
+bool ChartPlotControl::wholeNumberAxis(ChartAxis axis) const
+{
+    d->ensureLayout();
+    return d->wholeAxis(axis);
+}
+
 QSize ChartPlotControl::clientSize() const
 {
     return size();
@@ -1708,6 +1723,7 @@ void ChartPlotControl::paint(QPainter& painter, const QRectF& rect)
         d->applyAxes();
         d->fitLayout();
     }
+    d->paintInfo.legend = d->legendRect();
     d->layoutDirty = false;
     d->printedBoxes = d->boxes();
     // Decimate to the pixels of the device, not to those of the layout.

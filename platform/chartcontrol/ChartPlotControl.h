@@ -91,6 +91,7 @@ public:
     ChartHit hitTest(QPoint pixel) const override;
     int nearestPoint(int series, QPointF pixel) const override;
     QRect plotRect() const override;
+    bool wholeNumberAxis(ChartAxis axis) const override;
     QSize clientSize() const override;
 
     int addAnnotationLine(const ChartAnnotationLine& line) override;

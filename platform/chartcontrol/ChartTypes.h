@@ -135,6 +135,7 @@ struct ChartPaintInfo
     ChartPaintTarget target = ChartPaintTarget::Screen;
     QSize clientSize; // the size the chart is laid out at, in the paint's pixels
     QRect plotRect;   // the plot area in the same pixels
+    QRectF legend;    // the legend in the same pixels (empty when it is hidden)
 };
 
 // Colours as the chart object stores them: 0x00BBGGRR.

@@ -426,6 +426,25 @@ QRect RecordingChartControl::plotRect() const
                  QPoint(m_clientSize.width() - 1 - m_gaps[1], m_clientSize.height() - 1 - m_gaps[3]));
 }
 
+bool RecordingChartControl::wholeNumberAxis(ChartAxis axis) const
+{
+    bool any = false;
+    for (const Series& s : m_series) {
+        const ChartAxis valueAxis = s.style.axis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y;
+        if (axis != ChartAxis::X && axis != valueAxis)
+            continue;
+        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
+            if (pointHidden(s.x[i], s.y[i]))
+                continue;
+            const double v = axis == ChartAxis::X ? s.x[i] : s.y[i];
+            if (!(std::abs(v) < 1e15) || std::floor(v) != v)
+                return false;
+            any = true;
+        }
+    }
+    return any;
+}
+
 double RecordingChartControl::toPixel(double value, ChartAxis axis) const
 {
     const auto [from, to] = shown(axis);

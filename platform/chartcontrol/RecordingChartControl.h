@@ -99,6 +99,7 @@ public:
     ChartHit hitTest(QPoint pixel) const override;
     int nearestPoint(int series, QPointF pixel) const override;
     QRect plotRect() const override;
+    bool wholeNumberAxis(ChartAxis axis) const override;
     QSize clientSize() const override { return m_clientSize; }
 
     int addAnnotationLine(const ChartAnnotationLine& line) override;

@@ -57,14 +57,18 @@ inline QStringList findings(const ChartLayoutBoxes& b)
                 found << QStringLiteral("legend over the point (%1,%2)").arg(p.x()).arg(p.y());
                 break;
             }
+        // Only what is drawn: the parts of lines inside the plot, where a legend inside it stands.
         const QRectF plot(b.plot);
+        const QRectF inPlot = legend.intersected(plot);
         for (const QPolygonF& line : b.lines)
-            for (qsizetype i = 0; i + 1 < line.size(); ++i)
-                // Only what is drawn: the parts of lines inside the plot.
-                if (plot.contains(line[i]) && plot.contains(line[i + 1]) && ChartLegendPlacer::segmentTouches(line[i], line[i + 1], legend)) {
+            for (qsizetype i = 0; !inPlot.isEmpty() && i + 1 < line.size(); ++i)
+                if (ChartLegendPlacer::segmentTouches(line[i], line[i + 1], inPlot)) {
                     found << QStringLiteral("legend over a line at (%1,%2)").arg(line[i].x()).arg(line[i].y());
                     i = line.size();
                 }
+        for (const QRectF& box : b.boxes)
+            if (overlap(legend, box))
+                found << QStringLiteral("legend over a marker or label drawn at %1").arg(rectText(box));
     }
     return found;
 }

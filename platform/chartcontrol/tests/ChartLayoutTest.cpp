@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <cmath>
+#include <optional>
 
 #include "ChartLayoutChecks.h"
 #include "ChartPlotControl.h"
@@ -28,8 +29,21 @@ public:
         text = QString::number(value, 'f', decimals) + u' ' + units[int(axis)];
         return true;
     }
+    // The owner's mark as a chart draws a found peak: a dot, a dotted line down to the X axis, the label beside.
+    void drawnOverPlot(std::vector<QPolygonF>& lines, std::vector<QRectF>& boxes) override
+    {
+        if (!markAt)
+            return;
+        const QPointF dot = control->valueToPixel(markAt->x(), markAt->y());
+        const QPointF foot = control->valueToPixel(markAt->x(), 0);
+        boxes.emplace_back(dot - QPointF(5, 5), QSizeF(10, 10));
+        boxes.emplace_back(QPointF(dot.x() + 5, (dot.y() + foot.y()) / 2), QSizeF(90, 16));
+        lines.push_back(QPolygonF({dot, foot}));
+    }
     QString units[3] = {QStringLiteral("mV"), QStringLiteral("°"), QStringLiteral("ohm")};
     bool wholeX = false;
+    ChartControl* control = nullptr;
+    std::optional<QPointF> markAt;
 };
 
 struct Case
@@ -44,6 +58,7 @@ struct Case
     const char* title;
     QStringList legend;    // one series per text
     bool fillCorners;      // data also in every corner of the plot
+    bool ownerMark;        // the owner marks a point in the top left, a label beside it and a line down from it
 };
 
 void load(ChartPlotControl& control, const Case& c)
@@ -104,20 +119,22 @@ void load(ChartPlotControl& control, const Case& c)
 
 const Case cases[] = {
     {"linear labels with units in a thumbnail", {300, 220}, false, false, 0, 1000, -1000, -200, 100, false, false,
-     "Nyquist", {}, false},
+     "Nyquist", {}, false, false},
     {"seven decades of a log X axis", {330, 240}, true, false, 1e-7, 1, -1000, -200, 0, false, false,
-     "Tafel", {QStringLiteral("CURVE")}, false},
+     "Tafel", {QStringLiteral("CURVE")}, false, false},
     {"log X and log Y with Y2, as a Bode chart", {420, 300}, true, true, 0.01, 1e5, 1, 1000, 0, false, true,
-     "Bode", {QStringLiteral("ZCURVE (Impedance.DTA)"), QStringLiteral("Fit 1 [RandlesCpeWarburg.MDL]")}, false},
+     "Bode", {QStringLiteral("ZCURVE (Impedance.DTA)"), QStringLiteral("Fit 1 [RandlesCpeWarburg.MDL]")}, false, false},
     {"a cycle number axis asked for half steps", {400, 260}, false, false, 0, 6, 0, 1000, 0.5, true, false,
-     "Capacity", {QStringLiteral("Discharge")}, false},
+     "Capacity", {QStringLiteral("Discharge")}, false, false},
     {"a title far wider than the chart", {320, 240}, false, false, -0.2, 0.6, -100, 100, 0, false, false,
      "Tafel Fit: Ecorr = -0.6200 V, Icorr = 8.484e-6 A, Beta A = 0.1200 V/decade, Beta C = 0.1100 V/decade",
-     {QStringLiteral("CURVE")}, false},
+     {QStringLiteral("CURVE")}, false, false},
     {"data in every corner of the plot", {420, 300}, false, false, 0, 10, 0, 10, 0, false, false, "Cottrell",
-     {QStringLiteral("I vs t^-1/2"), QStringLiteral("Cottrell line")}, true},
+     {QStringLiteral("I vs t^-1/2"), QStringLiteral("Cottrell line")}, true, false},
     {"data in every corner, with Y2", {460, 320}, false, false, 0, 10, 0, 10, 0, false, true, "Cycles",
-     {QStringLiteral("Charge capacity"), QStringLiteral("Discharge capacity")}, true},
+     {QStringLiteral("Charge capacity"), QStringLiteral("Discharge capacity")}, true, false},
+    {"a marked point with its label where the legend would stand", {560, 400}, false, false, 0, 10, 0, 10, 0, false,
+     false, "Tafel Fit", {QStringLiteral("CURVE"), QStringLiteral("Anodic Tafel line 62 mV/dec")}, false, true},
 };
 
 class ChartLayoutTest : public ::testing::TestWithParam<Case>
@@ -130,6 +147,9 @@ TEST_P(ChartLayoutTest, NothingIsDrawnOverAnythingElse)
     ChartPlotControl control;
     UnitsLabels labels;
     labels.wholeX = c.wholeX;
+    labels.control = &control;
+    if (c.ownerMark)
+        labels.markAt = QPointF(c.x0 + 0.15 * (c.x1 - c.x0), c.y0 + 0.9 * (c.y1 - c.y0));
     control.setListener(&labels);
     control.resize(c.size);
     load(control, c);
@@ -146,6 +166,16 @@ TEST_P(ChartLayoutTest, NothingIsDrawnOverAnythingElse)
             for (const QString& text : boxes.tickTexts[int(ChartAxis::X)]) {
                 const double value = text.section(u' ', 0, 0).toDouble();
                 EXPECT_EQ(value, std::round(value)) << c.name << ": " << text.toStdString() << " is not a whole number";
+            }
+        }
+        if (c.ownerMark) {
+            // The owner's mark counts as drawn: the legend leaves the top left to it, and finds the empty
+            // lower right inside the plot rather than going beside it.
+            EXPECT_EQ(boxes.boxes.size(), 2u) << c.name << ", " << where.toStdString();
+            if (where == QStringLiteral("screen")) {
+                EXPECT_TRUE(QRectF(boxes.plot).contains(boxes.legend)) << c.name;
+                EXPECT_GT(boxes.legend.center().x(), boxes.plot.center().x()) << c.name;
+                EXPECT_GT(boxes.legend.center().y(), boxes.plot.center().y()) << c.name;
             }
         }
         // The title keeps all its words, however it was set.
@@ -224,6 +254,16 @@ TEST(ChartLegendPlacer, TakesTheFirstFreeCornerElseNone)
             drawn.points.push_back({x, y});
     EXPECT_FALSE(ChartLegendPlacer::freePlace(plot, {80, 40}, 6, drawn));
     EXPECT_FALSE(ChartLegendPlacer::freePlace(plot, {400, 40}, 6, {})); // wider than the plot
+    // Boxes (an owner's markers and labels) count as drawn, with the same clearance.
+    ChartLegendPlacer::Drawn labels;
+    labels.boxes.push_back(QRectF(200, 20, 90, 16)); // a label in the top right
+    place = ChartLegendPlacer::freePlace(plot, {80, 40}, 6, labels);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->topLeft(), QPointF(6, 6));
+    labels.boxes.push_back(QRectF(84, 48, 20, 10)); // a marker within the clearance of the top left place
+    place = ChartLegendPlacer::freePlace(plot, {80, 40}, 6, labels);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->topLeft(), QPointF(214, 154)); // the bottom right
 }
 
 } // namespace

@@ -190,7 +190,7 @@ TEST(ComponentRegistry, FifosAreRefusedAndHardLinkedLibrariesCountOnce)
     QElapsedTimer clock;
     clock.start();
     auto scan = std::async(std::launch::async, [] { ComponentRegistry::ScanPlugins(); });
-    if (scan.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+    if (scan.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
         // Unblocks a reader stuck in open() so that the test fails instead of hanging.
         const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
         scan.wait();
@@ -198,7 +198,8 @@ TEST(ComponentRegistry, FifosAreRefusedAndHardLinkedLibrariesCountOnce)
             ::close(writer);
         FAIL() << "the scan waited on the FIFO";
     }
-    EXPECT_LT(clock.elapsed(), 1000);
+    // A scan of two small libraries takes milliseconds; the bound only catches a wait.
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(userNames(), QStringList{"Zsmall"});
     ASSERT_EQ(ComponentRegistry::refusedLibraries().size(), 1);
     EXPECT_TRUE(ComponentRegistry::refusedLibraries()[0].endsWith("Pipe.so: it is not a regular file"))

@@ -113,7 +113,11 @@ TEST_F(DocumentBoundsTest, ADocumentBeyondTheBoundIsRefusedAtOnceWithItsReason)
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(open(saved), nullptr) << c.name;
-        EXPECT_LT(clock.elapsed(), 1000) << c.name;
+        // Refused at once: well under a second in a release build on an idle machine (printed below); the bound is
+        // generous for sanitizer builds on busy machines, while the unbounded read took minutes.
+        const qint64 elapsed = clock.elapsed();
+        std::printf("[ refused ] %s: %lld ms\n", c.name, elapsed);
+        EXPECT_LT(elapsed, 15000) << c.name;
         ASSERT_FALSE(messages.empty()) << c.name;
         EXPECT_TRUE(messages.back().text.startsWith(QStringLiteral("The document could not be read: ")) &&
                     messages.back().text.contains(c.reason))

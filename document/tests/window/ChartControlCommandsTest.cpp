@@ -107,23 +107,6 @@ protected:
         control->paintNow();
     }
 
-    QuarroDoc* saveAndReopen(QuarroDoc* doc, const QString& path)
-    {
-        doc->setDirty(true);
-        if (!doc->InternalSaveAs(path)) {
-            ADD_FAILURE() << (messages.empty() ? "" : messages.back().text.toStdString());
-            return nullptr;
-        }
-        if (!frame().closeDocumentWindow(doc)) {
-            ADD_FAILURE() << "the saved document did not close";
-            return nullptr;
-        }
-        messages.clear();
-        QuarroDoc* back = open(path);
-        EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
-        return back;
-    }
-
     // Colour choosers answer by their title.
     static void answerColours(std::map<QString, QColor> answers)
     {

@@ -96,23 +96,6 @@ protected:
         chart.WriteToStream(&buffer);
         return bytes;
     }
-
-    QuarroDoc* saveAndReopen(QuarroDoc* doc, const QString& path)
-    {
-        doc->setDirty(true);
-        if (!doc->InternalSaveAs(path)) {
-            ADD_FAILURE() << (messages.empty() ? "" : messages.back().text.toStdString());
-            return nullptr;
-        }
-        if (!frame().closeDocumentWindow(doc)) {
-            ADD_FAILURE() << "the saved document did not close";
-            return nullptr;
-        }
-        messages.clear();
-        QuarroDoc* back = open(path);
-        EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
-        return back;
-    }
 };
 
 TEST_F(ChartInDocumentTest, EveryCollectionOfAChartSurvivesASavedDocumentAndItsTracesFindTheTableAgain)

@@ -50,6 +50,24 @@ protected:
         return qobject_cast<QuarroDoc*>(frame().InternalOpen(path, true));
     }
 
+    // Saves the document (marked changed) as path, closes it and opens the saved file; no message may show.
+    QuarroDoc* saveAndReopen(QuarroDoc* doc, const QString& path)
+    {
+        doc->setDirty(true);
+        if (!doc->InternalSaveAs(path)) {
+            ADD_FAILURE() << (messages.empty() ? "" : messages.back().text.toStdString());
+            return nullptr;
+        }
+        if (!frame().closeDocumentWindow(doc)) {
+            ADD_FAILURE() << "the saved document did not close";
+            return nullptr;
+        }
+        messages.clear();
+        QuarroDoc* back = open(path);
+        EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+        return back;
+    }
+
     ZelvanPages& pages(QuarroDoc* doc) { return *qobject_cast<ZelvanPages*>(doc->Pages()); }
     ZelvanObjects& objects(QuarroDoc* doc) { return *qobject_cast<ZelvanObjects*>(doc->Objects()); }
 

@@ -152,8 +152,9 @@ QString refusal(const FileType& type)
 {
     if (type.name.isEmpty() || type.name != typeName(type.name))
         return QStringLiteral("\"%1\" cannot name a file type.").arg(type.name);
-    if (type.extension.isEmpty() || type.extension.contains(u'/')
-        || std::any_of(type.extension.begin(), type.extension.end(), isControl))
+    // A file name's extension: no folder separator, and no wildcard that would claim other files for the type.
+    const auto foreign = [](QChar c) { return isControl(c) || c == u'/' || c == u'*' || c == u'?' || c == u'['; };
+    if (type.extension.isEmpty() || std::any_of(type.extension.begin(), type.extension.end(), foreign))
         return QStringLiteral("\"%1\" cannot be a file extension.").arg(displayText(type.extension));
     if (type.program.isEmpty() || execLine(type.program).isEmpty())
         return QStringLiteral("A desktop entry cannot run \"%1\".").arg(displayText(type.program));

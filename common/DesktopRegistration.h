@@ -31,11 +31,11 @@ QString execLine(const QString& program);
 // The folder the files go into.
 QString dataFolder();
 
-// Why the type cannot be registered (a name that typeName would change, an empty extension or one holding "/"
-// or a control character, a program execLine cannot run), or empty.
+// Why the type cannot be registered (a name that typeName would change, an empty extension or one holding "/", a
+// wildcard ("*", "?", "[") or a control character, a program execLine cannot run), or empty.
 QString refusal(const FileType& type);
 
-// Writes both files, each replaced whole, then rebuilds the folder's MIME database. Empty on success, else
+// Writes both files, each replaced whole, then rebuilds the folder's caches. Empty on success, else
 // what failed.
 QString registerFileType(const FileType& type);
 

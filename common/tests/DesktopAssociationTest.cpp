@@ -267,6 +267,7 @@ TEST_F(DesktopRegistrationTest, WhatTheDesktopCannotTakeIsRefusedBeforeAnyWrite)
         {QStringLiteral("/usr/bin/orvalis"), QString(), QStringLiteral("dta")},
         {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.Data"), QString()},
         {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.Data"), QStringLiteral("d/ta")},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.Data"), QStringLiteral("*")},
         {QStringLiteral("/opt/a=b/orvalis"), QStringLiteral("Zelvan.Data"), QStringLiteral("dta")},
         {QString(), QStringLiteral("Zelvan.Data"), QStringLiteral("dta")},
     };

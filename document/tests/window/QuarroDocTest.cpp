@@ -60,6 +60,15 @@ private:
     ScriptHost& m_host;
 };
 
+// The document's project with the collector as "GC" and a module of the given code.
+ScriptProject* projectWith(QuarroDoc* doc, Collector& collector, const QString& module, const QString& code)
+{
+    ScriptProject* project = doc->GetTheProject();
+    project->addHostItem(QStringLiteral("GC"), &collector);
+    project->addModule(module, code);
+    return project;
+}
+
 TEST_F(QuarroDocTest, TheExampleOpensIntoPagesBuiltByItsScript)
 {
     QuarroDoc* doc = open(example);
@@ -495,10 +504,8 @@ TEST_F(QuarroDocTest, ScriptsEnumerateTheDocumentsCollections)
     ASSERT_NE(doc, nullptr);
     const QString second = documents + QStringLiteral("/Second.DTA");
     ASSERT_TRUE(QFile::copy(example, second));
-    ScriptProject* project = doc->GetTheProject();
     Collector collector(shell->host());
-    project->addHostItem(QStringLiteral("GC"), &collector);
-    project->addModule(QStringLiteral("Walk"), QStringLiteral(
+    ScriptProject* project = projectWith(doc, collector, QStringLiteral("Walk"), QStringLiteral(
         "function Walk(file) {\n"
         "  var d = Documents().Item(1);\n"
         "  d.Files().Add(file);\n"
@@ -542,10 +549,8 @@ TEST_F(QuarroDocTest, ProgramObjectsOutliveTheScriptsThatDropThem)
 {
     QuarroDoc* doc = open(example);
     ASSERT_NE(doc, nullptr);
-    ScriptProject* project = doc->GetTheProject();
     Collector collector(shell->host());
-    project->addHostItem(QStringLiteral("GC"), &collector);
-    project->addModule(QStringLiteral("Probe"), QStringLiteral(
+    ScriptProject* project = projectWith(doc, collector, QStringLiteral("Probe"), QStringLiteral(
         "function Touch() {\n"
         "  var n = 0;\n"
         "  for (var i = 0; i < 20; ++i) {\n"

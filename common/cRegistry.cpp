@@ -2,6 +2,7 @@
 
 #include "AutomationError.h"
 #include "AutomationTypes.h"
+#include "DesktopRegistration.h"
 #include "modUtilities.h"
 
 #include <QDir>
@@ -403,4 +404,36 @@ bool cRegistry::EnumerateSections(QStringList& names, qint32& count) const
     names = childGroupsOf(s, *group);
     count = qint32(names.size());
     return true;
+}
+
+void cRegistry::CreateEXEAssociation(const QString& exePath, const QString& className, const QString& classDescription,
+                                     const QString& extension, qint32 iconIndex)
+{
+    DesktopRegistration::FileType type{DesktopRegistration::typeName(className), exePath, classDescription, extension, {}};
+    const QString openCommand = exePath + QStringLiteral(" \"%1\"");
+    QList<std::pair<QString, QString>> keys = {
+        {u'.' + extension, className},
+        {u'.' + extension + QStringLiteral("\\shell\\open\\command"), openCommand},
+        {className, classDescription},
+        {className + QStringLiteral("\\shell\\open\\command"), openCommand},
+    };
+    if (iconIndex >= 0) {
+        keys.append({className + QStringLiteral("\\DefaultIcon"), exePath + u',' + QString::number(iconIndex)});
+        type.icon = QFileInfo(exePath).completeBaseName();
+        if (iconIndex > 0)
+            type.icon += u'-' + QString::number(iconIndex);
+    }
+    // What the desktop cannot take is refused before anything is written.
+    if (const QString refused = DesktopRegistration::refusal(type); !refused.isEmpty())
+        raise(ErrRegistry, refused);
+    m_classKey = HKEY_CLASSES_ROOT;
+    m_valueKey.clear();
+    m_valueType = REG_SZ;
+    for (const auto& [key, value] : keys) {
+        m_sectionKey = key;
+        setValue(value);
+    }
+    const QString failure = DesktopRegistration::registerFileType(type);
+    if (!failure.isEmpty())
+        raise(ErrRegistry, failure);
 }

@@ -62,6 +62,15 @@ public:
     bool EnumerateValues(QStringList& names, qint32& count) const;
     bool EnumerateSections(QStringList& names, qint32& count) const;
 
+    // Registers files "." + extension as the type className, opened by the program at exePath: the registry's
+    // classes root gets the type's keys (the open command is the path, a blank and "%1" in quotation marks;
+    // the icon, when iconIndex is 0 or more, is the path, "," and the index), and the user's desktop gets the
+    // same as a MIME type and a desktop entry (DesktopRegistration), whose icon is the program's file name
+    // (with "-" and the index when above 0). The object keeps the root, key path and value name of the last
+    // write. A failure throws: the store's own errors, or 26001 naming what the desktop could not take.
+    void CreateEXEAssociation(const QString& exePath, const QString& className, const QString& classDescription,
+                              const QString& extension, qint32 iconIndex);
+
     qint32 ValueType() const { return m_valueType; }
     void setValueType(qint32 type) { m_valueType = type; }
     qint32 ClassKey() const { return m_classKey; }

@@ -49,6 +49,8 @@ public:
     Q_INVOKABLE ZelvanFile* Item(const QVariant& vKey) const;
     Q_INVOKABLE void Clear();
     Q_INVOKABLE QVariantList TheCollection() const;
+    // What a script's enumeration walks: the items in collection order.
+    Q_INVOKABLE QVariantList NewEnum() const { return TheCollection(); }
     int Count() const { return int(m_files.size()); }
     // File dialogs (Filter: "Description|pattern|..."); an empty StartPath starts in the raw-data folder. A
     // cancelled dialog gives an empty text (BrowseMulti: a list holding one empty text).

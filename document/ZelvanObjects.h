@@ -47,6 +47,8 @@ public:
     Q_INVOKABLE bool Exists(const QString& sKey) const;
     Q_INVOKABLE void Clear();
     Q_INVOKABLE QVariantList TheCollection() const;
+    // What a script's enumeration walks: the items in collection order.
+    Q_INVOKABLE QVariantList NewEnum() const { return TheCollection(); }
     int Count() const { return int(m_entries.size()); }
 
     // Within the program.

@@ -29,6 +29,8 @@ public:
     Q_INVOKABLE ZelvanPage* Item(const QVariant& vKey) const;
     Q_INVOKABLE void Clear();
     Q_INVOKABLE QVariantList TheCollection() const;
+    // What a script's enumeration walks: the items in collection order.
+    Q_INVOKABLE QVariantList NewEnum() const { return TheCollection(); }
     Q_INVOKABLE ZelvanPage* ActivePage() const;
     int Count() const { return int(m_pages.size()); }
 

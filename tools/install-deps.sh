@@ -12,6 +12,7 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev liblapack-dev libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus xvfb xauth fonts-dejavu-core poppler-utils
+  shared-mime-info desktop-file-utils libglib2.0-bin  # the desktop's file-type caches and launcher
 )
 if [[ "${1:-}" == "--dev" ]]; then
   packages+=(clang libclang-rt-14-dev python3-numpy python3-scipy python3-pandas python3-mpmath valgrind)

@@ -1,6 +1,15 @@
+#include "AutomationError.h"
+#include "DesktopRegistration.h"
+#include "TempStore.h"
+#include "cRegistry.h"
+
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
+#include <QThread>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -11,19 +20,22 @@ QString desktopFile(const char* name)
     return QStringLiteral(ORVALIS_SOURCE_DIR "/data/desktop/") + QLatin1String(name);
 }
 
-// The MIME types a desktop entry opens, and its command.
+// The MIME types a desktop entry opens, its command, and all its keys as written.
 struct Entry
 {
     QSet<QString> types;
     QString exec;
+    QHash<QString, QString> keys;
 };
 
-Entry readEntry(const char* name)
+Entry readEntryAt(const QString& path)
 {
-    QFile f(desktopFile(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
     Entry e;
     for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (const qsizetype eq = line.indexOf(u'='); eq > 0)
+            e.keys.insert(line.left(eq), line.mid(eq + 1));
         if (line.startsWith(QLatin1String("MimeType=")))
             for (const QString& t : line.mid(9).split(u';', Qt::SkipEmptyParts))
                 e.types << t;
@@ -31,6 +43,11 @@ Entry readEntry(const char* name)
             e.exec = line.mid(5);
     }
     return e;
+}
+
+Entry readEntry(const char* name)
+{
+    return readEntryAt(desktopFile(name));
 }
 
 TEST(DesktopAssociation, EveryFileTypeHasAProgram)
@@ -58,6 +75,216 @@ TEST(DesktopAssociation, EveryFileTypeHasAProgram)
         EXPECT_TRUE(orvalis.types.contains(globToType.value(QLatin1String(glob)))) << glob;
     EXPECT_TRUE(kestrino.types.contains(globToType.value(QStringLiteral("*.mdl"))));
     EXPECT_EQ(globToType.size(), 4);
+}
+
+
+// The MIME type a shared-mime-info package defines.
+struct MimePackage
+{
+    QString type, comment, icon, glob;
+};
+
+MimePackage readPackage(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    QXmlStreamReader xml(&f);
+    MimePackage p;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto attribute = [&xml](const char* name) { return xml.attributes().value(QLatin1String(name)).toString(); };
+        if (xml.name() == QLatin1String("mime-type"))
+            p.type = attribute("type");
+        else if (xml.name() == QLatin1String("icon"))
+            p.icon = attribute("name");
+        else if (xml.name() == QLatin1String("glob"))
+            p.glob = attribute("pattern");
+        else if (xml.name() == QLatin1String("comment"))
+            p.comment = xml.readElementText();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return p;
+}
+
+// Registrations go into a private data folder, with a private home and configuration folder, so that anything
+// written elsewhere shows.
+class DesktopRegistrationTest : public TempStore
+{
+protected:
+    void SetUp() override
+    {
+        TempStore::SetUp();
+        data = m_dir.path() + QStringLiteral("/data");
+        home = m_dir.path() + QStringLiteral("/home");
+        ASSERT_TRUE(QDir().mkpath(home));
+        const QList<std::pair<const char*, QString>> private_ = {
+            {"XDG_DATA_HOME", data}, {"XDG_CONFIG_HOME", m_dir.path() + QStringLiteral("/config")}, {"HOME", home}};
+        for (const auto& [name, value] : private_) {
+            m_saved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+            qputenv(name, value.toLocal8Bit());
+        }
+        // The private folders are the ones a desktop would read, so the test mode's own folder is left out.
+        QStandardPaths::setTestModeEnabled(false);
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, wasSet, value] : m_saved)
+            wasSet ? void(qputenv(name, value)) : void(qunsetenv(name));
+        QStandardPaths::setTestModeEnabled(true);
+        TempStore::TearDown();
+    }
+    // Runs a desktop tool (tools/install-deps.sh installs them) in the private folders; what went wrong, or
+    // nothing.
+    static QString run(const QString& tool, const QStringList& arguments)
+    {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return tool + QStringLiteral(" is not installed");
+        QProcessEnvironment env;
+        for (const char* name : {"PATH", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"})
+            env.insert(QLatin1String(name), qEnvironmentVariable(name));
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/share"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(tool, arguments);
+        if (!process.waitForFinished(30000))
+            return tool + QStringLiteral(" did not finish");
+        const QString said = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? said.trimmed() : tool + QStringLiteral(": ") + said;
+    }
+    // The registry value under the classes root.
+    static QString classesValue(const QString& section)
+    {
+        cRegistry reg;
+        reg.setClassKey(cRegistry::HKEY_CLASSES_ROOT);
+        reg.setSectionKey(section);
+        return reg.Value().toString();
+    }
+
+    QString data, home;
+
+private:
+    QList<std::tuple<const char*, bool, QByteArray>> m_saved;
+};
+
+// A program in a folder whose name holds every character a desktop entry's command reserves registers its
+// type: the registry keys, the MIME type and the desktop entry, with the last write kept; a file of that
+// extension then opens with exactly that program through the desktop's own launcher. A second registration
+// without an icon replaces both files whole.
+TEST_F(DesktopRegistrationTest, RegistersTheTypeAndTheDesktopOpensItsFilesWithTheProgram)
+{
+    const QString folder = m_dir.path() + QStringLiteral("/apps $HOME `id` \"q\" it's 1;(a)&b\\c #~*?<>|");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/Orvalis Main.sh");
+    const QString out = m_dir.path() + QStringLiteral("/opened");
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + out + "'\n").toLocal8Bit());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+
+    cRegistry reg;
+    reg.CreateEXEAssociation(program, QStringLiteral("Zelvan.DataFile"), QStringLiteral("Zelvan data file"),
+                             QStringLiteral("dta"), 0);
+    EXPECT_EQ(reg.ClassKey(), cRegistry::HKEY_CLASSES_ROOT);
+    EXPECT_EQ(reg.SectionKey(), QStringLiteral("Zelvan.DataFile\\DefaultIcon"));
+    EXPECT_EQ(reg.ValueKey(), QString());
+    EXPECT_EQ(reg.Value().toString(), program + QStringLiteral(",0"));
+    const QString command = program + QStringLiteral(" \"%1\"");
+    EXPECT_EQ(classesValue(QStringLiteral(".dta")), QStringLiteral("Zelvan.DataFile"));
+    EXPECT_EQ(classesValue(QStringLiteral(".dta\\shell\\open\\command")), command);
+    EXPECT_EQ(classesValue(QStringLiteral("Zelvan.DataFile")), QStringLiteral("Zelvan data file"));
+    EXPECT_EQ(classesValue(QStringLiteral("Zelvan.DataFile\\shell\\open\\command")), command);
+
+    const QString type = QStringLiteral("application/x-zelvan.datafile");
+    const MimePackage package = readPackage(data + QStringLiteral("/mime/packages/zelvan.datafile.xml"));
+    EXPECT_EQ(package.type, type);
+    EXPECT_EQ(package.comment, QStringLiteral("Zelvan data file"));
+    EXPECT_EQ(package.glob, QStringLiteral("*.dta"));
+    EXPECT_EQ(package.icon, QStringLiteral("Orvalis Main"));
+    const QString entryPath = data + QStringLiteral("/applications/zelvan.datafile.desktop");
+    Entry entry = readEntryAt(entryPath);
+    EXPECT_EQ(entry.types, QSet<QString>{type});
+    EXPECT_EQ(entry.keys.value(QStringLiteral("Comment")), QStringLiteral("Zelvan data file"));
+    EXPECT_EQ(entry.keys.value(QStringLiteral("Icon")), QStringLiteral("Orvalis Main"));
+    EXPECT_EQ(entry.keys.value(QStringLiteral("NoDisplay")), QStringLiteral("true"));
+    EXPECT_TRUE(QDir(home).isEmpty());
+    EXPECT_EQ(run(QStringLiteral("desktop-file-validate"), {entryPath}), QString());
+
+    const QString file = m_dir.path() + QStringLiteral("/run $1 & 'x'.DTA");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("EXPLAIN\n");
+    }
+    EXPECT_EQ(run(QStringLiteral("gio"), {QStringLiteral("open"), file}), QString());
+    QFile opened(out);
+    for (int i = 0; i < 300 && !(opened.exists() && opened.size() > 0); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(QString::fromLocal8Bit(opened.readAll()), program + u'\n' + file + u'\n');
+
+    reg.CreateEXEAssociation(program, QStringLiteral("Zelvan.DataFile"), QStringLiteral("Zelvan data"),
+                             QStringLiteral("dta"), -1);
+    EXPECT_EQ(reg.SectionKey(), QStringLiteral("Zelvan.DataFile\\shell\\open\\command"));
+    EXPECT_EQ(reg.Value().toString(), command);
+    entry = readEntryAt(entryPath);
+    EXPECT_FALSE(entry.keys.contains(QStringLiteral("Icon")));
+    EXPECT_EQ(entry.keys.value(QStringLiteral("Comment")), QStringLiteral("Zelvan data"));
+    EXPECT_EQ(readPackage(data + QStringLiteral("/mime/packages/zelvan.datafile.xml")).icon, QString());
+}
+
+// The program becomes one quoted argument: the characters the command reserves are escaped inside the quotes,
+// then backslashes and line breaks take the key file's escapes and "%" is doubled; what an entry cannot carry
+// gives nothing.
+TEST(DesktopRegistration, ProgramPathsBecomeOneQuotedArgument)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("\"/usr/bin/orvalis\" %f")},
+        {QStringLiteral("orvalis"), QStringLiteral("\"orvalis\" %f")},
+        {QStringLiteral("/opt/my apps/o'r;v&(x)|<y>*?#~"), QStringLiteral("\"/opt/my apps/o'r;v&(x)|<y>*?#~\" %f")},
+        {QStringLiteral("/o/$x`y`\"q\""), QStringLiteral("\"/o/\\\\$x\\\\`y\\\\`\\\\\"q\\\\\"\" %f")},
+        {QStringLiteral("/o/a\\b"), QStringLiteral("\"/o/a\\\\\\\\b\" %f")},
+        {QStringLiteral("/o/100%f"), QStringLiteral("\"/o/100%%f\" %f")},
+        {QStringLiteral("/o/a\nb\tc"), QStringLiteral("\"/o/a\\nb\\tc\" %f")},
+        {QStringLiteral("/o/a=b"), QString()},
+        {QStringLiteral("/o/a") + QChar(1), QString()},
+    };
+    for (const auto& [path, exec] : cases)
+        EXPECT_EQ(DesktopRegistration::execLine(path), exec) << path.toStdString();
+}
+
+// What the desktop cannot take is refused with the registry's error before anything is written anywhere.
+TEST_F(DesktopRegistrationTest, WhatTheDesktopCannotTakeIsRefusedBeforeAnyWrite)
+{
+    struct Case
+    {
+        QString program, className, extension;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("../.."), QStringLiteral("dta")},
+        {QStringLiteral("/usr/bin/orvalis"), QString(), QStringLiteral("dta")},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.Data"), QString()},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.Data"), QStringLiteral("d/ta")},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.Data"), QStringLiteral("*")},
+        {QStringLiteral("/opt/a=b/orvalis"), QStringLiteral("Zelvan.Data"), QStringLiteral("dta")},
+        {QString(), QStringLiteral("Zelvan.Data"), QStringLiteral("dta")},
+    };
+    for (const Case& c : cases) {
+        cRegistry reg;
+        try {
+            reg.CreateEXEAssociation(c.program, c.className, QStringLiteral("Data"), c.extension, 0);
+            ADD_FAILURE() << "accepted " << c.program.toStdString() << " " << c.className.toStdString();
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.number(), cRegistry::ErrRegistry);
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+        EXPECT_EQ(reg.ClassKey(), 0);
+    }
+    EXPECT_FALSE(QDir(data).exists());
+    EXPECT_FALSE(QDir(m_dir.path() + QStringLiteral("/Zelvan Instruments")).exists());
+    EXPECT_TRUE(QDir(home).isEmpty());
 }
 
 } // namespace

@@ -60,6 +60,15 @@ private:
     ScriptHost& m_host;
 };
 
+// The document's project with the collector as "GC" and a module of the given code.
+ScriptProject* projectWith(QuarroDoc* doc, Collector& collector, const QString& module, const QString& code)
+{
+    ScriptProject* project = doc->GetTheProject();
+    project->addHostItem(QStringLiteral("GC"), &collector);
+    project->addModule(module, code);
+    return project;
+}
+
 TEST_F(QuarroDocTest, TheExampleOpensIntoPagesBuiltByItsScript)
 {
     QuarroDoc* doc = open(example);
@@ -487,6 +496,52 @@ TEST_F(QuarroDocTest, TheDocumentsModuleHandlesItsResizeAndLoad)
     EXPECT_TRUE(shell->host().isRunEnabled());
 }
 
+// A script enumerates each of the document's collections, its objects, pages and files and a page's objects, in
+// collection order, with the collector run while it holds the enumerators.
+TEST_F(QuarroDocTest, ScriptsEnumerateTheDocumentsCollections)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    const QString second = documents + QStringLiteral("/Second.DTA");
+    ASSERT_TRUE(QFile::copy(example, second));
+    Collector collector(shell->host());
+    ScriptProject* project = projectWith(doc, collector, QStringLiteral("Walk"), QStringLiteral(
+        "function Walk(file) {\n"
+        "  var d = Documents().Item(1);\n"
+        "  d.Files().Add(file);\n"
+        "  var all = [d.Objects().NewEnum(), d.Pages().NewEnum(), d.Files().NewEnum(), d.Pages().Item(1).Objects.NewEnum()];\n"
+        "  d = null; GC.Collect();\n"
+        "  var names = [[], [], [], []];\n"
+        "  for (var o of all[0]) names[0].push(o.Key);\n"
+        "  GC.Collect();\n"
+        "  for (var p of all[1]) names[1].push(p.Caption);\n"
+        "  for (var f of all[2]) names[2].push(f.Path);\n"
+        "  for (var e of all[3]) names[3].push(e.Key);\n"
+        "  all = null; GC.Collect();\n"
+        "  return names.map(function (n) { return n.join('|'); });\n"
+        "}\n"));
+    const QStringList walked = project->run(QStringLiteral("Walk"), QStringLiteral("Walk"), {second}).toStringList();
+    shell->host().engine()->collectGarbage();
+    shell->host().releaseDroppedObjects();
+
+    const auto joined = [](const auto& items, auto name) {
+        QStringList names;
+        for (const auto* item : items)
+            names << name(item);
+        return names.join(u'|');
+    };
+    ASSERT_EQ(walked.size(), 4);
+    ASSERT_GT(objects(doc).Count(), 2);
+    EXPECT_EQ(walked[0], joined(objects(doc).entries(), [](const ZelvanObject* o) { return o->key(); }));
+    EXPECT_TRUE(walked[0].contains(u'|' + second + u'!')); // the overlaid file's objects follow the first file's
+    EXPECT_EQ(walked[1], QStringLiteral("CURVE|Set-up"));
+    EXPECT_EQ(walked[2], example + u'|' + second);
+    EXPECT_EQ(walked[3], joined(pages(doc).Item(1)->Objects()->entries(), [](const ZelvanObject* o) { return o->key(); }));
+    EXPECT_EQ(walked[3].count(u'|'), 2);
+    for (const auto& m : messages)
+        ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+}
+
 // Scripts hold and drop the program's objects and objects of their own while the collector runs between their
 // statements: the program's stay (no use after free under the sanitizers), and what a script handed to the
 // document stays with it.
@@ -494,10 +549,8 @@ TEST_F(QuarroDocTest, ProgramObjectsOutliveTheScriptsThatDropThem)
 {
     QuarroDoc* doc = open(example);
     ASSERT_NE(doc, nullptr);
-    ScriptProject* project = doc->GetTheProject();
     Collector collector(shell->host());
-    project->addHostItem(QStringLiteral("GC"), &collector);
-    project->addModule(QStringLiteral("Probe"), QStringLiteral(
+    ScriptProject* project = projectWith(doc, collector, QStringLiteral("Probe"), QStringLiteral(
         "function Touch() {\n"
         "  var n = 0;\n"
         "  for (var i = 0; i < 20; ++i) {\n"

@@ -155,7 +155,8 @@ function layOutGeneric(doc) {
 
 // The pages of a family whose first table gets a wide chart beside its grid: spec.traces(table, items) gives the
 // chart's traces for the first table (none: the generic page), spec.tag, spec.title (default: the table's name)
-// and spec.axes name the chart. Every other table gets the generic page, and a Set-up page follows.
+// and spec.axes name the chart. Every other table gets the generic page, its chart the traces
+// spec.pageTraces(table) gives (with spec.axes) where the family has them, and a Set-up page follows.
 function layOutWithChart(doc, spec) {
     const items = fileObjects(doc);
     let first = true;
@@ -167,7 +168,9 @@ function layOutWithChart(doc, spec) {
             chart(page, spec.tag, spec.title || table.name, traces, spec.axes, 6);
             addGrid(page, table, 7);
         } else {
-            addTablePage(doc, table, first, items);
+            const own = spec.pageTraces ? spec.pageTraces(table) : [];
+            addTablePage(doc, table, first, items,
+                         own.length ? p => chart(p, table.name + 'Chart', table.name, own, spec.axes, 1) : null);
         }
         first = false;
     }
@@ -466,4 +469,23 @@ function extent(values) {
         highest = Math.max(highest, v);
     }
     return [lowest, highest];
+}
+
+// The values, sorted, to ask whether one of them is among them in log(n) steps: { has(value) }. (The engine's
+// Set searches its members one by one: a Set of a column's values asked once per row is quadratic.)
+function valueSet(values) {
+    const sorted = Array.from(values, Number).sort((a, b) => a - b);
+    return {
+        has(value) {
+            let lo = 0, hi = sorted.length;
+            while (lo < hi) {
+                const mid = (lo + hi) >> 1;
+                if (sorted[mid] < value)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return lo < sorted.length && sorted[lo] === value;
+        },
+    };
 }

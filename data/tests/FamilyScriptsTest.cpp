@@ -491,7 +491,7 @@ TEST_F(FamilyQcRunTest, RunsBesideAWindowThatHoldsTheScript)
 }
 
 // A QC run whose script is missing, or that gives a file another family's script, says which script and what
-// is wrong, not that the data file failed.
+// is wrong, not only that the data file failed.
 TEST_F(FamilyQcRunTest, AScriptThatCannotServeSaysWhy)
 {
     const QString file = copyInData(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA")));
@@ -500,6 +500,16 @@ TEST_F(FamilyQcRunTest, AScriptThatCannotServeSaysWhy)
     Result run = runProgram({QStringLiteral("/QC %1|%2/Scripts/Missing.ZScript|1").arg(file, appData())}, options);
     EXPECT_NE(run.status, 0);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Scripts/Missing.ZScript\" does not exist"))) << run.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(beside("Polarization.pdf")));
+    // The impedance script on a polarization scan: the column it reads and what the file holds.
+    options.what = QStringLiteral("another family's script");
+    run = runProgram({QStringLiteral("/QC %1|%2/Scripts/Impedance.ZScript|1").arg(file, appData())}, options);
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("This script reads column 5 \"Zimag\" of the file's first table")))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("the table \"CURVE\" of this file holds 4 columns: Pt, T, Vf, Im")))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("out of bounds"))) << run.errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(beside("Polarization.pdf")));
 }
 

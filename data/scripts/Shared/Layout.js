@@ -213,13 +213,27 @@ function addMenu(doc, caption, id, helpId, commands, helpPage) {
 
 // What every family script's Main does: adds its menu, lays out the pages of a new document (a saved one comes
 // back with its pages), says "Ready" and runs QC command qcNumber. menu: { caption, id, helpId, commands,
-// helpPage }.
+// helpPage, columns } with columns (where given) the columns the family reads from the file's first table.
 function start(doc, qcNumber, menu, layOut) {
     addMenu(doc, menu.caption, menu.id, menu.helpId, menu.commands, menu.helpPage);
+    if (menu.columns)
+        requireColumns(doc, menu.columns);
     if (!doc.Initialized())
         layOut(doc);
     doc.Notify = 'Ready';
     runQcCommand(menu.commands, qcNumber, doc);
+}
+
+// A file of another family fails here, saying which column the script reads and what the file holds, before
+// any page or command reads a column the file's first table does not have.
+function requireColumns(doc, columns) {
+    const first = tables(ownFileObjects(doc))[0];
+    if (!first || first.object.Columns >= columns.length)
+        return;
+    const holds = first.object.Columns;
+    throw new Error('This script reads column ' + (holds + 1) + ' "' + columns[holds] + '" of the file\'s first table (' +
+                    columns.join(', ') + '); the table "' + first.name + '" of this file holds ' + holds +
+                    ' columns: ' + first.object.ColumnPrompts().join(', ') + '. Is it a file of another experiment?');
 }
 
 // What a family script's MenuHandler does for the active document: the overlay of further files (when the family

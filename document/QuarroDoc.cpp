@@ -875,9 +875,12 @@ bool QuarroDoc::InternalOpenCompound(const QString& path, bool showErrors)
         return true;
     }
     // The analysis script is the one of that file name in the scripts folders, never a path the document names.
-    m_scriptPath = trustedScriptPath(m_scriptPath);
-    if (m_scriptPath.isEmpty())
-        m_scriptPath = QStringLiteral("(none)");
+    const QString inScripts = trustedScriptPath(m_scriptPath);
+    const QString storedName = QFileInfo(QString(m_scriptPath).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    // One that is not there is sought, and reported missing, in the scripts folder under the name the document gives.
+    m_scriptPath = !inScripts.isEmpty()   ? inScripts
+                   : storedName.isEmpty() ? QStringLiteral("(none)")
+                                          : QDir(m_shell.scriptFolder()).filePath(storedName);
     if (!LoadAnalysisScript())
         return failed(QString());
     m_scriptPath = m_script->TheFileName();

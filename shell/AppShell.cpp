@@ -353,7 +353,6 @@ void AppShell::runQc(const QString& file)
     QString folder, base, extension;
     modUtilities::SplitPath(file, folder, base, extension);
     DocumentWindow* window = nullptr;
-    const QString before = m_lastMessage;
     if (extension.toUpper() == QLatin1String("ZSCRIPT"))
         m_frame->OpenFromCommandLine(file); // a script opens in the editor: there is no document to keep
     else
@@ -361,10 +360,7 @@ void AppShell::runQc(const QString& file)
     if (!window) {
         m_qcFailed = true;
         std::fprintf(stderr, "orvalis: the QC run could not open \"%s\"\n", file.toLocal8Bit().constData());
-        // The message that said why (a script that would not open, a file that would not read) goes with it.
-        const QString why = m_lastMessage != before ? m_lastMessage.simplified() : QString();
-        recordMessage(QStringLiteral("QC: nothing written: \"%1\" did not open as a document").arg(file) +
-                      (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        recordMessage(QStringLiteral("QC: nothing written: \"%1\" did not open as a document").arg(file));
         return;
     }
     // What a run of the same file left when it was stopped goes, whatever this run's outcome.

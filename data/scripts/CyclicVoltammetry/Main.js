@@ -290,7 +290,11 @@ function subtractBackground(doc) {
         return Layout.notDone(doc, 'Background not subtracted: ' + charging.error + '. Select the double-layer ' +
                                    'region on the chart, or set the script options BaselineLow and BaselineHigh (V)');
     const rate = scanRate(doc, list[0].object);
-    const area = setupValue(doc, 'AREA', 1);
+    if (!(rate > 0))
+        return Layout.notDone(doc, 'Background not subtracted: the scan rate of ' + list[0].name + ' is unknown (the ' +
+                                   'set-up has no SCANRATE and no time passes between its rows)');
+    const setArea = setupValue(doc, 'AREA', 1);
+    const area = setArea > 0 ? setArea : 1; // a set-up without a usable area: per electrode, as for 1 cm^2
     const corrected = [], leftOut = [];
     for (const cycle of list) {
         let table = cycle.object;
@@ -338,7 +342,7 @@ function subtractBackground(doc) {
     }
     if (!corrected.length)
         return Layout.notDone(doc, 'Background: no cycle could be corrected; left out: ' + leftOut.join(', '));
-    const cdl = rate > 0 ? charging.value / (area * rate) : 0;
+    const cdl = charging.value / (area * rate);
     const results = Layout.resultTable(doc, 'CVBackground', 'Charging Background', [
         { tag: 'Ic', prompt: 'Charging Current', units: 'A' },
         { tag: 'Cdl', prompt: 'Cdl', units: 'F/cm^2' },

@@ -420,7 +420,8 @@ const SelectedXRegion = 6, SelectedYRegion = 7, SelectedPortion = 9;
 function enabledRows(table) {
     const flags = table.EnabledColumn();
     const rows = [];
-    for (let k = 0; k < table.Rows; ++k)
+    const n = table.Rows; // once: a call into the program per row would cost more than the loop
+    for (let k = 0; k < n; ++k)
         if (flags[k] !== false)
             rows.push(k);
     return rows;

@@ -446,6 +446,14 @@ TEST_F(FamilyQcRunTest, EveryCommandOfEveryFamilyRunsWithoutADialog)
             EXPECT_FALSE(run.log.contains(QStringLiteral("Message box:"))) << f.example << " " << k << "\n"
                                                                            << run.log.toStdString();
             EXPECT_FALSE(run.log.contains(QStringLiteral("Script run failed"))) << f.example << " " << k;
+            // The summaries of the commands that give results per cycle give every cycle's, to the log and stderr.
+            const QString last = std::string(f.script) == "BatteryCycling.ZScript" && k == 1 ? QStringLiteral("; cycle 3 charge ")
+                                 : std::string(f.script) == "CyclicVoltammetry.ZScript" && k == 3 ? QStringLiteral("; cycle 3 Epa = ")
+                                                                                                    : QString();
+            if (!last.isEmpty()) {
+                EXPECT_TRUE(run.log.contains(last)) << run.log.toStdString();
+                EXPECT_TRUE(run.errors.contains(last)) << run.errors.toStdString();
+            }
         }
     if (unregistered)
         GTEST_SKIP() << "the program does not register the analysis classes at start-up yet: only the layouts ran";

@@ -582,12 +582,17 @@ bool QuarroDoc::LoadAnalysisScript()
         m_script = script;
         return true;
     }
+    // Why each place failed, for the message: the user is to learn which script and what kept it shut.
+    QStringList reasons{script->openError()};
     const QString inFolder = m_shell.scriptFolder() + QLatin1Char('/') + QFileInfo(m_scriptPath).fileName();
     if (script->InternalOpen(inFolder, false)) {
         m_scriptPath = inFolder;
         m_script = script;
         return true;
     }
+    if (!reasons.contains(script->openError()))
+        reasons << script->openError();
+    reasons.removeAll(QString());
     delete script;
     for (const QString& candidate : {m_scriptPath, inFolder}) {
         try {
@@ -600,7 +605,8 @@ bool QuarroDoc::LoadAnalysisScript()
         }
     }
     MessageService::show(QStringLiteral("Unable to open specified Analysis Script.  Please check the Tag assignment "
-                                        "and make sure the script is in the appropriate directory."),
+                                        "and make sure the script is in the appropriate directory.") +
+                             QStringLiteral("\n\n") + reasons.join(QLatin1Char('\n')),
                          QStringLiteral("Script not loaded..."), MessageService::Icon::Warning);
     m_script = nullptr;
     return false;
@@ -869,9 +875,12 @@ bool QuarroDoc::InternalOpenCompound(const QString& path, bool showErrors)
         return true;
     }
     // The analysis script is the one of that file name in the scripts folders, never a path the document names.
-    m_scriptPath = trustedScriptPath(m_scriptPath);
-    if (m_scriptPath.isEmpty())
-        m_scriptPath = QStringLiteral("(none)");
+    const QString inScripts = trustedScriptPath(m_scriptPath);
+    const QString storedName = QFileInfo(QString(m_scriptPath).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    // One that is not there is sought, and reported missing, in the scripts folder under the name the document gives.
+    m_scriptPath = !inScripts.isEmpty()   ? inScripts
+                   : storedName.isEmpty() ? QStringLiteral("(none)")
+                                          : QDir(m_shell.scriptFolder()).filePath(storedName);
     if (!LoadAnalysisScript())
         return failed(QString());
     m_scriptPath = m_script->TheFileName();

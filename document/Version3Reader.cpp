@@ -138,9 +138,12 @@ void Version3Reader::fail(const QString& reason)
         return;
     // One message for the failure, naming the file, the line and the reason.
     const int line = m_parser ? m_parser->lineNumber() : 0;
+    QString sentence = reason.trimmed();
+    while (sentence.endsWith(QLatin1Char('.')))
+        sentence.chop(1); // the reasons of the objects end in their own period
     MessageService::show(QStringLiteral("This is not a valid data file.  Please double check your filename.\n\n"
                                         "%1, line %2: %3.")
-                             .arg(QDir::toNativeSeparators(m_path), QString::number(line), reason),
+                             .arg(QDir::toNativeSeparators(m_path), QString::number(line), sentence),
                          QStringLiteral("Invalid File... (%1)").arg(line), MessageService::Icon::Critical);
 }
 
@@ -169,7 +172,7 @@ void Version3Reader::HandleVersion3Line()
     } catch (const ReadFailed& failure) {
         fail(failure.reason);
     } catch (const AutomationError& e) {
-        fail(QStringLiteral("%1 (%2)").arg(e.description(), e.source()));
+        fail(e.description());
     }
 }
 
@@ -177,7 +180,8 @@ QObject* Version3Reader::create(const QString& progId)
 {
     QObject* object = ClassRegistry::instance().create(progId);
     if (!object)
-        throw ReadFailed{QStringLiteral("no object of the class \"%1\" can be made").arg(progId)};
+        throw ReadFailed{QStringLiteral("this program cannot make the object it describes (a part of the program is "
+                                        "missing)")};
     return object;
 }
 
@@ -316,6 +320,9 @@ void Version3Reader::readParameter(const Version3Tags::Row& row)
             second = m_parser->readLine() ? m_parser->field(2) : QString();
         }
         array = {f1, f2, first, second, row.descriptor, row.subDescriptor1, row.subDescriptor2, empty};
+    } else {
+        throw ReadFailed{QStringLiteral("the setting \"%1\" is of a kind (%2) that this program does not read from "
+                                        "version-3 files").arg(f1, row.objectType)};
     }
     auto* entry = new DocumentModel::ZelvanObject;
     std::unique_ptr<DocumentModel::ZelvanObject> guard(entry);
@@ -325,9 +332,9 @@ void Version3Reader::readParameter(const Version3Tags::Row& row)
     std::unique_ptr<QObject> object(create(type->progId));
     const MemberCall::Result init = MemberCall::call(object.get(), QStringLiteral("Initialize"), {QVariant(array)});
     if (!init.ok())
-        throw ReadFailed{QStringLiteral("the %1 \"%2\" refuses its fields: %3").arg(type->name, f1, init.error.description())};
+        throw ReadFailed{QStringLiteral("the setting \"%1\" refuses its fields: %2").arg(f1, init.error.description())};
     if (!object->setProperty("Parent", m_target.keyPrefix))
-        throw ReadFailed{QStringLiteral("the %1 \"%2\" takes no parent").arg(type->name, f1)};
+        throw ReadFailed{QStringLiteral("the setting \"%1\" takes no parent").arg(f1)};
     entry->setObject(object.release(), true);
     file(guard.release());
 }

@@ -135,8 +135,9 @@ bool Script::InternalNew(const QVariant& NewName)
     return true;
 }
 
-bool Script::showAlreadyOpen(bool isDisplayErrors)
+bool Script::showAlreadyOpen(const QString& path, bool isDisplayErrors)
 {
+    m_openError = QStringLiteral("\"%1\": %2").arg(path, AlreadyOpenText);
     if (isDisplayErrors) {
         MessageService::show(AlreadyOpenText, m_shell.title(), MessageService::Icon::Warning);
         m_shell.host().setEditorVisible(true);
@@ -147,19 +148,22 @@ bool Script::showAlreadyOpen(bool isDisplayErrors)
 bool Script::InternalOpen(const QString& FileToOpen, bool isDisplayErrors)
 {
     log(QStringLiteral("Script.InternalOpen: FileToOpen = ") + FileToOpen);
+    m_openError.clear();
     const QString absolute = QFileInfo(FileToOpen).absoluteFilePath();
     for (ScriptProject* p : m_shell.host().projects())
         if (p->storage() && !p->storage()->isInMemory() && p->storage()->fileName() == absolute) {
             log(QStringLiteral("Script.InternalOpen: File appears to be open already"));
-            return showAlreadyOpen(isDisplayErrors);
+            return showAlreadyOpen(FileToOpen, isDisplayErrors);
         }
     std::shared_ptr<CompoundFile> storage;
-    bool readOnly = false;
+    // A QC run only reads its script: read-only, it needs no lock and runs beside the window or the other run
+    // that holds the script.
+    bool readOnly = m_shell.qcMode();
     try {
         try {
-            storage = CompoundFile::open(FileToOpen, CompoundFile::Access::Exclusive);
+            storage = CompoundFile::open(FileToOpen, readOnly ? CompoundFile::Access::ReadOnly : CompoundFile::Access::Exclusive);
         } catch (const AutomationError& e) {
-            if (e.number() != StorageResult::WriteDenied)
+            if (readOnly || e.number() != StorageResult::WriteDenied)
                 throw;
             log(QStringLiteral("Script.InternalOpen: No Permission to open file, trying as read only"));
             storage = CompoundFile::open(FileToOpen, CompoundFile::Access::ReadOnly);
@@ -171,9 +175,12 @@ bool Script::InternalOpen(const QString& FileToOpen, bool isDisplayErrors)
     } catch (const AutomationError& e) {
         if (e.number() == StorageResult::InUse || e.number() == StorageResult::ProjectOpen) {
             log(QStringLiteral("Script.InternalOpen: No Permission or Sharing Violation"));
-            return showAlreadyOpen(isDisplayErrors);
+            return showAlreadyOpen(FileToOpen, isDisplayErrors);
         }
         log(QStringLiteral("Script.InternalOpen: %1(%2)").arg(e.description()).arg(e.number()));
+        m_openError = e.description().contains(QFileInfo(FileToOpen).fileName())
+                          ? e.description()
+                          : QStringLiteral("\"%1\": %2").arg(FileToOpen, e.description());
         if (isDisplayErrors)
             MessageService::show(QStringLiteral("Unable to open Zelvan Analysis script."), e.description(),
                                  MessageService::Icon::Warning);

@@ -50,6 +50,8 @@ public:
     QString optionsName() const { return m_optionsName; }
     // The failure of the last save, when it failed (kept for the unload prompt).
     const std::optional<AutomationError>& lastError() const { return m_lastError; }
+    // Why the last InternalOpen failed, naming the file (empty after a success).
+    QString openError() const { return m_openError; }
     // The settings section of the script's options.
     QString optionsSection(bool current) const;
 
@@ -58,7 +60,7 @@ private:
     void log(const QString& line) const;
     void release();
     void bindProject();
-    bool showAlreadyOpen(bool isDisplayErrors);
+    bool showAlreadyOpen(const QString& path, bool isDisplayErrors);
 
     ShellContext& m_shell;
     QPointer<ScriptProject> m_project;
@@ -67,4 +69,5 @@ private:
     QString m_optionsName;
     bool m_saved = false;
     std::optional<AutomationError> m_lastError;
+    QString m_openError;
 };

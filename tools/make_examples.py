@@ -29,7 +29,7 @@ With the traits of measured files (PolarizationPlateau, CyclicVoltammetryShortSe
 BatteryCyclingRepeatedTimes): a polarization scan whose oxygen reduction reaches a diffusion-limited plateau
 with hydrogen evolution below it, one voltammetric cycle stopped three points after its second vertex, and a
 cycling record of 1-s time stamps that repeats a time stamp at every step start; their truth holds the
-integrals over the real time (capacities, energies) and the model's slopes.
+model's slopes and the integrals (capacities, energies) over the time the record's clock counts.
 """
 import json
 import sys
@@ -411,6 +411,45 @@ def voltammetry_short_segment():
     return finish(lines), truth
 
 
+def voltammetry_starts():
+    """Single cycles over the example's window that start at either end, in the double-layer region or in a
+    peak's tail, as measured ones do:
+    CyclicVoltammetryPeakTail       the reduced form in solution, started at the positive end and swept down:
+                                    the record begins in the tail of the oxidation, its current faradaic there;
+    CyclicVoltammetryReduction      the oxidised form in solution (the example mirrored about E0: potentials
+                                    2 E0 - E, currents negated), started at the positive end in the double-layer
+                                    region and swept down;
+    CyclicVoltammetryReductionTail  that mirror of the peak-tail record: started at the negative end in the
+                                    tail of the reduction and swept up;
+    CyclicVoltammetryBlank          the supporting electrolyte alone (no couple), started at the positive end:
+                                    both sweeps are flat everywhere."""
+    p = dict(CV, cycles=1)
+    up = np.arange(p["vinit"], p["vlimit1"], p["step"])
+    down = np.arange(p["vlimit1"], p["vlimit2"], -p["step"])
+    rising = np.concatenate([up, down, [p["vinit"]]])
+    falling = np.concatenate([down, up, [p["vlimit1"]]])
+    out = {}
+    for name, e, mirrored, start, region, seed in [
+            ("CyclicVoltammetryPeakTail", falling, False, "positive", "peak tail", 202612150),
+            ("CyclicVoltammetryReduction", rising, True, "positive", "double layer", 202612151),
+            ("CyclicVoltammetryReductionTail", falling, True, "negative", "peak tail", 202612152),
+            ("CyclicVoltammetryBlank", falling, False, "positive", "double layer", 202612153)]:
+        blank = name.endswith("Blank")
+        t, i = cv_current(e, dict(p, conc=0.0) if blank else p, seed)
+        if mirrored:
+            e, i = 2.0 * p["e0"] - e, -i
+        lines = cv_header(dict(p, vinit=e[0], vlimit1=e[len(up) if e is rising else len(down)], vlimit2=e[0]),
+                          "One cycle from the %s end" % start, [
+                              ("1 M KCl" if blank else "5 mM K%dFe(CN)6 in 1 M KCl" % (3 if mirrored else 4)) +
+                              ", 3 mm glassy carbon disk, 25 C.",
+                              "Started at the %s end, in the %s." % (start, region)])
+        lines += table("CURVE1", ["Pt", "T", "Vf", "Im"], ["#", "s", "V vs. Ref.", "A"],
+                       ("%d\t%.3f\t%.5f\t%.6E", [np.arange(len(e)), t, e, i]))
+        out[name] = (finish(lines), {"E0": p["e0"], "Cdl": p["cdl"], "A": p["area"], "ScanRate": p["scan"],
+                                     "Start": start, "Region": region})
+    return out
+
+
 REPEATED = dict(capacity=2.0, current=0.5, resistance=0.060, period=30.0, cycles=3, soc_start=0.10,
                 steps=(3600.7, 600.3, 3499.6, 600.2))
 
@@ -442,15 +481,18 @@ def battery_repeated_times():
             volts += list(v + 0.001 * rng.standard_normal(len(v)))
             amps += [current] * len(v)
             charges += list(q)
-            # the truth: the charge and the energy of the step, integrated finely over the real time
-            fine = np.linspace(0.0, duration, 200001)
+            # the truth: the charge and the energy of the step, integrated finely over the time the record's
+            # clock counts for it (from its first time stamp to its last: whole seconds), the model's voltage
+            # without noise
+            counted = np.round(start + duration) - np.round(start)
+            fine = np.linspace(0.0, counted, 200001)
             energy = np.trapz(abs(current) * (ocv((charge + current * fine / 3600.0) / p["capacity"]) +
                                               current * p["resistance"]), fine) / 3600.0
             if current > 0:
-                totals["Charge"] += current * duration / 3600.0
+                totals["Charge"] += current * counted / 3600.0
                 totals["ChargeEnergy"] += energy
             elif current < 0:
-                totals["Discharge"] += -current * duration / 3600.0
+                totals["Discharge"] += -current * counted / 3600.0
                 totals["DischargeEnergy"] += energy
             start, charge = start + duration, q[-1]
         totals["Efficiency"] = 100.0 * totals["Discharge"] / totals["Charge"]
@@ -544,6 +586,11 @@ def main():
         write(EXAMPLES / (name + ".DTA"), text)
         write(EXAMPLES / (name + "3.DTA"), to_version3(text, tag))
     write_impedance_traits(truth)
+    for name, (text, values) in voltammetry_starts().items():
+        values["Tag"] = "CV"
+        truth[name] = values
+        write(EXAMPLES / (name + ".DTA"), text)
+        write(EXAMPLES / (name + "3.DTA"), to_version3(text, "CV"))
     (EXAMPLES / "ExampleTruth.json").write_text(json.dumps(truth, indent=2, sort_keys=True) + "\n")
     for name, text in models().items():
         write(MODELS / name, text)

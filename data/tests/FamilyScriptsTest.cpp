@@ -24,8 +24,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTextStream>
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -438,9 +446,114 @@ TEST_F(FamilyQcRunTest, EveryCommandOfEveryFamilyRunsWithoutADialog)
             EXPECT_FALSE(run.log.contains(QStringLiteral("Message box:"))) << f.example << " " << k << "\n"
                                                                            << run.log.toStdString();
             EXPECT_FALSE(run.log.contains(QStringLiteral("Script run failed"))) << f.example << " " << k;
+            // The summaries of the commands that give results per cycle give every cycle's, to the log and stderr.
+            const QString last = std::string(f.script) == "BatteryCycling.ZScript" && k == 1 ? QStringLiteral("; cycle 3 charge ")
+                                 : std::string(f.script) == "CyclicVoltammetry.ZScript" && k == 3 ? QStringLiteral("; cycle 3 Epa = ")
+                                                                                                    : QString();
+            if (!last.isEmpty()) {
+                EXPECT_TRUE(run.log.contains(last)) << run.log.toStdString();
+                EXPECT_TRUE(run.errors.contains(last)) << run.errors.toStdString();
+            }
         }
     if (unregistered)
         GTEST_SKIP() << "the program does not register the analysis classes at start-up yet: only the layouts ran";
+}
+
+// A QC run beside an Orvalis whose window shows a file of the same family, and so holds the family's analysis
+// script: the run only reads the script, writes both outputs and ends with 0.
+TEST_F(FamilyQcRunTest, RunsBesideAWindowThatHoldsTheScript)
+{
+    QFile::remove(appData() + QStringLiteral("/app.log"));
+    const QString shown = copyInData(TestSupport::sourcePath(QStringLiteral("data/examples/PolarizationPlateau.DTA")));
+    QProcess window;
+    window.setProcessEnvironment(environment(appData()));
+    window.start(program(), {shown});
+    ASSERT_TRUE(window.waitForStarted());
+    const auto stop = qScopeGuard([&window] {
+        window.kill();
+        window.waitForFinished();
+    });
+    // The window has its document open once its log says the script opened.
+    QElapsedTimer clock;
+    clock.start();
+    QString log;
+    while (!log.contains(QStringLiteral("Script.InternalOpen: Success!")) && clock.elapsed() < 60000 &&
+           window.state() == QProcess::Running) {
+        QThread::msleep(100);
+        QFile file(appData() + QStringLiteral("/app.log"));
+        if (file.open(QIODevice::ReadOnly))
+            log = QString::fromUtf8(file.readAll());
+    }
+    ASSERT_TRUE(log.contains(QStringLiteral("Script.InternalOpen: Success!"))) << log.toStdString();
+    // It holds the script as its own.
+    const QByteArray script = QFile::encodeName(appData() + QStringLiteral("/Scripts/Polarization.ZScript"));
+    const int fd = ::open(script.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_SH | LOCK_NB), 0) << "the window holds the script";
+    ::close(fd);
+    const Result run = qc(QStringLiteral("Polarization.DTA"), QStringLiteral("Polarization.ZScript"), 1);
+    EXPECT_EQ(run.status, 0) << run.log.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(beside("Polarization.ZData"))) << run.log.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(beside("Polarization.pdf"))) << run.log.toStdString();
+    EXPECT_EQ(window.state(), QProcess::Running);
+}
+
+// A QC run whose script is missing, or that gives a file another family's script, says which script and what
+// is wrong, not only that the data file failed.
+TEST_F(FamilyQcRunTest, AScriptThatCannotServeSaysWhy)
+{
+    const QString file = copyInData(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA")));
+    Options options;
+    options.what = QStringLiteral("a missing script");
+    Result run = runProgram({QStringLiteral("/QC %1|%2/Scripts/Missing.ZScript|1").arg(file, appData())}, options);
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Scripts/Missing.ZScript\" does not exist"))) << run.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(beside("Polarization.pdf")));
+    // The impedance script on a polarization scan: the column it reads and what the file holds.
+    options.what = QStringLiteral("another family's script");
+    run = runProgram({QStringLiteral("/QC %1|%2/Scripts/Impedance.ZScript|1").arg(file, appData())}, options);
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("This script reads column 5 \"Zimag\" of the file's first table")))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("the table \"CURVE\" of this file holds 4 columns: Pt, T, Vf, Im")))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("out of bounds"))) << run.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(beside("Polarization.pdf")));
+}
+
+// Cottrell's transient of 65,536 rows, without noise, through the program headless: the command is linear in the
+// rows (a hang or a quadratic pass fails the bound, which is generous), and the slope is n F A C sqrt(D / pi).
+TEST_F(FamilyQcRunTest, ALongTransientIsAnalysedInTime)
+{
+    constexpr int Rows = 65536;
+    constexpr double Step = 1.0, Duration = 20.0, Area = 0.0707, C = 5e-6, D = 7e-6;
+    const double slope = Faraday * Area * C * std::sqrt(D / M_PI);
+    const QString file = data() + QStringLiteral("/Transient.DTA");
+    int after = 0; // the rows after the step
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QTextStream text(&out);
+        text << "QUILLET\r\nTAG\tCHRONOA\r\nTPRESTEP\tQUANT\t1\tPre-step &Time (s)\r\nAREA\tQUANT\t0.0707\tSample &Area (cm^2)\r\n"
+                "CURVE\tTABLE\r\n\tPt\tT\tVf\tIm\r\n\t#\ts\tV vs. Ref.\tA\r\n";
+        for (int k = 0; k < Rows; ++k) {
+            const double t = (k + 1) * (Step + Duration) / Rows;
+            const double i = t > Step ? slope / std::sqrt(t - Step) : 0.0;
+            after += t > Step ? 1 : 0;
+            text << '\t' << k << '\t' << QString::number(t, 'f', 6) << '\t' << (t > Step ? "0.5" : "-0.1") << '\t'
+                 << QString::number(i, 'E', 6) << "\r\n";
+        }
+    }
+    Options options;
+    options.timeoutMsecs = 180000;
+    options.what = QStringLiteral("a 65,536-row transient");
+    const Result run = runProgram({QStringLiteral("/QC %1|%2/Scripts/Chronoamperometry.ZScript|1").arg(file, appData())}, options);
+    ASSERT_EQ(run.status, 0) << run.log.toStdString();
+    const QRegularExpressionMatch found =
+        QRegularExpression(QStringLiteral("Notify: Cottrell Analysis: slope = ([-0-9.e+]+) A s\\^1/2")).match(run.log);
+    ASSERT_TRUE(found.hasMatch()) << run.log.toStdString();
+    EXPECT_NEAR(found.captured(1).toDouble(), slope, 1e-3 * slope);
+    EXPECT_TRUE(run.log.contains(QStringLiteral("(%1 points)").arg(after))) << run.log.toStdString();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ChartCommandIds.h"
 #include "ChartContainer.h"
 #include "ChartControl.h"
+#include "ZelvanAxis.h"
 #include "ZelvanFits.h"
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
@@ -42,8 +43,11 @@ protected:
     }
 };
 
-// Every cycle's charge and discharge capacity, coulombic efficiency and energies within 0.5 % of the
-// generator's integrals over the real time, although each step's first row repeats the time stamp before it.
+// Every cycle's charge and discharge capacity, coulombic efficiency and energies within 0.01 % of the
+// generator's integrals over the time the record's clock counts, although each step's first row repeats the time
+// stamp before it: the energies integrate the voltage by the trapezoid rule (the voltage at each interval's end
+// is 0.02 % off). The capacity chart's axis names both series it draws, the pages of the further cycles plot
+// voltage against time, and the summary gives every cycle.
 TEST_F(MeasuredTraitsTest, RepeatedTimeStampsAddNoCharge)
 {
     const QJsonArray cycles = truth("BatteryCyclingRepeatedTimes").value(QStringLiteral("Cycles")).toArray();
@@ -70,10 +74,26 @@ TEST_F(MeasuredTraitsTest, RepeatedTimeStampsAddNoCharge)
             const QJsonObject want = cycles[c].toObject();
             for (const char* column : {"Charge", "Discharge", "ChargeEnergy", "DischargeEnergy"}) {
                 const double expected = want.value(QLatin1String(column)).toDouble();
-                EXPECT_NEAR(cell(r, column, c), expected, 0.005 * expected) << file << " cycle " << c + 1 << " " << column;
+                EXPECT_NEAR(cell(r, column, c), expected, 1e-4 * expected) << file << " cycle " << c + 1 << " " << column;
             }
-            EXPECT_NEAR(cell(r, "Efficiency", c), want.value(QStringLiteral("Efficiency")).toDouble(), 0.3)
+            EXPECT_NEAR(cell(r, "Efficiency", c), want.value(QStringLiteral("Efficiency")).toDouble(), 0.01)
                 << file << " cycle " << c + 1;
+            EXPECT_TRUE(doc->Notify().contains(QStringLiteral("cycle %1 charge").arg(c + 1))) << doc->Notify().toStdString();
+        }
+        ZelvanChart* capacity = chart(doc, 5, "CapacityChart");
+        ASSERT_NE(capacity, nullptr);
+        ASSERT_EQ(capacity->traces()->Count(), 2);
+        auto* yAxis = qobject_cast<ZelvanAxis*>(capacity->Axis(0));
+        ASSERT_NE(yAxis, nullptr);
+        const QString axis = yAxis->title();
+        EXPECT_TRUE(axis.contains(QStringLiteral("Charge")) && axis.contains(QStringLiteral("Discharge"))) << axis.toStdString();
+        for (int page = 2; page <= 3; ++page) {
+            const QString name = QStringLiteral("CYCLE%1").arg(page);
+            ZelvanChart* cycle = chart(doc, page, (name + QStringLiteral("Chart")).toLatin1().constData());
+            ASSERT_NE(cycle, nullptr) << name.toStdString();
+            ASSERT_GE(cycle->traces()->Count(), 1);
+            EXPECT_EQ(cycle->traces()->list().first()->XColumn(), 1) << "time";
+            EXPECT_EQ(cycle->traces()->list().first()->YColumn(), 2) << "voltage";
         }
         EXPECT_TRUE(messages.empty()) << texts();
         if (std::string(file) == "BatteryCyclingRepeatedTimes.DTA")
@@ -112,6 +132,58 @@ TEST_F(MeasuredTraitsTest, BackgroundSubtractionLeavesOutAShortLastSegment)
             screenshots(doc, QStringLiteral("voltammetry-short-segment"));
         ASSERT_TRUE(closeUnsaved(doc));
     }
+}
+
+// The background's charging current is found only where the current is capacitive, on single cycles that start
+// at either end of the window, in the double-layer region or in a peak's tail: a Cdl within 5 % of the
+// generator's or a refusal that names the cycle and changes nothing; never a Cdl that is not positive. The
+// blank's sweeps are flat everywhere and give it from both; a window set in the script options on a faradaic
+// part of the curve is refused too.
+TEST_F(MeasuredTraitsTest, BackgroundOnlyWhereTheCurrentIsCapacitive)
+{
+    for (const char* name : {"CyclicVoltammetry", "CyclicVoltammetryReduction", "CyclicVoltammetryBlank",
+                             "CyclicVoltammetryPeakTail", "CyclicVoltammetryReductionTail"}) {
+        const QJsonObject t = truth(name);
+        const double cdl = t.value(QStringLiteral("Cdl")).toDouble();
+        ASSERT_GT(cdl, 0) << name;
+        const bool doubleLayer = t.value(QStringLiteral("Region")).toString() != QLatin1String("peak tail");
+        for (const QString& file : {QLatin1String(name) + QStringLiteral(".DTA"), QLatin1String(name) + QStringLiteral("3.DTA")}) {
+            QuarroDoc* doc = open(file);
+            ASSERT_NE(doc, nullptr) << texts();
+            ASSERT_NO_FATAL_FAILURE(click("miCVBackground"));
+            ZelvanTable* background = result(doc, "CVBackground");
+            const std::string notice = doc->Notify().toStdString();
+            if (background) {
+                EXPECT_NEAR(cell(background, "Cdl"), cdl, 0.05 * cdl) << file.toStdString() << ": " << notice;
+                EXPECT_NE(result(doc, "CURVE1Corrected"), nullptr);
+            } else {
+                EXPECT_FALSE(doubleLayer) << file.toStdString() << ": " << notice;
+                EXPECT_TRUE(doc->Notify().startsWith(QStringLiteral("Background not subtracted: no double-layer region in CURVE1: ")))
+                    << notice;
+                EXPECT_EQ(result(doc, "CURVE1Corrected"), nullptr);
+            }
+            if (std::string(name) == "CyclicVoltammetryBlank") {
+                EXPECT_TRUE(doc->Notify().contains(QStringLiteral("from both sweeps of CURVE1"))) << notice;
+            }
+            EXPECT_TRUE(messages.empty()) << texts();
+            ASSERT_TRUE(closeUnsaved(doc));
+        }
+    }
+    // The script options' window, over the first 30 mV of the example's cycle: both sweeps, the falling one
+    // still in the reduction's tail there. Refused, naming the window; then over the double-layer start alone.
+    QuarroDoc* doc = open(QStringLiteral("CyclicVoltammetry.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    auto* script = qobject_cast<ZelvanScript*>(doc->ZelvanScript());
+    ASSERT_NE(script, nullptr);
+    script->SetOption(QStringLiteral("BaselineLow"), QStringLiteral("-0.1"), false);
+    script->SetOption(QStringLiteral("BaselineHigh"), QStringLiteral("-0.07"), false);
+    ASSERT_NO_FATAL_FAILURE(click("miCVBackground"));
+    EXPECT_EQ(result(doc, "CVBackground"), nullptr);
+    EXPECT_TRUE(doc->Notify().contains(QStringLiteral("CURVE1 from -0.1000 to -0.07"))) << doc->Notify().toStdString();
+    EXPECT_TRUE(doc->Notify().contains(QStringLiteral("faradaic"))) << doc->Notify().toStdString();
+    script->SetOption(QStringLiteral("BaselineLow"), QString(), false);
+    script->SetOption(QStringLiteral("BaselineHigh"), QString(), false);
+    ASSERT_TRUE(closeUnsaved(doc));
 }
 
 // A scan with a diffusion plateau and hydrogen evolution: the Tafel fit over its default window about Ecorr

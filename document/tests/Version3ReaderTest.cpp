@@ -180,7 +180,12 @@ TEST_P(Version3ReaderTest, AKindThatCannotBeFilledFailsTheReadAndLeavesNothing)
     EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("This is not a valid data file.  Please double check your filename.")));
     // The one message names the file, the line and the reason.
     EXPECT_TRUE(messages.texts[0].contains(path + QStringLiteral(", line 3: the ")));
-    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("\"BADKIND\" refuses its fields"))) << messages.texts[0].toStdString();
+    // It says what the program cannot read, without the names of its classes, in one sentence.
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("the setting \"BADKIND\" is of a kind (MLTPARAM) that this program "
+                                                          "does not read from version-3 files.")))
+        << messages.texts[0].toStdString();
+    EXPECT_FALSE(messages.texts[0].contains(QStringLiteral("Zelvan"))) << messages.texts[0].toStdString();
+    EXPECT_FALSE(messages.texts[0].endsWith(QStringLiteral(".."))) << messages.texts[0].toStdString();
     EXPECT_EQ(messages.titles[0], QStringLiteral("Invalid File... (3)"));
     EXPECT_EQ(objects.Count(), 0); // AREA, read before, is taken out again
 }

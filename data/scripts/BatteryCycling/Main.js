@@ -7,8 +7,10 @@
 //      positive) and the discharge capacity (while it is negative), each the sum of |I| times the time since
 //      the row before (for a cycle's first row, the last row of the cycle before; for the record's first row,
 //      its time since the start, at most the sample period), in Ah; a row whose time does not advance (a
-//      repeated time stamp at a step's start) adds nothing. The coulombic efficiency is discharge / charge in
-//      percent, and the energies the same sums of |I| V.
+//      repeated time stamp at a step's start, or one that goes back) adds nothing. The coulombic efficiency is
+//      discharge / charge in percent. The energies integrate |I| V over the same intervals by the trapezoid
+//      rule: the mean of the voltages at the interval's two ends, or the voltage at its end when the row
+//      before was taken under a current of the other direction or none (a step's first row).
 // Results: the table "CycleCapacity" (one row per cycle) of the document's objects, shown on the page
 // "Capacity" in a grid and a chart of both capacities against the cycle number.
 
@@ -18,6 +20,7 @@ const Commands = [
 const MenuHelp = 2400;
 const HelpPage = 'BatteryCyclingAnalysis.html';
 const T = 1, V = 2, I = 3; // the time, voltage and current columns of a cycle
+const UpdateAxisTitles = 1024; // the curve selector's style bit: axis titles follow the current series
 
 const Menu = {
     caption: 'C&ycling', id: 'mnuCycling', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
@@ -38,6 +41,7 @@ function layOut(doc) {
         traces: (table, items) => Layout.tables(items).filter(t => t.object.Columns > I)
             .map(c => ({ table: c.object, x: T, y: V, legend: c.name })),
         axes: { x: { title: 'Time (s)' }, y: { title: 'Voltage (V)' } },
+        pageTraces: table => (table.object.Columns > I ? [{ table: table.object, x: T, y: V }] : []),
     });
 }
 
@@ -49,31 +53,41 @@ function firstSpan(t0, period) {
     return period > 0 ? Math.min(t0, period) : 0;
 }
 
+// The row before a cycle's first row: the last row of the cycle before ({ t, v, i }), or null.
+function lastRow(t, v, i) {
+    const n = t.length;
+    return n ? { t: t[n - 1], v: v[n - 1], i: i[n - 1] } : null;
+}
+
 function cycleCapacity(doc) {
     const items = Layout.ownFileObjects(doc);
     const list = Layout.tables(items).filter(t => t.object.Columns > I);
     const period = Layout.value(items, 'SAMPLETIME', 0);
     const rows = [];
-    let previousEnd = NaN;
+    let before = null;
     for (let n = 0; n < list.length; ++n) {
         const table = list[n].object;
         const t = table.Column(T), v = table.Column(V), i = table.Column(I);
         let charge = 0, discharge = 0, chargeEnergy = 0, dischargeEnergy = 0;
         for (let k = 0; k < t.length; ++k) {
-            let dt = k > 0 ? t[k] - t[k - 1] : (isFinite(previousEnd) ? t[0] - previousEnd : firstSpan(t[0], period));
+            const previous = k > 0 ? { t: t[k - 1], v: v[k - 1], i: i[k - 1] } : before;
+            let dt = previous ? t[k] - previous.t : firstSpan(t[0], period);
             if (!(dt > 0))
-                dt = 0; // a repeated time stamp (a step's first row at 1 s resolution): no time passed
+                dt = 0; // a repeated or backward time stamp (a step's first row at 1 s resolution): no time passed
             const q = Math.abs(i[k]) * dt / 3600;
+            // The voltage over the interval: the trapezoid of its two ends within a step of the same current
+            // direction; at a step's first row the row before was taken under another current.
+            const sameStep = previous && Math.sign(previous.i) === Math.sign(i[k]);
+            const energy = q * (sameStep ? (previous.v + v[k]) / 2 : v[k]);
             if (i[k] > 0) {
                 charge += q;
-                chargeEnergy += q * v[k];
+                chargeEnergy += energy;
             } else if (i[k] < 0) {
                 discharge += q;
-                dischargeEnergy += q * v[k];
+                dischargeEnergy += energy;
             }
         }
-        if (t.length)
-            previousEnd = t[t.length - 1];
+        before = lastRow(t, v, i) || before;
         rows.push([n + 1, charge, discharge, charge > 0 ? 100 * discharge / charge : 0, chargeEnergy,
                    dischargeEnergy]);
     }
@@ -94,11 +108,16 @@ function cycleCapacity(doc) {
         c = Layout.chart(page, 'CapacityChart', 'Capacity per Cycle',
                          [{ table: results, x: 0, y: 1, legend: 'Charge' }, { table: results, x: 0, y: 2, legend: 'Discharge' }],
                          { x: { title: 'Cycle' }, y: { title: 'Capacity (Ah)' } }, 5);
+    // The axis names both series: the chart keeps this title rather than the current series' column prompt.
+    const selector = c.CurveSelector();
+    selector.Style = selector.Style & ~UpdateAxisTitles;
+    c.Axis(0).Title = 'Charge and Discharge Capacity (Ah)';
     c.Refresh();
     Layout.showGrid(page, results, 'CapacityGrid', 8);
-    const last = rows[rows.length - 1];
-    doc.Notify = 'Cycle Capacity: cycle ' + last[0] + ' charge ' + Layout.number(last[1]) + ' Ah, discharge ' +
-                 Layout.number(last[2]) + ' Ah, coulombic efficiency ' + Layout.number(last[3]) + ' %';
+    // Every cycle's results, as the table holds them: a headless run has no other reader.
+    doc.Notify = 'Cycle Capacity: ' + rows.map(r => 'cycle ' + r[0] + ' charge ' + Layout.number(r[1]) + ' Ah, discharge ' +
+        Layout.number(r[2]) + ' Ah, coulombic efficiency ' + Layout.number(r[3]) + ' %, charge energy ' +
+        Layout.number(r[4]) + ' Wh, discharge energy ' + Layout.number(r[5]) + ' Wh').join('; ');
 }
 
 // The cycles of further cells overlaid on the voltage chart.

@@ -62,21 +62,28 @@ function cottrell(doc) {
     const step = stepTime(items, t, v);
     const plot = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     plot.Init('CottrellPlot', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
-    // The rows fitted: the selection on the transient's chart, else the window of the script options.
     const selection = Layout.chartSelection(Layout.pageObject(doc.Pages().Item(1), 'ChronoChart'), 1);
-    const chosen = new Set();
+    // The rows fitted: the selection on the transient's chart, else the window of the script options; marked by
+    // their index in the transient (a selection on another table of the same times is matched by time).
+    const chosen = new Array(t.length).fill(false);
     let where;
     if (selection && selection.table.Columns > I) {
-        const st = selection.table.Column(T);
-        for (const k of selection.rows)
-            chosen.add(st[k]);
+        if (selection.table.Rows === t.length) {
+            for (const k of selection.rows)
+                chosen[k] = true;
+        } else {
+            const st = selection.table.Column(T);
+            const times = Layout.valueSet(selection.rows.map(k => st[k]));
+            for (let k = 0; k < t.length; ++k)
+                chosen[k] = times.has(t[k]);
+        }
         where = Layout.windowText(selection, '');
     } else {
         const from = Math.max(0, Layout.option(doc, 'CottrellStart', 0));
         const to = Layout.option(doc, 'CottrellEnd', 0);
         for (const k of Layout.enabledRows(curve))
             if (t[k] - step >= from && (!(to > 0) || t[k] - step <= to))
-                chosen.add(t[k]);
+                chosen[k] = true;
         where = to > 0 || from > 0 ? Layout.number(from) + ' to ' + (to > 0 ? Layout.number(to) + ' s' : 'the end') +
                                      ' after the step' : 'every point after the step';
     }
@@ -85,7 +92,7 @@ function cottrell(doc) {
         if (t[k] > step + 1e-9) {
             x.push(1 / Math.sqrt(t[k] - step));
             y.push(i[k]);
-            fitted.push(chosen.has(t[k]));
+            fitted.push(chosen[k]);
         }
     const rows = x.length;
     if (rows)

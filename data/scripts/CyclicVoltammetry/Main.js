@@ -6,10 +6,15 @@
 //   1. Subtract Background (miCVBackground): removes the double-layer charging current Cdl*A*dE/dt from every
 //      cycle. The charging current is the mean current, taken with the sign of each row's sweep direction, over
 //      the part of the voltammogram selected on the chart (a curve portion, or an X region of potentials on the
-//      first cycle); without a selection, over the first sweep of the first cycle while its potential is still
-//      within the first 5 % of the window (before any faradaic wave). The background-free cycles are the tables
-//      "<cycle>Corrected". A segment between turns with fewer than four points (a run stopped just after a
-//      vertex) cannot be fitted: it is left out of its cycle's corrected table, and the notice says so.
+//      first cycle), else over the first cycle's potentials from the script option "BaselineLow" to
+//      "BaselineHigh" (V). Without either it is found where the first cycle's current is capacitive: half the
+//      difference of the rising and the falling sweep in a window of potentials where both are flat and their
+//      mean (the faradaic part) is small, else the start of the first sweep (its first 5 % of the window) when
+//      the current there is flat and has the sign of the sweep. A charging current that is not positive, or a
+//      cycle without such a region, is refused with the reason: nothing is subtracted then. The background-free
+//      cycles are the tables "<cycle>Corrected". A segment between turns with fewer than four points (a run
+//      stopped just after a vertex) cannot be fitted: it is left out of its cycle's corrected table, and the
+//      notice says so.
 //   2. Smooth (miCVSmooth): Savitzky-Golay smoothing (quadratic, 11 points) of every cycle's current, of the
 //      background-free cycles when there are some; the tables "<cycle>Smoothed".
 //   3. Find Peaks (miCVPeaks): per cycle the anodic and cathodic peak (the largest and smallest current, refined
@@ -17,8 +22,9 @@
 //      most processed current there is (smoothed, else background-free, else as measured). The peaks are
 //      sought within the potentials selected on the chart (an X region, or the potentials a curve portion
 //      spans), else within the script options "PeakLow" to "PeakHigh" (V) where set, else over the whole cycle.
-// The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 %, the 5 points on each
-// side of the smoothing and the 3 points on each side of a peak. Points disabled on the chart or in a grid are
+// The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 % (also the width of the
+// window where both sweeps are flat), the 5 points on each side of the smoothing and the 3 points on each side of
+// a peak. Points disabled on the chart or in a grid are
 // left out of the charging current and of the peak search.
 // Results: the tables "CVPeaks" (one row per cycle) and "CVBackground" of the document's objects, shown in grids
 // on the page "Results"; the peaks are marked on the cycles' chart and the first cycle's are in its title.
@@ -55,6 +61,7 @@ function layOut(doc) {
         traces: (table, items) => Layout.tables(items).filter(t => t.object.Columns > Y)
             .map(c => ({ table: c.object, x: X, y: Y, legend: c.name })),
         axes: { x: { title: 'Potential (V)' }, y: { title: 'Current (A)' } },
+        pageTraces: table => (table.object.Columns > Y ? [{ table: table.object, x: X, y: Y }] : []),
     });
 }
 
@@ -111,6 +118,21 @@ function setupValue(doc, name, fallback) {
     return Layout.value(Layout.ownFileObjects(doc), name, fallback);
 }
 
+// The scan rate (V/s): the set-up's SCANRATE, else the potential swept per time passed over the cycle's rows.
+function scanRate(doc, table) {
+    const set = setupValue(doc, 'SCANRATE', 0) / 1000;
+    if (set > 0)
+        return set;
+    const t = table.Column(1), e = table.Column(X);
+    let swept = 0, passed = 0;
+    for (let k = 1; k < t.length; ++k)
+        if (t[k] > t[k - 1]) {
+            swept += Math.abs(e[k] - e[k - 1]);
+            passed += t[k] - t[k - 1];
+        }
+    return passed > 0 ? swept / passed : 0;
+}
+
 // The sweep direction at each row: +1 while the potential rises, -1 while it falls (the direction of the step to
 // the next row, at a turn that of the step before).
 function directions(e) {
@@ -124,39 +146,124 @@ function directions(e) {
     return d;
 }
 
-// The charging current of a rising sweep: the mean of the current times the sweep direction over the rows
-// selected on the chart, else over the start of the first sweep of the first cycle. { value, points, where }
-function chargingCurrent(doc, list) {
-    const selection = Layout.chartSelection(cvChart(doc), 1);
-    if (selection && selection.table.Columns > Y) {
-        const e = selection.table.Column(X), i = selection.table.Column(Y);
-        const d = directions(e);
-        let sum = 0;
-        for (const k of selection.rows)
-            sum += i[k] * d[k];
-        const n = selection.rows.length;
-        return { value: n ? sum / n : 0, points: n, where: Layout.windowText(selection, '') };
+// How far a double-layer region may be from flat: the faradaic part and the change across the region, each at
+// most this fraction of the charging current.
+const Flatness = 0.25;
+
+// The least-squares line through the current against the potential at these rows: { mean, change } with change
+// its rise across the rows' potentials.
+function line(e, i, rows) {
+    const n = rows.length;
+    let se = 0, si = 0, lowest = Infinity, highest = -Infinity;
+    for (const k of rows) {
+        se += e[k];
+        si += i[k];
+        lowest = Math.min(lowest, e[k]);
+        highest = Math.max(highest, e[k]);
     }
-    const table = list[0].object;
-    const e = table.Column(X), i = table.Column(Y);
-    let lowest = e[0], highest = e[0];
-    for (const v of e) {
-        lowest = Math.min(lowest, v);
-        highest = Math.max(highest, v);
+    const me = se / n, mi = si / n;
+    let see = 0, sei = 0;
+    for (const k of rows) {
+        see += (e[k] - me) * (e[k] - me);
+        sei += (e[k] - me) * (i[k] - mi);
     }
-    const fraction = Layout.option(doc, 'BaselineFraction', BaselineFraction);
-    const window = (highest - lowest) * fraction;
-    const enabled = table.EnabledColumn();
-    let sum = 0, n = 0;
-    for (let k = 0; k < e.length && Math.abs(e[k] - e[0]) <= window; ++k)
-        if (enabled[k] !== false) {
-            sum += i[k];
-            ++n;
+    return { mean: mi, change: see > 0 ? sei / see * (highest - lowest) : 0 };
+}
+
+// The charging current of a rising sweep from these rows of a cycle, where its current is capacitive:
+// { value, points, score, where }, or { reason } where it is not. Rows of both sweeps give half the difference
+// of the rising and the falling sweep's mean current, and their mean (the faradaic part) must be small beside
+// it; rows of one sweep give its mean current with the sweep's sign. Each sweep's current must be flat: its
+// change across the rows (a sweep of four rows or more) small beside the charging current.
+function capacitive(table, rows, where) {
+    const e = table.Column(X), i = table.Column(Y), d = directions(e);
+    const sweeps = [rows.filter(k => d[k] > 0), rows.filter(k => d[k] < 0)].filter(r => r.length);
+    if (!sweeps.length)
+        return { reason: where + ' holds no point' };
+    const lines = sweeps.map(r => line(e, i, r));
+    const signs = sweeps.map(r => d[r[0]]);
+    const value = lines.reduce((sum, l, k) => sum + l.mean * signs[k], 0) / lines.length;
+    const text = ' over ' + where + ' (' + rows.length + ' points)';
+    if (!(value > 0))
+        return { reason: 'the charging current' + text + ' is ' + Layout.number(value) + ' A, not positive' };
+    let worst = lines.length === 2 ? Math.abs(lines[0].mean + lines[1].mean) / 2 : 0;
+    if (worst > Flatness * value)
+        return { reason: 'the sweeps' + text + ' do not mirror each other: their mean current, ' +
+                         Layout.number(worst) + ' A, is faradaic' };
+    for (let k = 0; k < lines.length; ++k)
+        if (sweeps[k].length >= 4) {
+            const change = Math.abs(lines[k].change);
+            if (change > Flatness * value)
+                return { reason: 'the current' + text + ' is not flat: it changes by ' +
+                                 Layout.number(100 * change / value) + ' % of the charging current' };
+            worst = Math.max(worst, change);
         }
-    const first = turns(e)[0];
-    const rising = first < e.length ? Math.sign(e[first] - e[0]) : Math.sign(e[e.length - 1] - e[0]);
-    return { value: n ? sum / n * (rising || 1) : 0, points: n,
-             where: 'the first ' + Layout.number(fraction * 100) + ' % of the first sweep' };
+    return { value: value, points: rows.length, score: worst / value, where: where };
+}
+
+// The charging current where both sweeps of the cycle are capacitive, in the window of potentials of this
+// width where they are flattest: { value, points, where }, or null.
+function bothSweepsFlat(cycle, width) {
+    const table = cycle.object;
+    const e = table.Column(X), d = directions(e);
+    const rows = Layout.enabledRows(table);
+    const [lowest, highest] = Layout.extent(e);
+    let best = null;
+    for (let from = lowest; width > 0 && from + width <= highest + 1e-12; from += width / 2) {
+        const inside = rows.filter(k => e[k] >= from && e[k] <= from + width);
+        const up = inside.filter(k => d[k] > 0).length;
+        if (up < 4 || inside.length - up < 4)
+            continue;
+        const found = capacitive(table, inside, 'both sweeps of ' + cycle.name + ' from ' + Layout.number(from) +
+                                                ' to ' + Layout.number(from + width) + ' V');
+        if (found.value > 0 && (!best || found.score < best.score))
+            best = found;
+    }
+    return best;
+}
+
+// The rows at the start of the cycle's first sweep, within this width of potentials of its first row.
+function firstSweepRows(table, width) {
+    const e = table.Column(X);
+    const enabled = table.EnabledColumn();
+    const rows = [];
+    for (let k = 0; k < e.length && Math.abs(e[k] - e[0]) <= width; ++k)
+        if (enabled[k] !== false)
+            rows.push(k);
+    return rows;
+}
+
+// The charging current of a rising sweep: { value, points, where } over the rows selected on the chart, else
+// over the potentials of the script options "BaselineLow" to "BaselineHigh" on the first cycle, else where the
+// first cycle's current is capacitive (both sweeps flat, else the start of its first sweep); { error } when the
+// current there is not capacitive or the first cycle has no such region.
+function chargingCurrent(doc, list) {
+    const first = list[0];
+    const selection = Layout.chartSelection(cvChart(doc), 1);
+    let chosen = null;
+    if (selection && selection.table.Columns > Y)
+        chosen = capacitive(selection.table, selection.rows, Layout.windowText(selection, '') +
+                            (selection.trace.LegendText ? ' of ' + selection.trace.LegendText : ''));
+    const low = Layout.option(doc, 'BaselineLow', NaN), high = Layout.option(doc, 'BaselineHigh', NaN);
+    if (!chosen && isFinite(low) && isFinite(high)) {
+        const e = first.object.Column(X);
+        const rows = Layout.enabledRows(first.object).filter(k => e[k] >= Math.min(low, high) && e[k] <= Math.max(low, high));
+        chosen = capacitive(first.object, rows, first.name + ' from ' + Layout.number(low) + ' to ' + Layout.number(high) + ' V');
+    }
+    if (chosen)
+        return chosen.value > 0 ? chosen : { error: chosen.reason };
+    const [lowest, highest] = Layout.extent(first.object.Column(X));
+    const fraction = Layout.option(doc, 'BaselineFraction', BaselineFraction);
+    const width = (highest - lowest) * fraction;
+    const flat = bothSweepsFlat(first, width);
+    if (flat)
+        return flat;
+    const start = capacitive(first.object, firstSweepRows(first.object, width),
+                             'the first ' + Math.round(fraction * 10000) / 100 + ' % of the first sweep of ' + first.name);
+    if (start.value > 0)
+        return start;
+    return { error: 'no double-layer region in ' + first.name + ': ' + start.reason + ', and nowhere are both of ' +
+                    'its sweeps flat' };
 }
 
 // The rows of a table as a new table of this tag.
@@ -179,8 +286,15 @@ function subtractBackground(doc) {
     if (!list.length)
         return Layout.notDone(doc, 'Background: no cycle in the file');
     const charging = chargingCurrent(doc, list);
-    const rate = setupValue(doc, 'SCANRATE', 0) / 1000; // V/s
-    const area = setupValue(doc, 'AREA', 1);
+    if (charging.error)
+        return Layout.notDone(doc, 'Background not subtracted: ' + charging.error + '. Select the double-layer ' +
+                                   'region on the chart, or set the script options BaselineLow and BaselineHigh (V)');
+    const rate = scanRate(doc, list[0].object);
+    if (!(rate > 0))
+        return Layout.notDone(doc, 'Background not subtracted: the scan rate of ' + list[0].name + ' is unknown (the ' +
+                                   'set-up has no SCANRATE and no time passes between its rows)');
+    const setArea = setupValue(doc, 'AREA', 1);
+    const area = setArea > 0 ? setArea : 1; // a set-up without a usable area: per electrode, as for 1 cm^2
     const corrected = [], leftOut = [];
     for (const cycle of list) {
         let table = cycle.object;
@@ -228,7 +342,7 @@ function subtractBackground(doc) {
     }
     if (!corrected.length)
         return Layout.notDone(doc, 'Background: no cycle could be corrected; left out: ' + leftOut.join(', '));
-    const cdl = rate > 0 ? charging.value / (area * rate) : 0;
+    const cdl = charging.value / (area * rate);
     const results = Layout.resultTable(doc, 'CVBackground', 'Charging Background', [
         { tag: 'Ic', prompt: 'Charging Current', units: 'A' },
         { tag: 'Cdl', prompt: 'Cdl', units: 'F/cm^2' },
@@ -360,15 +474,16 @@ function findPeaks(doc) {
     ], rows);
     const first = rows[0];
     if (c) {
-        c.Title = 'Cycle 1: Epa = ' + Layout.number(first[1]) + ' V, Epc = ' + Layout.number(first[3]) +
+        c.Title = 'Cycle ' + first[0] + ': Epa = ' + Layout.number(first[1]) + ' V, Epc = ' + Layout.number(first[3]) +
                   ' V, Delta Ep = ' + Layout.number(first[5] * 1000) + ' mV';
         c.Refresh();
     }
     showResults(doc, results, 'CVPeaksGrid', 5);
-    doc.Notify = 'Peaks of cycle ' + first[0] + ': Epa = ' + Layout.number(first[1]) + ' V, Ipa = ' +
-                 Layout.number(first[2]) + ' A, Epc = ' + Layout.number(first[3]) + ' V, Ipc = ' +
-                 Layout.number(first[4]) + ' A, Delta Ep = ' + Layout.number(first[5] * 1000) + ' mV; sought within ' +
-                 window.where;
+    // Every cycle's peaks, as the table holds them: a headless run has no other reader.
+    doc.Notify = 'Peaks sought within ' + window.where + ': ' + rows.map(r =>
+        'cycle ' + r[0] + ' Epa = ' + Layout.number(r[1]) + ' V, Ipa = ' + Layout.number(r[2]) + ' A, Epc = ' +
+        Layout.number(r[3]) + ' V, Ipc = ' + Layout.number(r[4]) + ' A, Delta Ep = ' + Layout.number(r[5] * 1000) +
+        ' mV, E 1/2 = ' + Layout.number(r[6]) + ' V').join('; ');
 }
 
 function showResults(doc, table, tag, quadrant) {

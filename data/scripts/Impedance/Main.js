@@ -44,6 +44,7 @@ const Limits = { SimplexSteps: 5000, SimplexTolerance: 1e-9, LMIterations: 200, 
 
 const Menu = {
     caption: '&Impedance', id: 'mnuImpedance', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
+    columns: ['Pt', 'Time', 'Freq', 'Zreal', 'Zimag', 'Zsig', 'Zmod', 'Zphz'],
 };
 
 function Main(doc, qcNumber = 0) {

@@ -127,13 +127,14 @@ function shownScan(doc) {
 // table is a copy of the scan, its rows known by their time).
 function usableRows(doc, table) {
     const shown = shownScan(doc);
-    const off = new Set();
+    const offTimes = [];
     if (shown) {
         const flags = shown.EnabledColumn(), t = shown.Column(1);
         for (let k = 0; k < flags.length; ++k)
             if (flags[k] === false)
-                off.add(t[k]);
+                offTimes.push(t[k]);
     }
+    const off = Layout.valueSet(offTimes);
     const t = table.Column(1);
     return Layout.enabledRows(table).filter(k => !off.has(t[k]));
 }

@@ -155,7 +155,8 @@ function layOutGeneric(doc) {
 
 // The pages of a family whose first table gets a wide chart beside its grid: spec.traces(table, items) gives the
 // chart's traces for the first table (none: the generic page), spec.tag, spec.title (default: the table's name)
-// and spec.axes name the chart. Every other table gets the generic page, and a Set-up page follows.
+// and spec.axes name the chart. Every other table gets the generic page, its chart the traces
+// spec.pageTraces(table) gives (with spec.axes) where the family has them, and a Set-up page follows.
 function layOutWithChart(doc, spec) {
     const items = fileObjects(doc);
     let first = true;
@@ -167,7 +168,9 @@ function layOutWithChart(doc, spec) {
             chart(page, spec.tag, spec.title || table.name, traces, spec.axes, 6);
             addGrid(page, table, 7);
         } else {
-            addTablePage(doc, table, first, items);
+            const own = spec.pageTraces ? spec.pageTraces(table) : [];
+            addTablePage(doc, table, first, items,
+                         own.length ? p => chart(p, table.name + 'Chart', table.name, own, spec.axes, 1) : null);
         }
         first = false;
     }
@@ -210,13 +213,27 @@ function addMenu(doc, caption, id, helpId, commands, helpPage) {
 
 // What every family script's Main does: adds its menu, lays out the pages of a new document (a saved one comes
 // back with its pages), says "Ready" and runs QC command qcNumber. menu: { caption, id, helpId, commands,
-// helpPage }.
+// helpPage, columns } with columns (where given) the columns the family reads from the file's first table.
 function start(doc, qcNumber, menu, layOut) {
     addMenu(doc, menu.caption, menu.id, menu.helpId, menu.commands, menu.helpPage);
+    if (menu.columns)
+        requireColumns(doc, menu.columns);
     if (!doc.Initialized())
         layOut(doc);
     doc.Notify = 'Ready';
     runQcCommand(menu.commands, qcNumber, doc);
+}
+
+// A file of another family fails here, saying which column the script reads and what the file holds, before
+// any page or command reads a column the file's first table does not have.
+function requireColumns(doc, columns) {
+    const first = tables(ownFileObjects(doc))[0];
+    if (!first || first.object.Columns >= columns.length)
+        return;
+    const holds = first.object.Columns;
+    throw new Error('This script reads column ' + (holds + 1) + ' "' + columns[holds] + '" of the file\'s first table (' +
+                    columns.join(', ') + '); the table "' + first.name + '" of this file holds ' + holds +
+                    ' columns: ' + first.object.ColumnPrompts().join(', ') + '. Is it a file of another experiment?');
 }
 
 // What a family script's MenuHandler does for the active document: the overlay of further files (when the family
@@ -403,7 +420,8 @@ const SelectedXRegion = 6, SelectedYRegion = 7, SelectedPortion = 9;
 function enabledRows(table) {
     const flags = table.EnabledColumn();
     const rows = [];
-    for (let k = 0; k < table.Rows; ++k)
+    const n = table.Rows; // once: a call into the program per row would cost more than the loop
+    for (let k = 0; k < n; ++k)
         if (flags[k] !== false)
             rows.push(k);
     return rows;
@@ -466,4 +484,23 @@ function extent(values) {
         highest = Math.max(highest, v);
     }
     return [lowest, highest];
+}
+
+// The values, sorted, to ask whether one of them is among them in log(n) steps: { has(value) }. (The engine's
+// Set searches its members one by one: a Set of a column's values asked once per row is quadratic.)
+function valueSet(values) {
+    const sorted = Array.from(values, Number).sort((a, b) => a - b);
+    return {
+        has(value) {
+            let lo = 0, hi = sorted.length;
+            while (lo < hi) {
+                const mid = (lo + hi) >> 1;
+                if (sorted[mid] < value)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return lo < sorted.length && sorted[lo] === value;
+        },
+    };
 }

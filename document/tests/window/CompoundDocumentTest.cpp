@@ -457,8 +457,12 @@ TEST_F(CompoundDocumentTest, AStoredScriptPathOutsideTheScriptsFoldersIsNeverOpe
 
     messages.clear();
     EXPECT_EQ(open(saved), nullptr);
+    // The message names the script it sought, in the scripts folder, and why it did not open.
     EXPECT_TRUE(messageShown(QStringLiteral("Unable to open specified Analysis Script.  Please check the Tag "
-                                            "assignment and make sure the script is in the appropriate directory.")));
+                                            "assignment and make sure the script is in the appropriate directory.\n\n"
+                                            "The file \"%1/Scripts/Evil.ZScript\" does not exist.")
+                                 .arg(appData)))
+        << (messages.empty() ? std::string() : messages.back().text.toStdString());
     EXPECT_EQ(shell->host().projectOfFile(evil), nullptr);
 
     // With a script of that name in the scripts folder, that one is used.

@@ -538,19 +538,7 @@ bool QuarroDoc::ScanDataFile(const QString& path)
     } else if (index.hasTag && !m_overlaying) {
         m_scriptPath = m_shell.qcMode() && !m_shell.QCScriptPath().isEmpty() ? m_shell.QCScriptPath()
                                                                                : modUtilities::ScriptPathFromTag(index.tag);
-        if (m_scriptPath == modUtilities::NoScript || !LoadAnalysisScript()) {
-            dropEntries();
-            return false;
-        }
-        m_zelvanScript->SetTheScript(m_script);
-        m_scriptPath = m_script->TheFileName();
-        m_analysisTag = index.tag;
-        try {
-            if (m_project)
-                m_project->addReferenceFromFile(m_scriptPath);
-        } catch (const AutomationError&) {
-            MessageService::show(QStringLiteral("Bad reference in ZScript."), QStringLiteral("Unable to use script file..."),
-                                 MessageService::Icon::Critical);
+        if (!BindAnalysisScript(index.tag)) {
             dropEntries();
             return false;
         }
@@ -573,6 +561,26 @@ void QuarroDoc::ReadAcquisitionVersion()
         parseObject(*entry);
     } catch (const AutomationError&) {
     }
+}
+
+// Loads the analysis script at m_scriptPath, binds it to the document under the tag and references it from the
+// document's project; false (with its message shown) when any step fails.
+bool QuarroDoc::BindAnalysisScript(const QString& tag)
+{
+    if (m_scriptPath == modUtilities::NoScript || !LoadAnalysisScript())
+        return false;
+    m_zelvanScript->SetTheScript(m_script);
+    m_scriptPath = m_script->TheFileName();
+    m_analysisTag = tag;
+    try {
+        if (m_project)
+            m_project->addReferenceFromFile(m_scriptPath);
+    } catch (const AutomationError&) {
+        MessageService::show(QStringLiteral("Bad reference in ZScript."), QStringLiteral("Unable to use script file..."),
+                             MessageService::Icon::Critical);
+        return false;
+    }
+    return true;
 }
 
 bool QuarroDoc::LoadAnalysisScript()

@@ -195,6 +195,7 @@ private:
     // The analysis tag of a version-3 file's TAG line; false ends the read as failed.
     bool attachVersion3Tag(const QString& tag);
     QString tagDatabasePath() const;
+    bool BindAnalysisScript(const QString& tag);
     bool LoadAnalysisScript();
     void ReadAcquisitionVersion();
     // New, empty collections bound to the window, with the first page "ZelvanPage" on tab 1.

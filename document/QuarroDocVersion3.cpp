@@ -122,20 +122,7 @@ bool QuarroDoc::attachVersion3Tag(const QString& tag)
     }
     // The tag always chooses the script: a script named for a QC run does not replace it in this dialect.
     m_scriptPath = modUtilities::ScriptPathFromTag(tag);
-    if (m_scriptPath == modUtilities::NoScript || !LoadAnalysisScript())
-        return false;
-    m_scriptPath = m_script->TheFileName();
-    m_zelvanScript->SetTheScript(m_script);
-    m_analysisTag = tag;
-    try {
-        if (m_project)
-            m_project->addReferenceFromFile(m_scriptPath);
-    } catch (const AutomationError&) {
-        MessageService::show(QStringLiteral("Bad reference in ZScript."), QStringLiteral("Unable to use script file..."),
-                             MessageService::Icon::Critical);
-        return false;
-    }
-    return true;
+    return BindAnalysisScript(tag);
 }
 
 bool QuarroDoc::InternalRawNewVersion3(const QString& FileName, const QString& NewName)

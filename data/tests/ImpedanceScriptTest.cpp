@@ -67,12 +67,11 @@ protected:
         return nullptr;
     }
 
-    // The text the printed report gives the fit: the script's own.
-    static QString reportText(QuarroDoc* doc, QObject* results, QObject* info)
+    // The fit's account that its page shows and the report prints: the text of the notes "EisFitNotes".
+    QString reportText(QuarroDoc* doc)
     {
-        return doc->scriptProject()
-            ->run(QStringLiteral("Main"), QStringLiteral("fitText"), {QVariant::fromValue(results), QVariant::fromValue(info)})
-            .toString();
+        QObject* notes = object(doc, QStringLiteral("EisFitNotes"));
+        return notes ? notes->property("Text").toString() : QString();
     }
 
     // The object of this tag on any page of the document.
@@ -449,8 +448,7 @@ protected:
         }
         if (ZelvanChart* kk = chart(doc, QStringLiteral("KKChart")))
             kkTitle = kk->property("Title").toString();
-        if (QObject* results = object(doc, QStringLiteral("EisFitResults")))
-            report = reportText(doc, results, object(doc, QStringLiteral("EisFitInfo")));
+        report = reportText(doc);
     }
 
     // The QC run ended well and wrote the document and its report beside the file.
@@ -482,28 +480,30 @@ protected:
 };
 
 // A spectrum on which the Warburg parameter has almost no influence: Levenberg-Marquardt meets a singular
-// matrix, and the run keeps the simplex result, says why, and saves and prints it.
+// matrix, goes on with W5 held, and the run keeps the best stage, says why, and saves and prints it.
 class WeakWarburgQcTest : public ImpedanceExampleQcTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
     const char* exampleName() const override { return GetParam(); }
 };
 
-TEST_P(WeakWarburgQcTest, TheFitKeepsTheSimplexResultWhenLevenbergMarquardtStops)
+TEST_P(WeakWarburgQcTest, TheFitGoesOnWithTheWeakParameterHeldAndKeepsTheBestStage)
 {
     expectOutputs();
-    EXPECT_EQ(prompt.toStdString(), "RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt (did not finish)");
-    EXPECT_EQ(infoPrompt.toStdString(), "Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has almost no "
-                                        "influence on the spectrum. The Simplex result is kept.");
+    EXPECT_EQ(prompt.toStdString(), "RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt (did not finish), then "
+                                    "Levenberg-Marquardt with W5 held");
+    EXPECT_TRUE(infoPrompt.startsWith(QStringLiteral("Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has "
+                                                     "almost no influence on the spectrum. The result of ")))
+        << infoPrompt.toStdString();
     EXPECT_TRUE(report.contains(infoPrompt)) << report.toStdString();
     ASSERT_EQ(values.size(), 5u);
     expectWithinModelLimits(values, GetParam());
     expectNearTruth("ImpedanceWeakWarburg", {"R1", "R4"}, 0.02);
     expectNearTruth("ImpedanceWeakWarburg", {"Yo2", "a3"}, 0.05);
-    // The simplex computed errors; the values kept are its own, and so are the errors.
+    // The parameters with influence have errors, whichever stage was kept.
     ASSERT_EQ(errors.size(), 5);
-    for (float e : errors)
-        EXPECT_GT(e, 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_GT(errors[k], 0) << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, WeakWarburgQcTest,
@@ -524,7 +524,7 @@ TEST_F(InductiveQcTest, TheInductivePointsAreLeftOutAndCounted)
     expectOutputs();
     const int inductive = truth("ImpedanceInductive").value(QStringLiteral("InductivePoints")).toInt();
     ASSERT_GT(inductive, 0);
-    ASSERT_EQ(info_.size(), 6);
+    ASSERT_EQ(info_.size(), 7);
     EXPECT_EQ(info_[0], 61);
     EXPECT_EQ(info_[1], 61 - inductive);
     EXPECT_EQ(info_[3], inductive);
@@ -588,7 +588,7 @@ TEST_P(ZeroFrequencyQcTest, ThePointIsLeftOutWithAMessage)
     } else {
         EXPECT_TRUE(report.contains(QStringLiteral("Points fitted: 61 of 62 (left out: 1 with a zero or negative frequency")))
             << report.toStdString();
-        ASSERT_EQ(info_.size(), 6);
+        ASSERT_EQ(info_.size(), 7);
         EXPECT_EQ(info_[4], 1);
         ASSERT_EQ(values.size(), 5u);
         expectWithinModelLimits(values, "zero frequency");
@@ -599,9 +599,10 @@ TEST_P(ZeroFrequencyQcTest, ThePointIsLeftOutWithAMessage)
 INSTANTIATE_TEST_SUITE_P(Commands, ZeroFrequencyQcTest, ::testing::Values(1, 2));
 
 // A model with a parameter that no element uses: Levenberg-Marquardt alone stops on a singular matrix at once,
-// keeps the values it had (the start values) and leaves every error "n/a"; the simplex, whose error estimate
-// meets the same matrix, keeps its best vertex. The status begins with why and names the parameter.
-TEST_F(ImpedanceScriptTest, AMethodThatStopsFirstKeepsWhatItHadWithoutErrors)
+// goes on with that parameter held at its value and keeps that result, with errors for the others and "n/a" for
+// it; the simplex, whose error estimate meets the same matrix, keeps its best vertex without errors. The status
+// begins with why and names the parameter.
+TEST_F(ImpedanceScriptTest, AMethodStoppedByAParameterWithoutInfluenceGoesOnOrKeepsWhatItHad)
 {
     const QString unused = appData + QStringLiteral("/Models/Unused.MDL");
     QFile out(unused);
@@ -611,29 +612,43 @@ TEST_F(ImpedanceScriptTest, AMethodThatStopsFirstKeepsWhatItHadWithoutErrors)
     out.close();
     QuarroDoc* doc = open(QStringLiteral("Impedance3.DTA"));
     ASSERT_NE(doc, nullptr) << texts();
-    for (const auto& [command, method] : {std::pair{MenuOrder[3], "Levenberg-Marquardt"}, std::pair{MenuOrder[2], "Simplex"}}) {
+    struct Case
+    {
+        QString command;
+        std::string status, prompt;
+        int withErrors; // the parameters, from the first, that have an error
+    };
+    const std::string stop = " did not finish: Singular matrix. R3 has almost no influence on the spectrum. ";
+    for (const Case& c : {Case{MenuOrder[3], "Levenberg-Marquardt" + stop + "The result of Levenberg-Marquardt with R3 held is kept. Unused.MDL (",
+                               "Unused.MDL by Levenberg-Marquardt (did not finish), then Levenberg-Marquardt with R3 held", 2},
+                          Case{MenuOrder[2], "Simplex" + stop + "Its last values are kept. Unused.MDL (",
+                               "Unused.MDL by Simplex (did not finish)", 0}}) {
         chosenFiles.push_back({unused});
-        click(command);
+        click(c.command);
         const std::string status = frame().m_ToolStatus->caption().toStdString();
-        EXPECT_EQ(status.rfind(std::string(method) + " did not finish: Singular matrix. R3 has almost no influence on the "
-                                                      "spectrum. Its last values are kept. Unused.MDL (",
-                               0),
-                  0u)
-            << status;
+        EXPECT_EQ(status.rfind(c.status, 0), 0u) << status;
         auto* results = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("EisFitResults")));
         ASSERT_NE(results, nullptr) << texts();
-        EXPECT_EQ(results->Prompt().toStdString(), "Unused.MDL by " + std::string(method) + " (did not finish)");
+        EXPECT_EQ(results->Prompt().toStdString(), c.prompt);
         const QList<float> values = results->Row(0);
-        if (command == MenuOrder[3]) {
-            EXPECT_EQ(values, (QList<float>{100, 1e-5f, 5})); // where it started
+        ASSERT_EQ(values.size(), 3);
+        if (c.withErrors) {
+            EXPECT_EQ(values[2], 5); // R3 held where it started
         }
         auto* grid = qobject_cast<ZelvanGrid*>(pageObject(doc, QStringLiteral("EisFitGrid")));
         ASSERT_NE(grid, nullptr);
-        for (int c = 1; c <= 3; ++c) {
-            EXPECT_TRUE(std::isnan(results->Row(1)[c - 1])) << method << " " << c;
-            EXPECT_EQ(grid->TextMatrix(2, c).toStdString(), "n/a") << method << " " << c;
+        for (int k = 0; k < 3; ++k) {
+            const float error = results->Row(1)[k];
+            EXPECT_EQ(std::isfinite(error) && error > 0, k < c.withErrors) << c.prompt << " " << k;
+            if (k >= c.withErrors) {
+                EXPECT_EQ(grid->TextMatrix(2, k + 1).toStdString(), "n/a") << c.prompt << " " << k;
+            }
         }
-        EXPECT_TRUE(reportText(doc, results, object(doc, QStringLiteral("EisFitInfo"))).contains(QStringLiteral("\u00B1 n/a")));
+        const QString report = reportText(doc);
+        EXPECT_TRUE(report.contains(QString::fromStdString(c.prompt))) << report.toStdString();
+        EXPECT_TRUE(report.contains(c.withErrors ? QStringLiteral("R3 = 5.000 ohms, held at its value; no error")
+                                                 : QStringLiteral("\u00B1 n/a ohms")))
+            << report.toStdString();
         EXPECT_EQ(chart(doc, QStringLiteral("NyquistChart"))->fits()->Count(), 1);
     }
     EXPECT_TRUE(messages.empty()) << texts();
@@ -697,7 +712,7 @@ TEST_F(ImpedanceScriptTest, PointsDisabledOnTheChartsAreLeftOutOfTheFitAndTheTes
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->Row(0).mid(0, 3), (QList<float>{61, 58, 3}));
     // The report's text of the fit.
-    const QString report = reportText(doc, object(doc, QStringLiteral("EisFitResults")), info);
+    const QString report = reportText(doc);
     EXPECT_TRUE(report.contains(QStringLiteral("Points fitted: 58 of 61 (left out: 3 disabled on the chart)")))
         << report.toStdString();
 

@@ -27,6 +27,9 @@
 #include "ZelvanGrid.h"
 
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QPushButton>
 #include <QSet>
 #include <QElapsedTimer>
@@ -835,4 +838,79 @@ TEST(ImpedanceProgramRun, EachCommandEndsWellOnSpectraWithTheFlawsOfMeasuredOnes
     }
 }
 
+// The text of a PDF (pdftotext), its ligatures spelled out and every run of white space one blank; empty when
+// pdftotext did not end.
+QString printedText(const QString& pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+        return {};
+    QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    printed.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB02), QStringLiteral("fl"));
+    return printed.simplified();
+}
+
+// The objective a fit's report gives, or NaN.
+double printedObjective(const QString& text)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Objective: weighted sum of squares \\(weights 1/\\|Z\\|\\^2\\) = ([0-9.e+-]+),")).match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+}
+
+// The weighted sum of squares at the optimum that scipy finds for an example (tools/reference/impedance_fit_reference.py).
+double referenceObjective(const QString& example)
+{
+    QFile file(TestSupport::sourcePath(QStringLiteral("data/tests/data/impedance_fit_reference.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nan("");
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        if (fields.size() > 1 && fields[0] == example)
+            return fields[1].toDouble();
+    }
+    return std::nan("");
+}
+
+// The program itself, headless, on the weak-Warburg example with a simplex stopped early (100 passes), far from
+// the optimum: its Levenberg-Marquardt refinement meets a singular matrix, goes on with W5 held and keeps the
+// best stage, which is no worse than Levenberg-Marquardt alone and as good as scipy's fit. The printed report
+// says that a method did not finish, each stage's method and iterations, the objective, and that W5 ran off to
+// the end of its range, never as a value with an error.
+TEST(ImpedanceProgramRun, TheReportSaysHowTheFitEndedAndTheBestStageIsKept)
+{
+    const ProgramRunFixture program;
+    ASSERT_TRUE(program.isValid());
+    {
+        QSettings options(program.path(QStringLiteral("config/Zelvan Instruments/Zelvan Orvalis.ini")), QSettings::IniFormat);
+        options.setValue(QStringLiteral("Script Options/Impedance/Current/SimplexSteps"), QStringLiteral("100"));
+    }
+    std::map<int, QString> report;
+    for (int command : {2, 4}) {
+        const QString stem = QStringLiteral("ImpedanceWeakWarburg-%1").arg(command);
+        const QString file = program.path(stem + QStringLiteral(".DTA"));
+        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/ImpedanceWeakWarburg.DTA")), file));
+        const ProgramRunFixture::Result run = program.runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(command)});
+        ASSERT_TRUE(run.finished) << command;
+        ASSERT_EQ(run.status, 0) << command << " " << run.errors.toStdString();
+        report[command] = printedText(program.path(stem + QStringLiteral(".pdf")));
+    }
+    const QString& lm = report[4];
+    const QString& fit = report[2];
+    for (const char* said : {"Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has almost no influence on the spectrum.",
+                             "Method: Simplex (100 passes, at its limit, objective", "then Levenberg-Marquardt (stopped: Singular matrix, did not finish",
+                             "then Levenberg-Marquardt with W5 held (", "The result of Levenberg-Marquardt with W5 held is kept.",
+                             "W5 ran off to the end of its range (1.000e+38): no error is given for it.",
+                             "W5: ran off to the end of its range (1.000e+38); no fitted value or error", "Points fitted: 61 of 61."})
+        EXPECT_TRUE(fit.contains(QLatin1String(said))) << said << "\n" << fit.toStdString();
+    EXPECT_TRUE(lm.contains(QLatin1String("W5: ran off to the end of its range (1.000e+38); no fitted value or error"))) << lm.toStdString();
+    EXPECT_FALSE(lm.contains(QLatin1String("W5 = 1.000e+38"))) << lm.toStdString();
+    const double kept = printedObjective(fit), alone = printedObjective(lm), scipy = referenceObjective(QStringLiteral("ImpedanceWeakWarburg"));
+    ASSERT_TRUE(std::isfinite(kept) && std::isfinite(alone) && std::isfinite(scipy)) << kept << " " << alone << " " << scipy;
+    EXPECT_LE(kept, alone);
+    EXPECT_NEAR(kept, scipy, 0.005 * scipy);
+}
+
 } // namespace
+

@@ -399,8 +399,10 @@ function fitStage(fitter, method, pts, used, setup, start, held, limits) {
         stage.finished = !result.Message || method === 'simplex';
         if (method === 'lm' && result.Message)
             stage.reason = 'it reached its limit of ' + limits.iterations + ' iterations (script option LMIterations)';
-        else if (result.Message)
+        else if (result.Message) {
             stage.note = errorText(result.Message);
+            stage.limited = true;
+        }
     } catch (e) {
         stage.reason = errorText(e);
         stage.singular = /Singular matrix/.test(stage.reason);
@@ -495,7 +497,8 @@ function runFits(doc, model, methods, pts) {
 function stageText(s) {
     const count = isFinite(s.iterations) ? s.iterations + (s.name.startsWith(MethodNames.simplex) ? ' passes' : ' iterations')
                                          : 'stopped: ' + s.reason.replace(/\.$/, '');
-    return s.name + ' (' + count + (s.finished ? '' : ', did not finish') + ', objective ' + Layout.number(s.wss) + ')';
+    const end = s.finished ? (s.limited ? ', at its limit' : '') : ', did not finish';
+    return s.name + ' (' + count + end + ', objective ' + Layout.number(s.wss) + ')';
 }
 
 // What a parameter's line of the status says beside its value.
@@ -504,7 +507,7 @@ function parameterRemark(fit, k) {
         return ' (fixed)';
     const e = fit.ends[k];
     if (e)
-        return e === 'end' ? ' (end of its range)' : ' (at its ' + e + ' limit)';
+        return ' (at its ' + e + ' limit)';
     return fit.best.held.includes(k) ? ' (held)' : '';
 }
 
@@ -599,8 +602,10 @@ function fitCircuit(doc, methods) {
     const page = Layout.page(doc, 'Fit', 'Fit');
     const grid = Layout.showGrid(page, results, 'EisFitGrid', 5);
     grid.RowHeaders = ['Value', 'Error'];
-    const text = labels.map((l, k) => l + ' = ' + Layout.number(best.values[k]) + (units[k] ? ' ' + units[k] : '')
-                                      + parameterRemark(fit, k));
+    // A parameter that ran off to the end of its range has no fitted value to give.
+    const text = labels.map((l, k) => (fit.ends[k] === 'end' ? l + ' at the end of its range'
+                                       : l + ' = ' + Layout.number(best.values[k]) + (units[k] ? ' ' + units[k] : '')
+                                         + parameterRemark(fit, k)));
     // What the user must know first leads: that a method did not finish, why, and what ended at a limit.
     const remarks = fit.notes.concat(note ? [note + '.'] : []);
     const status = (fit.stopped ? fit.stopped + ' ' : '') + modelName + ' (' + method + '): ' + text.join(', ')

@@ -513,6 +513,36 @@ INSTANTIATE_TEST_SUITE_P(Examples, WeakWarburgQcTest,
                          ::testing::Values("ImpedanceWeakWarburg.DTA", "ImpedanceWeakWarburg3.DTA"),
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
 
+// A spectrum whose constant-phase term lies far below the noise: the fit drives Yo2 to its lower limit 0, and
+// the status and the report name it there, without an error. Rs and Rct are then told apart no longer; their
+// sum and the Warburg term are recovered.
+class VanishingCpeQcTest : public ImpedanceExampleQcTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    const char* exampleName() const override { return GetParam(); }
+};
+
+TEST_P(VanishingCpeQcTest, TheParameterAtItsLimitIsNamedAsSuch)
+{
+    expectOutputs();
+    EXPECT_TRUE(infoPrompt.contains(QStringLiteral("Yo2 ended at its lower limit (0): no error is given for it.")))
+        << infoPrompt.toStdString();
+    EXPECT_TRUE(report.contains(QRegularExpression(QStringLiteral("\\nYo2 = [0-9.e+-]+ S\\*s\\^a, at its lower limit; no error\\n"))))
+        << report.toStdString();
+    ASSERT_EQ(errors.size(), 5);
+    EXPECT_TRUE(std::isnan(errors[1]));
+    ASSERT_EQ(values.size(), 5u);
+    expectWithinModelLimits(values, GetParam());
+    const QJsonObject t = truth("ImpedanceVanishingCpe");
+    const double resistance = t.value(QStringLiteral("Rs")).toDouble() + t.value(QStringLiteral("Rct")).toDouble();
+    EXPECT_NEAR(values.at(QStringLiteral("R1")) + values.at(QStringLiteral("R4")), resistance, 0.01 * resistance);
+    expectNearTruth("ImpedanceVanishingCpe", {"W5"}, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, VanishingCpeQcTest,
+                         ::testing::Values("ImpedanceVanishingCpe.DTA", "ImpedanceVanishingCpe3.DTA"),
+                         [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
+
 // A spectrum whose highest frequencies are inductive: with the script option, the QC fit leaves those points
 // out, says how many, and recovers the cell behind the cable.
 class InductiveQcTest : public ImpedanceExampleQcTest
@@ -823,7 +853,8 @@ TEST(ImpedanceProgramRun, EachCommandEndsWellOnSpectraWithTheFlawsOfMeasuredOnes
     const ProgramRunFixture program;
     ASSERT_TRUE(program.isValid());
     for (const char* name : {"ImpedanceWeakWarburg.DTA", "ImpedanceWeakWarburg3.DTA", "ImpedanceInductive.DTA",
-                             "ImpedanceInductive3.DTA", "ImpedanceZeroFrequency.DTA", "ImpedanceZeroFrequency3.DTA"}) {
+                             "ImpedanceInductive3.DTA", "ImpedanceZeroFrequency.DTA", "ImpedanceZeroFrequency3.DTA",
+                             "ImpedanceVanishingCpe.DTA", "ImpedanceVanishingCpe3.DTA"}) {
         for (int n = 1; n <= MenuOrder.size(); ++n) {
             const QString stem = QStringLiteral("%1-%2").arg(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)).arg(n);
             const QString file = program.path(stem + QStringLiteral(".DTA"));

@@ -16,9 +16,13 @@
 // fits keep the model's limits; a parameter whose two limits are equal is held fixed. The fitted parameters:
 // the table "EisFitResults" (a column per parameter, tagged with its label and carrying its units; the values
 // in row 0, their errors in row 1, not a number where no method computed one), shown in a grid on the page
-// "Fit"; the points taken and how the run ended in "EisFitInfo"; the model's curve (the table "EisFitCurve")
-// drawn as a fit on both charts; a summary in the status (Notify). When a method cannot go on (a singular
-// matrix, the iteration limit), the best result so far is kept, drawn and saved, and the status says why.
+// "Fit"; the points taken, the objective kept and how the run ended in "EisFitInfo"; the fit's account (method,
+// objective, stages and iterations, points left out, status, every parameter as it ended) in the notes
+// "EisFitNotes", shown below the grid and printed whole in the report; the model's curve (the table
+// "EisFitCurve") drawn as a fit on both charts; a summary in the status (Notify). When Levenberg-Marquardt
+// meets a singular matrix it goes on with the parameters without influence held; of every stage the result of
+// least weighted sum of squares is kept, drawn and saved, and the status says why a method did not finish and
+// names each parameter left at a limit or at the end of its range (which get no error).
 // Both analyses leave out points the user disabled on either chart, points whose frequency is not positive or
 // whose impedance is not a number (so such a file cannot stall them), and, when the script option
 // "ExcludeInductive" is not 0, the inductive points at the highest frequencies; they say how many.

@@ -222,6 +222,13 @@ def inductive_points(f, z):
     return int(np.sum((f > negative.max()) & (zimag > 0))) if len(negative) else 0
 
 
+def randles_below_noise(f, p, seed, title, sample, term):
+    """A noisy Randles spectrum one of whose terms lies far below the noise, with its truth."""
+    z = noisy(randles(f, p), seed)
+    return (impedance_file(title, [sample, "Rs + (CPE || (Rct + Warburg)); the %s is far below the noise." % term], f, z),
+            dict(p, NoiseFraction=0.002))
+
+
 def impedance_real_traits():
     """Spectra with the flaws of measured ones, as an instrument from 99.6 kHz to 0.1 Hz writes them:
     ImpedanceInductive   the Randles cell behind a cable of 2.5 uH, whose inductance turns the imaginary part
@@ -241,18 +248,11 @@ def impedance_real_traits():
         "Mild steel under an inhibitor film, 1 cm2, 25 C, 3 m cell cable.",
         "Rs + (CPE || (Rct + Warburg)) in series with the cable's 2.5 uH."], f, z),
         dict(p, NoiseFraction=0.002, InductivePoints=inductive_points(f, z)))
-    p = EIS_WEAK_WARBURG
-    z = noisy(randles(f, p), 202612148)
-    out["ImpedanceWeakWarburg"] = (impedance_file("Randles cell, kinetic control", [
-        "Coated steel, 1 cm2, 25 C.",
-        "Rs + (CPE || (Rct + Warburg)); the Warburg term is far below the noise."], f, z),
-        dict(p, NoiseFraction=0.002))
-    p = EIS_VANISHING_CPE
-    z = noisy(randles(f, p), 202612149)
-    out["ImpedanceVanishingCpe"] = (impedance_file("Randles cell, bare microelectrode", [
-        "Platinum wire in 10 mM ferrocyanide, 25 C.",
-        "Rs + (CPE || (Rct + Warburg)); the CPE term is far below the noise."], f, z),
-        dict(p, NoiseFraction=0.002))
+    out["ImpedanceWeakWarburg"] = randles_below_noise(f, EIS_WEAK_WARBURG, 202612148, "Randles cell, kinetic control",
+                                                      "Coated steel, 1 cm2, 25 C.", "Warburg term")
+    out["ImpedanceVanishingCpe"] = randles_below_noise(f, EIS_VANISHING_CPE, 202612149,
+                                                       "Randles cell, bare microelectrode",
+                                                       "Platinum wire in 10 mM ferrocyanide, 25 C.", "CPE term")
     f0 = np.append(10.0 ** np.linspace(5.0, -1.0, 61), 0.0)
     z0 = noisy(randles(f0[:-1], EIS), 202612147)
     z0 = np.append(z0, EIS["Rs"] + EIS["Rct"])

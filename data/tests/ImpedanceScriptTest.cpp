@@ -904,31 +904,41 @@ double referenceObjective(const QString& example)
     return std::nan("");
 }
 
-// The program itself, headless, on the weak-Warburg example with a simplex stopped early (100 passes), far from
-// the optimum: its Levenberg-Marquardt refinement meets a singular matrix, goes on with W5 held and keeps the
-// best stage, which is no worse than Levenberg-Marquardt alone and as good as scipy's fit. The printed report
-// says that a method did not finish, each stage's method and iterations, the objective, and that W5 ran off to
-// the end of its range, never as a value with an error.
+// The program itself, headless, on the weak-Warburg example. With the default options its report says that the
+// refinement did not finish and why, with the method and the objective. With a simplex stopped early (100
+// passes), far from the optimum, the Levenberg-Marquardt refinement meets a singular matrix, goes on with W5
+// held and keeps the best stage, which is no worse than Levenberg-Marquardt alone and as good as scipy's fit;
+// the report says so, with each stage's iterations and objective, and that W5 ran off to the end of its range,
+// never as a value with an error.
 TEST(ImpedanceProgramRun, TheReportSaysHowTheFitEndedAndTheBestStageIsKept)
 {
     const ProgramRunFixture program;
     ASSERT_TRUE(program.isValid());
+    std::map<QString, QString> report;
+    auto run = [&](const QString& stem, int command) {
+        const QString file = program.path(stem + QStringLiteral(".DTA"));
+        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/ImpedanceWeakWarburg.DTA")), file));
+        const ProgramRunFixture::Result done = program.runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(command)});
+        ASSERT_TRUE(done.finished) << stem.toStdString();
+        ASSERT_EQ(done.status, 0) << stem.toStdString() << " " << done.errors.toStdString();
+        report[stem] = printedText(program.path(stem + QStringLiteral(".pdf")));
+    };
+    run(QStringLiteral("Default"), 2);
     {
         QSettings options(program.path(QStringLiteral("config/Zelvan Instruments/Zelvan Orvalis.ini")), QSettings::IniFormat);
         options.setValue(QStringLiteral("Script Options/Impedance/Current/SimplexSteps"), QStringLiteral("100"));
     }
-    std::map<int, QString> report;
-    for (int command : {2, 4}) {
-        const QString stem = QStringLiteral("ImpedanceWeakWarburg-%1").arg(command);
-        const QString file = program.path(stem + QStringLiteral(".DTA"));
-        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/ImpedanceWeakWarburg.DTA")), file));
-        const ProgramRunFixture::Result run = program.runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(command)});
-        ASSERT_TRUE(run.finished) << command;
-        ASSERT_EQ(run.status, 0) << command << " " << run.errors.toStdString();
-        report[command] = printedText(program.path(stem + QStringLiteral(".pdf")));
-    }
-    const QString& lm = report[4];
-    const QString& fit = report[2];
+    run(QStringLiteral("ShortSimplex"), 2);
+    run(QStringLiteral("LevenbergMarquardt"), 4);
+    if (HasFatalFailure())
+        return;
+    const QString& first = report[QStringLiteral("Default")];
+    for (const char* said : {"Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has almost no influence on the spectrum.",
+                             "Method: Simplex (", "then Levenberg-Marquardt (stopped: Singular matrix, did not finish",
+                             "Objective: weighted sum of squares (weights 1/|Z|^2) = "})
+        EXPECT_TRUE(first.contains(QLatin1String(said))) << said << "\n" << first.toStdString();
+    const QString& lm = report[QStringLiteral("LevenbergMarquardt")];
+    const QString& fit = report[QStringLiteral("ShortSimplex")];
     for (const char* said : {"Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has almost no influence on the spectrum.",
                              "Method: Simplex (100 passes, at its limit, objective", "then Levenberg-Marquardt (stopped: Singular matrix, did not finish",
                              "then Levenberg-Marquardt with W5 held (", "The result of Levenberg-Marquardt with W5 held is kept.",

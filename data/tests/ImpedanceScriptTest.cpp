@@ -789,6 +789,39 @@ TEST_F(ImpedanceScriptTest, TheKramersKronigResidualsShareOneAxisInPercent)
 
 // A parameter the model fixes (equal lower and upper limits) keeps its value, and its error, which no method
 // computes, reads "n/a"; after a simplex fit the other errors are the simplex's own, never 0.
+// The page "Fit" shows the grid of values and errors in its upper row and the fit's account below it; a page
+// laid out when the grid filled it (an older document) gets the same arrangement, nothing over anything.
+TEST_F(ImpedanceScriptTest, TheFitPageShowsTheAccountBelowTheGrid)
+{
+    QuarroDoc* doc = open(QStringLiteral("Impedance.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    auto entryOf = [&](const QString& key) -> ZelvanObject* {
+        for (ZelvanPage* page : qobject_cast<ZelvanPages*>(doc->Pages())->pages())
+            if (page->Name() == QStringLiteral("Fit"))
+                for (ZelvanObject* entry : page->Objects()->entries())
+                    if (entry->key() == key)
+                        return entry;
+        return nullptr;
+    };
+    chosenFiles.push_back({model()});
+    click(MenuOrder[1]);
+    ZelvanObject* grid = entryOf(QStringLiteral("EisFitGrid"));
+    ASSERT_NE(grid, nullptr) << texts();
+    grid->setQuadrant(9);
+    chosenFiles.push_back({model()});
+    click(MenuOrder[1]);
+    ZelvanObject* notes = entryOf(QStringLiteral("EisFitNotes"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(grid->quadrant(), 5);
+    EXPECT_EQ(notes->quadrant(), 8);
+    auto* gridControl = qobject_cast<QWidget*>(grid->TheControl());
+    auto* notesControl = qobject_cast<QWidget*>(notes->TheControl());
+    ASSERT_TRUE(gridControl && notesControl);
+    EXPECT_FALSE(gridControl->geometry().intersects(notesControl->geometry()))
+        << gridControl->geometry().bottom() << " " << notesControl->geometry().top();
+    EXPECT_TRUE(messages.empty()) << texts();
+}
+
 TEST_F(ImpedanceScriptTest, AFixedParameterStaysFixedAndErrorsNotComputedReadNotAvailable)
 {
     QFile source(model());

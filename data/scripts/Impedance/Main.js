@@ -605,6 +605,13 @@ function fitCircuit(doc, methods) {
 
     const page = Layout.page(doc, 'Fit', 'Fit');
     const grid = Layout.showGrid(page, results, 'EisFitGrid', 5);
+    // A page laid out before the fit had its account held the grid over the whole page: the grid moves to the
+    // upper row, above the account.
+    const gridEntry = page.Objects.Item('EisFitGrid');
+    if (gridEntry && gridEntry.Quadrant === 9) {
+        gridEntry.Quadrant = 5;
+        page.QuadrantVerticalPercentage = page.QuadrantVerticalPercentage; // lays the page out again
+    }
     grid.RowHeaders = ['Value', 'Error'];
     // A parameter that ran off to the end of its range has no fitted value to give.
     const text = labels.map((l, k) => (fit.ends[k] === 'end' ? l + ' at the end of its range'

@@ -50,8 +50,9 @@ foreach(family ${ORVALIS_EXAMPLE_FAMILIES})
     orvalis_stage_file(${CMAKE_CURRENT_SOURCE_DIR}/examples/${example} "${ORVALIS_STAGE_DOCS}/My Zelvan Data/${example}")
   endforeach()
 endforeach()
-# Impedance spectra with the flaws of measured ones: inductive points, a parameter without influence, a 0 Hz point.
-foreach(example ImpedanceInductive ImpedanceWeakWarburg ImpedanceZeroFrequency)
+# Impedance spectra with the flaws of measured ones: inductive points, a parameter without influence, a 0 Hz point,
+# a constant-phase term that vanishes.
+foreach(example ImpedanceInductive ImpedanceWeakWarburg ImpedanceZeroFrequency ImpedanceVanishingCpe)
   foreach(file ${example}.DTA ${example}3.DTA)
     orvalis_stage_file(${CMAKE_CURRENT_SOURCE_DIR}/examples/${file} "${ORVALIS_STAGE_DOCS}/My Zelvan Data/${file}")
   endforeach()

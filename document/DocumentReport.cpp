@@ -33,6 +33,13 @@ bool hasMethod(const QObject* object, const char* name)
     return false;
 }
 
+// The notes a view shows (a multi-line text), or null for a view of anything else.
+QObject* notesOf(QObject* view)
+{
+    QObject* source = view->property("DataSource").value<QObject*>();
+    return source && source->inherits("ZelvanNotes") ? source : nullptr;
+}
+
 } // namespace
 
 DocumentReport::DocumentReport(PrintSurface& surface, const QString& documentName)
@@ -109,6 +116,8 @@ void DocumentReport::print(ZelvanPages& pages)
                 grid(*g);
             else if (hasMethod(object, "InternalPrint"))
                 chart(object);
+            else if (QObject* source = notesOf(object))
+                notes(source->property("Prompt").toString(), source->property("Text").toString());
             else if (auto* widget = qobject_cast<QWidget*>(entry->TheControl()))
                 view(widget);
         }
@@ -140,6 +149,31 @@ void DocumentReport::note(const QString& text)
     p.setPen(Qt::black);
     p.drawText(QRectF(m_area.left(), m_y, m_area.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     m_y += metrics.height() + Gap;
+}
+
+void DocumentReport::notes(const QString& prompt, const QString& text)
+{
+    QFont bold = m_textFont;
+    bold.setBold(true);
+    const QFontMetricsF boldMetrics(bold), metrics(m_textFont);
+    const double indent = std::min(m_area.width() / 4, boldMetrics.horizontalAdvance(prompt) + 2 * CellPadding);
+    const double width = m_area.width() - indent;
+    ensure(boldMetrics.height() + 2 * metrics.height());
+    QPainter& p = painter();
+    p.setPen(Qt::black);
+    p.setFont(bold);
+    p.drawText(QRectF(m_area.left(), m_y, indent, boldMetrics.height()), Qt::AlignLeft | Qt::AlignTop, prompt);
+    // Line by line, each wrapped at the sheet's width, onto further sheets when long.
+    p.setFont(m_textFont);
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QRectF box = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft, line);
+        const double height = std::max(box.height(), metrics.height());
+        ensure(height);
+        painter().setFont(m_textFont);
+        painter().drawText(QRectF(m_area.left() + indent, m_y, width, height), Qt::TextWordWrap | Qt::AlignLeft, line);
+        m_y += height;
+    }
+    m_y += Gap;
 }
 
 void DocumentReport::chart(QObject* chart)

@@ -16,7 +16,8 @@ class QObject;
 // charts printed through their own print into a rectangle of the sheet's width (drawn, not captured, so
 // their texts stay texts), its grids as tables of text with every column (in groups across further blocks
 // when they are too wide, the first column repeated) and every row (onto further sheets, the heading row
-// repeated), and its other views (parameters) drawn as they draw themselves. Long data grids print their
+// repeated), the views of notes as their whole text wrapped at the sheet's width (a view's box would cut a long
+// text), and its other views (parameters) drawn as they draw themselves. Long data grids print their
 // first rows and say how many follow. The sheets carry the document's name above and the sheet number
 // below. Throws std::runtime_error when the surface cannot be drawn on.
 class DocumentReport
@@ -39,6 +40,8 @@ private:
     void ensure(double height);
     void heading(const QString& text);
     void note(const QString& text);
+    // Notes (a multi-line text) in full: the prompt, and beside it the text wrapped at the sheet's width.
+    void notes(const QString& prompt, const QString& text);
     void chart(QObject* chart);
     void grid(ZelvanGrid& grid);
     void table(const std::vector<QStringList>& rows, int moreRows);

@@ -19,7 +19,7 @@ random generator has a fixed seed, so a second run writes the same bytes.
   impedance         Randles cell: Rs + (CPE || (Rct + Warburg)), 100 kHz to 0.1 Hz, 10 points per decade;
                     complex noise of 0.2 % of |Z| on each of Zreal and Zimag; three more impedance files carry
                     the flaws of measured spectra (impedance_real_traits below: inductive cable points, a Warburg
-                    without influence, a point at 0 Hz)
+                    without influence, a point at 0 Hz, a vanishing constant-phase term)
   chronoamperometry a potential step from a potential without reaction into the diffusion-limited region,
                     the Cottrell current nFAC*sqrt(D/(pi*t)); 0.5 % relative noise plus 2 nA absolute
   battery cycling   galvanostatic charge and discharge of a cell: V = OCV(state of charge) + I*R;
@@ -212,6 +212,7 @@ def impedance():
 
 EIS_INDUCTIVE = dict(Rs=12.0, Rct=180.0, W=5.0e-3, Yo=4.0e-5, a=0.88, L=2.5e-6)
 EIS_WEAK_WARBURG = dict(Rs=8.0, Rct=420.0, W=1.0e6, Yo=1.5e-5, a=0.9)
+EIS_VANISHING_CPE = dict(Rs=12.0, Rct=350.0, W=2.0e-3, Yo=1.0e-12, a=0.9)
 
 
 def inductive_points(f, z):
@@ -221,6 +222,13 @@ def inductive_points(f, z):
     return int(np.sum((f > negative.max()) & (zimag > 0))) if len(negative) else 0
 
 
+def randles_below_noise(f, p, seed, title, sample, term):
+    """A noisy Randles spectrum one of whose terms lies far below the noise, with its truth."""
+    z = noisy(randles(f, p), seed)
+    return (impedance_file(title, [sample, "Rs + (CPE || (Rct + Warburg)); the %s is far below the noise." % term], f, z),
+            dict(p, NoiseFraction=0.002))
+
+
 def impedance_real_traits():
     """Spectra with the flaws of measured ones, as an instrument from 99.6 kHz to 0.1 Hz writes them:
     ImpedanceInductive   the Randles cell behind a cable of 2.5 uH, whose inductance turns the imaginary part
@@ -228,7 +236,10 @@ def impedance_real_traits():
     ImpedanceWeakWarburg a Randles cell whose Warburg element adds less than a millionth to |Z|, so that its
                          parameter has almost no influence on the spectrum (fitted by a model with a Warburg
                          element, Levenberg-Marquardt drives it off towards infinity and meets a singular matrix);
-    ImpedanceZeroFrequency the example spectrum followed by a point the instrument wrote at 0 Hz."""
+    ImpedanceZeroFrequency the example spectrum followed by a point the instrument wrote at 0 Hz;
+    ImpedanceVanishingCpe a Randles cell whose double-layer admittance is a million times below the noise, so
+                         that a fit drives the constant-phase term's Yo to its lower limit 0, where its exponent
+                         loses all influence and Rs and Rct are no longer told apart (only their sum is)."""
     f = np.geomspace(99600.0, 0.1, 61)
     out = {}
     p = EIS_INDUCTIVE
@@ -237,12 +248,11 @@ def impedance_real_traits():
         "Mild steel under an inhibitor film, 1 cm2, 25 C, 3 m cell cable.",
         "Rs + (CPE || (Rct + Warburg)) in series with the cable's 2.5 uH."], f, z),
         dict(p, NoiseFraction=0.002, InductivePoints=inductive_points(f, z)))
-    p = EIS_WEAK_WARBURG
-    z = noisy(randles(f, p), 202612148)
-    out["ImpedanceWeakWarburg"] = (impedance_file("Randles cell, kinetic control", [
-        "Coated steel, 1 cm2, 25 C.",
-        "Rs + (CPE || (Rct + Warburg)); the Warburg term is far below the noise."], f, z),
-        dict(p, NoiseFraction=0.002))
+    out["ImpedanceWeakWarburg"] = randles_below_noise(f, EIS_WEAK_WARBURG, 202612148, "Randles cell, kinetic control",
+                                                      "Coated steel, 1 cm2, 25 C.", "Warburg term")
+    out["ImpedanceVanishingCpe"] = randles_below_noise(f, EIS_VANISHING_CPE, 202612149,
+                                                       "Randles cell, bare microelectrode",
+                                                       "Platinum wire in 10 mM ferrocyanide, 25 C.", "CPE term")
     f0 = np.append(10.0 ** np.linspace(5.0, -1.0, 61), 0.0)
     z0 = noisy(randles(f0[:-1], EIS), 202612147)
     z0 = np.append(z0, EIS["Rs"] + EIS["Rct"])

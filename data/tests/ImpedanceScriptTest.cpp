@@ -27,6 +27,9 @@
 #include "ZelvanGrid.h"
 
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QPushButton>
 #include <QSet>
 #include <QElapsedTimer>
@@ -67,12 +70,11 @@ protected:
         return nullptr;
     }
 
-    // The text the printed report gives the fit: the script's own.
-    static QString reportText(QuarroDoc* doc, QObject* results, QObject* info)
+    // The fit's account that its page shows and the report prints: the text of the notes "EisFitNotes".
+    QString reportText(QuarroDoc* doc)
     {
-        return doc->scriptProject()
-            ->run(QStringLiteral("Main"), QStringLiteral("fitText"), {QVariant::fromValue(results), QVariant::fromValue(info)})
-            .toString();
+        QObject* notes = object(doc, QStringLiteral("EisFitNotes"));
+        return notes ? notes->property("Text").toString() : QString();
     }
 
     // The object of this tag on any page of the document.
@@ -449,8 +451,7 @@ protected:
         }
         if (ZelvanChart* kk = chart(doc, QStringLiteral("KKChart")))
             kkTitle = kk->property("Title").toString();
-        if (QObject* results = object(doc, QStringLiteral("EisFitResults")))
-            report = reportText(doc, results, object(doc, QStringLiteral("EisFitInfo")));
+        report = reportText(doc);
     }
 
     // The QC run ended well and wrote the document and its report beside the file.
@@ -482,32 +483,64 @@ protected:
 };
 
 // A spectrum on which the Warburg parameter has almost no influence: Levenberg-Marquardt meets a singular
-// matrix, and the run keeps the simplex result, says why, and saves and prints it.
+// matrix, goes on with W5 held, and the run keeps the best stage, says why, and saves and prints it.
 class WeakWarburgQcTest : public ImpedanceExampleQcTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
     const char* exampleName() const override { return GetParam(); }
 };
 
-TEST_P(WeakWarburgQcTest, TheFitKeepsTheSimplexResultWhenLevenbergMarquardtStops)
+TEST_P(WeakWarburgQcTest, TheFitGoesOnWithTheWeakParameterHeldAndKeepsTheBestStage)
 {
     expectOutputs();
-    EXPECT_EQ(prompt.toStdString(), "RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt (did not finish)");
-    EXPECT_EQ(infoPrompt.toStdString(), "Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has almost no "
-                                        "influence on the spectrum. The Simplex result is kept.");
+    EXPECT_EQ(prompt.toStdString(), "RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt (did not finish), then "
+                                    "Levenberg-Marquardt with W5 held");
+    EXPECT_TRUE(infoPrompt.startsWith(QStringLiteral("Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has "
+                                                     "almost no influence on the spectrum. The result of ")))
+        << infoPrompt.toStdString();
     EXPECT_TRUE(report.contains(infoPrompt)) << report.toStdString();
     ASSERT_EQ(values.size(), 5u);
     expectWithinModelLimits(values, GetParam());
     expectNearTruth("ImpedanceWeakWarburg", {"R1", "R4"}, 0.02);
     expectNearTruth("ImpedanceWeakWarburg", {"Yo2", "a3"}, 0.05);
-    // The simplex computed errors; the values kept are its own, and so are the errors.
+    // The parameters with influence have errors, whichever stage was kept.
     ASSERT_EQ(errors.size(), 5);
-    for (float e : errors)
-        EXPECT_GT(e, 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_GT(errors[k], 0) << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, WeakWarburgQcTest,
                          ::testing::Values("ImpedanceWeakWarburg.DTA", "ImpedanceWeakWarburg3.DTA"),
+                         [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
+
+// A spectrum whose constant-phase term lies far below the noise: the fit drives Yo2 to its lower limit 0, and
+// the status and the report name it there, without an error. Rs and Rct are then told apart no longer; their
+// sum and the Warburg term are recovered.
+class VanishingCpeQcTest : public ImpedanceExampleQcTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    const char* exampleName() const override { return GetParam(); }
+};
+
+TEST_P(VanishingCpeQcTest, TheParameterAtItsLimitIsNamedAsSuch)
+{
+    expectOutputs();
+    EXPECT_TRUE(infoPrompt.contains(QStringLiteral("Yo2 ended at its lower limit (0): no error is given for it.")))
+        << infoPrompt.toStdString();
+    EXPECT_TRUE(report.contains(QRegularExpression(QStringLiteral("\\nYo2 = [0-9.e+-]+ S\\*s\\^a, at its lower limit; no error\\n"))))
+        << report.toStdString();
+    ASSERT_EQ(errors.size(), 5);
+    EXPECT_TRUE(std::isnan(errors[1]));
+    ASSERT_EQ(values.size(), 5u);
+    expectWithinModelLimits(values, GetParam());
+    const QJsonObject t = truth("ImpedanceVanishingCpe");
+    const double resistance = t.value(QStringLiteral("Rs")).toDouble() + t.value(QStringLiteral("Rct")).toDouble();
+    EXPECT_NEAR(values.at(QStringLiteral("R1")) + values.at(QStringLiteral("R4")), resistance, 0.01 * resistance);
+    expectNearTruth("ImpedanceVanishingCpe", {"W5"}, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, VanishingCpeQcTest,
+                         ::testing::Values("ImpedanceVanishingCpe.DTA", "ImpedanceVanishingCpe3.DTA"),
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
 
 // A spectrum whose highest frequencies are inductive: with the script option, the QC fit leaves those points
@@ -524,7 +557,7 @@ TEST_F(InductiveQcTest, TheInductivePointsAreLeftOutAndCounted)
     expectOutputs();
     const int inductive = truth("ImpedanceInductive").value(QStringLiteral("InductivePoints")).toInt();
     ASSERT_GT(inductive, 0);
-    ASSERT_EQ(info_.size(), 6);
+    ASSERT_EQ(info_.size(), 7);
     EXPECT_EQ(info_[0], 61);
     EXPECT_EQ(info_[1], 61 - inductive);
     EXPECT_EQ(info_[3], inductive);
@@ -588,7 +621,7 @@ TEST_P(ZeroFrequencyQcTest, ThePointIsLeftOutWithAMessage)
     } else {
         EXPECT_TRUE(report.contains(QStringLiteral("Points fitted: 61 of 62 (left out: 1 with a zero or negative frequency")))
             << report.toStdString();
-        ASSERT_EQ(info_.size(), 6);
+        ASSERT_EQ(info_.size(), 7);
         EXPECT_EQ(info_[4], 1);
         ASSERT_EQ(values.size(), 5u);
         expectWithinModelLimits(values, "zero frequency");
@@ -599,9 +632,10 @@ TEST_P(ZeroFrequencyQcTest, ThePointIsLeftOutWithAMessage)
 INSTANTIATE_TEST_SUITE_P(Commands, ZeroFrequencyQcTest, ::testing::Values(1, 2));
 
 // A model with a parameter that no element uses: Levenberg-Marquardt alone stops on a singular matrix at once,
-// keeps the values it had (the start values) and leaves every error "n/a"; the simplex, whose error estimate
-// meets the same matrix, keeps its best vertex. The status begins with why and names the parameter.
-TEST_F(ImpedanceScriptTest, AMethodThatStopsFirstKeepsWhatItHadWithoutErrors)
+// goes on with that parameter held at its value and keeps that result, with errors for the others and "n/a" for
+// it; the simplex, whose error estimate meets the same matrix, keeps its best vertex without errors. The status
+// begins with why and names the parameter.
+TEST_F(ImpedanceScriptTest, AMethodStoppedByAParameterWithoutInfluenceGoesOnOrKeepsWhatItHad)
 {
     const QString unused = appData + QStringLiteral("/Models/Unused.MDL");
     QFile out(unused);
@@ -611,29 +645,43 @@ TEST_F(ImpedanceScriptTest, AMethodThatStopsFirstKeepsWhatItHadWithoutErrors)
     out.close();
     QuarroDoc* doc = open(QStringLiteral("Impedance3.DTA"));
     ASSERT_NE(doc, nullptr) << texts();
-    for (const auto& [command, method] : {std::pair{MenuOrder[3], "Levenberg-Marquardt"}, std::pair{MenuOrder[2], "Simplex"}}) {
+    struct Case
+    {
+        QString command;
+        std::string status, prompt;
+        int withErrors; // the parameters, from the first, that have an error
+    };
+    const std::string stop = " did not finish: Singular matrix. R3 has almost no influence on the spectrum. ";
+    for (const Case& c : {Case{MenuOrder[3], "Levenberg-Marquardt" + stop + "The result of Levenberg-Marquardt with R3 held is kept. Unused.MDL (",
+                               "Unused.MDL by Levenberg-Marquardt (did not finish), then Levenberg-Marquardt with R3 held", 2},
+                          Case{MenuOrder[2], "Simplex" + stop + "Its last values are kept. Unused.MDL (",
+                               "Unused.MDL by Simplex (did not finish)", 0}}) {
         chosenFiles.push_back({unused});
-        click(command);
+        click(c.command);
         const std::string status = frame().m_ToolStatus->caption().toStdString();
-        EXPECT_EQ(status.rfind(std::string(method) + " did not finish: Singular matrix. R3 has almost no influence on the "
-                                                      "spectrum. Its last values are kept. Unused.MDL (",
-                               0),
-                  0u)
-            << status;
+        EXPECT_EQ(status.rfind(c.status, 0), 0u) << status;
         auto* results = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("EisFitResults")));
         ASSERT_NE(results, nullptr) << texts();
-        EXPECT_EQ(results->Prompt().toStdString(), "Unused.MDL by " + std::string(method) + " (did not finish)");
+        EXPECT_EQ(results->Prompt().toStdString(), c.prompt);
         const QList<float> values = results->Row(0);
-        if (command == MenuOrder[3]) {
-            EXPECT_EQ(values, (QList<float>{100, 1e-5f, 5})); // where it started
+        ASSERT_EQ(values.size(), 3);
+        if (c.withErrors) {
+            EXPECT_EQ(values[2], 5); // R3 held where it started
         }
         auto* grid = qobject_cast<ZelvanGrid*>(pageObject(doc, QStringLiteral("EisFitGrid")));
         ASSERT_NE(grid, nullptr);
-        for (int c = 1; c <= 3; ++c) {
-            EXPECT_TRUE(std::isnan(results->Row(1)[c - 1])) << method << " " << c;
-            EXPECT_EQ(grid->TextMatrix(2, c).toStdString(), "n/a") << method << " " << c;
+        for (int k = 0; k < 3; ++k) {
+            const float error = results->Row(1)[k];
+            EXPECT_EQ(std::isfinite(error) && error > 0, k < c.withErrors) << c.prompt << " " << k;
+            if (k >= c.withErrors) {
+                EXPECT_EQ(grid->TextMatrix(2, k + 1).toStdString(), "n/a") << c.prompt << " " << k;
+            }
         }
-        EXPECT_TRUE(reportText(doc, results, object(doc, QStringLiteral("EisFitInfo"))).contains(QStringLiteral("\u00B1 n/a")));
+        const QString report = reportText(doc);
+        EXPECT_TRUE(report.contains(QString::fromStdString(c.prompt))) << report.toStdString();
+        EXPECT_TRUE(report.contains(c.withErrors ? QStringLiteral("R3 = 5.000 ohms, held at its value; no error")
+                                                 : QStringLiteral("\u00B1 n/a ohms")))
+            << report.toStdString();
         EXPECT_EQ(chart(doc, QStringLiteral("NyquistChart"))->fits()->Count(), 1);
     }
     EXPECT_TRUE(messages.empty()) << texts();
@@ -697,7 +745,7 @@ TEST_F(ImpedanceScriptTest, PointsDisabledOnTheChartsAreLeftOutOfTheFitAndTheTes
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->Row(0).mid(0, 3), (QList<float>{61, 58, 3}));
     // The report's text of the fit.
-    const QString report = reportText(doc, object(doc, QStringLiteral("EisFitResults")), info);
+    const QString report = reportText(doc);
     EXPECT_TRUE(report.contains(QStringLiteral("Points fitted: 58 of 61 (left out: 3 disabled on the chart)")))
         << report.toStdString();
 
@@ -741,6 +789,39 @@ TEST_F(ImpedanceScriptTest, TheKramersKronigResidualsShareOneAxisInPercent)
 
 // A parameter the model fixes (equal lower and upper limits) keeps its value, and its error, which no method
 // computes, reads "n/a"; after a simplex fit the other errors are the simplex's own, never 0.
+// The page "Fit" shows the grid of values and errors in its upper row and the fit's account below it; a page
+// laid out when the grid filled it (an older document) gets the same arrangement, nothing over anything.
+TEST_F(ImpedanceScriptTest, TheFitPageShowsTheAccountBelowTheGrid)
+{
+    QuarroDoc* doc = open(QStringLiteral("Impedance.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    auto entryOf = [&](const QString& key) -> ZelvanObject* {
+        for (ZelvanPage* page : qobject_cast<ZelvanPages*>(doc->Pages())->pages())
+            if (page->Name() == QStringLiteral("Fit"))
+                for (ZelvanObject* entry : page->Objects()->entries())
+                    if (entry->key() == key)
+                        return entry;
+        return nullptr;
+    };
+    chosenFiles.push_back({model()});
+    click(MenuOrder[1]);
+    ZelvanObject* grid = entryOf(QStringLiteral("EisFitGrid"));
+    ASSERT_NE(grid, nullptr) << texts();
+    grid->setQuadrant(9);
+    chosenFiles.push_back({model()});
+    click(MenuOrder[1]);
+    ZelvanObject* notes = entryOf(QStringLiteral("EisFitNotes"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(grid->quadrant(), 5);
+    EXPECT_EQ(notes->quadrant(), 8);
+    auto* gridControl = qobject_cast<QWidget*>(grid->TheControl());
+    auto* notesControl = qobject_cast<QWidget*>(notes->TheControl());
+    ASSERT_TRUE(gridControl && notesControl);
+    EXPECT_FALSE(gridControl->geometry().intersects(notesControl->geometry()))
+        << gridControl->geometry().bottom() << " " << notesControl->geometry().top();
+    EXPECT_TRUE(messages.empty()) << texts();
+}
+
 TEST_F(ImpedanceScriptTest, AFixedParameterStaysFixedAndErrorsNotComputedReadNotAvailable)
 {
     QFile source(model());
@@ -805,7 +886,8 @@ TEST(ImpedanceProgramRun, EachCommandEndsWellOnSpectraWithTheFlawsOfMeasuredOnes
     const ProgramRunFixture program;
     ASSERT_TRUE(program.isValid());
     for (const char* name : {"ImpedanceWeakWarburg.DTA", "ImpedanceWeakWarburg3.DTA", "ImpedanceInductive.DTA",
-                             "ImpedanceInductive3.DTA", "ImpedanceZeroFrequency.DTA", "ImpedanceZeroFrequency3.DTA"}) {
+                             "ImpedanceInductive3.DTA", "ImpedanceZeroFrequency.DTA", "ImpedanceZeroFrequency3.DTA",
+                             "ImpedanceVanishingCpe.DTA", "ImpedanceVanishingCpe3.DTA"}) {
         for (int n = 1; n <= MenuOrder.size(); ++n) {
             const QString stem = QStringLiteral("%1-%2").arg(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)).arg(n);
             const QString file = program.path(stem + QStringLiteral(".DTA"));
@@ -820,4 +902,89 @@ TEST(ImpedanceProgramRun, EachCommandEndsWellOnSpectraWithTheFlawsOfMeasuredOnes
     }
 }
 
+// The text of a PDF (pdftotext), its ligatures spelled out and every run of white space one blank; empty when
+// pdftotext did not end.
+QString printedText(const QString& pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+        return {};
+    QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    printed.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB02), QStringLiteral("fl"));
+    return printed.simplified();
+}
+
+// The objective a fit's report gives, or NaN.
+double printedObjective(const QString& text)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Objective: weighted sum of squares \\(weights 1/\\|Z\\|\\^2\\) = ([0-9.e+-]+),")).match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+}
+
+// The weighted sum of squares at the optimum that scipy finds for an example (tools/reference/impedance_fit_reference.py).
+double referenceObjective(const QString& example)
+{
+    QFile file(TestSupport::sourcePath(QStringLiteral("data/tests/data/impedance_fit_reference.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nan("");
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        if (fields.size() > 1 && fields[0] == example)
+            return fields[1].toDouble();
+    }
+    return std::nan("");
+}
+
+// The program itself, headless, on the weak-Warburg example. With the default options its report says that the
+// refinement did not finish and why, with the method and the objective. With a simplex stopped early (100
+// passes), far from the optimum, the Levenberg-Marquardt refinement meets a singular matrix, goes on with W5
+// held and keeps the best stage, which is no worse than Levenberg-Marquardt alone and as good as scipy's fit;
+// the report says so, with each stage's iterations and objective, and that W5 ran off to the end of its range,
+// never as a value with an error.
+TEST(ImpedanceProgramRun, TheReportSaysHowTheFitEndedAndTheBestStageIsKept)
+{
+    const ProgramRunFixture program;
+    ASSERT_TRUE(program.isValid());
+    std::map<QString, QString> report;
+    auto run = [&](const QString& stem, int command) {
+        const QString file = program.path(stem + QStringLiteral(".DTA"));
+        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/ImpedanceWeakWarburg.DTA")), file));
+        const ProgramRunFixture::Result done = program.runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(command)});
+        ASSERT_TRUE(done.finished) << stem.toStdString();
+        ASSERT_EQ(done.status, 0) << stem.toStdString() << " " << done.errors.toStdString();
+        report[stem] = printedText(program.path(stem + QStringLiteral(".pdf")));
+    };
+    run(QStringLiteral("Default"), 2);
+    {
+        QSettings options(program.path(QStringLiteral("config/Zelvan Instruments/Zelvan Orvalis.ini")), QSettings::IniFormat);
+        options.setValue(QStringLiteral("Script Options/Impedance/Current/SimplexSteps"), QStringLiteral("100"));
+    }
+    run(QStringLiteral("ShortSimplex"), 2);
+    run(QStringLiteral("LevenbergMarquardt"), 4);
+    if (HasFatalFailure())
+        return;
+    const QString& first = report[QStringLiteral("Default")];
+    for (const char* said : {"Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has almost no influence on the spectrum.",
+                             "Method: Simplex (", "then Levenberg-Marquardt (stopped: Singular matrix, did not finish",
+                             "Objective: weighted sum of squares (weights 1/|Z|^2) = "})
+        EXPECT_TRUE(first.contains(QLatin1String(said))) << said << "\n" << first.toStdString();
+    const QString& lm = report[QStringLiteral("LevenbergMarquardt")];
+    const QString& fit = report[QStringLiteral("ShortSimplex")];
+    for (const char* said : {"Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has almost no influence on the spectrum.",
+                             "Method: Simplex (100 passes, at its limit, objective", "then Levenberg-Marquardt (stopped: Singular matrix, did not finish",
+                             "then Levenberg-Marquardt with W5 held (", "The result of Levenberg-Marquardt with W5 held is kept.",
+                             "W5 ran off to the end of its range (1.000e+38): no error is given for it.",
+                             "W5: ran off to the end of its range (1.000e+38); no fitted value or error", "Points fitted: 61 of 61."})
+        EXPECT_TRUE(fit.contains(QLatin1String(said))) << said << "\n" << fit.toStdString();
+    EXPECT_TRUE(lm.contains(QLatin1String("W5: ran off to the end of its range (1.000e+38); no fitted value or error"))) << lm.toStdString();
+    EXPECT_FALSE(lm.contains(QLatin1String("W5 = 1.000e+38"))) << lm.toStdString();
+    const double kept = printedObjective(fit), alone = printedObjective(lm), scipy = referenceObjective(QStringLiteral("ImpedanceWeakWarburg"));
+    ASSERT_TRUE(std::isfinite(kept) && std::isfinite(alone) && std::isfinite(scipy)) << kept << " " << alone << " " << scipy;
+    EXPECT_LE(kept, alone);
+    EXPECT_NEAR(kept, scipy, 0.005 * scipy);
+}
+
 } // namespace
+

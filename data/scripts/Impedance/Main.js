@@ -16,9 +16,13 @@
 // fits keep the model's limits; a parameter whose two limits are equal is held fixed. The fitted parameters:
 // the table "EisFitResults" (a column per parameter, tagged with its label and carrying its units; the values
 // in row 0, their errors in row 1, not a number where no method computed one), shown in a grid on the page
-// "Fit"; the points taken and how the run ended in "EisFitInfo"; the model's curve (the table "EisFitCurve")
-// drawn as a fit on both charts; a summary in the status (Notify). When a method cannot go on (a singular
-// matrix, the iteration limit), the best result so far is kept, drawn and saved, and the status says why.
+// "Fit"; the points taken, the objective kept and how the run ended in "EisFitInfo"; the fit's account (method,
+// objective, stages and iterations, points left out, status, every parameter as it ended) in the notes
+// "EisFitNotes", shown below the grid and printed whole in the report; the model's curve (the table
+// "EisFitCurve") drawn as a fit on both charts; a summary in the status (Notify). When Levenberg-Marquardt
+// meets a singular matrix it goes on with the parameters without influence held; of every stage the result of
+// least weighted sum of squares is kept, drawn and saved, and the status says why a method did not finish and
+// names each parameter left at a limit or at the end of its range (which get no error).
 // Both analyses leave out points the user disabled on either chart, points whose frequency is not positive or
 // whose impedance is not a number (so such a file cannot stall them), and, when the script option
 // "ExcludeInductive" is not 0, the inductive points at the highest frequencies; they say how many.
@@ -179,6 +183,11 @@ function pointsNote(pts) {
     const used = usedCount(pts);
     if (used === pts.total)
         return '';
+    return (pts.total - used) + ' of ' + pts.total + ' points left out (' + leftOut(pts).join(', ') + ')';
+}
+
+// How many points were left out for each reason: ["3 disabled on the chart", ...].
+function leftOut(pts) {
     const parts = [];
     if (pts.disabled)
         parts.push(pts.disabled + ' disabled on the chart');
@@ -186,7 +195,7 @@ function pointsNote(pts) {
         parts.push(pts.inductive + ' inductive above ' + Layout.number(pts.above) + ' Hz');
     if (pts.invalid)
         parts.push(pts.invalid + ' with a zero or negative frequency or an impedance that is not a number');
-    return (pts.total - used) + ' of ' + pts.total + ' points left out (' + parts.join(', ') + ')';
+    return parts;
 }
 
 // The points taken, as arrays of their own.
@@ -283,6 +292,7 @@ function chooseModel(doc) {
 
 const MethodNames = { simplex: 'Simplex', lm: 'Levenberg-Marquardt' };
 const ValueCeiling = 1e38;
+const Objective = 'weighted sum of squares (weights 1/|Z|^2)';
 
 // What a fit takes of its model: labels, units, the limits, and the locks: a parameter is held fixed when the
 // fit object says so or when the model gives it equal lower and upper limits.
@@ -291,7 +301,7 @@ function modelSetup(fitter) {
     const llv = fitter.ParamLLValues(), ulv = fitter.ParamULValues();
     const locks = fitter.ParamLocks().map((l, k) => Boolean(l) || (ll[k] !== 0 && ul[k] !== 0 && llv[k] === ulv[k]));
     return { labels: fitter.ParamLabels(), units: fitter.ParamUnits().map(u => (u || '').trim()), locks: locks,
-             limits: [ll, ul, llv, ulv] };
+             inits: fitter.ParamInits(), limits: [ll, ul, llv, ulv] };
 }
 
 // The model's impedance at these values at the frequencies taken ({ re, im }), or null where it cannot be
@@ -305,16 +315,28 @@ function modelCurve(fitter, used, values) {
     }
 }
 
-// The free parameter whose change moves the model's curve least, when it moves it a thousand times less than
-// the parameter that moves it most (each changed by 1 %, the change weighted by 1/|Z| like the fits): such a
-// parameter leaves the fit's curvature matrix singular. Empty when there is none.
-function weakParameter(fitter, used, setup, values) {
+// What every fit minimises, at these values: the sum over the points taken of the squared residuals of the real
+// and imaginary parts, each weighted by 1/|Z|^2; Infinity where the model cannot be evaluated.
+function weightedSumOfSquares(fitter, used, values) {
+    const c = modelCurve(fitter, used, values);
+    if (!c)
+        return Infinity;
+    let s = 0;
+    for (let k = 0; k < used.f.length; ++k)
+        s += (Math.pow(used.re[k] - c.re[k], 2) + Math.pow(used.im[k] - c.im[k], 2)) / Math.pow(used.mod[k], 2);
+    return isFinite(s) ? s : Infinity;
+}
+
+// The free parameters whose change moves the model's curve less than a thousandth as much as the parameter
+// that moves it most (each changed by 1 %, the change weighted by 1/|Z| like the fits), least influence first:
+// such a parameter leaves the fit's curvature matrix singular.
+function weakParameters(fitter, used, locks, values) {
     const base = modelCurve(fitter, used, values);
     if (!base)
-        return '';
+        return [];
     const influence = [];
     values.forEach((v, p) => {
-        if (setup.locks[p])
+        if (locks[p])
             return;
         const moved = values.slice();
         moved[p] = v !== 0 ? v * 1.01 : 1e-3;
@@ -327,9 +349,29 @@ function weakParameter(fitter, used, setup, values) {
         influence.push({ p: p, s: Math.sqrt(s) });
     });
     if (influence.length < 2)
-        return '';
+        return [];
     influence.sort((a, b) => a.s - b.s);
-    return influence[0].s < 1e-3 * influence[influence.length - 1].s ? setup.labels[influence[0].p] : '';
+    const largest = influence[influence.length - 1].s;
+    return influence.filter(i => i.s < 1e-3 * largest).map(i => i.p);
+}
+
+// Where each parameter ended: 'end' for a value that ran off to the end of the range a table holds (1e38 or
+// beyond, or not a number), 'lower' or 'upper' for one at an enforced limit of the model (within a millionth of
+// the way from its start value, or of the limit itself, to the limit), '' otherwise.
+function endings(setup, values) {
+    const [ll, ul, llv, ulv] = setup.limits;
+    const near = (v, limit, k) => Math.abs(v - limit) <= 1e-6 * Math.max(Math.abs(limit), Math.abs(setup.inits[k] - limit));
+    return values.map((v, k) => {
+        if (setup.locks[k])
+            return '';
+        if (!isFinite(v) || Math.abs(v) >= ValueCeiling)
+            return 'end';
+        if (ll[k] !== 0 && near(v, llv[k], k))
+            return 'lower';
+        if (ul[k] !== 0 && near(v, ulv[k], k))
+            return 'upper';
+        return '';
+    });
 }
 
 // The text of a fit object's failure without its class and member ("Singular matrix.").
@@ -337,23 +379,67 @@ function errorText(e) {
     return String(e.description || e.message || e).replace(/^C[\w:]+\s*-\s*/, '');
 }
 
-// Runs the methods in turn, each from the result of the one before (the first from the model's start values),
-// weighted by 1/|Z|^2, over the points taken. A method that cannot go on (a singular matrix, say) ends the
-// run: the best result so far is kept, that of the method before or what the failing one had reached. A
-// method that stops at its iteration limit keeps its result (it is never worse than its start) but did not
-// finish either. Returns { fitter, setup, values, errors (null when no method computed them), finished (the
-// methods that ran to their end), unfinished (the one that did not, or ''), stopped (why), notes }.
+// The labels of these parameters, joined: "W5", "Yo2 and a3", "R1, Yo2 and a3".
+function labelList(setup, indices) {
+    const names = indices.map(p => setup.labels[p]);
+    return names.length > 1 ? names.slice(0, -1).join(', ') + ' and ' + names[names.length - 1] : names.join('');
+}
+
+// One stage of a fit: the method's fit object from these start values with these locks (held: the parameters it
+// holds beyond the model's own locks). Returns { name, values, errors (null when it computed none), wss,
+// iterations, finished, reason (why it did not finish), singular, held, failure (a failure that is no singular
+// matrix) }.
+function fitStage(fitter, method, pts, used, setup, start, held, limits) {
+    const name = MethodNames[method] + (held.length ? ' with ' + labelList(setup, held) + ' held' : '');
+    const locks = setup.locks.map((l, k) => l || held.includes(k));
+    const args = [pts.f, pts.re, pts.im, pts.mod, pts.f.map(() => 1), pts.use, start.slice(), locks, ...setup.limits];
+    const stage = { name: name, held: held, errors: null, iterations: NaN, finished: false, reason: '',
+                    singular: false, failure: null };
+    try {
+        const result = method === 'simplex' ? fitter.Fit(...args, false, limits.steps, limits.tolerance, 0)
+                                            : fitter.Fit(...args, limits.iterations, 0);
+        stage.values = fitter.ParamValues();
+        stage.errors = fitter.ParamErrors().map((e, k) => (held.includes(k) ? NaN : e));
+        stage.iterations = method === 'simplex' ? result.ActIterations : result.Iterations;
+        stage.finished = !result.Message || method === 'simplex';
+        if (method === 'lm' && result.Message)
+            stage.reason = 'it reached its limit of ' + limits.iterations + ' iterations (script option LMIterations)';
+        else if (result.Message) {
+            stage.note = errorText(result.Message);
+            stage.limited = true;
+        }
+    } catch (e) {
+        stage.reason = errorText(e);
+        stage.singular = /Singular matrix/.test(stage.reason);
+        if (!stage.singular)
+            stage.failure = e;
+        // The values the method had reached when it stopped.
+        stage.values = fitter.ParamValues();
+    }
+    stage.wss = weightedSumOfSquares(fitter, used, stage.values);
+    return stage;
+}
+
+// The stage of least weighted sum of squares (the earlier of equal ones).
+function bestStage(stages) {
+    return stages.reduce((b, s) => (s.wss < b.wss ? s : b));
+}
+
+// Runs the methods in turn, each from the best result so far (the first from the model's start values),
+// weighted by 1/|Z|^2, over the points taken. When Levenberg-Marquardt stops on a singular matrix, it goes on
+// with the parameters that have almost no influence held at their values, as often as that names new ones.
+// Every stage's result is weighed by the weighted sum of squares and the best is kept. A method that fails
+// otherwise ends the run (the first one fails it); one that stops at its iteration limit keeps its result but
+// did not finish either. Returns { fitter, setup, stages, best, stopped (what the status says of how the run
+// ended and of the parameters left at a limit, or ''), ends (endings of the values kept), notes }.
 function runFits(doc, model, methods, pts) {
-    const steps = Layout.option(doc, 'SimplexSteps', Limits.SimplexSteps);
-    const tolerance = Layout.option(doc, 'SimplexTolerance', Limits.SimplexTolerance);
-    const iterations = Layout.option(doc, 'LMIterations', Limits.LMIterations);
+    const limits = { steps: Layout.option(doc, 'SimplexSteps', Limits.SimplexSteps),
+                     tolerance: Layout.option(doc, 'SimplexTolerance', Limits.SimplexTolerance),
+                     iterations: Layout.option(doc, 'LMIterations', Limits.LMIterations) };
     const used = usedPoints(pts);
-    const zsig = pts.f.map(() => 1);
-    let fitter = null, setup = null, best = null, stopped = '', unfinished = '';
-    const finished = [], notes = [];
+    let fitter = null, setup = null;
+    const stages = [], notes = [], said = [];
     for (const method of methods) {
-        const name = MethodNames[method];
-        const refinement = finished.length ? ' refinement' : '';
         fitter = CreateObject(method === 'simplex' ? 'ZelvanAnalysisUtilities.ZelvanSimplexFit'
                                                    : 'ZelvanAnalysisUtilities.ZelvanEisFit');
         fitter.LoadModel(model);
@@ -364,41 +450,114 @@ function runFits(doc, model, methods, pts) {
                 throw new Error('Too few points to fit ' + free + ' parameters: ' + used.f.length + ' taken'
                                 + (pointsNote(pts) ? ', ' + pointsNote(pts) : '') + '.');
         }
-        const start = best ? best.values : fitter.ParamInits();
-        const args = [pts.f, pts.re, pts.im, pts.mod, zsig, pts.use, start, setup.locks, ...setup.limits];
-        let result;
-        try {
-            result = method === 'simplex' ? fitter.Fit(...args, false, steps, tolerance, 0)
-                                          : fitter.Fit(...args, iterations, 0);
-        } catch (e) {
-            const reason = errorText(e);
-            const singular = /Singular matrix/.test(reason);
-            if (!best && !singular)
-                throw e;
-            // The result of the method before is kept; a method that ran first keeps what it had reached.
-            if (!best)
-                best = { values: fitter.ParamValues(), errors: null };
-            const weak = singular ? weakParameter(fitter, used, setup, best.values) : '';
-            unfinished = name;
-            stopped = name + refinement + ' did not finish: ' + reason
-                      + (weak ? ' ' + weak + ' has almost no influence on the spectrum.' : '')
-                      + (finished.length ? ' The ' + finished.join(', then ') + ' result is kept.'
-                                         : ' Its last values are kept.');
-            break;
+        // The status calls a method that starts from an earlier one's result a refinement.
+        const named = s => s.name + (stages.length && !s.held.length ? ' refinement' : '');
+        let stage = fitStage(fitter, method, pts, used, setup, stages.length ? bestStage(stages).values : setup.inits,
+                             [], limits);
+        if (stage.failure && !stages.length)
+            throw stage.failure;
+        const label = named(stage);
+        stages.push(stage);
+        let held = [];
+        while (stage.singular) {
+            const from = bestStage(stages);
+            const locks = setup.locks.map((l, k) => l || held.includes(k));
+            const weak = weakParameters(fitter, used, locks, stage.values);
+            said.push((held.length ? stage.name : label) + ' did not finish: ' + stage.reason
+                      + (weak.length ? ' ' + labelList(setup, weak) + (weak.length > 1 ? ' have' : ' has')
+                                       + ' almost no influence on the spectrum.' : ''));
+            if (method !== 'lm' || !weak.length || locks.filter(l => !l).length <= weak.length)
+                break;
+            held = held.concat(weak);
+            stage = fitStage(fitter, method, pts, used, setup, from.values, held, limits);
+            stages.push(stage);
         }
-        best = { values: fitter.ParamValues(), errors: fitter.ParamErrors() };
-        if (method === 'lm' && result.Message) {
-            unfinished = name;
-            stopped = name + refinement + ' did not finish: it reached its limit of ' + iterations
-                      + ' iterations (script option LMIterations). Its result, never worse than its start, is kept.';
+        if (!stage.singular && !stage.finished)
+            said.push((held.length ? stage.name : label) + ' did not finish: ' + stage.reason + '.');
+        if (stage.note)
+            notes.push(stage.name + ': ' + stage.note);
+        // A failure other than a singular matrix, or an iteration limit, ends the run.
+        if (stage.failure || (!stage.finished && !stage.singular))
             break;
-        }
-        finished.push(name);
-        if (result.Message)
-            notes.push(name + ': ' + errorText(result.Message));
     }
-    return { fitter: fitter, setup: setup, values: best.values, errors: best.errors, finished: finished,
-             unfinished: unfinished, stopped: stopped, notes: notes };
+    const best = bestStage(stages);
+    const ends = endings(setup, best.values);
+    if (said.length)
+        said.push(stages.length > 1 ? 'The result of ' + best.name + ' is kept.' : 'Its last values are kept.');
+    const endText = ends.map((e, p) => {
+        if (e === 'end')
+            return setup.labels[p] + ' ran off to the end of its range (' + Layout.number(best.values[p]) + ')';
+        if (e)
+            return setup.labels[p] + ' ended at its ' + e + ' limit ('
+                   + String(Number(setup.limits[e === 'lower' ? 2 : 3][p].toPrecision(4))) + ')';
+        return '';
+    }).filter(t => t);
+    if (endText.length)
+        said.push(endText.join('; ') + ': no error is given for ' + (endText.length > 1 ? 'them.' : 'it.'));
+    return { fitter: fitter, setup: setup, stages: stages, best: best, used: used, ends: ends,
+             stopped: said.join(' '), notes: notes };
+}
+
+// How a stage is named in the status and the report, and how far it went.
+function stageText(s) {
+    const count = isFinite(s.iterations) ? s.iterations + (s.name.startsWith(MethodNames.simplex) ? ' passes' : ' iterations')
+                                         : 'stopped: ' + s.reason.replace(/\.$/, '');
+    const end = s.finished ? (s.limited ? ', at its limit' : '') : ', did not finish';
+    return s.name + ' (' + count + end + ', objective ' + Layout.number(s.wss) + ')';
+}
+
+// What a parameter's line of the status says beside its value.
+function parameterRemark(fit, k) {
+    if (fit.setup.locks[k])
+        return ' (fixed)';
+    const e = fit.ends[k];
+    if (e)
+        return ' (at its ' + e + ' limit)';
+    return fit.best.held.includes(k) ? ' (held)' : '';
+}
+
+// The fit's account for its page and the report: the method, the objective, the iterations of every stage, the
+// points left out and why, the whole status, and every parameter as it ended.
+function fitReport(fit, pts, title, status, errors) {
+    const setup = fit.setup, units = setup.units;
+    const lines = ['Circuit fit: ' + title,
+                   'Method: ' + fit.stages.map(stageText).join(', then ') + '.',
+                   'Objective: ' + Objective + ' = ' + Layout.number(fit.best.wss) + ', the least of every stage, '
+                   + 'reached by ' + fit.best.name + '.',
+                   'Points fitted: ' + usedCount(pts) + ' of ' + pts.total
+                   + (leftOut(pts).length ? ' (left out: ' + leftOut(pts).join(', ') + ')' : '') + '.',
+                   'Status: ' + status];
+    setup.labels.forEach((l, k) => {
+        const u = units[k] ? ' ' + units[k] : '';
+        const v = fit.best.values[k];
+        if (fit.ends[k] === 'end')
+            lines.push(l + ': ran off to the end of its range (' + Layout.number(v) + '); no fitted value or error');
+        else if (fit.ends[k])
+            lines.push(l + ' = ' + Layout.number(v) + u + ', at its ' + fit.ends[k] + ' limit; no error');
+        else if (setup.locks[k] || fit.best.held.includes(k))
+            lines.push(l + ' = ' + Layout.number(v) + u + (setup.locks[k] ? ', fixed' : ', held at its value') + '; no error');
+        else
+            lines.push(l + ' = ' + Layout.number(v) + ' \u00B1 ' + (isFinite(errors[k]) ? Layout.number(errors[k]) : 'n/a') + u);
+    });
+    return lines.join('\n');
+}
+
+// The fit's account as notes of the document ("EisFitNotes"), shown below the grid on the page "Fit".
+function showFitReport(doc, page, text) {
+    let notes = Layout.object(doc, 'EisFitNotes');
+    if (!notes) {
+        notes = CreateObject('ZelvanQuilletObjects.ZelvanNotes.1');
+        notes.Tag = 'EisFitNotes';
+        notes.Prompt = 'Circuit fit';
+        doc.Objects().Add(notes);
+    }
+    notes.Text = text;
+    // The view is known on the page by its notes' tag.
+    if (!Layout.pageObject(page, 'EisFitNotes')) {
+        const view = CreateObject('ZelvanQuilletObjects.ZelvanNotesView.1');
+        view.DataSource = notes;
+        page.AddEx(view, 8);
+    }
 }
 
 function fitCircuit(doc, methods) {
@@ -408,34 +567,37 @@ function fitCircuit(doc, methods) {
     const curve = spectrum(doc);
     const pts = analysisPoints(doc, curve);
     const fit = runFits(doc, model, methods, pts);
-    const labels = fit.setup.labels, units = fit.setup.units;
-    // An error a method did not compute (a fixed parameter, a method that stopped) is not a number: "n/a".
-    const errors = labels.map((l, k) => (fit.errors && !fit.setup.locks[k] && isFinite(fit.errors[k])
-                                         ? fit.errors[k] : NaN));
+    const best = fit.best, labels = fit.setup.labels, units = fit.setup.units;
+    // An error a stage did not compute (a fixed or held parameter, a method that stopped), or one of a parameter
+    // at a limit or the end of its range, is not a number: "n/a".
+    const errors = labels.map((l, k) => (best.errors && !fit.setup.locks[k] && !fit.ends[k] && isFinite(best.errors[k])
+                                         ? best.errors[k] : NaN));
     const modelName = model.replace(/^.*[\\/]/, '');
-    const method = fit.finished.concat(fit.unfinished ? [fit.unfinished + ' (did not finish)'] : []).join(', then ');
+    const method = fit.stages.map(s => s.name + (s.finished ? '' : ' (did not finish)')).join(', then ');
 
     // A table cell holds single precision: a value beyond it reads 1e38, as the fits write such values back.
     const cell = v => (Math.abs(v) > ValueCeiling ? Math.sign(v) * ValueCeiling : v);
-    const results = Layout.resultTable(doc, 'EisFitResults', modelName + ' by ' + method,
+    const title = modelName + ' by ' + method;
+    const results = Layout.resultTable(doc, 'EisFitResults', title,
                                        labels.map((l, k) => ({ tag: l, prompt: l, units: units[k] })),
-                                       [fit.values.map(cell), errors.map(cell)]);
+                                       [best.values.map(cell), errors.map(cell)]);
     const note = pointsNote(pts);
     Layout.resultTable(doc, 'EisFitInfo', fit.stopped || 'Every method finished.',
                        [{ tag: 'Points', prompt: 'Points', units: '' }, { tag: 'Used', prompt: 'Used', units: '' },
                         { tag: 'Disabled', prompt: 'Disabled', units: '' },
                         { tag: 'Inductive', prompt: 'Inductive', units: '' },
                         { tag: 'Invalid', prompt: 'Invalid', units: '' },
-                        { tag: 'Above', prompt: 'Inductive above', units: 'Hz' }],
+                        { tag: 'Above', prompt: 'Inductive above', units: 'Hz' },
+                        { tag: 'WSS', prompt: 'Weighted sum of squares', units: '' }],
                        [[pts.total, usedCount(pts), pts.disabled, pts.inductive, pts.invalid,
-                         isFinite(pts.above) ? pts.above : 0]]);
-    const points = Layout.keepTable(doc, fit.fitter.CalcBestCurve(pts.f, fit.values, 'ohm'), 'EisFitCurve');
+                         isFinite(pts.above) ? pts.above : 0, best.wss]]);
+    const points = Layout.keepTable(doc, fit.fitter.CalcBestCurve(pts.f, best.values, 'ohm'), 'EisFitCurve');
     // The model's curve: -Zimag against Zreal on the Nyquist chart, |Z| and the phase against the frequency on
     // the Bode chart. The charts' tips leave out errors of 0, so an error not computed is given as 0 there.
     const tipErrors = errors.map(e => (isFinite(e) ? cell(e) : 0));
     const c = charts(doc);
     c.nyquist.Fits.Clear();
-    const shown = fit.values.map(cell);
+    const shown = best.values.map(cell);
     c.nyquist.Fits.Add(modelName, 2, labels, shown, units, tipErrors, points, Fit.real, Fit.minusImag);
     c.bode.Fits.Clear();
     c.bode.Fits.Add(modelName, 2, labels, shown, units, tipErrors, points, Fit.freq, Fit.mod, Fit.phase);
@@ -443,20 +605,31 @@ function fitCircuit(doc, methods) {
     c.bode.Refresh();
 
     const page = Layout.page(doc, 'Fit', 'Fit');
-    const grid = Layout.showGrid(page, results, 'EisFitGrid', 9);
+    const grid = Layout.showGrid(page, results, 'EisFitGrid', 5);
+    // A page laid out before the fit had its account held the grid over the whole page: the grid moves to the
+    // upper row, above the account.
+    const gridEntry = page.Objects.Item('EisFitGrid');
+    if (gridEntry && gridEntry.Quadrant === 9) {
+        gridEntry.Quadrant = 5;
+        page.QuadrantVerticalPercentage = page.QuadrantVerticalPercentage; // lays the page out again
+    }
     grid.RowHeaders = ['Value', 'Error'];
-    const text = labels.map((l, k) => l + ' = ' + Layout.number(fit.values[k]) + (units[k] ? ' ' + units[k] : '')
-                                      + (fit.setup.locks[k] ? ' (fixed)' : ''));
-    // What the user must know first leads: that a method did not finish, and why.
+    // A parameter that ran off to the end of its range has no fitted value to give.
+    const text = labels.map((l, k) => (fit.ends[k] === 'end' ? l + ' at the end of its range'
+                                       : l + ' = ' + Layout.number(best.values[k]) + (units[k] ? ' ' + units[k] : '')
+                                         + parameterRemark(fit, k)));
+    // What the user must know first leads: that a method did not finish, why, and what ended at a limit.
     const remarks = fit.notes.concat(note ? [note + '.'] : []);
-    doc.Notify = (fit.stopped ? fit.stopped + ' ' : '') + modelName + ' (' + method + '): ' + text.join(', ')
-                 + (remarks.length ? ' [' + remarks.join(' ') + ']' : '');
+    const status = (fit.stopped ? fit.stopped + ' ' : '') + modelName + ' (' + method + '): ' + text.join(', ')
+                   + (remarks.length ? ' [' + remarks.join(' ') + ']' : '');
+    showFitReport(doc, page, fitReport(fit, pts, title, status, errors));
+    doc.Notify = status;
 }
 
 // ---- printing and overlays ---------------------------------------------------------------------------------
 
-// The report: both charts on the first page; the Kramers-Kronig residuals and the fitted parameters on the
-// second when there are any. Previewed first unless in QC mode.
+// The report: both charts on the first page; the Kramers-Kronig residuals and the fit's account on the second
+// when there are any. Previewed first unless in QC mode.
 function print(doc) {
     const report = CreateObject('ZelvanOrvalis.ZelvanReport');
     report.Header = doc.Name;
@@ -466,38 +639,15 @@ function print(doc) {
     report.Add(first, 2, 2, c.bode);
     const kkPage = doc.Pages().TheCollection().find(p => p.Name === 'KramersKronig');
     const kk = kkPage ? Layout.pageObject(kkPage, 'KKChart') : null;
-    const results = Layout.object(doc, 'EisFitResults');
-    if (kk || results) {
+    const notes = Layout.object(doc, 'EisFitNotes');
+    if (kk || notes) {
         const second = report.CreatePage(2);
         if (kk)
             report.Add(second, 1, 2, kk);
-        if (results)
-            report.Add(second, 2, 1, fitText(results, Layout.object(doc, 'EisFitInfo')));
+        if (notes)
+            report.Add(second, 2, 1, notes.Text);
     }
     report.PrintIt(1, !Layout.qcMode());
-}
-
-function fitText(results, info) {
-    const labels = results.ColumnTags(), units = results.ColumnUnits();
-    const values = results.Row(0), errors = results.Row(1);
-    const lines = ['Circuit fit: ' + results.Prompt];
-    for (let k = 0; k < labels.length; ++k)
-        lines.push(labels[k] + ' = ' + Layout.number(values[k]) + ' \u00B1 '
-                   + (isFinite(errors[k]) ? Layout.number(errors[k]) : 'n/a') + ' ' + units[k]);
-    if (info && info.Rows > 0) {
-        const r = info.Row(0);
-        const left = [];
-        if (r[2])
-            left.push(r[2] + ' disabled on the chart');
-        if (r[3])
-            left.push(r[3] + ' inductive above ' + Layout.number(r[5]) + ' Hz');
-        if (r[4])
-            left.push(r[4] + ' with a zero or negative frequency or an impedance that is not a number');
-        lines.push('Points fitted: ' + r[1] + ' of ' + r[0] + (left.length ? ' (left out: ' + left.join(', ') + ')' : ''));
-        if (info.Prompt !== 'Every method finished.')
-            lines.push(info.Prompt);
-    }
-    return lines.join('\n');
 }
 
 // Draws further spectra on both charts: the files given, or (not in QC mode) those the user chooses.

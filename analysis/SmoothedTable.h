@@ -12,16 +12,24 @@ namespace SmoothedTable {
 struct Source
 {
     ZelvanTable* table = nullptr;
-    std::vector<double> values; // the column (only the enabled rows when the table says so)
+    FloatArray2D data;          // the rows of the result (only the enabled rows when the table says so)
+    std::vector<double> values; // the column in those rows
+    int column = 0;
+
+    // The column's cells in data: column(row) is at cells()[row * stride()].
+    float* cells() { return data.values.data() + column; }
+    size_t stride() const { return size_t(data.columns); }
 };
 
-// The table and its column; fails with "Table not available.", "Invalid Column." or "Unable to access
-// number of arguments.".
+// The table, its rows and its column; fails with "Table not available.", "Invalid Column." or "Unable to
+// access number of arguments.".
 Source take(const AnalysisFrame::ClassErrors& fail, QObject* table, int column);
 
-// A new table like the source (tag, prompt, column descriptions, rows of its Array) with the column
+// A new table like the source (tag, prompt, column descriptions) holding the source's rows with the column
 // replaced by the values.
-ZelvanTable* withColumn(const AnalysisFrame::ClassErrors& fail, const ZelvanTable& source, int column,
-                        const std::vector<double>& values);
+ZelvanTable* withColumn(const AnalysisFrame::ClassErrors& fail, Source&& source, const std::vector<double>& values);
+
+// A new table like the source holding its rows as they are (their column already replaced in place).
+ZelvanTable* withRows(const AnalysisFrame::ClassErrors& fail, Source&& source);
 
 } // namespace SmoothedTable

@@ -11,7 +11,7 @@ ZelvanTable* ZelvanSWFilter::Smooth(QObject* table, int column, int nPoints)
 {
     const AnalysisFrame::ClassErrors fail{ClassName};
     const QString member = QStringLiteral("Smooth");
-    const SmoothedTable::Source source = SmoothedTable::take(fail, table, column);
+    SmoothedTable::Source source = SmoothedTable::take(fail, table, column);
     // The straight line through the first and last points needs two points.
     if (source.values.size() < 2)
         fail(member, QStringLiteral("At least two data points are needed."));
@@ -27,5 +27,5 @@ ZelvanTable* ZelvanSWFilter::Smooth(QObject* table, int column, int nPoints)
     }
     if (!smoothed)
         fail(member, QStringLiteral("Unable to apply the smoothing window."));
-    return SmoothedTable::withColumn(fail, *source.table, column, *smoothed);
+    return SmoothedTable::withColumn(fail, std::move(source), *smoothed);
 }

@@ -196,6 +196,7 @@ void ZelvanTable::AddColumn(const QString& tag, const QString& prompt, const QSt
 void ZelvanTable::RemoveColumn(const QVariant& column) { removeColumn(column); }
 
 void ZelvanTable::AddArray(const FloatArray2D& data) { addArray(data); }
+void ZelvanTable::AddArray(FloatArray2D&& data) { addArray(std::move(data)); }
 
 void ZelvanTable::AddArray(const QVariant& data)
 {

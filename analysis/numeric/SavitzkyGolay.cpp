@@ -44,19 +44,21 @@ std::optional<std::vector<double>> coefficients(int nl, int nr, int order, int l
     return c;
 }
 
-std::vector<double> apply(std::span<const double> values, std::span<const double> weights, int nl, int nr)
+namespace {
+
+// Output j (nl <= j < n - nr) is Σ_k weights[k]·values[j - nl + k], summed in k order. The sums run a
+// block of outputs at a time, one weight after the other, so that the inner loop is a plain scaled add
+// over neighbouring values; store(first, sums, size) takes each block, outputs nl + first onwards. False
+// (and nothing stored) when the weights do not fit nl and nr or the values are fewer than the weights.
+template <typename Store>
+bool weightedSums(std::span<const double> values, std::span<const double> weights, int nl, int nr, Store store)
 {
-    std::vector<double> out(values.begin(), values.end());
     const size_t n = values.size();
     const size_t width = weights.size();
     if (width == 0 || size_t(nl) + size_t(nr) + 1 != width || n < width)
-        return out;
-    // Output j (nl <= j < n - nr) is Σ_k weights[k]·values[j - nl + k], summed in k order. The sums run a
-    // block of outputs at a time, one weight after the other, so that the inner loop is a plain scaled add
-    // over neighbouring values.
+        return false;
     constexpr size_t Block = 1024;
     const size_t count = n - width + 1;
-    double* const target = out.data() + nl;
     for (size_t first = 0; first < count; first += Block) {
         const size_t size = std::min(Block, count - first);
         double sums[Block] = {};
@@ -66,9 +68,30 @@ std::vector<double> apply(std::span<const double> values, std::span<const double
             for (size_t i = 0; i < size; ++i)
                 sums[i] += w * window[i];
         }
-        std::copy(sums, sums + size, target + first);
+        store(first, sums, size);
     }
+    return true;
+}
+
+} // namespace
+
+std::vector<double> apply(std::span<const double> values, std::span<const double> weights, int nl, int nr)
+{
+    std::vector<double> out(values.begin(), values.end());
+    weightedSums(values, weights, nl, nr, [&](size_t first, const double* sums, size_t size) {
+        std::copy(sums, sums + size, out.data() + nl + first);
+    });
     return out;
+}
+
+void applyToColumn(std::span<const double> values, std::span<const double> weights, int nl, int nr, float* cells,
+                   size_t stride)
+{
+    weightedSums(values, weights, nl, nr, [&](size_t first, const double* sums, size_t size) {
+        float* target = cells + (size_t(nl) + first) * stride;
+        for (size_t i = 0; i < size; ++i)
+            target[i * stride] = float(sums[i]);
+    });
 }
 
 } // namespace SavitzkyGolay

@@ -1,6 +1,7 @@
 #pragma once
 // Savitzky-Golay smoothing: the least-squares polynomial coefficients of a window of nl points to the
 // left and nr to the right, and their weighted sum over a sequence.
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
@@ -15,5 +16,10 @@ std::optional<std::vector<double>> coefficients(int nl, int nr, int order, int l
 // g_j = Σ_{k=-nl..nr} c_k·f_(j+k) for j = nl..n-nr-1; the first nl and last nr values pass unchanged.
 // The sum is taken directly over the window, for any window shape.
 std::vector<double> apply(std::span<const double> values, std::span<const double> weights, int nl, int nr);
+
+// apply written as floats into a table column, cells[j * stride] for j = nl..n-nr-1; the cells of the
+// first nl and last nr values are left as they are.
+void applyToColumn(std::span<const double> values, std::span<const double> weights, int nl, int nr, float* cells,
+                   size_t stride);
 
 } // namespace SavitzkyGolay

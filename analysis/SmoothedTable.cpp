@@ -25,12 +25,16 @@ Source take(const AnalysisFrame::ClassErrors& fail, QObject* object, int column)
     if (column >= source.data.columns)
         fail(Member, QStringLiteral("Unable to access number of arguments."));
     source.column = column;
-    source.values.resize(size_t(source.data.rows));
-    const float* cells = source.cells();
-    const size_t stride = source.stride();
-    for (size_t row = 0; row < source.values.size(); ++row)
-        source.values[row] = cells[row * stride];
     return source;
+}
+
+std::vector<double> Source::values() const
+{
+    std::vector<double> column(rows());
+    const float* cells = this->cells();
+    for (size_t row = 0; row < column.size(); ++row)
+        column[row] = cells[row * stride()];
+    return column;
 }
 
 ZelvanTable* withColumn(const AnalysisFrame::ClassErrors& fail, Source&& source, const std::vector<double>& values)

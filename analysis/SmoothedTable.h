@@ -12,13 +12,16 @@ namespace SmoothedTable {
 struct Source
 {
     ZelvanTable* table = nullptr;
-    FloatArray2D data;          // the rows of the result (only the enabled rows when the table says so)
-    std::vector<double> values; // the column in those rows
+    FloatArray2D data; // the rows of the result (only the enabled rows when the table says so)
     int column = 0;
 
-    // The column's cells in data: column(row) is at cells()[row * stride()].
+    // The column's cells in data: row r's is at cells()[r * stride()], for r < rows().
     float* cells() { return data.values.data() + column; }
+    const float* cells() const { return data.values.data() + column; }
     size_t stride() const { return size_t(data.columns); }
+    size_t rows() const { return size_t(data.rows); }
+    // The column as doubles.
+    std::vector<double> values() const;
 };
 
 // The table, its rows and its column; fails with "Table not available.", "Invalid Column." or "Unable to

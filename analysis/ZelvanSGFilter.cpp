@@ -22,7 +22,7 @@ ZelvanTable* ZelvanSGFilter::Smooth(QObject* table, int column, int order, int n
     if (!weights)
         fail(member, QStringLiteral("Unable to calculate Savitzky-Golay coefficients."));
     // The weighted sum is taken directly over each window, so windows of any shape get the right lags; the
-    // sums go straight into the column of the rows the result takes over.
-    SavitzkyGolay::applyToColumn(source.values, *weights, nl, nr, source.cells(), source.stride());
+    // column is smoothed in place in the copy of the rows that the result takes over.
+    SavitzkyGolay::applyToColumn(source.cells(), source.stride(), source.rows(), *weights, nl, nr);
     return SmoothedTable::withRows(fail, std::move(source));
 }

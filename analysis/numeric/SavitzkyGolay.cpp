@@ -46,52 +46,69 @@ std::optional<std::vector<double>> coefficients(int nl, int nr, int order, int l
 
 namespace {
 
-// Output j (nl <= j < n - nr) is Σ_k weights[k]·values[j - nl + k], summed in k order. The sums run a
-// block of outputs at a time, one weight after the other, so that the inner loop is a plain scaled add
-// over neighbouring values; store(first, sums, size) takes each block, outputs nl + first onwards. False
-// (and nothing stored) when the weights do not fit nl and nr or the values are fewer than the weights.
-template <typename Store>
-bool weightedSums(std::span<const double> values, std::span<const double> weights, int nl, int nr, Store store)
+// Outputs are summed a block at a time, one weight after the other, so that the inner loop is a plain
+// scaled add over neighbouring values.
+constexpr size_t Block = 1024;
+
+bool fits(size_t n, std::span<const double> weights, int nl, int nr)
 {
-    const size_t n = values.size();
     const size_t width = weights.size();
-    if (width == 0 || size_t(nl) + size_t(nr) + 1 != width || n < width)
-        return false;
-    constexpr size_t Block = 1024;
-    const size_t count = n - width + 1;
-    for (size_t first = 0; first < count; first += Block) {
-        const size_t size = std::min(Block, count - first);
-        double sums[Block] = {};
-        for (size_t k = 0; k < width; ++k) {
-            const double w = weights[k];
-            const double* window = values.data() + first + k;
-            for (size_t i = 0; i < size; ++i)
-                sums[i] += w * window[i];
-        }
-        store(first, sums, size);
+    return width != 0 && size_t(nl) + size_t(nr) + 1 == width && n >= width;
+}
+
+// sums[i] = Σ_k weights[k]·window[i + k] for i < size, summed in k order.
+void blockSums(const double* window, std::span<const double> weights, size_t size, double* sums)
+{
+    std::fill(sums, sums + size, 0.0);
+    for (size_t k = 0; k < weights.size(); ++k) {
+        const double w = weights[k];
+        const double* x = window + k;
+        for (size_t i = 0; i < size; ++i)
+            sums[i] += w * x[i];
     }
-    return true;
 }
 
 } // namespace
 
+// Output j (nl <= j < n - nr) is Σ_k weights[k]·values[j - nl + k], summed in k order.
 std::vector<double> apply(std::span<const double> values, std::span<const double> weights, int nl, int nr)
 {
     std::vector<double> out(values.begin(), values.end());
-    weightedSums(values, weights, nl, nr, [&](size_t first, const double* sums, size_t size) {
+    if (!fits(values.size(), weights, nl, nr))
+        return out;
+    const size_t count = values.size() - weights.size() + 1;
+    double sums[Block];
+    for (size_t first = 0; first < count; first += Block) {
+        const size_t size = std::min(Block, count - first);
+        blockSums(values.data() + first, weights, size, sums);
         std::copy(sums, sums + size, out.data() + nl + first);
-    });
+    }
     return out;
 }
 
-void applyToColumn(std::span<const double> values, std::span<const double> weights, int nl, int nr, float* cells,
-                   size_t stride)
+void applyToColumn(float* cells, size_t stride, size_t n, std::span<const double> weights, int nl, int nr)
 {
-    weightedSums(values, weights, nl, nr, [&](size_t first, const double* sums, size_t size) {
+    if (!fits(n, weights, nl, nr))
+        return;
+    const size_t width = weights.size();
+    const size_t count = n - width + 1;
+    // The inputs of a block as doubles. A block's outputs overwrite cells that the next block still reads,
+    // so the inputs the two blocks share are carried over from here rather than read again.
+    std::vector<double> window(Block + width - 1);
+    size_t carried = 0;
+    double sums[Block];
+    for (size_t first = 0; first < count; first += Block) {
+        const size_t size = std::min(Block, count - first);
+        const size_t inputs = size + width - 1;
+        for (size_t i = carried; i < inputs; ++i)
+            window[i] = cells[(first + i) * stride];
+        blockSums(window.data(), weights, size, sums);
+        std::copy(window.begin() + ptrdiff_t(size), window.begin() + ptrdiff_t(inputs), window.begin());
+        carried = inputs - size;
         float* target = cells + (size_t(nl) + first) * stride;
         for (size_t i = 0; i < size; ++i)
             target[i * stride] = float(sums[i]);
-    });
+    }
 }
 
 } // namespace SavitzkyGolay

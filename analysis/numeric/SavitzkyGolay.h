@@ -17,9 +17,8 @@ std::optional<std::vector<double>> coefficients(int nl, int nr, int order, int l
 // The sum is taken directly over the window, for any window shape.
 std::vector<double> apply(std::span<const double> values, std::span<const double> weights, int nl, int nr);
 
-// apply written as floats into a table column, cells[j * stride] for j = nl..n-nr-1; the cells of the
-// first nl and last nr values are left as they are.
-void applyToColumn(std::span<const double> values, std::span<const double> weights, int nl, int nr, float* cells,
-                   size_t stride);
+// apply on a column of 32-bit floats in place, cells[j * stride] for j < n, the sums taken over the values
+// as doubles (the same results as apply on them); the first nl and last nr cells are left as they are.
+void applyToColumn(float* cells, size_t stride, size_t n, std::span<const double> weights, int nl, int nr);
 
 } // namespace SavitzkyGolay

@@ -56,7 +56,12 @@ bool fits(size_t n, std::span<const double> weights, int nl, int nr)
     return width != 0 && size_t(nl) + size_t(nr) + 1 == width && n >= width;
 }
 
-// sums[i] = Σ_k weights[k]·window[i + k] for i < size, summed in k order.
+// sums[i] = Σ_k weights[k]·window[i + k] for i < size, summed in k order. Built for AVX2 beside the baseline
+// where the compiler can: four sums at a time instead of two, the same operations in the same order for each
+// sum (AVX2 has no fused multiply-add), so the same results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
 void blockSums(const double* window, std::span<const double> weights, size_t size, double* sums)
 {
     std::fill(sums, sums + size, 0.0);

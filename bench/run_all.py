@@ -67,7 +67,8 @@ def merge(outputs):
     lines = []
     for parts in zip(*runs):
         shapes = [split(p) for p in parts]
-        if len({s[0] for s in shapes}) != 1:
+        # Numbers printed to a width move the spaces before them: the runs' shapes are compared without them.
+        if len({" ".join(s[0].split()) for s in shapes}) != 1:
             return None
         shape, numbers = shapes[0][0], [s[1] for s in shapes]
         pieces = shape.split("#")
@@ -118,7 +119,7 @@ def main():
             if done.returncode != 0:
                 print("%s (run %d) failed: %s" % (name, run + 1, done.stderr[-600:]), file=sys.stderr)
             outputs[name].append(done.stdout)
-            print("run %d of %s done at %s (load %.1f before)" % (run + 1, name, started, loads[name][-1]),
+            print("run %d of %s, started %s (load %.1f), done" % (run + 1, name, started, loads[name][-1]),
                   file=sys.stderr, flush=True)
     for name, command in chosen:
         print()

@@ -91,10 +91,14 @@ std::vector<double> apply(std::span<const double> values, std::span<const double
     return out;
 }
 
-void applyToColumn(float* cells, size_t stride, size_t n, std::span<const double> weights, int nl, int nr)
+namespace {
+
+// applyToColumn for cells Step apart (Step 0: `stride` apart), so that the common narrow tables get loops the
+// compiler can vectorise.
+template <size_t Step>
+void applyStrided(float* cells, size_t stride, size_t n, std::span<const double> weights, int nl)
 {
-    if (!fits(n, weights, nl, nr))
-        return;
+    const size_t step = Step != 0 ? Step : stride;
     const size_t width = weights.size();
     const size_t count = n - width + 1;
     // The inputs of a block as doubles. A block's outputs overwrite cells that the next block still reads,
@@ -105,14 +109,35 @@ void applyToColumn(float* cells, size_t stride, size_t n, std::span<const double
     for (size_t first = 0; first < count; first += Block) {
         const size_t size = std::min(Block, count - first);
         const size_t inputs = size + width - 1;
+        const float* source = cells + first * step;
         for (size_t i = carried; i < inputs; ++i)
-            window[i] = cells[(first + i) * stride];
+            window[i] = source[i * step];
         blockSums(window.data(), weights, size, sums);
         std::copy(window.begin() + ptrdiff_t(size), window.begin() + ptrdiff_t(inputs), window.begin());
         carried = inputs - size;
-        float* target = cells + (size_t(nl) + first) * stride;
+        float* target = cells + (size_t(nl) + first) * step;
         for (size_t i = 0; i < size; ++i)
-            target[i * stride] = float(sums[i]);
+            target[i * step] = float(sums[i]);
+    }
+}
+
+} // namespace
+
+void applyToColumn(float* cells, size_t stride, size_t n, std::span<const double> weights, int nl, int nr)
+{
+    if (!fits(n, weights, nl, nr))
+        return;
+    switch (stride) {
+    case 1:
+        return applyStrided<1>(cells, stride, n, weights, nl);
+    case 2:
+        return applyStrided<2>(cells, stride, n, weights, nl);
+    case 3:
+        return applyStrided<3>(cells, stride, n, weights, nl);
+    case 4:
+        return applyStrided<4>(cells, stride, n, weights, nl);
+    default:
+        return applyStrided<0>(cells, stride, n, weights, nl);
     }
 }
 

@@ -59,29 +59,30 @@ TEST(SavitzkyGolay, ClassicFivePointQuadratic)
 // that end inside, at and past the blocks the sums run in, with windows wider on either side.
 TEST(SavitzkyGolay, InPlaceOnAColumnGivesWhatApplyGives)
 {
-    for (const size_t n : {size_t(9), size_t(1024), size_t(1034), size_t(3001)}) {
-        struct Window { int nl, nr; };
-        for (const Window w : {Window{5, 5}, Window{6, 1}, Window{0, 4}, Window{3, 0}}) {
-            constexpr size_t Stride = 3;
-            std::vector<float> rows(n * Stride);
-            std::vector<double> column(n);
-            for (size_t j = 0; j < n; ++j) {
-                rows[j * Stride] = float(j);
-                rows[j * Stride + 1] = float(std::sin(0.01 * double(j)) + 0.1 * double((j * 7919) % 13));
-                rows[j * Stride + 2] = -float(j);
-                column[j] = rows[j * Stride + 1];
+    struct Window { int nl, nr; };
+    for (const size_t n : {size_t(9), size_t(1024), size_t(1034), size_t(3001)})
+        for (const Window w : {Window{5, 5}, Window{6, 1}, Window{0, 4}, Window{3, 0}})
+            for (const size_t stride : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(7)}) {
+                // The column smoothed is the last of each row; the cell before it (if any) must stay.
+                std::vector<float> rows(n * stride);
+                std::vector<double> column(n);
+                for (size_t j = 0; j < n; ++j) {
+                    rows[j * stride] = -float(j);
+                    rows[j * stride + stride - 1] = float(std::sin(0.01 * double(j)) + 0.1 * double((j * 7919) % 13));
+                    column[j] = rows[j * stride + stride - 1];
+                }
+                const auto c = SavitzkyGolay::coefficients(w.nl, w.nr, 2, 0);
+                ASSERT_TRUE(c.has_value());
+                const std::vector<double> expected = SavitzkyGolay::apply(column, *c, w.nl, w.nr);
+                SavitzkyGolay::applyToColumn(rows.data() + stride - 1, stride, n, *c, w.nl, w.nr);
+                for (size_t j = 0; j < n; ++j) {
+                    ASSERT_EQ(rows[j * stride + stride - 1], float(expected[j]))
+                        << n << " rows, stride " << stride << ", " << w.nl << "/" << w.nr << ", row " << j;
+                    if (stride > 1) {
+                        ASSERT_EQ(rows[j * stride], -float(j));
+                    }
+                }
             }
-            const auto c = SavitzkyGolay::coefficients(w.nl, w.nr, 2, 0);
-            ASSERT_TRUE(c.has_value());
-            const std::vector<double> expected = SavitzkyGolay::apply(column, *c, w.nl, w.nr);
-            SavitzkyGolay::applyToColumn(rows.data() + 1, Stride, n, *c, w.nl, w.nr);
-            for (size_t j = 0; j < n; ++j) {
-                ASSERT_EQ(rows[j * Stride + 1], float(expected[j])) << n << " rows, " << w.nl << "/" << w.nr << ", row " << j;
-                ASSERT_EQ(rows[j * Stride], float(j));
-                ASSERT_EQ(rows[j * Stride + 2], -float(j));
-            }
-        }
-    }
 }
 
 TEST(SavitzkyGolay, SymmetricAndLopsidedWindowsGiveTheWeightedSum)

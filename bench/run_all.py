@@ -37,7 +37,8 @@ def comparisons(build):
     ]
 
 
-NUMBER = re.compile(r"\d[\d,]*(?:\.\d+)?(?:[eE][-+]?\d+)?")
+# Digits grouped by commas ("262,144") are one number; a comma after a number is not part of it.
+NUMBER = re.compile(r"(?:\d{1,3}(?:,\d{3})+|\d+)(?:\.\d+)?(?:[eE][-+]?\d+)?")
 
 
 def split(line):

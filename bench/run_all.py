@@ -34,6 +34,8 @@ def comparisons(build):
         ("chartcontrol", [b + "/bench_chart_replot"]),
         ("grid-open", [b + "/bench_grid_open", "--rounds=7"]),
         ("document", [PYTHON, "bench/document/compare.py", b + "/bench_zdata"]),
+        # Each of the three runs is one round of every command on every file size.
+        ("families", [PYTHON, "bench/families/rows.py", build, "--rounds=1"]),
     ]
 
 
@@ -100,7 +102,9 @@ def main():
     args = parser.parse_args()
     os.chdir(ROOT)
     build = os.path.abspath(args.build)
-    chosen = [c for c in comparisons(build) if not args.only or c[0] in args.only.split(",")]
+    # A comparison whose script this checkout does not have is left out.
+    chosen = [c for c in comparisons(build) if (not args.only or c[0] in args.only.split(","))
+              and (not c[1][1].startswith("bench/") or os.path.exists(c[1][1]))]
     if any(name == "open" for name, _ in chosen) and not os.path.exists(CHRONO_FILE):
         subprocess.run([PYTHON, "tools/make_examples.py", "--chrono-rows", "262144", CHRONO_FILE], check=True,
                        stdout=subprocess.DEVNULL)

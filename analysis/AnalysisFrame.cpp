@@ -26,13 +26,13 @@ void failWith(const QString& className, const QString& description)
 }
 
 ZelvanTable* resultTableOr(const QString& className, const QString& failureDescription, const TableLayout& layout,
-                           const FloatArray2D& values)
+                           FloatArray2D values)
 {
     try {
         auto table = std::make_unique<ZelvanTable>();
         table->Init(layout.tag, layout.prompt, layout.columnTags, layout.columnPrompts, layout.columnUnits);
         if (values.rows > 0)
-            table->AddArray(values);
+            table->AddArray(std::move(values));
         return table.release();
     } catch (const AutomationError&) {
         failWith(className, failureDescription);
@@ -42,11 +42,11 @@ ZelvanTable* resultTableOr(const QString& className, const QString& failureDescr
 }
 
 ZelvanTable* resultTable(const QString& className, const QString& member, const TableLayout& layout,
-                         const FloatArray2D& values)
+                         FloatArray2D values)
 {
     return resultTableOr(className,
                          QStringLiteral("C%1:%2 - Unable to create output table.").arg(className, member), layout,
-                         values);
+                         std::move(values));
 }
 
 std::optional<std::vector<float>> floatsOf(const QVariant& value)

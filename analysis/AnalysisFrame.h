@@ -76,13 +76,13 @@ struct TableLayout
 
 // A new table (owned by the caller) initialised with the layout and filled with the values, element
 // (column,row). When the table cannot be made or filled, the member fails with its
-// "Unable to create output table." message.
+// "Unable to create output table." message. The table takes the values' storage as it is.
 ZelvanTable* resultTable(const QString& className, const QString& member, const TableLayout& layout,
-                         const FloatArray2D& values);
+                         FloatArray2D values);
 
 // As above, failing with a whole description of the caller's choice.
 ZelvanTable* resultTableOr(const QString& className, const QString& failureDescription, const TableLayout& layout,
-                           const FloatArray2D& values);
+                           FloatArray2D values);
 
 // The layout of an existing table (tag, prompt, column descriptions), for results that copy their input.
 TableLayout layoutOf(const ZelvanTable& table);

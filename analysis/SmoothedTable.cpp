@@ -16,30 +16,42 @@ Source take(const AnalysisFrame::ClassErrors& fail, QObject* object, int column)
         fail(Member, QStringLiteral("Table not available."));
     if (column < 0 || column >= AnalysisFrame::columnCountOf(*source.table))
         fail(Member, QStringLiteral("Invalid Column."));
-    QList<float> values;
     try {
-        values = source.table->Column(QVariant(column));
+        // One copy of the rows, which becomes the result; the column is read from it.
+        source.data = source.table->Array();
     } catch (const AutomationError&) {
         fail(Member, QStringLiteral("Unable to access number of arguments."));
     }
-    source.values.assign(values.begin(), values.end());
+    if (column >= source.data.columns)
+        fail(Member, QStringLiteral("Unable to access number of arguments."));
+    source.column = column;
     return source;
 }
 
-ZelvanTable* withColumn(const AnalysisFrame::ClassErrors& fail, const ZelvanTable& source, int column,
-                        const std::vector<double>& values)
+std::vector<double> Source::values() const
 {
-    FloatArray2D data;
-    try {
-        data = source.Array();
-    } catch (const AutomationError&) {
+    std::vector<double> column(rows());
+    const float* cells = this->cells();
+    for (size_t row = 0; row < column.size(); ++row)
+        column[row] = cells[row * stride()];
+    return column;
+}
+
+ZelvanTable* withColumn(const AnalysisFrame::ClassErrors& fail, Source&& source, const std::vector<double>& values)
+{
+    if (source.data.rows != int(values.size()))
         fail(Member, QStringLiteral("Unable to access Data safearray."));
-    }
-    if (data.rows != int(values.size()) || column >= data.columns)
-        fail(Member, QStringLiteral("Unable to access Data safearray."));
-    for (int row = 0; row < data.rows; ++row)
-        data.at(column, row) = float(values[size_t(row)]);
-    return AnalysisFrame::resultTable(fail.className, Member, AnalysisFrame::layoutOf(source), data);
+    float* cells = source.cells();
+    const size_t stride = source.stride();
+    for (size_t row = 0; row < values.size(); ++row)
+        cells[row * stride] = float(values[row]);
+    return withRows(fail, std::move(source));
+}
+
+ZelvanTable* withRows(const AnalysisFrame::ClassErrors& fail, Source&& source)
+{
+    return AnalysisFrame::resultTable(fail.className, Member, AnalysisFrame::layoutOf(*source.table),
+                                      std::move(source.data));
 }
 
 } // namespace SmoothedTable

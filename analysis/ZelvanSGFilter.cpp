@@ -8,7 +8,7 @@ ZelvanTable* ZelvanSGFilter::Smooth(QObject* table, int column, int order, int n
 {
     const AnalysisFrame::ClassErrors fail{ClassName};
     const QString member = QStringLiteral("Smooth");
-    const SmoothedTable::Source source = SmoothedTable::take(fail, table, column);
+    SmoothedTable::Source source = SmoothedTable::take(fail, table, column);
     if (order < 1 || nl + nr < order)
         fail(member, QStringLiteral("Invalid Order."));
     if (nl < 0 || nr < 0)
@@ -21,7 +21,8 @@ ZelvanTable* ZelvanSGFilter::Smooth(QObject* table, int column, int order, int n
     const auto weights = SavitzkyGolay::coefficients(nl, nr, order, ld);
     if (!weights)
         fail(member, QStringLiteral("Unable to calculate Savitzky-Golay coefficients."));
-    // The weighted sum is taken directly over each window, so windows of any shape get the right lags.
-    const std::vector<double> smoothed = SavitzkyGolay::apply(source.values, *weights, nl, nr);
-    return SmoothedTable::withColumn(fail, *source.table, column, smoothed);
+    // The weighted sum is taken directly over each window, so windows of any shape get the right lags; the
+    // column is smoothed in place in the copy of the rows that the result takes over.
+    SavitzkyGolay::applyToColumn(source.cells(), source.stride(), source.rows(), *weights, nl, nr);
+    return SmoothedTable::withRows(fail, std::move(source));
 }

@@ -11,15 +11,16 @@ ZelvanTable* ZelvanSWFilter::Smooth(QObject* table, int column, int nPoints)
 {
     const AnalysisFrame::ClassErrors fail{ClassName};
     const QString member = QStringLiteral("Smooth");
-    const SmoothedTable::Source source = SmoothedTable::take(fail, table, column);
+    SmoothedTable::Source source = SmoothedTable::take(fail, table, column);
+    const std::vector<double> values = source.values();
     // The straight line through the first and last points needs two points.
-    if (source.values.size() < 2)
+    if (values.size() < 2)
         fail(member, QStringLiteral("At least two data points are needed."));
     if (nPoints < 0)
         fail(member, QStringLiteral("nPoints must not be negative."));
     std::optional<std::vector<double>> smoothed;
     try {
-        smoothed = FftSmoothing::smooth(source.values, nPoints);
+        smoothed = FftSmoothing::smooth(values, nPoints);
     } catch (const std::bad_alloc&) { // the padded length grows with the width
         fail(member, QStringLiteral("Unable to allocate Data array."));
     } catch (const std::length_error&) {
@@ -27,5 +28,5 @@ ZelvanTable* ZelvanSWFilter::Smooth(QObject* table, int column, int nPoints)
     }
     if (!smoothed)
         fail(member, QStringLiteral("Unable to apply the smoothing window."));
-    return SmoothedTable::withColumn(fail, *source.table, column, *smoothed);
+    return SmoothedTable::withColumn(fail, std::move(source), *smoothed);
 }

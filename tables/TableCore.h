@@ -137,6 +137,23 @@ protected:
         derived().cellsAdded(values, size_t(rows) * columns);
     }
 
+    // AddArray of an array the caller gives up: an empty table whose columns lie in their own order takes
+    // its cells as they are, without a copy.
+    void addArray(Array2D<Cell>&& data)
+    {
+        {
+            QMutexLocker lock(&m_lock);
+            if (m_initialised && m_store.rows == 0 && data.rows > 0 && data.rows <= TableModel::MaxRows
+                && data.columns == m_store.columnCount()
+                && data.values.size() == size_t(data.columns) * size_t(data.rows) && m_store.slotsInOrder()) {
+                m_store.adopt(m_store.columns, m_cellBytes, data.rows, std::move(data.values), {});
+                derived().cellsAdded(m_store.rowData(0), m_store.cellBlock().size());
+                return;
+            }
+        }
+        addArray(static_cast<const Array2D<Cell>&>(data));
+    }
+
     void addArray(const Array2D<Cell>& data)
     {
         requireInit("AddArray");

@@ -146,8 +146,10 @@ FloatArray2D ZelvanTable::Array() const
     requireInit("Array");
     QMutexLocker lock(&m_lock);
     if (m_enabledOnly != -1 && m_store.slotsInOrder()) { // every row, cells in column order: one block
-        FloatArray2D array(m_store.columnCount(), m_store.rows);
-        std::copy(m_store.rowData(0), m_store.rowData(0) + array.values.size(), array.values.begin());
+        FloatArray2D array;
+        array.columns = m_store.columnCount();
+        array.rows = m_store.rows;
+        array.values.assign(m_store.rowData(0), m_store.rowData(0) + size_t(array.columns) * size_t(array.rows));
         return array;
     }
     const std::vector<int> rows = keptRows();
@@ -196,6 +198,7 @@ void ZelvanTable::AddColumn(const QString& tag, const QString& prompt, const QSt
 void ZelvanTable::RemoveColumn(const QVariant& column) { removeColumn(column); }
 
 void ZelvanTable::AddArray(const FloatArray2D& data) { addArray(data); }
+void ZelvanTable::AddArray(FloatArray2D&& data) { addArray(std::move(data)); }
 
 void ZelvanTable::AddArray(const QVariant& data)
 {

@@ -77,6 +77,8 @@ public:
                    const QList<float>& data);
     Q_INVOKABLE void RemoveColumn(const QVariant& column);
     Q_INVOKABLE void AddArray(const FloatArray2D& data);
+    // AddArray for C++ callers that give the array up: an empty table takes its cells without a copy.
+    void AddArray(FloatArray2D&& data);
     // A script's array of columns (a[c][r]), or a FloatArray2D in a variant.
     Q_INVOKABLE void AddArray(const QVariant& data);
     Q_INVOKABLE bool Enabled(int row) const;

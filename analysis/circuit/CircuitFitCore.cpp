@@ -6,20 +6,6 @@
 
 namespace CircuitFit {
 
-double Spectrum::weight(int k) const
-{
-    switch (weighting) {
-    case 1:
-        return 1.0;
-    case 2:
-        return zsig[size_t(k)];
-    default: {
-        const double m = modulus[size_t(k)];
-        return 1.0 / (m * m);
-    }
-    }
-}
-
 bool withinLimits(const ZelvanModel& model)
 {
     for (int i = 0; i < model.ParamCount; ++i) {
@@ -40,7 +26,10 @@ std::vector<int> freeParameters(const ZelvanModel& model)
     return free;
 }
 
-bool computeCurvature(ZelvanModel& model, const Spectrum& data, const std::vector<int>& free, Curvature& out)
+namespace {
+
+VEX_INLINE bool computeCurvatureBody(ZelvanModel& model, const Spectrum& data, const std::vector<int>& free,
+                                     Curvature& out)
 {
     const int nf = int(free.size());
     out.chiSquare = 0.0;
@@ -90,6 +79,12 @@ bool computeCurvature(ZelvanModel& model, const Spectrum& data, const std::vecto
         out.chiSquare = -1.0;
     return finite;
 }
+
+} // namespace
+
+VEX_DISPATCHED(bool, computeCurvature,
+               (ZelvanModel& model, const Spectrum& data, const std::vector<int>& free, Curvature& out),
+               (model, data, free, out))
 
 void gaussJordan(Matrix& a, int n, Vector& b)
 {

@@ -2,6 +2,7 @@
 // What the Levenberg-Marquardt and the simplex circuit fits share: the measured spectrum and its
 // weights, the limit test, the curvature matrix and gradient of the weighted chi-square, Gauss-Jordan
 // elimination and the error estimates from the covariance.
+#include "VexDispatch.h"
 #include "ZelvanModel.h"
 
 #include <array>
@@ -21,7 +22,20 @@ struct Spectrum
     int weighting = 0;      // 1: weight 1; 2: weight Zsig; anything else: 1/Modulus^2
 
     int count() const { return int(frequency.size()); }
-    double weight(int k) const;
+    // Inline, for both builds of the sums that use it (VexDispatch.h).
+    VEX_INLINE double weight(int k) const
+    {
+        switch (weighting) {
+        case 1:
+            return 1.0;
+        case 2:
+            return zsig[size_t(k)];
+        default: {
+            const double m = modulus[size_t(k)];
+            return 1.0 / (m * m);
+        }
+        }
+    }
 };
 
 // Every parameter lies within its enabled limits (a value equal to a limit is inside).

@@ -123,7 +123,7 @@ void SimplexSearch::setValues(ZelvanModel& model, const Vertex& v) const
         model.ParamValues[size_t(m_map[size_t(j)])] = v[size_t(j)];
 }
 
-double SimplexSearch::objective(ZelvanModel& model, const Spectrum& data, const Vertex& v) const
+VEX_INLINE double SimplexSearch::objectiveBody(ZelvanModel& model, const Spectrum& data, const Vertex& v) const
 {
     setValues(model, v);
     if (!withinLimits(model))
@@ -140,6 +140,21 @@ double SimplexSearch::objective(ZelvanModel& model, const Spectrum& data, const 
     }
     // A value that is not a number ranks as the worst possible.
     return std::isnan(sum) ? Infeasible : sum;
+}
+
+VEX_TARGET double SimplexSearch::objectiveVex(ZelvanModel& model, const Spectrum& data, const Vertex& v) const
+{
+    return objectiveBody(model, data, v);
+}
+
+double SimplexSearch::objectiveBaseline(ZelvanModel& model, const Spectrum& data, const Vertex& v) const
+{
+    return objectiveBody(model, data, v);
+}
+
+double SimplexSearch::objective(ZelvanModel& model, const Spectrum& data, const Vertex& v) const
+{
+    return VexDispatch::enabled() ? objectiveVex(model, data, v) : objectiveBaseline(model, data, v);
 }
 
 void SimplexSearch::buildInitial(const ZelvanModel& model, const SimplexOptions& options)

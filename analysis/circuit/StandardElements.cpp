@@ -7,6 +7,11 @@
 
 namespace {
 
+// An element's evaluator, in the two builds of its body.
+#define ELEMENT_BUILDS(name)                                                                          \
+    VEX_DISPATCHED(void, name, (int32_t d, double f, const double* const* p, double* Z, double* const* dZ), \
+                   (d, f, p, Z, dZ))
+
 constexpr double TwoPi = 6.283185307179586;
 constexpr double Pi = 3.141592653589793;
 constexpr double QuarterPi = 0.7853981633974483;
@@ -23,37 +28,40 @@ const ParamRecord DiffusionTime{"B", "sec^(1/2)", "sec^(1/2)", 0, 0, 0.0, 0, {},
 const ParamRecord RateConstant{"K", "1/s", "1/s", 0, 0, 0.0, 0, {}, 0.0};
 const ParamRecord EmptyParam{};
 
-inline bool wants(int32_t wantDerivs) { return (wantDerivs & 0xff) != 0; }
-inline void put(double* target, double re, double im)
+VEX_INLINE bool wants(int32_t wantDerivs) { return (wantDerivs & 0xff) != 0; }
+VEX_INLINE void put(double* target, double re, double im)
 {
     target[0] = re;
     target[1] = im;
 }
 
-void Resistor(int32_t d, double, const double* const* p, double* Z, double* const* dZ)
+VEX_INLINE void ResistorBody(int32_t d, double, const double* const* p, double* Z, double* const* dZ)
 {
     put(Z, *p[0], 0.0);
     if (wants(d))
         put(dZ[0], 1.0, 0.0);
 }
+ELEMENT_BUILDS(Resistor)
 
-void Capacitor(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
+VEX_INLINE void CapacitorBody(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
 {
     const double w = TwoPi * f, c = *p[0];
     put(Z, 0.0, -1.0 / (w * c));
     if (wants(d))
         put(dZ[0], 0.0, 1.0 / (w * c * c));
 }
+ELEMENT_BUILDS(Capacitor)
 
-void Inductor(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
+VEX_INLINE void InductorBody(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
 {
     const double w = TwoPi * f;
     put(Z, 0.0, w * *p[0]);
     if (wants(d))
         put(dZ[0], 0.0, w);
 }
+ELEMENT_BUILDS(Inductor)
 
-void WarburgElement(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
+VEX_INLINE void WarburgElementBody(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
 {
     const double w = TwoPi * f, W = *p[0];
     const double root = std::pow(w, -0.5);
@@ -62,8 +70,9 @@ void WarburgElement(int32_t d, double f, const double* const* p, double* Z, doub
     if (wants(d))
         put(dZ[0], -(c / (W * W)), s / (W * W));
 }
+ELEMENT_BUILDS(WarburgElement)
 
-void Cpe(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
+VEX_INLINE void CpeBody(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
 {
     const double w = TwoPi * f, yo = *p[0], a = *p[1];
     const double pw = std::pow(w, -a), theta = a * Pi * 0.5;
@@ -75,9 +84,10 @@ void Cpe(int32_t d, double f, const double* const* p, double* Z, double* const* 
         put(dZ[1], q * (-c * lambda - s * Pi * 0.5), q * (s * lambda - c * Pi * 0.5));
     }
 }
+ELEMENT_BUILDS(Cpe)
 
 // dZ/dYo = -Z/Yo and dZ/dB = 1/Yo - jw Yo Z^2, shared by the two finite-diffusion elements.
-void diffusionDerivatives(double w, double yo, const double* Z, double* const* dZ)
+VEX_INLINE void diffusionDerivatives(double w, double yo, const double* Z, double* const* dZ)
 {
     put(dZ[0], -Z[0] / yo, -Z[1] / yo);
     put(dZ[1], 1.0 / yo + 2.0 * w * yo * Z[0] * Z[1], -w * yo * (Z[0] * Z[0] - Z[1] * Z[1]));
@@ -85,7 +95,8 @@ void diffusionDerivatives(double w, double yo, const double* Z, double* const* d
 
 // Finite diffusion, 1/(Yo sqrt(jw) tanh(B sqrt(jw))) for the reflective form and
 // tanh(B sqrt(jw))/(Yo sqrt(jw)) for the transmissive one: the two differ in the sign of sin x and cos x.
-void finiteDiffusion(double sign, int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
+VEX_INLINE void finiteDiffusion(double sign, int32_t d, double f, const double* const* p, double* Z,
+                                double* const* dZ)
 {
     const double w = TwoPi * f, yo = *p[0], B = *p[1];
     // The clamp keeps sinh and cosh finite; it holds on both sides, since the impedance is odd in x.
@@ -99,17 +110,19 @@ void finiteDiffusion(double sign, int32_t d, double f, const double* const* p, d
         diffusionDerivatives(w, yo, Z, dZ);
 }
 
-void TanHyperbolic(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
+VEX_INLINE void TanHyperbolicBody(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
 {
     finiteDiffusion(1.0, d, f, p, Z, dZ);
 }
+ELEMENT_BUILDS(TanHyperbolic)
 
-void CotHyperbolic(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
+VEX_INLINE void CotHyperbolicBody(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
 {
     finiteDiffusion(-1.0, d, f, p, Z, dZ);
 }
+ELEMENT_BUILDS(CotHyperbolic)
 
-void Gerischer(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
+VEX_INLINE void GerischerBody(int32_t d, double f, const double* const* p, double* Z, double* const* dZ)
 {
     const double w = TwoPi * f, yo = *p[0], K = *p[1];
     const double r = K / w, dd = std::sqrt(r * r + 1.0);
@@ -122,9 +135,10 @@ void Gerischer(int32_t d, double f, const double* const* p, double* Z, double* c
         put(dZ[1], h * (K * Z[0] + w * Z[1]), h * (K * Z[1] - w * Z[0]));
     }
 }
+ELEMENT_BUILDS(Gerischer)
 
 // P0 (1 + jw P1 - w^2 P2) / (1 + jw P3 - w^2 P4); writes its five derivatives on every call.
-void Biquad(int32_t, double f, const double* const* p, double* Z, double* const* dZ)
+VEX_INLINE void BiquadBody(int32_t, double f, const double* const* p, double* Z, double* const* dZ)
 {
     const double w = TwoPi * f, p0 = *p[0];
     double N[2], D[2], R[2], H[2], G[2];
@@ -140,6 +154,7 @@ void Biquad(int32_t, double f, const double* const* p, double* Z, double* const*
     put(dZ[3], w * p0 * G[1], -w * p0 * G[0]);
     put(dZ[4], w * w * p0 * G[0], w * w * p0 * G[1]);
 }
+ELEMENT_BUILDS(Biquad)
 
 } // namespace
 

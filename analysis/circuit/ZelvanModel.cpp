@@ -151,7 +151,7 @@ void ZelvanModel::ResetWork()
     }
 }
 
-void ZelvanModel::Evaluate()
+VEX_INLINE void ZelvanModel::evaluateBody()
 {
     const int32_t derivs = m_derivatives ? 1 : 0;
     for (int i = 0; i < m_elementCount; ++i) {
@@ -189,6 +189,17 @@ void ZelvanModel::Evaluate()
         }
         ComplexDiv(prod, s, c.Z.data());
     }
+}
+
+VEX_TARGET void ZelvanModel::evaluateVex() { evaluateBody(); }
+void ZelvanModel::evaluateBaseline() { evaluateBody(); }
+
+void ZelvanModel::Evaluate()
+{
+    if (VexDispatch::enabled())
+        evaluateVex();
+    else
+        evaluateBaseline();
 }
 
 bool ZelvanModel::WriteLastValues()

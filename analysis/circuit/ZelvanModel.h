@@ -90,6 +90,10 @@ public:
 private:
     bool bind(const ModelFile::Content& content);
     void wire();
+    // Evaluate's body and its two builds (VexDispatch.h).
+    void evaluateBody();
+    void evaluateVex();
+    void evaluateBaseline();
 
     std::array<ModelElement, MaxEntries> ModelElements{};
     std::array<ModelCombiner, MaxEntries> ModelCombiners{};

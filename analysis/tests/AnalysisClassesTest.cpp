@@ -11,6 +11,7 @@
 #include "ZelvanSWFilter.h"
 #include "ZelvanTable.h"
 #include "ZelvanTafelFit.h"
+#include "numeric/SavitzkyGolay.h"
 
 #include "ClassRegistry.h"
 #include "MemberCall.h"
@@ -331,6 +332,46 @@ TEST(SmoothingFilters, EnabledOnlyTablesGiveTheirEnabledRows)
     TablePtr b(sw.Smooth(source.get(), 1, 2));
     EXPECT_EQ(a->Rows(), 6);
     EXPECT_EQ(b->Rows(), 6);
+}
+
+// The table path gives, as floats, the bare filter's values over the rows it keeps; the other columns and
+// the source stay as they were.
+TEST(SmoothingFilters, TablePathGivesTheBareFiltersValues)
+{
+    std::vector<float> x, y, z;
+    for (int i = 0; i < 40; ++i) {
+        x.push_back(float(i));
+        y.push_back(float(std::sin(0.3 * i) + 0.1 * ((i * 7) % 5)));
+        z.push_back(float(-i));
+    }
+    auto source = makeTable({x, y, z});
+    source->setEnabled(6, false);
+    source->setEnabled(30, false);
+    for (const qint16 enabledOnly : {qint16(0), qint16(-1)}) {
+        source->setEnabledOnly(enabledOnly);
+        std::vector<double> kept;
+        std::vector<float> keptX, keptZ;
+        for (int r = 0; r < 40; ++r)
+            if (enabledOnly != -1 || source->Enabled(r)) {
+                kept.push_back(y[size_t(r)]);
+                keptX.push_back(x[size_t(r)]);
+                keptZ.push_back(z[size_t(r)]);
+            }
+        const auto weights = SavitzkyGolay::coefficients(3, 2, 2, 0);
+        const std::vector<double> bare = SavitzkyGolay::apply(kept, *weights, 3, 2);
+        ZelvanSGFilter filter;
+        TablePtr out(filter.Smooth(source.get(), 1, 2, 6, 3, 2, 0));
+        ASSERT_EQ(out->Rows(), int(kept.size()));
+        const std::vector<float> smoothed = column(*out, 1);
+        for (size_t j = 0; j < kept.size(); ++j)
+            EXPECT_EQ(smoothed[j], float(bare[j])) << j;
+        EXPECT_EQ(column(*out, 0), keptX);
+        EXPECT_EQ(column(*out, 2), keptZ);
+        for (int r = 0; r < out->Rows(); ++r)
+            EXPECT_TRUE(out->Enabled(r));
+    }
+    source->setEnabledOnly(0);
+    EXPECT_EQ(column(*source, 1), y);
 }
 
 TEST(ZelvanSWFilter, WidthZeroAndShortColumns)

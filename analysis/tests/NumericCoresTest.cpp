@@ -55,6 +55,36 @@ TEST(SavitzkyGolay, ClassicFivePointQuadratic)
     EXPECT_FALSE(SavitzkyGolay::coefficients(2, 2, 2, 3)); // ld above the order
 }
 
+// In place on a float column inside a table's rows: the same values as apply on the column, over lengths
+// that end inside, at and past the blocks the sums run in, with windows wider on either side.
+TEST(SavitzkyGolay, InPlaceOnAColumnGivesWhatApplyGives)
+{
+    struct Window { int nl, nr; };
+    for (const size_t n : {size_t(9), size_t(1024), size_t(1034), size_t(3001)})
+        for (const Window w : {Window{5, 5}, Window{6, 1}, Window{0, 4}, Window{3, 0}})
+            for (const size_t stride : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(7)}) {
+                // The column smoothed is the last of each row; the cell before it (if any) must stay.
+                std::vector<float> rows(n * stride);
+                std::vector<double> column(n);
+                for (size_t j = 0; j < n; ++j) {
+                    rows[j * stride] = -float(j);
+                    rows[j * stride + stride - 1] = float(std::sin(0.01 * double(j)) + 0.1 * double((j * 7919) % 13));
+                    column[j] = rows[j * stride + stride - 1];
+                }
+                const auto c = SavitzkyGolay::coefficients(w.nl, w.nr, 2, 0);
+                ASSERT_TRUE(c.has_value());
+                const std::vector<double> expected = SavitzkyGolay::apply(column, *c, w.nl, w.nr);
+                SavitzkyGolay::applyToColumn(rows.data() + stride - 1, stride, n, *c, w.nl, w.nr);
+                for (size_t j = 0; j < n; ++j) {
+                    ASSERT_EQ(rows[j * stride + stride - 1], float(expected[j]))
+                        << n << " rows, stride " << stride << ", " << w.nl << "/" << w.nr << ", row " << j;
+                    if (stride > 1) {
+                        ASSERT_EQ(rows[j * stride], -float(j));
+                    }
+                }
+            }
+}
+
 TEST(SavitzkyGolay, SymmetricAndLopsidedWindowsGiveTheWeightedSum)
 {
     const ReferenceData ref = readReference("sg_smooth.csv");

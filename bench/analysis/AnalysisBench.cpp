@@ -1,5 +1,5 @@
-// Works of the analysis library for bench/analysis/compare.py: Savitzky-Golay smoothing of 10^6 points and
-// of a 262,144-row table column, the FFT of 2^19 points, the Kramers-Kronig test of a 60-point spectrum and
+// Works of the analysis library for bench/analysis/compare.py: Savitzky-Golay smoothing of 10^6 points, of
+// 262,144 points and of a 262,144-row table column, the FFT of 2^19 points, the Kramers-Kronig test of a 60-point spectrum and
 // background subtraction of 262,144 points.
 //
 //   analysis_bench [--serve | --rounds=N]
@@ -45,6 +45,20 @@ BenchRounds::Work savitzkyGolay1e6()
     return [y] {
         const auto c = SavitzkyGolay::coefficients(5, 5, 2, 0);
         keep(SavitzkyGolay::apply(*y, *c, 5, 5));
+    };
+}
+
+// The bare filter over the 262,144 values of the table below, as doubles: what the table path adds shows
+// beside it.
+BenchRounds::Work savitzkyGolay262144()
+{
+    std::vector<double> y = noisySine(262'144);
+    for (double& v : y)
+        v = float(v);
+    auto values = std::make_shared<const std::vector<double>>(std::move(y));
+    return [values] {
+        const auto c = SavitzkyGolay::coefficients(5, 5, 2, 0);
+        keep(SavitzkyGolay::apply(*values, *c, 5, 5));
     };
 }
 
@@ -171,6 +185,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     BenchRounds::Program program({{"SavitzkyGolaySmooth1e6", savitzkyGolay1e6},
                                   {"ZelvanSGFilter262144", sgFilterTable262144},
+                                  {"SavitzkyGolaySmooth262144", savitzkyGolay262144},
                                   {"RealFft2e19", realFft2e19},
                                   {"ZelvanFftCalculate2e19", zelvanFftCalculate2e19},
                                   {"KramersKronig60x100", kramersKronig60},

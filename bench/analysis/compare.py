@@ -63,9 +63,22 @@ def main():
     print()
     print("| work without a peer | Orvalis median (ms) |")
     print("|---|---:|")
+    medians = {}
     for name in ("ZelvanFftCalculate2e19", "BackgroundSubtract262144", "ZelvanBackgroundSubtract262144"):
         served.run(name)
-        print("| %s | %.2f |" % (name, statistics.median(served.run(name)[0] for _ in range(rounds.ROUNDS)) * 1e3))
+        medians[name] = statistics.median(served.run(name)[0] for _ in range(rounds.ROUNDS))
+        print("| %s | %.2f |" % (name, medians[name] * 1e3))
+    # The table's Savitzky-Golay beside the bare filter over the same 262,144 values, alternately.
+    table, bare = [], []
+    for name in ("ZelvanSGFilter262144", "SavitzkyGolaySmooth262144"):
+        served.run(name)
+    for r in range(rounds.ROUNDS):
+        order = (("ZelvanSGFilter262144", table), ("SavitzkyGolaySmooth262144", bare))
+        for name, times in order if r % 2 == 0 else reversed(order):
+            times.append(served.run(name)[0])
+    print("| SavitzkyGolaySmooth262144 (the bare filter) | %.2f |" % (statistics.median(bare) * 1e3))
+    print("| ZelvanSGFilter262144 ÷ SavitzkyGolaySmooth262144 | %.2f |"
+          % (statistics.median(table) / statistics.median(bare)))
     served.close()
 
 

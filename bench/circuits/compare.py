@@ -2,6 +2,8 @@
 """The 60-point Randles+CPE Levenberg-Marquardt fit of the analysis library beside
 scipy.optimize.least_squares(method='lm') on the same spectrum, from the same starts, with the same weights
 1/|Z|^2, run alternately in one run (bench/common/rounds.py): medians and the ratio. Each run is 10 fits.
+Then the same fits as built beside the same program with the C library's AVX-512 routines turned off
+(GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW), alternately in the same run.
 
     /usr/bin/python3 bench/circuits/compare.py <build>/bin/circuit_fit_bench
 """
@@ -17,6 +19,7 @@ import rounds  # noqa: E402
 
 REFERENCE = os.path.join(HERE, "..", "..", "analysis", "circuit", "tests", "data", "randles_cpe_reference.txt")
 FITS_PER_RUN = 10
+NO_AVX512 = "glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW"
 
 
 def read_reference():
@@ -64,6 +67,18 @@ def main():
         ("LM fit, near start (10 fits)", "LmFitNear", "least_squares(method='lm')", fits(points, rows["start_near"])),
         ("LM fit, far start (10 fits)", "LmFitFar", "least_squares(method='lm')", fits(points, rows["start_far"])),
     ])
+    # The same program with the C library's AVX-512 routines turned off, served beside it: whatever state
+    # those routines leave in the vector unit, the fits as built should not be slower.
+    env = dict(os.environ)
+    env["GLIBC_TUNABLES"] = NO_AVX512 + ":" + rounds.WARM_MEMORY
+    plain = rounds.Served(bench, env=env)
+    print()
+    rounds.compare(served, [
+        ("LM fit, near start (10 fits)", "LmFitNear", "the same, " + NO_AVX512, rounds.ServedPeer(plain, "LmFitNear")),
+        ("LM fit, far start (10 fits)", "LmFitFar", "the same, " + NO_AVX512, rounds.ServedPeer(plain, "LmFitFar")),
+    ])
+    print("ratio below 1: the build as it runs here is slower than with the C library's AVX-512 routines off")
+    plain.close()
     served.close()
 
 

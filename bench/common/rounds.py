@@ -27,9 +27,11 @@ WARM_MEMORY = "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=
 
 
 def _restart_with_warm_memory():
-    if os.environ.get("GLIBC_TUNABLES") == WARM_MEMORY or os.environ.get("ORVALIS_BENCH_COLD_MEMORY"):
+    tunables = os.environ.get("GLIBC_TUNABLES", "")
+    if WARM_MEMORY in tunables or os.environ.get("ORVALIS_BENCH_COLD_MEMORY"):
         return
-    env = dict(os.environ, GLIBC_TUNABLES=WARM_MEMORY)
+    # Tunables set by the caller (glibc.cpu.hwcaps, say) stay.
+    env = dict(os.environ, GLIBC_TUNABLES=tunables + ":" + WARM_MEMORY if tunables else WARM_MEMORY)
     sys.stdout.flush()
     os.execve(sys.executable, [sys.executable] + sys.argv, env)
 
@@ -44,9 +46,9 @@ def minor_faults():
 class Served:
     """A benchmark program in --serve mode."""
 
-    def __init__(self, program, *args):
+    def __init__(self, program, *args, env=None):
         self.process = subprocess.Popen([program, "--serve", *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        text=True, bufsize=1)
+                                        text=True, bufsize=1, env=env)
         self.last_faults = 0
 
     def run(self, name):

@@ -244,6 +244,32 @@ TEST(ZelvanTable, AddArrayAppendsByColumnAndRow)
               "CZelvanTable:AddArray - The number of Columns is incorrect.");
 }
 
+// An array given up to an empty table becomes its cells; given to a table with rows, it is appended.
+TEST(ZelvanTable, AddArrayOfAGivenUpArray)
+{
+    auto table = TableTest::sampleTable({});
+    FloatArray2D data(3, 5);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 3; ++c)
+            data.at(c, r) = float(10 * r + c);
+    table->AddArray(FloatArray2D(data));
+    EXPECT_EQ(table->Rows(), 5);
+    EXPECT_EQ(table->Array(), data);
+    for (int r = 0; r < 5; ++r)
+        EXPECT_TRUE(table->Enabled(r));
+    table->AddArray(FloatArray2D(data));
+    table->AddRow({7, 8, 9});
+    EXPECT_EQ(table->Rows(), 11);
+    EXPECT_EQ(table->Row(9), floats({40, 41, 42}));
+    EXPECT_EQ(table->Row(10), floats({7, 8, 9}));
+    EXPECT_EQ(failureOf([&] { table->AddArray(FloatArray2D(2, 1)); }),
+              "CZelvanTable:AddArray - The number of Columns is incorrect.");
+    auto empty = TableTest::sampleTable({});
+    EXPECT_EQ(failureOf([&] { empty->AddArray(FloatArray2D(2, 3)); }),
+              "CZelvanTable:AddArray - The number of Columns is incorrect.");
+    EXPECT_EQ(empty->Rows(), 0);
+}
+
 TEST(ZelvanTable, AddColumnPlacesTheColumnAndEnablesEveryRow)
 {
     struct Case

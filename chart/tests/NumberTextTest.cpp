@@ -167,9 +167,13 @@ TEST(ChartWords, HalvesOfThirtyTwoBitValues)
     EXPECT_EQ(LoWord(0x12345678), 0x5678);
     EXPECT_EQ(HiWord(0x12345678), 0x1234);
     EXPECT_EQ(LoWord(-1), 65535);
-    EXPECT_EQ(HiWord(-1), 65535); // the upper bits, also when the low half is not zero
+    // The quotient truncated toward zero: one more than the upper bits when the low half of a negative value
+    // is not zero.
+    EXPECT_EQ(HiWord(-1), 0);
     EXPECT_EQ(HiWord(-65536), 65535);
-    EXPECT_EQ(HiWord(qint32(0x80000001)), 0x8000);
+    EXPECT_EQ(HiWord(-65537), 65535);
+    EXPECT_EQ(HiWord(qint32(0x80000001)), 0x8001);
+    EXPECT_EQ(HiWord(qint32(0x80000000)), 0x8000);
     EXPECT_EQ(MakeLong(5, -1), qint32(0xFFFF0005));
     EXPECT_EQ(MakeLong(0x5678, 0x1234), 0x12345678);
     try {

@@ -92,6 +92,7 @@ public:
     int nearestPoint(int series, QPointF pixel) const override;
     QRect plotRect() const override;
     bool wholeNumberAxis(ChartAxis axis) const override;
+    std::pair<double, double> axisTickSpan(ChartAxis axis) const override;
     QSize clientSize() const override;
 
     int addAnnotationLine(const ChartAnnotationLine& line) override;

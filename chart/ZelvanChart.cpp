@@ -48,6 +48,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QClipboard>
 #include <QImage>
@@ -603,10 +605,13 @@ void ZelvanChart::InternalPrint(int hdc, int l, int t, int r, int b)
 
 void ZelvanChart::Refresh()
 {
+    QElapsedTimer clock;
+    clock.start();
     InternalRefresh(false, true);
     // The control paints before the caller goes on.
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_refreshCost = clock.elapsed();
 }
 
 void ZelvanChart::requestRefresh()
@@ -618,13 +623,15 @@ void ZelvanChart::requestRefresh()
     if (m_refreshPending)
         return;
     m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_refreshPending)
-                Refresh();
-        },
-        Qt::QueuedConnection);
+    // A script lets the event loop run while it works: the refreshes it asks for are spaced by four times what
+    // the last one cost (at most two seconds), so that redrawing takes no more than a fifth of its time however
+    // many items the chart holds; the refresh or print that follows the script draws at once.
+    constexpr qint64 MostDelay = 2000;
+    const int delay = int(std::min(MostDelay, 4 * m_refreshCost));
+    QTimer::singleShot(delay, this, [this] {
+        if (m_refreshPending)
+            Refresh();
+    });
 }
 
 void ZelvanChart::InternalRefresh(bool Reloaded, bool UpdateTraceList)

@@ -8,6 +8,7 @@
 #include "ChartPlotControl.h"
 #include "DocumentReport.h"
 #include "ProgramRunFixture.h"
+#include "ZelvanChart.h"
 #include "ZelvanGrid.h"
 #include "ZelvanObject.h"
 #include "ZelvanPage.h"
@@ -191,6 +192,45 @@ TEST_P(ReadableChartsTest, TheQcReportOfEachExampleHoldsItsResults)
             }
         EXPECT_GT(results, 0) << example.toStdString();
     }
+}
+
+// A spectrum whose last point was measured at 0 Hz: its Bode chart, as the report prints it, spans only the real
+// frequencies (no tick below the lowest, 0.1 Hz, no "0.000 Hz" or pico-hertz labels), draws no line to the
+// point a logarithmic axis cannot show, and labels the 1-2-5 steps of its |Z| axis, which spans few decades.
+TEST_F(ExamplesTest, TheBodeChartOfASpectrumWithAZeroFrequencyShowsOnlyItsRealFrequencies)
+{
+    QuarroDoc* doc = open(QStringLiteral("ImpedanceZeroFrequency.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    ChartPlotControl* bode = nullptr;
+    auto* list = qobject_cast<ZelvanPages*>(doc->Pages());
+    for (int i = 1; i <= list->Count() && !bode; ++i)
+        for (ZelvanObject* entry : list->Item(i)->Objects()->entries()) {
+            auto* chart = qobject_cast<ZelvanChart*>(entry->TheObject());
+            auto* control = chart ? qobject_cast<ChartPlotControl*>(chart->ChartControl()) : nullptr;
+            if (control && control->axisLogBase(ChartAxis::X) == 10)
+                bode = control;
+        }
+    ASSERT_NE(bode, nullptr) << "no chart with a logarithmic frequency axis";
+    const ChartLayoutBoxes printed = bode->printedLayoutBoxes(QSize(624, 387));
+    const QStringList& xTicks = printed.tickTexts[int(ChartAxis::X)];
+    ASSERT_FALSE(xTicks.isEmpty());
+    for (const QString& tick : xTicks) {
+        EXPECT_FALSE(tick.startsWith(QStringLiteral("0.000"))) << tick.toStdString();
+        for (const char* tiny : {"pHz", "nHz", "uHz", "\u00b5Hz"})
+            EXPECT_FALSE(tick.contains(QString::fromUtf8(tiny))) << tick.toStdString();
+    }
+    const auto [lowest, highest] = bode->visibleRange(ChartAxis::X);
+    EXPECT_GE(lowest, -1.0 - 1e-9) << "the axis starts below 0.1 Hz";
+    EXPECT_GT(highest, 5.0);
+    const QRectF plot = QRectF(printed.plot).adjusted(-1, -1, 1, 1);
+    for (const QPolygonF& line : printed.lines)
+        for (const QPointF& p : line)
+            EXPECT_TRUE(plot.contains(p)) << "a line runs to " << p.x() << ", " << p.y();
+    // |Z| from 20 to 840 ohm: the 2 and 5 steps are labelled too.
+    const QStringList& yTicks = printed.tickTexts[int(ChartAxis::Y)];
+    EXPECT_GE(yTicks.size(), 5) << yTicks.join(u' ').toStdString();
+    EXPECT_TRUE(yTicks.contains(QStringLiteral("200.0 ohm")) || yTicks.contains(QStringLiteral("50.00 ohm")))
+        << yTicks.join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ReadableChartsTest, ::testing::ValuesIn(families),

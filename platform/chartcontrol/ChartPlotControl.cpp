@@ -148,6 +148,7 @@ public:
     void layOutTitles();
     void placeLegend();
     ChartLegendPlacer::Drawn drawnPixels() const;
+    ChartLegendPlacer::Drawn seriesPixels() const;
     QRectF legendRect() const { return plot->legend->visible() ? QRectF(plot->legend->outerRect()) : QRectF(); }
     ChartLayoutBoxes boxes() const;
     bool wholeAxis(ChartAxis axis) const;
@@ -588,6 +589,15 @@ void ChartPlotControl::Private::layOutTitles()
 
 ChartLegendPlacer::Drawn ChartPlotControl::Private::drawnPixels() const
 {
+    ChartLegendPlacer::Drawn drawn = seriesPixels();
+    if (listener)
+        listener->drawnOverPlot(drawn.lines, drawn.boxes);
+    drawn.clearance = 4;
+    return drawn;
+}
+
+ChartLegendPlacer::Drawn ChartPlotControl::Private::seriesPixels() const
+{
     ChartLegendPlacer::Drawn drawn;
     const QRectF area = plot->axisRect()->rect();
     for (const Series& s : series) {
@@ -614,9 +624,6 @@ ChartLegendPlacer::Drawn ChartPlotControl::Private::drawnPixels() const
         else if (!markers)
             drawn.points.insert(drawn.points.end(), line.begin(), line.end());
     }
-    if (listener)
-        listener->drawnOverPlot(drawn.lines, drawn.boxes);
-    drawn.clearance = 4;
     return drawn;
 }
 
@@ -1596,6 +1603,13 @@ bool ChartPlotControl::wholeNumberAxis(ChartAxis axis) const
 {
     d->ensureLayout();
     return d->wholeAxis(axis);
+}
+
+void ChartPlotControl::drawnSeries(std::vector<QPolygonF>& lines, std::vector<QPointF>& points) const
+{
+    ChartLegendPlacer::Drawn drawn = d->seriesPixels();
+    lines = std::move(drawn.lines);
+    points = std::move(drawn.points);
 }
 
 std::pair<double, double> ChartPlotControl::axisTickSpan(ChartAxis axis) const

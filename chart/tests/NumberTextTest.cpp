@@ -162,6 +162,31 @@ TEST_F(ChartTest, FormatEngineeringGivesAnExponentSuffix)
         EXPECT_EQ(FormatEngineering(value), QString::fromLatin1(text)) << value;
 }
 
+// The ticks of one axis share the prefix of its largest tick, with the decimals that show four digits of it
+// and tell neighbouring ticks apart; units without prefixes and compound units keep their own forms.
+TEST(ChartNumbers, TicksOfOneAxisShareOnePrefix)
+{
+    struct Case
+    {
+        double value, magnitude, distance;
+        const char* units;
+        const char* text;
+    };
+    const Case cases[] = {{-0.5, 1, 0.5, "V", "-0.500 V"},
+                          {-1, 1, 0.5, "V", "-1.000 V"},
+                          {0, 1, 0.5, "V", "0.000 V"},
+                          {0.0002, 0.002, 0.0002, "A", "0.200 mA"},
+                          {-0.0002, 0.002, 0.0002, "A", "-0.200 mA"},
+                          {1500, 2000, 500, "Hz", "1.500 kHz"},
+                          {0.9995, 1.001, 0.0005, "V", "0.9995 V"},
+                          {200, 800, 200, "ohm", "200.0 ohm"},
+                          {5e-7, 1e-5, 5e-7, "A/cm²", "0.50e-6 A/cm²"},
+                          {50, 100, 25, "%", "50.00 %"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatAxisTick(c.value, QString::fromUtf8(c.units), 10, c.magnitude, c.distance), QString::fromUtf8(c.text))
+            << c.value << " " << c.units;
+}
+
 TEST(ChartWords, HalvesOfThirtyTwoBitValues)
 {
     EXPECT_EQ(LoWord(0x12345678), 0x5678);

@@ -10,6 +10,7 @@
 #include "ProgramRunFixture.h"
 #include "ZelvanChart.h"
 #include "ZelvanGrid.h"
+#include "ZelvanPeaks.h"
 #include "ZelvanObject.h"
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
@@ -231,6 +232,52 @@ TEST_F(ExamplesTest, TheBodeChartOfASpectrumWithAZeroFrequencyShowsOnlyItsRealFr
     EXPECT_GE(yTicks.size(), 5) << yTicks.join(u' ').toStdString();
     EXPECT_TRUE(yTicks.contains(QStringLiteral("200.0 ohm")) || yTicks.contains(QStringLiteral("50.00 ohm")))
         << yTicks.join(u' ').toStdString();
+}
+
+// The peaks of a three-cycle voltammogram, found by the script: on screen and in the report each label covers
+// none of the curves and no other peak's label or dot.
+TEST_F(ExamplesTest, PeakLabelsOfAThreeCycleVoltammogramCoverNoCurve)
+{
+    QuarroDoc* doc = open(QStringLiteral("CyclicVoltammetry3.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    BandTool* find = frame().bands()->tool(QStringLiteral("miCVPeaks"));
+    ASSERT_NE(find, nullptr);
+    find->action()->trigger();
+    frame().show();
+    QCoreApplication::processEvents();
+    ZelvanChart* cycles = nullptr;
+    auto* list = qobject_cast<ZelvanPages*>(doc->Pages());
+    for (int i = 1; i <= list->Count() && !cycles; ++i)
+        for (ZelvanObject* entry : list->Item(i)->Objects()->entries())
+            if (auto* chart = qobject_cast<ZelvanChart*>(entry->TheObject()); chart && chart->peaks()->Count() >= 6)
+                cycles = chart;
+    ASSERT_NE(cycles, nullptr) << "no chart with the peaks of three cycles";
+    auto* control = qobject_cast<ChartPlotControl*>(cycles->ChartControl());
+    ASSERT_NE(control, nullptr);
+    for (const ChartLayoutBoxes& layout : {control->layoutBoxes(), control->printedLayoutBoxes(QSize(624, 387))}) {
+        // The labels: the boxes the peaks draw that are wider than a dot.
+        std::vector<QRectF> labels;
+        for (const QRectF& box : layout.boxes)
+            if (box.width() > 12)
+                labels.push_back(box);
+        ASSERT_EQ(labels.size(), std::size_t(cycles->peaks()->Count()));
+        for (const QRectF& label : labels) {
+            const QRectF inner = label.adjusted(1, 1, -1, -1);
+            for (const QPolygonF& line : layout.lines) {
+                if (line.size() <= 2)
+                    continue; // the peaks' own dotted lines and leaders, which end at their label
+                for (qsizetype k = 0; k + 1 < line.size(); ++k)
+                    ASSERT_FALSE(ChartLegendPlacer::segmentTouches(line[k], line[k + 1], inner))
+                        << "a peak label " << ChartLayoutChecks::rectText(label).toStdString() << " lies on a curve";
+            }
+            for (const QRectF& other : layout.boxes) {
+                if (other == label)
+                    continue;
+                EXPECT_FALSE(ChartLayoutChecks::overlap(inner, other))
+                    << ChartLayoutChecks::rectText(label).toStdString() << " over " << ChartLayoutChecks::rectText(other).toStdString();
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ReadableChartsTest, ::testing::ValuesIn(families),

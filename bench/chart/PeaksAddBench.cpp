@@ -52,6 +52,7 @@ Times fill(int n)
     chart.traces()->Add(256, data.get(), 0, 1);
     chart.PostInitialize(&control);
     chart.link().setToolChecked(101, 107, true); // "Mark Found Peaks"
+    chart.Refresh(); // as a document's chart was when it opened
     control.paintNow();
 
     QObject root;

@@ -200,6 +200,10 @@ QString plainNumberText(double value)
     return fixed(mantissa * std::pow(10.0, e), e >= 0 ? std::max(0, 3 - e) : 2 - e);
 }
 
+// The whole numbers that show as digits alone: below the first prefix, or below a million for units that take
+// no prefix.
+double wholeDigitsLimit(const QString& cutUnits) { return !cutUnits.isEmpty() && takesNoPrefix(cutUnits) ? 1e6 : 1000; }
+
 QString formatWith(double value, const QString& units, bool withMpy)
 {
     if (isCompound(units, withMpy))
@@ -330,13 +334,23 @@ QString FormatAxisTick(double value, const QString& units, int maxUnitLength, do
     return engineering ? text + QLatin1Char(' ') + cut : text + cut;
 }
 
+QString FormatWholeAxisTick(double value, const QString& units, int maxUnitLength, double magnitude, double distance)
+{
+    QString cut = units.section(QLatin1Char(' '), 0, 0);
+    if (cut.size() > maxUnitLength)
+        cut.clear();
+    if (magnitude < wholeDigitsLimit(cut))
+        return FormatWholeAxisValue(value, units, maxUnitLength);
+    return FormatAxisTick(value, units, maxUnitLength, magnitude, distance);
+}
+
 QString FormatWholeAxisValue(double value, const QString& units, int maxUnitLength)
 {
     QString cut = units.section(QLatin1Char(' '), 0, 0);
     if (cut.size() > maxUnitLength)
         cut.clear();
     // Whole numbers below the first prefix (or, without prefixes, below a million) show their digits only.
-    const double limit = !cut.isEmpty() && takesNoPrefix(cut) ? 1e6 : 1000;
+    const double limit = wholeDigitsLimit(cut);
     if (!std::isfinite(value) || std::abs(value) >= limit || std::abs(value - std::round(value)) > 1e-9 * std::max(1.0, std::abs(value)))
         return formatWith(value, cut, false);
     QLocale locale;

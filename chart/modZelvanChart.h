@@ -53,6 +53,9 @@ QString FormatAxisValue(double value, const QString& units, int maxUnitLength);
 // significant digits of it and tell two ticks apart ("-0.500 V" beside "-1.000 V", never "-500.0 mV").
 // Units without prefixes, and magnitudes without a prefix, are formatted as FormatAxisValue.
 QString FormatAxisTick(double value, const QString& units, int maxUnitLength, double magnitude, double distance);
+// A tick of an axis of whole numbers whose ticks reach `magnitude`: digits alone while every tick is below the
+// first prefix (FormatWholeAxisValue), else as FormatAxisTick, so that "0 s" never stands beside "10.00 ks".
+QString FormatWholeAxisTick(double value, const QString& units, int maxUnitLength, double magnitude, double distance);
 // A tick of an axis whose values are all whole numbers (cycles, counts): a whole value below 1000 (below a
 // million for units without prefixes) shows its digits alone ("1 #", "20 s"); anything else as FormatAxisValue.
 QString FormatWholeAxisValue(double value, const QString& units, int maxUnitLength);

@@ -185,6 +185,11 @@ TEST(ChartNumbers, TicksOfOneAxisShareOnePrefix)
     for (const Case& c : cases)
         EXPECT_EQ(FormatAxisTick(c.value, QString::fromUtf8(c.units), 10, c.magnitude, c.distance), QString::fromUtf8(c.text))
             << c.value << " " << c.units;
+    // An axis of whole numbers shows digits alone while all its ticks are below the first prefix.
+    EXPECT_EQ(FormatWholeAxisTick(0, QStringLiteral("s"), 3, 40000, 10000), QStringLiteral("0.00 ks"));
+    EXPECT_EQ(FormatWholeAxisTick(10000, QStringLiteral("s"), 3, 40000, 10000), QStringLiteral("10.00 ks"));
+    EXPECT_EQ(FormatWholeAxisTick(20, QStringLiteral("s"), 3, 800, 200), QStringLiteral("20 s"));
+    EXPECT_EQ(FormatWholeAxisTick(2, QStringLiteral("#"), 3, 5, 1), QStringLiteral("2 #"));
 }
 
 TEST(ChartWords, HalvesOfThirtyTwoBitValues)

@@ -1,6 +1,7 @@
 #include "ChartOverlays.h"
 
 #include "ChartMouseTools.h"
+#include "ChartPlotControl.h"
 
 #include "AutomationError.h"
 #include "ChartEnvironment.h"
@@ -165,10 +166,8 @@ std::vector<ChartOverlays::PeakMark> ChartOverlays::peakMarks(const QRectF& keep
     numberFont.setPointSizeF(labelFont.pointSizeF() * 0.75);
     const QFontMetrics metrics(labelFont);
     const QFontMetrics numberMetrics(numberFont);
-    const QRectF plot = m_control.plotRect();
-    std::vector<QRectF> placed;
-    if (!keepOff.isEmpty())
-        placed.push_back(keepOff);
+    // The dots and dotted lines of every peak first, then the labels where they cover none of them, no curve
+    // and no label placed before.
     int n = 0;
     for (const ZelvanPeak* peak : m_chart.peaks()->list()) {
         ++n;
@@ -176,31 +175,53 @@ std::vector<ChartOverlays::PeakMark> ChartOverlays::peakMarks(const QRectF& keep
         const double x = logX ? std::abs(peak->xLocation()) : peak->xLocation();
         const double y = logY ? std::abs(peak->yLocation()) : peak->yLocation();
         mark.dot = m_control.valueToPixel(x, y);
+        // The height is measured from the peak's base line, else from its own base value; the dotted line
+        // starts there.
         const int lineNumber = peak->property("BaseLine").toInt();
-        double base = 0;
+        const bool onLine = lineNumber > 0 && lineNumber <= lines.size();
+        const double base = onLine ? lines[lineNumber - 1]->Evaluate(x) : peak->yBase();
         mark.foot = mark.dot;
-        if (lineNumber > 0 && lineNumber <= lines.size()) {
-            base = lines[lineNumber - 1]->Evaluate(x);
+        if (onLine || !logY || base > 0)
             mark.foot = m_control.valueToPixel(x, base);
-        } else if (!logY) {
-            mark.foot = m_control.valueToPixel(x, 0);
-        }
-        mark.footTick = mark.foot != mark.dot && (lineNumber <= 0 || lineNumber > lines.size());
-        // The label: its text, or the peak's height followed by its number in blue, a quarter smaller and
-        // half a line lower; moved off any label placed before it and off the legend.
-        const double middle = std::floor((mark.dot.y() + mark.foot.y()) / 2);
+        mark.footTick = mark.foot != mark.dot && !onLine;
         const QString label = peak->property("Label").toString();
         mark.text = label.isEmpty()
                         ? modZelvanChart::FormatAxisValue(std::abs(y - base), ZelvanAxis::Y_AXIS, &m_chart, 10)
                         : label;
         if (label.isEmpty())
             mark.number = QLatin1Char(' ') + QString::number(n);
-        const double width = metrics.horizontalAdvance(mark.text) + numberMetrics.horizontalAdvance(mark.number);
-        const double height = metrics.height() + (label.isEmpty() ? std::round(metrics.height() / 2.0) : 0);
-        mark.label = PeakLabelPlacer::place(QRectF(mark.dot.x() + 5, middle, width, height), placed, plot);
-        mark.moved = mark.label.top() != middle;
-        placed.push_back(mark.label);
         marks.push_back(std::move(mark));
+    }
+    if (marks.empty())
+        return marks;
+    PeakLabelPlacer placer(m_control.plotRect());
+    if (!keepOff.isEmpty())
+        placer.occupy(keepOff);
+    if (const auto* plot = dynamic_cast<const ChartPlotControl*>(&m_control)) {
+        std::vector<QPolygonF> curves;
+        std::vector<QPointF> points;
+        plot->drawnSeries(curves, points);
+        for (const QPolygonF& curve : curves)
+            placer.occupy(curve);
+        for (const QPointF& point : points)
+            placer.occupy(point, 3);
+    }
+    for (const PeakMark& mark : marks) {
+        placer.occupy(mark.dot, 5);
+        placer.occupy(QPolygonF({mark.dot, mark.foot}));
+        if (mark.footTick)
+            placer.occupy(QRectF(mark.foot - QPointF(4, 1), mark.foot + QPointF(5, 1)));
+    }
+    for (PeakMark& mark : marks) {
+        const double width = metrics.horizontalAdvance(mark.text) + numberMetrics.horizontalAdvance(mark.number);
+        const double height = metrics.height() + (mark.number.isEmpty() ? 0 : std::round(metrics.height() / 2.0));
+        const QRectF wanted(mark.dot.x() + 6, mark.dot.y() - height - 2, width, height);
+        mark.label = placer.place(wanted);
+        // A label away from its dot is tied to it by a leader.
+        const QPointF nearest(std::clamp(mark.dot.x(), mark.label.left(), mark.label.right()),
+                              std::clamp(mark.dot.y(), mark.label.top(), mark.label.bottom()));
+        mark.moved = std::hypot(nearest.x() - mark.dot.x(), nearest.y() - mark.dot.y()) > 8;
+        mark.leaderEnd = nearest;
     }
     return marks;
 }
@@ -215,7 +236,7 @@ void ChartOverlays::peakContent(std::vector<QPolygonF>& lines, std::vector<QRect
         if (mark.footTick)
             lines.push_back(QPolygonF({mark.foot - QPointF(4, 0), mark.foot + QPointF(5, 0)}));
         if (mark.moved)
-            lines.push_back(QPolygonF({mark.dot, QPointF(mark.label.left(), mark.label.center().y())}));
+            lines.push_back(QPolygonF({mark.dot, mark.leaderEnd}));
     }
 }
 
@@ -246,8 +267,11 @@ void ChartOverlays::markPeaks(QPainter& painter, const QRectF& legend) const
         const QRectF& box = mark.label;
         painter.fillRect(box, ground);
         if (mark.moved) {
-            painter.setPen(QPen(QColor(0, 0, 255), 0.5, Qt::DotLine));
-            painter.drawLine(p, QPointF(box.left(), box.center().y()));
+            // From the dot's rim, as the dotted line to the base.
+            const QPointF towards = mark.leaderEnd - p;
+            const double length = std::hypot(towards.x(), towards.y());
+            painter.setPen(QPen(QColor(0, 0, 255), 1, Qt::DotLine));
+            painter.drawLine(p + towards * (5 / length), mark.leaderEnd);
         }
         painter.setFont(labelFont);
         painter.setPen(Qt::black);

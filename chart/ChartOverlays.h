@@ -14,8 +14,9 @@ class ZelvanRegion;
 // "Mark Found Peaks" is checked: a dot, a dotted line to the base and the height with the peak's number)
 // and the labelled regions as hatched areas under their curve with the label framed in their middle. A region
 // whose trace or points lie outside its table is skipped; the regions after it are still drawn. Peak labels
-// keep off the legend; the peaks' dots, lines and labels are told to the control as drawn content, so that the
-// legend keeps off them.
+// keep off the curves, the peaks' dots and lines, each other and the legend, tied to their peak by a leader
+// when they stand away from it; the peaks' dots, lines and labels are told to the control as drawn content, so
+// that the legend keeps off them.
 class ChartOverlays
 {
 public:
@@ -33,7 +34,8 @@ private:
         QPointF dot, foot;
         bool footTick = false;
         QRectF label;
-        bool moved = false; // the label left its place beside the line
+        bool moved = false; // the label stands away from its dot, tied to it by a leader
+        QPointF leaderEnd;  // the point of the label nearest to the dot
         QString text;
         QString number; // " n" after the height of a peak without a label text
     };

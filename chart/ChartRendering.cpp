@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -98,6 +99,9 @@ QList<float> overloadFlags(ZelvanTable& table)
 int roundEven(double v) { return int(std::nearbyint(v)); }
 
 double floorDecade(double v) { return std::pow(10.0, std::floor(std::log10(v))); }
+
+// A magnitude a logarithmic axis can show: above the smallest float, which is what the tables make of zero.
+bool showable(float magnitude) { return magnitude > std::numeric_limits<float>::min(); }
 
 } // namespace
 
@@ -321,20 +325,25 @@ void ChartRendering::loadCurve(int series, ZelvanTrace& trace, ZelvanTable& tabl
         const bool disabled = !showDisabled && k < size_t(enabled.size()) && !enabled[qsizetype(k)];
         if (overloaded || disabled)
             continue;
-        const double xv = (*keptX)[k];
-        const double yv = ys[qsizetype(k)];
+        // A zero has no place on a logarithmic axis (its magnitude comes as the smallest float): it goes to the
+        // control as 0, which a logarithmic axis does not show, and it takes no part in the axis's range.
+        const double xv = logX && !showable((*keptX)[k]) ? 0.0 : double((*keptX)[k]);
+        const double yv = logY && !showable(ys[qsizetype(k)]) ? 0.0 : double(ys[qsizetype(k)]);
+        const bool xShown = !logX || xv > 0, yShown = !logY || yv > 0;
         // Disabled rows drawn because disabled points are shown are crossed out.
         if (k < size_t(enabled.size()) && !enabled[qsizetype(k)])
             marks.push_back(int(x.size()));
         x.push_back(xv);
         y.push_back(yv);
         pointRows.push_back(int(k));
-        if (y2) {
+        if (y2 && yShown) {
             extremes.minY2 = std::min(extremes.minY2, yv);
             extremes.maxY2 = std::max(extremes.maxY2, yv);
-        } else {
-            extremes.minX = std::min(extremes.minX, xv);
-            extremes.minY = std::min(extremes.minY, yv);
+        } else if (!y2) {
+            if (xShown)
+                extremes.minX = std::min(extremes.minX, xv);
+            if (yShown)
+                extremes.minY = std::min(extremes.minY, yv);
         }
     }
     m_control.setSeriesData(series, x, y);
@@ -403,6 +412,33 @@ void ChartRendering::niceScale(ChartAxis axis, double minWidth)
     m_control.setAxisMinorStep(axis, range.minorStep);
 }
 
+// A logarithmic axis ends a little beyond its data, at a 1-2-5 step, so that no curve runs along the frame: the
+// maximum always, the minimum when AutoScale has not already put it at the decade below the data.
+void ChartRendering::niceLogEnds(ChartAxis axis)
+{
+    constexpr double Margin = 1.05;
+    const double min = m_control.axisMin(axis), max = m_control.axisMax(axis);
+    if (!(min > 0) || !(max >= min) || !std::isfinite(max))
+        return;
+    const auto stepAbove = [](double v) {
+        const double decade = floorDecade(v);
+        for (double m : {1.0, 2.0, 5.0})
+            if (m * decade >= v * (1 - 1e-12))
+                return m * decade;
+        return 10 * decade;
+    };
+    const auto stepBelow = [](double v) {
+        const double decade = floorDecade(v);
+        for (double m : {5.0, 2.0})
+            if (m * decade <= v * (1 + 1e-12))
+                return m * decade;
+        return decade;
+    };
+    m_control.setAxisMax(axis, stepAbove(max * Margin));
+    if (!m_chart->autoScale())
+        m_control.setAxisMin(axis, stepBelow(min / Margin));
+}
+
 void ChartRendering::scaleAxes(const Extremes& extremes)
 {
     ZelvanChart& chart = *m_chart;
@@ -428,10 +464,12 @@ void ChartRendering::scaleAxes(const Extremes& extremes)
         return;
 
     const bool xReversed = xAxis.isReversed() && !xAxis.isLog();
-    if (xAxis.isLog())
+    if (xAxis.isLog()) {
         m_control.setAxisMinorStep(ChartAxis::X, 0);
-    else
+        niceLogEnds(ChartAxis::X);
+    } else {
         niceScale(ChartAxis::X, xAxis.minWidth());
+    }
     if (xReversed) {
         const double min = m_control.axisMin(ChartAxis::X);
         m_control.setAxisMin(ChartAxis::X, m_control.axisMax(ChartAxis::X));
@@ -445,7 +483,9 @@ void ChartRendering::scaleAxes(const Extremes& extremes)
     m_control.setTitle(ChartTitlePlace::Right, xReversed ? yAxis.title() : y2Title);
 
     const bool yReversed = yAxis.isReversed() && !yAxis.isLog();
-    if (!yAxis.isLog())
+    if (yAxis.isLog())
+        niceLogEnds(ChartAxis::Y);
+    else
         niceScale(ChartAxis::Y, yAxis.minWidth());
     if (yReversed) {
         const double min = m_control.axisMin(ChartAxis::Y);
@@ -475,7 +515,9 @@ void ChartRendering::scaleY2(ZelvanTrace* current, const Extremes& extremes)
     }
     Q_UNUSED(current);
     m_control.setAxisVisible(ChartAxis::Y2, true);
-    if (!y2Axis.isLog())
+    if (y2Axis.isLog())
+        niceLogEnds(ChartAxis::Y2);
+    else
         niceScale(ChartAxis::Y2, y2Axis.minWidth());
     if (y2Axis.isReversed() && !y2Axis.isLog()) {
         const double min = m_control.axisMin(ChartAxis::Y2);

@@ -103,6 +103,7 @@ private:
     void scaleAxes(const Extremes& extremes);
     void scaleY2(ZelvanTrace* current, const Extremes& extremes);
     void niceScale(ChartAxis axis, double minWidth);
+    void niceLogEnds(ChartAxis axis);
     // Nice steps for the axis's current range; the range stays.
     void niceSteps(ChartAxis axis, double minWidth);
     // Equal units per pixel on X and Y for the plot of this paint; a screen paint at the plot size of the

@@ -18,8 +18,9 @@
 
 namespace {
 
-// One series' style into one curve of its trace; withSize also takes the marker size and spacing (of the
-// trace's Y markers, which size both curves).
+// One series' style into its own curve of its trace: a Y series into the Y markers and lines, a Y2 series into
+// the Y2 ones. The Y2 series is drawn with the Y markers' size and spacing, so its copy must not write them
+// back over a size the user gave the Y series.
 void copyStyle(ZelvanTrace& trace, const ChartSeriesStyle& style, bool y2)
 {
     TraceMarkers& markers = y2 ? *trace.markersY2() : *trace.markers();
@@ -30,8 +31,8 @@ void copyStyle(ZelvanTrace& trace, const ChartSeriesStyle& style, bool y2)
         trace.setGallery(style.gallery);
     markers.setShape(int(style.markerShape));
     markers.setColor(int(chartColorToRef(style.color)));
-    trace.markers()->setSize(style.markerSize);
-    trace.markers()->setSpacing(style.markerStep);
+    markers.setSize(style.markerSize);
+    markers.setSpacing(style.markerStep);
     lines.setBorder(style.border);
     lines.setColor(int(chartColorToRef(style.lineColor)));
     lines.setStyle(int(style.lineStyle));

@@ -33,8 +33,14 @@ bool ChartTips::axisLabel(ChartAxis axis, double value, QString& text) const
     if (m_control.axisLogBase(axis) == 0 && m_control.axisStep(axis) / 10 > std::abs(value + 0.1 * value))
         value = 0;
     // An axis of whole numbers (cycles, counts) reads "1 #", not "1.000 #".
-    if (m_control.axisLogBase(axis) == 0 && m_control.wholeNumberAxis(axis))
-        text = modZelvanChart::FormatWholeAxisValue(value, unitsOf(m_chart, int(axis)), AxisUnitLength);
+    // The ticks of a linear axis share one prefix; those of a logarithmic one span decades and keep their own.
+    const bool linear = m_control.axisLogBase(axis) == 0;
+    const auto [magnitude, distance] = m_control.axisTickSpan(axis);
+    if (linear && m_control.wholeNumberAxis(axis))
+        text = magnitude > 0 ? modZelvanChart::FormatWholeAxisTick(value, unitsOf(m_chart, int(axis)), AxisUnitLength, magnitude, distance)
+                             : modZelvanChart::FormatWholeAxisValue(value, unitsOf(m_chart, int(axis)), AxisUnitLength);
+    else if (linear && magnitude > 0)
+        text = modZelvanChart::FormatAxisTick(value, unitsOf(m_chart, int(axis)), AxisUnitLength, magnitude, distance);
     else
         text = modZelvanChart::FormatAxisValue(value, int(axis), &m_chart, AxisUnitLength);
     return true;

@@ -48,6 +48,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QClipboard>
 #include <QImage>
@@ -413,7 +415,9 @@ void ZelvanChart::setLeft(int v) { putGeometry(1, v); }
 void ZelvanChart::setHeight(int v) { putGeometry(2, v); }
 void ZelvanChart::setWidth(int v) { putGeometry(3, v); }
 
-// 0 top, 1 left, 2 height, 3 width, read from the container and rounded halves to even.
+// 0 top, 1 left, 2 height, 3 width, read from the container and rounded halves to even. The container stands
+// on whole pixels, 15 twips apart at 96 dpi: while it still stands where the value last put places it, that
+// value is read back itself rather than the twips of the pixel it was rounded to.
 int ZelvanChart::geometry(int which) const
 {
     const qint32 kept[] = {m_top, m_left, m_height, m_width};
@@ -421,6 +425,9 @@ int ZelvanChart::geometry(int which) const
     if (!m_container || !controlGeometry(m_container, at))
         return kept[which];
     const float values[] = {at.top, at.left, at.height, at.width};
+    const double dpi = m_container->logicalDpiX() > 0 ? m_container->logicalDpiX() : 96.0;
+    if (twipsToPixels(kept[which], dpi) == twipsToPixels(values[which], dpi))
+        return kept[which];
     return int(std::nearbyint(double(values[which])));
 }
 
@@ -590,20 +597,46 @@ void ZelvanChart::InternalPrint(int hdc, int l, int t, int r, int b)
     QPainter* painter = PrintSurface::painterOf(hdc);
     if (!painter)
         throw AutomationError(QStringLiteral("Invalid device context."), ProgId + QStringLiteral(".InternalPrint"), 5);
+    if (m_refreshPending)
+        InternalRefresh(false, true);
     if (!link().print(*painter, QRectF(QPointF(l, t), QPointF(r, b)).normalized()))
         throw AutomationError(QStringLiteral("The chart has no chart control."), ProgId + QStringLiteral(".InternalPrint"), 91);
 }
 
 void ZelvanChart::Refresh()
 {
+    QElapsedTimer clock;
+    clock.start();
     InternalRefresh(false, true);
     // The control paints before the caller goes on.
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_refreshCost = clock.elapsed();
+}
+
+void ZelvanChart::requestRefresh()
+{
+    if (!QCoreApplication::instance()) {
+        Refresh();
+        return;
+    }
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    // A script lets the event loop run while it works: the refreshes it asks for are spaced by four times what
+    // the last one cost (at most two seconds), so that redrawing takes no more than a fifth of its time however
+    // many items the chart holds; the refresh or print that follows the script draws at once.
+    constexpr qint64 MostDelay = 2000;
+    const int delay = int(std::min(MostDelay, 4 * m_refreshCost));
+    QTimer::singleShot(delay, this, [this] {
+        if (m_refreshPending)
+            Refresh();
+    });
 }
 
 void ZelvanChart::InternalRefresh(bool Reloaded, bool UpdateTraceList)
 {
+    m_refreshPending = false;
     rebuildSelectorPanel(UpdateTraceList);
     link().refresh(Reloaded, UpdateTraceList);
 }

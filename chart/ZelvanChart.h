@@ -126,6 +126,11 @@ public:
     Q_INVOKABLE void InternalPrint(int hdc, int l, int t, int r, int b);
     Q_INVOKABLE void Refresh();
     Q_INVOKABLE void InternalRefresh(bool Reloaded, bool UpdateTraceList);
+    // The refresh of the chart's collections (peaks, regions): one `Refresh` from the event loop, however many
+    // changes asked for it before, so that a script filling a collection one item at a time redraws the chart
+    // once, not at every item. A refresh or a print meanwhile does it at once.
+    void requestRefresh();
+    bool refreshPending() const { return m_refreshPending; }
     // Puts the zoom window in order and gives the linear X and Y axes nice ranges for it (each axis's
     // MinWidth the least width).
     Q_INVOKABLE void RecalcNiceAxes();
@@ -322,6 +327,8 @@ private:
     QPointer<ChartAnnotationBar> m_annotationBar;
     bool m_colorsChanged = false;
     bool m_stylesChanged = false;
+    bool m_refreshPending = false;
+    qint64 m_refreshCost = 0; // milliseconds the last Refresh took, its paint included
     bool m_exporting = false;
     QString m_lastTipText;
     void setUpAnnotationBar();

@@ -20,7 +20,7 @@ void ZelvanPeaks::markFoundPeaks(bool on)
 void ZelvanPeaks::refreshChart()
 {
     if (m_owner)
-        m_owner->Refresh();
+        m_owner->requestRefresh();
 }
 
 QObject* ZelvanPeaks::Add(double XLoc, double YLoc, double YBase)

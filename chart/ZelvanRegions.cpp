@@ -6,7 +6,7 @@
 void ZelvanRegions::refreshChart()
 {
     if (m_owner)
-        m_owner->Refresh();
+        m_owner->requestRefresh();
 }
 
 QObject* ZelvanRegions::Add(int TraceNumber, int StartPoint, int Endpoint)

@@ -141,6 +141,27 @@ QString numberText(double value, Form form)
     return digits + QLatin1Char(' ') + prefix;
 }
 
+// A tick of an axis whose ticks reach the magnitude `magnitude`, `distance` apart: the group (prefix or suffix)
+// of the magnitude, and the decimals that show four significant digits of it and tell neighbouring ticks
+// apart. Empty when the magnitude has no group (shown as zero, or in exponent notation).
+QString sharedNumberText(double value, Form form, double magnitude, double distance)
+{
+    const int e = DecadeExponent(magnitude);
+    if (!(magnitude > 0) || !std::isfinite(magnitude) || e > 20 || e <= -19)
+        return {};
+    const Group g = groupOf(e);
+    const double unit = std::pow(10.0, g.exponent);
+    int decimals = 3 - (e - g.exponent);
+    if (distance > 0 && std::isfinite(distance))
+        decimals = std::max(decimals, -DecadeExponent(distance / unit));
+    decimals = std::clamp(decimals, 0, 9);
+    const QString digits = fixed(value / unit, decimals);
+    if (form == Form::Engineering)
+        return digits + QString::fromLatin1(g.suffix);
+    const QString prefix = g.exponent == -6 ? ChartEnvironment::microSign() : QString::fromLatin1(g.prefix);
+    return digits + QLatin1Char(' ') + prefix;
+}
+
 bool isCompound(const QString& units, bool withMpy)
 {
     static const QString marks[] = {QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("^"),
@@ -179,6 +200,10 @@ QString plainNumberText(double value)
     return fixed(mantissa * std::pow(10.0, e), e >= 0 ? std::max(0, 3 - e) : 2 - e);
 }
 
+// The whole numbers that show as digits alone: below the first prefix, or below a million for units that take
+// no prefix.
+double wholeDigitsLimit(const QString& cutUnits) { return !cutUnits.isEmpty() && takesNoPrefix(cutUnits) ? 1e6 : 1000; }
+
 QString formatWith(double value, const QString& units, bool withMpy)
 {
     if (isCompound(units, withMpy))
@@ -192,7 +217,7 @@ QString formatWith(double value, const QString& units, bool withMpy)
 
 int LoWord(qint32 value) { return int(value & 0xFFFF); }
 
-int HiWord(qint32 value) { return int((quint32(value) >> 16) & 0xFFFF); }
+int HiWord(qint32 value) { return int((value / 65536) & 0xFFFF); }
 
 qint32 MakeLong(qint32 low, qint32 high)
 {
@@ -295,13 +320,37 @@ QString FormatAxisValue(double value, const QString& units, int maxUnitLength)
     return formatWith(value, cut, false);
 }
 
+QString FormatAxisTick(double value, const QString& units, int maxUnitLength, double magnitude, double distance)
+{
+    QString cut = units.section(QLatin1Char(' '), 0, 0);
+    if (cut.size() > maxUnitLength)
+        cut.clear();
+    if (!cut.isEmpty() && !isCompound(cut, false) && takesNoPrefix(cut))
+        return formatWith(value, cut, false);
+    const bool engineering = isCompound(cut, false);
+    const QString text = sharedNumberText(value, engineering ? Form::Engineering : Form::SiPrefix, magnitude, distance);
+    if (text.isEmpty())
+        return formatWith(value, cut, false);
+    return engineering ? text + QLatin1Char(' ') + cut : text + cut;
+}
+
+QString FormatWholeAxisTick(double value, const QString& units, int maxUnitLength, double magnitude, double distance)
+{
+    QString cut = units.section(QLatin1Char(' '), 0, 0);
+    if (cut.size() > maxUnitLength)
+        cut.clear();
+    if (magnitude < wholeDigitsLimit(cut))
+        return FormatWholeAxisValue(value, units, maxUnitLength);
+    return FormatAxisTick(value, units, maxUnitLength, magnitude, distance);
+}
+
 QString FormatWholeAxisValue(double value, const QString& units, int maxUnitLength)
 {
     QString cut = units.section(QLatin1Char(' '), 0, 0);
     if (cut.size() > maxUnitLength)
         cut.clear();
     // Whole numbers below the first prefix (or, without prefixes, below a million) show their digits only.
-    const double limit = !cut.isEmpty() && takesNoPrefix(cut) ? 1e6 : 1000;
+    const double limit = wholeDigitsLimit(cut);
     if (!std::isfinite(value) || std::abs(value) >= limit || std::abs(value - std::round(value)) > 1e-9 * std::max(1.0, std::abs(value)))
         return formatWith(value, cut, false);
     QLocale locale;

@@ -14,7 +14,8 @@ namespace modZelvanChart {
 
 // value And 65535.
 int LoWord(qint32 value);
-// The upper 16 bits of value, 0 to 65535 (-1 gives 65535).
+// (value / 65536, truncated toward zero) And 65535: the upper 16 bits, but one more for a negative value whose
+// low half is not zero (-1 gives 0, -65536 gives 65535).
 int HiWord(qint32 value);
 // low Or (high × 65536); high outside -32768..32767 raises the overflow error (6).
 qint32 MakeLong(qint32 low, qint32 high);
@@ -47,6 +48,14 @@ void NiceScale(double& min, double& max, double& minWidth, double& niceMin, doub
 QString FormatAxisValue(double value, int axis, const ZelvanChart* chart, int maxUnitLength);
 // The same with the units given (already cut).
 QString FormatAxisValue(double value, const QString& units, int maxUnitLength);
+// A tick of a linear axis whose ticks reach the magnitude `magnitude` and stand `distance` apart: every tick of
+// the axis takes the prefix (or engineering suffix) of the magnitude and as many decimals as show four
+// significant digits of it and tell two ticks apart ("-0.500 V" beside "-1.000 V", never "-500.0 mV").
+// Units without prefixes, and magnitudes without a prefix, are formatted as FormatAxisValue.
+QString FormatAxisTick(double value, const QString& units, int maxUnitLength, double magnitude, double distance);
+// A tick of an axis of whole numbers whose ticks reach `magnitude`: digits alone while every tick is below the
+// first prefix (FormatWholeAxisValue), else as FormatAxisTick, so that "0 s" never stands beside "10.00 ks".
+QString FormatWholeAxisTick(double value, const QString& units, int maxUnitLength, double magnitude, double distance);
 // A tick of an axis whose values are all whole numbers (cycles, counts): a whole value below 1000 (below a
 // million for units without prefixes) shows its digits alone ("1 #", "20 s"); anything else as FormatAxisValue.
 QString FormatWholeAxisValue(double value, const QString& units, int maxUnitLength);

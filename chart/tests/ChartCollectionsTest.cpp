@@ -18,6 +18,9 @@
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 namespace {
 
 QStringList legends(const ZelvanTraces& traces)
@@ -137,6 +140,17 @@ TEST_F(ChartTest, LinesAreNumberedAgainWhenOneIsRemoved)
     EXPECT_DOUBLE_EQ(line.Evaluate(2), 7);
 }
 
+// Lets the event loop run until the refresh the chart's collections asked for has been made (it waits up to
+// four times what the last refresh cost, at most 2 s).
+void settle(ZelvanChart& chart)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (chart.refreshPending() && clock.elapsed() < 10000);
+}
+
 TEST_F(ChartTest, PeaksSwitchMarkFoundPeaksAndRefresh)
 {
     ZelvanChart chart;
@@ -148,10 +162,22 @@ TEST_F(ChartTest, PeaksSwitchMarkFoundPeaksAndRefresh)
     EXPECT_DOUBLE_EQ(peak->yBase(), 0.5);
     chart.peaks()->Add(3, 4, 0);
     chart.peaks()->Remove(1);
-    chart.peaks()->Remove(5); // nothing, no refresh
+    chart.peaks()->Remove(5); // nothing
     chart.peaks()->Remove(1);
     EXPECT_EQ(link.tools, QStringList({"101/107 off", "101/107 on", "101/107 on", "101/107 off"}));
-    EXPECT_EQ(link.refreshes, 5);
+    // The changes are drawn by one refresh, once control is back in the event loop.
+    EXPECT_EQ(link.refreshes, 0);
+    settle(chart);
+    EXPECT_EQ(link.refreshes, 1);
+    chart.peaks()->Remove(1); // nothing to remove: no refresh
+    settle(chart);
+    EXPECT_EQ(link.refreshes, 1);
+    // A refresh asked for meanwhile draws them at once, and nothing is left to refresh afterwards.
+    chart.peaks()->Add(5, 6, 0);
+    chart.Refresh();
+    EXPECT_EQ(link.refreshes, 2);
+    settle(chart);
+    EXPECT_EQ(link.refreshes, 2);
 }
 
 TEST_F(ChartTest, FitsAddTheirTracesAndNumberThePartialOnesAgain)
@@ -202,12 +228,15 @@ TEST_F(ChartTest, RegionsRefreshTheChartWhenTheyChange)
     auto* region = qobject_cast<ZelvanRegion*>(chart.regions()->Add(1, 10, 4));
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(region->endpoint(), 4); // may lie before the start
+    settle(chart);
     EXPECT_EQ(link.refreshes, 1);
     chart.regions()->Remove(3);
+    settle(chart);
     EXPECT_EQ(link.refreshes, 1);
     chart.regions()->Remove(1);
     chart.regions()->Clear();
-    EXPECT_EQ(link.refreshes, 3);
+    settle(chart);
+    EXPECT_EQ(link.refreshes, 2);
     EXPECT_EQ(chart.regions()->Item(1), nullptr);
 }
 

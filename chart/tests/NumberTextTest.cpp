@@ -162,14 +162,48 @@ TEST_F(ChartTest, FormatEngineeringGivesAnExponentSuffix)
         EXPECT_EQ(FormatEngineering(value), QString::fromLatin1(text)) << value;
 }
 
+// The ticks of one axis share the prefix of its largest tick, with the decimals that show four digits of it
+// and tell neighbouring ticks apart; units without prefixes and compound units keep their own forms.
+TEST(ChartNumbers, TicksOfOneAxisShareOnePrefix)
+{
+    struct Case
+    {
+        double value, magnitude, distance;
+        const char* units;
+        const char* text;
+    };
+    const Case cases[] = {{-0.5, 1, 0.5, "V", "-0.500 V"},
+                          {-1, 1, 0.5, "V", "-1.000 V"},
+                          {0, 1, 0.5, "V", "0.000 V"},
+                          {0.0002, 0.002, 0.0002, "A", "0.200 mA"},
+                          {-0.0002, 0.002, 0.0002, "A", "-0.200 mA"},
+                          {1500, 2000, 500, "Hz", "1.500 kHz"},
+                          {0.9995, 1.001, 0.0005, "V", "0.9995 V"},
+                          {200, 800, 200, "ohm", "200.0 ohm"},
+                          {5e-7, 1e-5, 5e-7, "A/cm²", "0.50e-6 A/cm²"},
+                          {50, 100, 25, "%", "50.00 %"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatAxisTick(c.value, QString::fromUtf8(c.units), 10, c.magnitude, c.distance), QString::fromUtf8(c.text))
+            << c.value << " " << c.units;
+    // An axis of whole numbers shows digits alone while all its ticks are below the first prefix.
+    EXPECT_EQ(FormatWholeAxisTick(0, QStringLiteral("s"), 3, 40000, 10000), QStringLiteral("0.00 ks"));
+    EXPECT_EQ(FormatWholeAxisTick(10000, QStringLiteral("s"), 3, 40000, 10000), QStringLiteral("10.00 ks"));
+    EXPECT_EQ(FormatWholeAxisTick(20, QStringLiteral("s"), 3, 800, 200), QStringLiteral("20 s"));
+    EXPECT_EQ(FormatWholeAxisTick(2, QStringLiteral("#"), 3, 5, 1), QStringLiteral("2 #"));
+}
+
 TEST(ChartWords, HalvesOfThirtyTwoBitValues)
 {
     EXPECT_EQ(LoWord(0x12345678), 0x5678);
     EXPECT_EQ(HiWord(0x12345678), 0x1234);
     EXPECT_EQ(LoWord(-1), 65535);
-    EXPECT_EQ(HiWord(-1), 65535); // the upper bits, also when the low half is not zero
+    // The quotient truncated toward zero: one more than the upper bits when the low half of a negative value
+    // is not zero.
+    EXPECT_EQ(HiWord(-1), 0);
     EXPECT_EQ(HiWord(-65536), 65535);
-    EXPECT_EQ(HiWord(qint32(0x80000001)), 0x8000);
+    EXPECT_EQ(HiWord(-65537), 65535);
+    EXPECT_EQ(HiWord(qint32(0x80000001)), 0x8001);
+    EXPECT_EQ(HiWord(qint32(0x80000000)), 0x8000);
     EXPECT_EQ(MakeLong(5, -1), qint32(0xFFFF0005));
     EXPECT_EQ(MakeLong(0x5678, 0x1234), 0x12345678);
     try {

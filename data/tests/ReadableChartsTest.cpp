@@ -8,7 +8,9 @@
 #include "ChartPlotControl.h"
 #include "DocumentReport.h"
 #include "ProgramRunFixture.h"
+#include "ZelvanChart.h"
 #include "ZelvanGrid.h"
+#include "ZelvanPeaks.h"
 #include "ZelvanObject.h"
 #include "ZelvanPage.h"
 #include "ZelvanPages.h"
@@ -190,6 +192,91 @@ TEST_P(ReadableChartsTest, TheQcReportOfEachExampleHoldsItsResults)
                         }
             }
         EXPECT_GT(results, 0) << example.toStdString();
+    }
+}
+
+// A spectrum whose last point was measured at 0 Hz: its Bode chart, as the report prints it, spans only the real
+// frequencies (no tick below the lowest, 0.1 Hz, no "0.000 Hz" or pico-hertz labels), draws no line to the
+// point a logarithmic axis cannot show, and labels the 1-2-5 steps of its |Z| axis, which spans few decades.
+TEST_F(ExamplesTest, TheBodeChartOfASpectrumWithAZeroFrequencyShowsOnlyItsRealFrequencies)
+{
+    QuarroDoc* doc = open(QStringLiteral("ImpedanceZeroFrequency.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    ChartPlotControl* bode = nullptr;
+    auto* list = qobject_cast<ZelvanPages*>(doc->Pages());
+    for (int i = 1; i <= list->Count() && !bode; ++i)
+        for (ZelvanObject* entry : list->Item(i)->Objects()->entries()) {
+            auto* chart = qobject_cast<ZelvanChart*>(entry->TheObject());
+            auto* control = chart ? qobject_cast<ChartPlotControl*>(chart->ChartControl()) : nullptr;
+            if (control && control->axisLogBase(ChartAxis::X) == 10)
+                bode = control;
+        }
+    ASSERT_NE(bode, nullptr) << "no chart with a logarithmic frequency axis";
+    const ChartLayoutBoxes printed = bode->printedLayoutBoxes(QSize(624, 387));
+    const QStringList& xTicks = printed.tickTexts[int(ChartAxis::X)];
+    ASSERT_FALSE(xTicks.isEmpty());
+    for (const QString& tick : xTicks) {
+        EXPECT_FALSE(tick.startsWith(QStringLiteral("0.000"))) << tick.toStdString();
+        for (const char* tiny : {"pHz", "nHz", "uHz", "\u00b5Hz"})
+            EXPECT_FALSE(tick.contains(QString::fromUtf8(tiny))) << tick.toStdString();
+    }
+    const auto [lowest, highest] = bode->visibleRange(ChartAxis::X);
+    EXPECT_GE(lowest, -1.0 - 1e-9) << "the axis starts below 0.1 Hz";
+    EXPECT_GT(highest, 5.0);
+    const QRectF plot = QRectF(printed.plot).adjusted(-1, -1, 1, 1);
+    for (const QPolygonF& line : printed.lines)
+        for (const QPointF& p : line)
+            EXPECT_TRUE(plot.contains(p)) << "a line runs to " << p.x() << ", " << p.y();
+    // |Z| from 20 to 840 ohm: the 2 and 5 steps are labelled too.
+    const QStringList& yTicks = printed.tickTexts[int(ChartAxis::Y)];
+    EXPECT_GE(yTicks.size(), 5) << yTicks.join(u' ').toStdString();
+    EXPECT_TRUE(yTicks.contains(QStringLiteral("200.0 ohm")) || yTicks.contains(QStringLiteral("50.00 ohm")))
+        << yTicks.join(u' ').toStdString();
+}
+
+// The peaks of a three-cycle voltammogram, found by the script: on screen and in the report each label covers
+// none of the curves and no other peak's label or dot.
+TEST_F(ExamplesTest, PeakLabelsOfAThreeCycleVoltammogramCoverNoCurve)
+{
+    QuarroDoc* doc = open(QStringLiteral("CyclicVoltammetry3.DTA"));
+    ASSERT_NE(doc, nullptr) << texts();
+    BandTool* find = frame().bands()->tool(QStringLiteral("miCVPeaks"));
+    ASSERT_NE(find, nullptr);
+    find->action()->trigger();
+    frame().show();
+    QCoreApplication::processEvents();
+    ZelvanChart* cycles = nullptr;
+    auto* list = qobject_cast<ZelvanPages*>(doc->Pages());
+    for (int i = 1; i <= list->Count() && !cycles; ++i)
+        for (ZelvanObject* entry : list->Item(i)->Objects()->entries())
+            if (auto* chart = qobject_cast<ZelvanChart*>(entry->TheObject()); chart && chart->peaks()->Count() >= 6)
+                cycles = chart;
+    ASSERT_NE(cycles, nullptr) << "no chart with the peaks of three cycles";
+    auto* control = qobject_cast<ChartPlotControl*>(cycles->ChartControl());
+    ASSERT_NE(control, nullptr);
+    for (const ChartLayoutBoxes& layout : {control->layoutBoxes(), control->printedLayoutBoxes(QSize(624, 387))}) {
+        // The labels: the boxes the peaks draw that are wider than a dot.
+        std::vector<QRectF> labels;
+        for (const QRectF& box : layout.boxes)
+            if (box.width() > 12)
+                labels.push_back(box);
+        ASSERT_EQ(labels.size(), std::size_t(cycles->peaks()->Count()));
+        for (const QRectF& label : labels) {
+            const QRectF inner = label.adjusted(1, 1, -1, -1);
+            for (const QPolygonF& line : layout.lines) {
+                if (line.size() <= 2)
+                    continue; // the peaks' own dotted lines and leaders, which end at their label
+                for (qsizetype k = 0; k + 1 < line.size(); ++k)
+                    ASSERT_FALSE(ChartLegendPlacer::segmentTouches(line[k], line[k + 1], inner))
+                        << "a peak label " << ChartLayoutChecks::rectText(label).toStdString() << " lies on a curve";
+            }
+            for (const QRectF& other : layout.boxes) {
+                if (other == label)
+                    continue;
+                EXPECT_FALSE(ChartLayoutChecks::overlap(inner, other))
+                    << ChartLayoutChecks::rectText(label).toStdString() << " over " << ChartLayoutChecks::rectText(other).toStdString();
+            }
+        }
     }
 }
 

@@ -30,12 +30,15 @@ void ChartAxisTicker::generate(const QCPRange& range, const QLocale& locale, QCh
 {
     m_forcedStep = 0;
     m_forcedStride = 0;
+    m_forcedDensity = -1;
     QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
     if (!m_axis || !tickLabels || !m_axis->tickLabels())
         return;
     // Coarser and coarser until the labels fit or one label is left.
     for (int attempt = 0; attempt < MaxFitting && ticks.size() > 1 && !labelsFit(ticks, *tickLabels); ++attempt) {
-        if (m_log)
+        if (m_log && m_density > 0)
+            m_forcedDensity = m_density - 1;
+        else if (m_log)
             m_forcedStride = ChartTickFitter::nextDecadeStride(std::max(1, m_forcedStride));
         else
             m_forcedStep = ChartTickFitter::nextNiceStep(m_lastStep);
@@ -107,10 +110,21 @@ QVector<double> ChartAxisTicker::createTickVector(double tickStep, const QCPRang
         return ticks;
     }
     QVector<double> ticks;
+    m_density = 0;
     if (range.lower <= 0 || range.upper <= 0)
         return ticks;
     const int first = int(std::floor(std::log10(range.lower)));
     const int last = int(std::ceil(std::log10(range.upper)));
+    const double decades = std::log10(range.upper / range.lower);
+    m_density = m_forcedDensity >= 0 ? m_forcedDensity : decades < 0.7 ? 2 : decades < 3.01 ? 1 : 0;
+    if (m_density > 0) {
+        static const QVector<double> oneTwoFive{1, 2, 5}, whole{1, 2, 3, 4, 5, 6, 7, 8, 9};
+        const QVector<double>& mantissas = m_density == 2 ? whole : oneTwoFive;
+        for (int e = first; e <= last; ++e)
+            for (double m : mantissas)
+                ticks << m * std::pow(10.0, e);
+        return ticks;
+    }
     // Every decade while they fit; otherwise every n-th.
     const int stride = std::max({1, (last - first) / 12 + 1, m_forcedStride});
     for (int e = first - (first % stride + stride) % stride; e <= last; e += stride)
@@ -124,14 +138,19 @@ QVector<double> ChartAxisTicker::createSubTickVector(int subTickCount, const QVe
         return QCPAxisTicker::createSubTickVector(subTickCount, ticks);
     QVector<double> result;
     for (int i = 0; i + 1 < ticks.size(); ++i) {
-        if (ticks[i + 1] / ticks[i] > 10.5) {
+        const double a = ticks[i], b = ticks[i + 1];
+        if (b / a > 10.5) {
             // Decades without a label: a minor tick at each of them.
-            for (double decade = ticks[i] * 10; decade < ticks[i + 1] / 1.5; decade *= 10)
+            for (double decade = a * 10; decade < b / 1.5; decade *= 10)
                 result << decade;
             continue;
         }
-        for (int m = 2; m <= 9; ++m)
-            result << ticks[i] * m;
+        // The whole mantissas between two labels of one decade, or of a decade and the next.
+        const double decade = std::pow(10.0, std::floor(std::log10(a) + 1e-9));
+        for (double scale : {decade, decade * 10})
+            for (int m = 1; m <= 9; ++m)
+                if (const double v = m * scale; v > a * 1.0001 && v < b / 1.0001)
+                    result << v;
     }
     return result;
 }
@@ -140,4 +159,17 @@ QString ChartAxisTicker::getTickLabel(double tick, const QLocale& locale, QChar 
 {
     const QString text = QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
     return m_labelHook ? m_labelHook(tick, text) : text;
+}
+
+QVector<QString> ChartAxisTicker::createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar formatChar,
+                                                   int precision)
+{
+    m_labelMagnitude = 0;
+    m_labelDistance = 0;
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        m_labelMagnitude = std::max(m_labelMagnitude, std::abs(ticks[i]));
+        if (i > 0 && (m_labelDistance == 0 || std::abs(ticks[i] - ticks[i - 1]) < m_labelDistance))
+            m_labelDistance = std::abs(ticks[i] - ticks[i - 1]);
+    }
+    return QCPAxisTicker::createLabelVector(ticks, locale, formatChar, precision);
 }

@@ -119,6 +119,10 @@ public:
     // True when every value drawn against the axis is a whole number (cycle numbers, counts): its ticks then
     // stand on whole numbers.
     virtual bool wholeNumberAxis(ChartAxis axis) const = 0;
+    // The ticks the axis is labelling: the largest magnitude among them and the least distance between two
+    // (0 when there are fewer than two), so that the labels of one axis can share one prefix and one number
+    // of decimals. A control that does not tell answers 0, 0.
+    virtual std::pair<double, double> axisTickSpan(ChartAxis) const { return {0.0, 0.0}; }
     virtual QSize clientSize() const = 0;
 
     // Annotation lines, each known by an id (> 0) that stays while it lives; indexes are 0-based in the

@@ -148,6 +148,7 @@ public:
     void layOutTitles();
     void placeLegend();
     ChartLegendPlacer::Drawn drawnPixels() const;
+    ChartLegendPlacer::Drawn seriesPixels() const;
     QRectF legendRect() const { return plot->legend->visible() ? QRectF(plot->legend->outerRect()) : QRectF(); }
     ChartLayoutBoxes boxes() const;
     bool wholeAxis(ChartAxis axis) const;
@@ -156,6 +157,8 @@ public:
 
     // Axes.
     bool xReversed() const;
+    // A point the plot shows: not hidden, and positive on each logarithmic axis it lies on.
+    bool shown(const Series& s, std::size_t i) const;
     QCPAxis* plotAxis(ChartAxis axis) const;
     std::pair<double, double> shownRange(ChartAxis axis) const;
 
@@ -325,7 +328,7 @@ void ChartPlotControl::Private::rebuildPlottables()
         const auto whole = [](double v) { return std::abs(v) < 1e15 && std::floor(v) == v; };
         s.wholeX = s.wholeY = true;
         for (std::size_t i = 0; i < s.x.size(); ++i) {
-            if (pointHidden(s.x[i], s.y[i]))
+            if (!shown(s, i))
                 continue;
             sorted = sorted && s.x[i] >= lastX;
             lastX = s.x[i];
@@ -340,7 +343,7 @@ void ChartPlotControl::Private::rebuildPlottables()
             QVector<QCPGraphData> data;
             data.reserve(drawn);
             for (std::size_t i = 0; i < s.x.size(); ++i)
-                if (!pointHidden(s.x[i], s.y[i]))
+                if (shown(s, i))
                     data.append(QCPGraphData(s.x[i], s.y[i]));
             graph->data()->set(data, true);
             s.plottable = graph;
@@ -349,7 +352,7 @@ void ChartPlotControl::Private::rebuildPlottables()
             QVector<QCPCurveData> data;
             data.reserve(drawn);
             for (std::size_t i = 0; i < s.x.size(); ++i)
-                if (!pointHidden(s.x[i], s.y[i]))
+                if (shown(s, i))
                     data.append(QCPCurveData(double(data.size()), s.x[i], s.y[i]));
             curve->data()->set(data, true);
             s.plottable = curve;
@@ -363,13 +366,21 @@ void ChartPlotControl::Private::rebuildPlottables()
         auto* marks = new QCPCurve(plot->xAxis, plot->yAxis);
         QVector<QCPCurveData> data;
         for (int p : s.marks)
-            if (p >= 0 && std::size_t(p) < s.x.size() && !pointHidden(s.x[p], s.y[p]))
+            if (p >= 0 && std::size_t(p) < s.x.size() && shown(s, std::size_t(p)))
                 data.append(QCPCurveData(double(data.size()), s.x[p], s.y[p]));
         marks->data()->set(data, true);
         marks->setLineStyle(QCPCurve::lsNone);
         s.markScatter = marks;
     }
     dataDirty = false;
+}
+
+bool ChartPlotControl::Private::shown(const Series& s, std::size_t i) const
+{
+    if (pointHidden(s.x[i], s.y[i]))
+        return false;
+    const int valueAxis = index(s.style.axis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y);
+    return (axes[index(ChartAxis::X)].logBase != 10 || s.x[i] > 0) && (axes[valueAxis].logBase != 10 || s.y[i] > 0);
 }
 
 bool ChartPlotControl::Private::xReversed() const
@@ -578,6 +589,15 @@ void ChartPlotControl::Private::layOutTitles()
 
 ChartLegendPlacer::Drawn ChartPlotControl::Private::drawnPixels() const
 {
+    ChartLegendPlacer::Drawn drawn = seriesPixels();
+    if (listener)
+        listener->drawnOverPlot(drawn.lines, drawn.boxes);
+    drawn.clearance = 4;
+    return drawn;
+}
+
+ChartLegendPlacer::Drawn ChartPlotControl::Private::seriesPixels() const
+{
     ChartLegendPlacer::Drawn drawn;
     const QRectF area = plot->axisRect()->rect();
     for (const Series& s : series) {
@@ -589,7 +609,7 @@ ChartLegendPlacer::Drawn ChartPlotControl::Private::drawnPixels() const
         const bool markers = s.style.markerShape != ChartMarkerShape::None;
         QPolygonF line;
         for (std::size_t i = 0; i < s.x.size(); ++i) {
-            if (pointHidden(s.x[i], s.y[i]))
+            if (!shown(s, i))
                 continue;
             const QPointF pixel(plot->xAxis->coordToPixel(s.x[i]), valueAxis->coordToPixel(s.y[i]));
             if (!std::isfinite(pixel.x()) || !std::isfinite(pixel.y()))
@@ -604,9 +624,6 @@ ChartLegendPlacer::Drawn ChartPlotControl::Private::drawnPixels() const
         else if (!markers)
             drawn.points.insert(drawn.points.end(), line.begin(), line.end());
     }
-    if (listener)
-        listener->drawnOverPlot(drawn.lines, drawn.boxes);
-    drawn.clearance = 4;
     return drawn;
 }
 
@@ -857,7 +874,7 @@ double ChartPlotControl::Private::nearestPoint(int s, QPointF pixel, int* point)
     QCPAxis* yAxis = plotAxis(data.style.axis == ChartAxis::Y2 ? ChartAxis::Y2 : ChartAxis::Y);
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < data.x.size(); ++i) {
-        if (pointHidden(data.x[i], data.y[i]))
+        if (!shown(data, i))
             continue;
         const double dx = xAxis->coordToPixel(data.x[i]) - pixel.x();
         const double dy = yAxis->coordToPixel(data.y[i]) - pixel.y();
@@ -1178,7 +1195,10 @@ void ChartPlotControl::setSeriesStyle(int series, const ChartSeriesStyle& style)
 {
     if (series < 0 || series >= seriesCount())
         return;
-    d->series[std::size_t(series)].style = style;
+    auto& s = d->series[std::size_t(series)];
+    if (s.style.axis != style.axis)
+        d->dataDirty = true; // the other value axis may show other points
+    s.style = style;
     d->changed();
 }
 
@@ -1250,6 +1270,9 @@ double ChartPlotControl::axisMinorStep(ChartAxis axis) const
 
 void ChartPlotControl::setAxisLogBase(ChartAxis axis, int base)
 {
+    // Which points a logarithmic axis can show depends on it.
+    if (d->axes[index(axis)].logBase != base)
+        d->dataDirty = true;
     d->axes[index(axis)].logBase = base;
     d->changed();
 }
@@ -1283,14 +1306,13 @@ void ChartPlotControl::recalcScale()
 {
     for (int a = 0; a < AxisCount; ++a) {
         const auto axis = ChartAxis(a);
-        const bool log = d->axes[a].logBase == 10;
         double lower = std::numeric_limits<double>::infinity(), upper = -lower;
         for (const auto& s : d->series) {
             if (axis != ChartAxis::X && (s.style.axis == ChartAxis::Y2) != (axis == ChartAxis::Y2))
                 continue;
             const auto& values = axis == ChartAxis::X ? s.x : s.y;
             for (std::size_t i = 0; i < values.size(); ++i) {
-                if (pointHidden(s.x[i], s.y[i]) || (log && !(values[i] > 0)))
+                if (!d->shown(s, i))
                     continue;
                 lower = std::min(lower, values[i]);
                 upper = std::max(upper, values[i]);
@@ -1581,6 +1603,18 @@ bool ChartPlotControl::wholeNumberAxis(ChartAxis axis) const
 {
     d->ensureLayout();
     return d->wholeAxis(axis);
+}
+
+void ChartPlotControl::drawnSeries(std::vector<QPolygonF>& lines, std::vector<QPointF>& points) const
+{
+    ChartLegendPlacer::Drawn drawn = d->seriesPixels();
+    lines = std::move(drawn.lines);
+    points = std::move(drawn.points);
+}
+
+std::pair<double, double> ChartPlotControl::axisTickSpan(ChartAxis axis) const
+{
+    return d->axes[index(axis)].ticker->labelSpan();
 }
 
 QSize ChartPlotControl::clientSize() const

@@ -92,6 +92,7 @@ public:
     int nearestPoint(int series, QPointF pixel) const override;
     QRect plotRect() const override;
     bool wholeNumberAxis(ChartAxis axis) const override;
+    std::pair<double, double> axisTickSpan(ChartAxis axis) const override;
     QSize clientSize() const override;
 
     int addAnnotationLine(const ChartAnnotationLine& line) override;
@@ -117,6 +118,9 @@ public:
     // Where the screen's layout puts tick labels, titles, legend and data; and where a print of the given
     // size (at 96 dots per inch) puts them.
     ChartLayoutBoxes layoutBoxes() const;
+    // What the series draw in the plot, in the pixels of the paint under way (else of the screen): their lines
+    // as polylines and their markers as points, for the owner's labels to keep off.
+    void drawnSeries(std::vector<QPolygonF>& lines, std::vector<QPointF>& points) const;
     ChartLayoutBoxes printedLayoutBoxes(QSize size);
 
 protected:

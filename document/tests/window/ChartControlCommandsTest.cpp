@@ -179,6 +179,46 @@ TEST_F(ChartControlCommandsTest, ColoursMarkersGalleryAndBackgroundChangedInTheC
     EXPECT_EQ(readControl->plotColor(), sand);
 }
 
+// A trace with a Y and a Y2 curve: the marker size the user gives the Y curve in "Series Style..." stays through
+// the copy-back of every series (the Y2 series comes later), a refresh and a saved and reopened document.
+TEST_F(ChartControlCommandsTest, AMarkerSizeGivenTheYCurveOfATraceWithAY2CurveSurvivesARefreshAndASave)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    auto* chart = new ZelvanChart;
+    chart->setProperty("Tag", QStringLiteral("Chart1"));
+    ASSERT_TRUE(pages(doc).Item(1)->AddEx(chart, 9, true));
+    ZelvanTable* table = documentTable(doc);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(chart->traces()->Add(256, table, 1, 2, 0), nullptr);
+    chart->Refresh();
+    layOut(chart);
+    ChartControl* control = controlOf(chart);
+    ASSERT_EQ(control->seriesCount(), 2);
+    ASSERT_EQ(control->seriesStyle(1).axis, ::ChartAxis::Y2);
+    const int before = control->seriesStyle(0).markerSize;
+    const int wanted = before + 5;
+    ChartControlCommands::setStyleResponder([wanted](ChartSeriesStyle& style) {
+        style.markerSize = wanted;
+        return true;
+    });
+    ASSERT_TRUE(chart->controlCommands().seriesStyle(SeriesStyle, 0));
+    control->paintNow(); // copies every series' style back into its trace
+    EXPECT_EQ(chart->traces()->at(0)->markers()->Size(), wanted);
+    chart->Refresh();
+    control->paintNow();
+    EXPECT_EQ(control->seriesStyle(0).markerSize, wanted);
+    EXPECT_EQ(chart->traces()->at(0)->markers()->Size(), wanted);
+
+    QuarroDoc* back = saveAndReopen(doc, dataFolder() + QStringLiteral("/MarkerSize.ZData"));
+    ASSERT_NE(back, nullptr);
+    ZelvanChart* read = chartOf(back);
+    ASSERT_NE(read, nullptr);
+    layOut(read);
+    EXPECT_EQ(read->traces()->at(0)->markers()->Size(), wanted);
+    EXPECT_EQ(controlOf(read)->seriesStyle(0).markerSize, wanted);
+}
+
 TEST_F(ChartControlCommandsTest, EachCommandTakesOneUndoSnapshotAndACancelledDialogNone)
 {
     ASSERT_TRUE(startWithDocuments());
@@ -475,7 +515,7 @@ TEST_F(ChartControlCommandsTest, TheContainersGeometryIsTheChartsTopLeftHeightAn
     ASSERT_NE(chart, nullptr);
     QuadrantRect before;
     ASSERT_TRUE(controlGeometry(chart->container(), before));
-    EXPECT_EQ(chart->Top(), int(std::nearbyint(before.top)));
+    EXPECT_NEAR(chart->Top(), before.top, 15); // the container stands on the pixel of the value put
     chart->setTop(300);
     chart->setLeft(450);
     chart->setWidth(6000);
@@ -488,6 +528,15 @@ TEST_F(ChartControlCommandsTest, TheContainersGeometryIsTheChartsTopLeftHeightAn
     ASSERT_TRUE(controlGeometry(chart->container(), after));
     EXPECT_NEAR(after.top, 300, 15);
     EXPECT_NEAR(after.width, 6000, 15);
+    // Values between whole pixels (15 twips at 96 dpi) read back as put too; a container moved by other means
+    // reads where it stands.
+    chart->setTop(100);
+    chart->setLeft(101);
+    EXPECT_EQ(chart->Top(), 100);
+    EXPECT_EQ(chart->Left(), 101);
+    EXPECT_EQ(chart->Width(), 6000);
+    chart->container()->move(chart->container()->x(), chart->container()->y() + 20);
+    EXPECT_NEAR(chart->Top(), 100 + 20 * 15, 15);
 }
 
 TEST_F(ChartControlCommandsTest, TheAnnotationBarFollowsTheOption)

@@ -129,6 +129,8 @@ TEST_F(ChartInDocumentTest, EveryCollectionOfAChartSurvivesASavedDocumentAndItsT
     const QStringList listed = keys(objects(doc)) << QStringLiteral("LINEPTS");
     const int traces = chart->traces()->Count();
     ASSERT_EQ(traces, 4); // two of the table, the line's and the fit's
+    // The peaks and regions asked for a refresh, which runs from the event loop; a refresh meanwhile does it.
+    chart->Refresh();
     const QString xUnits = chart->axisObject(ZelvanAxis::X_AXIS)->units(); // a refresh takes the column's units
 
     const QString saved = dataFolder() + QStringLiteral("/Charted.ZData");

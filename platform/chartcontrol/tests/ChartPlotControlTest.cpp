@@ -222,6 +222,54 @@ TEST(ChartPlotControl, HiddenPointsAreNeitherDrawnNorHit)
     EXPECT_EQ(c.nearestPoint(0, c.valueToPixel(4.9, 3)), 0);
 }
 
+// A logarithmic axis shows no zero or negative value: such points are neither drawn, joined by a line, hit nor
+// taken into the range; switching the axis back to linear shows them again.
+TEST(ChartPlotControl, ALogarithmicAxisLeavesOutValuesItCannotShow)
+{
+    Chart chart;
+    ChartPlotControl& c = chart.control;
+    chart.markers({0, 1, 10, 100, -5}, {2, 3, 4, 5, 6});
+    ChartSeriesStyle style = c.seriesStyle(0);
+    style.gallery = int(ChartGallery::Lines);
+    c.setSeriesStyle(0, style);
+    c.setAxisLogBase(ChartAxis::X, 10);
+    c.recalcScale();
+    EXPECT_EQ(c.axisMin(ChartAxis::X), 1);
+    EXPECT_EQ(c.axisMax(ChartAxis::X), 100);
+    const ChartLayoutBoxes boxes = c.layoutBoxes();
+    const QRectF plot = QRectF(boxes.plot).adjusted(-1, -1, 1, 1);
+    ASSERT_FALSE(boxes.lines.empty());
+    for (const QPolygonF& line : boxes.lines) {
+        EXPECT_EQ(line.size(), 3);
+        for (const QPointF& p : line)
+            EXPECT_TRUE(plot.contains(p)) << p.x() << ", " << p.y();
+    }
+    EXPECT_EQ(c.nearestPoint(0, QPointF(plot.left(), c.valueToPixel(1, 2).y())), 1);
+    c.setAxisLogBase(ChartAxis::X, 0);
+    c.recalcScale();
+    EXPECT_EQ(c.axisMin(ChartAxis::X), -5);
+    EXPECT_EQ(c.layoutBoxes().lines.front().size(), 5);
+}
+
+// Over a decade or two a logarithmic axis labels the 1-2-5 steps; over many decades the decades alone.
+TEST(ChartPlotControl, ALogarithmicAxisOverFewDecadesLabelsOneTwoFive)
+{
+    Chart chart;
+    ChartPlotControl& c = chart.control;
+    c.resize(400, 500);
+    c.setAxisLogBase(ChartAxis::Y, 10);
+    c.setAxisMin(ChartAxis::Y, 5);
+    c.setAxisMax(ChartAxis::Y, 500);
+    QStringList texts = c.layoutBoxes().tickTexts[int(ChartAxis::Y)];
+    for (const char* label : {"5", "10", "20", "50", "100", "200", "500"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(label))) << label << " not in " << texts.join(u' ').toStdString();
+    c.setAxisMin(ChartAxis::Y, 1e-6);
+    c.setAxisMax(ChartAxis::Y, 1e3);
+    texts = c.layoutBoxes().tickTexts[int(ChartAxis::Y)];
+    EXPECT_FALSE(texts.contains(QStringLiteral("20")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("200")));
+}
+
 TEST(ChartPlotControl, HitTestFindsTheNearestShownPointOfAnySeries)
 {
     Chart chart;

@@ -36,6 +36,7 @@ def comparisons(build):
         ("document", [PYTHON, "bench/document/compare.py", b + "/bench_zdata"]),
         # Each of the three runs is one round of every command on every file size.
         ("families", [PYTHON, "bench/families/rows.py", build, "--rounds=1"]),
+        ("chart-peaks", [b + "/bench_chart_peaks", "1"]),
     ]
 
 

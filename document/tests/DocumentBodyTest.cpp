@@ -135,7 +135,7 @@ TEST_F(DocumentBodyTest, APageObjectWhoseStateFailsLeavesTheOthersInPlace)
     DocumentBody::rebuildControls(*blocks.pages, other);
     const DocumentBody::Parts parts{blocks.scriptPath, blocks.analysisTag, blocks.objects.get(), blocks.pages.get(),
                                     blocks.files.get()};
-    ASSERT_TRUE(DocumentBody::restorePageObjects(in, parts, other));
+    EXPECT_EQ(DocumentBody::restorePageObjects(in, parts, other), QStringList());
     EXPECT_TRUE(buffer.atEnd());
     const QList<ZelvanObject*>& entries = blocks.pages->Item(1)->Objects()->entries();
     ASSERT_EQ(entries.size(), 3);

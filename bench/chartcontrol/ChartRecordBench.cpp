@@ -75,8 +75,8 @@ int main(int argc, char** argv)
                 times.push_back(openMs(record));
             std::sort(times.begin(), times.end());
             const double median = times[times.size() / 2];
-            std::printf("%7d  %3dx%-3d  %12lld  %9.1f  %13.3f\n", n, box.x(), box.y(), static_cast<long long>(record.size()),
-                        median, median / n);
+            std::printf("%7d  %3dx%-3d  %12lld  %9.1f  %13.3f\n", n, box.x(), box.y(),
+                        static_cast<long long>(record.size()), median, median / n);
         }
     return 0;
 }

@@ -22,8 +22,8 @@ double squaredDistanceToSegment(QPointF p, QPointF a, QPointF b)
 
 QRect boxOf(const ChartAnnotationLine& object) { return QRect(object.start, object.end).normalized(); }
 
-// The caption's lines, wrapped at blanks to the box's width, from its top down to the first line that reaches its
-// bottom. Only as much of the text is laid out as the box could hold in glyphs half as wide as an "i" (a line
+// The caption's lines, wrapped at blanks to the box's width, that fit in the box from its top (the first line
+// always). Only as much of the text is laid out as the box could hold in glyphs half as wide as an "i" (a line
 // more than it shows), so a long caption in a small box costs what the box shows.
 void drawCaption(QPainter* painter, const QRect& box, const QString& caption)
 {
@@ -35,18 +35,20 @@ void drawCaption(QPainter* painter, const QRect& box, const QString& caption)
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
-    layout.setCacheEnabled(true);
     layout.beginLayout();
+    int shown = 0;
     double y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(std::max(0, box.width()));
         line.setPosition(QPointF(0, y));
         y += line.height();
-        if (y >= box.height())
+        if (shown > 0 && y > box.height() + 1)
             break;
+        ++shown;
     }
     layout.endLayout();
-    layout.draw(painter, box.topLeft());
+    for (int i = 0; i < shown; ++i)
+        layout.lineAt(i).draw(painter, box.topLeft());
 }
 
 constexpr double ArrowHead = 10; // pixels along the shaft

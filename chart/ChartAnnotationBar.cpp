@@ -6,7 +6,9 @@
 #include "ChartContainer.h"
 #include "ChartControl.h"
 #include "ChartControlLink.h"
+#include "ChartControlState.h"
 #include "CommonDialogService.h"
+#include "MessageService.h"
 #include "ZelvanChart.h"
 
 #include <QApplication>
@@ -249,6 +251,12 @@ int ChartAnnotationBar::finish(QPoint pixel)
         object.caption = *text;
     } else if (!dragged) {
         return 0; // a click makes nothing; the tool stays
+    }
+    // The document keeps what the chart can show: an object beyond that is refused here, not cut when saved.
+    if (const QString refusal = ChartControlState::refusal(object, control->annotationCount()); !refusal.isEmpty()) {
+        setTool(std::nullopt);
+        MessageService::show(refusal, QStringLiteral("Annotation"), MessageService::Icon::Warning);
+        return 0;
     }
     const int id = control->addAnnotationLine(object);
     setTool(std::nullopt);

@@ -5,6 +5,7 @@
 #include "ChartRendering.h"
 #include "CommonDialogService.h"
 #include "DocumentHost.h"
+#include "MessageService.h"
 #include "ZelvanAxis.h"
 #include "ZelvanChart.h"
 #include "ZelvanLines.h"
@@ -34,6 +35,7 @@
 #endif
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace ChartControlCommandId;
 
@@ -305,11 +307,25 @@ std::optional<ChartExportFormat> ChartControlCommands::formatOfFile(const QStrin
     return std::nullopt;
 }
 
-bool ChartControlCommands::exportChart(ChartExportFormat format, const QString& fileName)
+bool ChartControlCommands::exportChart(ChartExportFormat format, const QString& fileName, QString* why)
 {
     ChartControl* c = control();
     if (!c)
         return false;
+    QString failure = QStringLiteral("the chart could not be drawn");
+    // A file written whole or not at all; failure says why not.
+    const auto writeFile = [&](const std::function<bool(QIODevice&)>& write) {
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly)) {
+            failure = file.errorString();
+            return false;
+        }
+        if (!write(file) || !file.commit()) {
+            failure = file.errorString().isEmpty() ? QStringLiteral("it could not be written") : file.errorString();
+            return false;
+        }
+        return true;
+    };
     QSize size = c->clientSize();
     if (size.width() < 16 || size.height() < 16)
         size = QSize(800, 600);
@@ -331,9 +347,8 @@ bool ChartControlCommands::exportChart(ChartExportFormat format, const QString& 
                 ok = true;
             }
         } else {
-            QSaveFile file(fileName);
-            ok = file.open(QIODevice::WriteOnly) && image.save(&file, QFileInfo(fileName).suffix().toLower() == QLatin1String("bmp") ? "BMP" : "PNG")
-              && file.commit();
+            const char* kind = QFileInfo(fileName).suffix().toLower() == QLatin1String("bmp") ? "BMP" : "PNG";
+            ok = writeFile([&](QIODevice& file) { return image.save(&file, kind); });
         }
         break;
     }
@@ -360,19 +375,17 @@ bool ChartControlCommands::exportChart(ChartExportFormat format, const QString& 
                 ok = true;
             }
         } else {
-            QSaveFile file(fileName);
-            ok = file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size() && file.commit();
+            ok = writeFile([&](QIODevice& file) { return file.write(svg) == svg.size(); });
         }
+#else
+        failure = QStringLiteral("this program was built without SVG");
 #endif
         break;
     }
     case ChartExportFormat::Pdf: {
         if (fileName.isEmpty())
             break;
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
-            break;
-        {
+        ok = writeFile([&](QIODevice& file) {
             QPdfWriter pdf(&file);
             pdf.setResolution(96);
             pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
@@ -380,12 +393,14 @@ bool ChartControlCommands::exportChart(ChartExportFormat format, const QString& 
             pdf.setTitle(m_chart.Title());
             QPainter painter(&pdf);
             c->paint(painter, QRectF(QPointF(0, 0), QSizeF(pdf.width(), pdf.height())));
-        }
-        ok = file.commit();
+            return true;
+        });
         break;
     }
     }
     m_chart.setExporting(false);
+    if (!ok && why)
+        *why = failure;
     return ok;
 }
 
@@ -459,7 +474,10 @@ void ChartControlCommands::extendMenu(QMenu& menu, QPoint pixel)
             QString path = answer.paths.first();
             if (!formatOfFile(path))
                 path += QStringLiteral(".png");
-            exportChart(*formatOfFile(path), path);
+            QString why;
+            if (!exportChart(*formatOfFile(path), path, &why))
+                MessageService::show(QStringLiteral("The chart could not be exported to \"%1\": %2.").arg(path, why),
+                                     request.title, MessageService::Icon::Warning);
         });
         break;
     }

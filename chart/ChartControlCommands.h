@@ -72,8 +72,8 @@ public:
     bool seriesStyle(int id, int series);
     // 29696: the axis dialog for one axis (0 Y, 1 Y2, 2 X).
     bool axisDialog(int axis);
-    // 29471 / 29472, or an export to a file by format; false when nothing was written.
-    bool exportChart(ChartExportFormat format, const QString& fileName);
+    // 29471 / 29472, or an export to a file by format; false, and why, when nothing was written.
+    bool exportChart(ChartExportFormat format, const QString& fileName, QString* why = nullptr);
     // The format a file name's extension asks for (".png", ".svg", ".pdf"), or nothing.
     static std::optional<ChartExportFormat> formatOfFile(const QString& fileName);
 

@@ -1,6 +1,7 @@
 #include "ChartTemplate.h"
 
 #include "ChartControl.h"
+#include "ChartStoredFont.h"
 #include "TraceLines.h"
 #include "TraceMarkers.h"
 #include "ZelvanChart.h"
@@ -116,9 +117,8 @@ std::optional<QString> checkValue(const KeySpec& spec, const QString& value)
                    ? std::nullopt
                    : std::optional<QString>(QStringLiteral("not 0 or 1"));
     case Kind::Font: {
-        QFont font;
-        return !value.trimmed().isEmpty() && font.fromString(value) && !font.family().isEmpty() ? std::nullopt
-                                                                  : std::optional<QString>(QStringLiteral("not a font"));
+        QString why;
+        return ChartStoredFont::read(value, &why) ? std::nullopt : std::optional<QString>(QStringLiteral("the font ") + why);
     }
     }
     return QStringLiteral("unknown kind");
@@ -280,8 +280,7 @@ void ChartTemplate::apply(ZelvanChart& chart, ChartControl& control) const
         else if (key == QLatin1String("Legend"))
             control.setLegendVisible(value == QLatin1String("1"));
         else if (key.startsWith(QLatin1String("TitleFont.")) || key == QLatin1String("ChartFont")) {
-            QFont font;
-            font.fromString(value);
+            const QFont font = ChartStoredFont::read(value).value_or(control.chartFont());
             if (key == QLatin1String("ChartFont"))
                 control.setChartFont(font);
             for (int p = 0; p < 4; ++p)

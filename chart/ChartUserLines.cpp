@@ -3,7 +3,9 @@
 #include "ChartAnnotation.h"
 #include "ChartControl.h"
 #include "ChartControlLink.h"
+#include "ChartControlState.h"
 #include "DocumentHost.h"
+#include "MessageService.h"
 #include "ZelvanAxis.h"
 #include "ZelvanChart.h"
 #include "ZelvanLines.h"
@@ -53,6 +55,10 @@ void ChartUserLines::drawn(QPoint start, QPoint end)
     line.start = start;
     line.end = end;
     line.color = QColor(0, 0, 255);
+    if (const QString refusal = ChartControlState::refusal(line, m_control.annotationCount()); !refusal.isEmpty()) {
+        MessageService::show(refusal, QStringLiteral("Annotation"), MessageService::Icon::Warning);
+        return;
+    }
     const int id = m_control.addAnnotationLine(line);
     line.text = coordinateText(p.SPX, p.SPY, p.EPX, p.EPY);
     m_control.setAnnotation(id, line);

@@ -33,9 +33,10 @@ void StoredChartControl::load(ByteStream& in)
     QByteArray record;
     if (!in.readBytes(record, size))
         refuse(QStringLiteral("The chart control's state is damaged."), HResult::Fail);
-    const std::optional<ChartControlState> state = ChartControlState::fromBytes(record);
+    QString why;
+    const std::optional<ChartControlState> state = ChartControlState::fromBytes(record, &why);
     if (!state)
-        refuse(QStringLiteral("The chart control's state is damaged."), HResult::Fail);
+        refuse(QStringLiteral("The chart control's state was not read: %1.").arg(why), HResult::Fail);
     state->apply(*this);
     m_restored = true;
 }

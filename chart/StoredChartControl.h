@@ -20,7 +20,8 @@ public:
 
     QUuid classId() const override { return ClassId; }
     void save(ByteStream& out, bool clearDirty) override;
-    // A record that is not whole or not of a known version raises an error and leaves the control as it was.
+    // A record that is not whole, not of a known version or holds more than a chart can show raises an error
+    // that says why, and leaves the control as it was.
     void load(ByteStream& in) override;
 
     bool restored() const { return m_restored; }

@@ -44,9 +44,10 @@ QByteArray ownState(QObject* object)
     return bytes;
 }
 
-// One placed object's state back through the page-object protocol; every failing step is skipped.
+// One placed object's state back through the page-object protocol; every failing step is skipped. A control
+// record that cannot be read is left out and said in leftOut.
 void restore(ZelvanObject& entry, ZelvanPage& page, QByteArray record, QByteArray state, DocumentHost& host,
-             ZelvanObjects* documentObjects)
+             ZelvanObjects* documentObjects, QStringList& leftOut)
 {
     QObject* object = entry.TheObject();
     tryCall(object, "SetTheForm", {objectValue(host.form())});
@@ -61,7 +62,8 @@ void restore(ZelvanObject& entry, ZelvanPage& page, QByteArray record, QByteArra
         buffer.open(QIODevice::ReadOnly);
         try {
             ZelvanObjectSaver().Load(control, &buffer);
-        } catch (const AutomationError&) {
+        } catch (const AutomationError& e) {
+            leftOut << QStringLiteral("\"%1\" on page %2: %3").arg(entry.key()).arg(page.index()).arg(e.description());
         }
     }
     if (control) {
@@ -161,16 +163,18 @@ void DocumentBody::rebuildControls(ZelvanPages& pages, DocumentHost& host)
     }
 }
 
-bool DocumentBody::restorePageObjects(ByteStream& stream, const Parts& parts, DocumentHost& host,
-                                      const std::function<void()>& afterPage)
+QStringList DocumentBody::restorePageObjects(ByteStream& stream, const Parts& parts, DocumentHost& host,
+                                             const std::function<void()>& afterPage)
 {
+    QStringList leftOut;
     for (ZelvanPage* page : parts.pages->pages()) {
         page->SetOwner(&host);
         host.selectTab(page->index());
         QSet<ZelvanObject*> restored;
+        int i = 0;
         try {
             const int count = DocumentStream::readCount(stream);
-            for (int i = 0; i < count; ++i) {
+            for (; i < count; ++i) {
                 const QString key = DocumentStream::readText(stream);
                 QByteArray record = DocumentStream::readFrame(stream);
                 QByteArray state = DocumentStream::readFrame(stream);
@@ -178,13 +182,17 @@ bool DocumentBody::restorePageObjects(ByteStream& stream, const Parts& parts, Do
                 if (!entry || restored.contains(entry))
                     continue;
                 restored.insert(entry);
-                restore(*entry, *page, record, state, host, parts.objects);
+                restore(*entry, *page, record, state, host, parts.objects, leftOut);
             }
         } catch (const AutomationError&) {
-            return false;
+            leftOut << QStringLiteral("page %1: the states of its objects from number %2 on, and of every later page "
+                                      "(the document ends early)")
+                           .arg(page->index())
+                           .arg(i + 1);
+            return leftOut;
         }
         if (afterPage)
             afterPage();
     }
-    return true;
+    return leftOut;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -56,7 +57,9 @@ public:
     static void rebuildControls(ZelvanPages& pages, DocumentHost& host);
 
     // The page objects' states, each restored through the page-object protocol after rebuildControls; a state
-    // that fails is skipped. afterPage runs once per page. False when the states end early.
-    static bool restorePageObjects(ByteStream& stream, const Parts& parts, DocumentHost& host,
-                                   const std::function<void()>& afterPage = {});
+    // that fails is skipped. afterPage runs once per page. Answers what was left out, one line each (a control
+    // whose record could not be read, named by its object's key and page; the states after an early end), so
+    // that the document can say so and keep its file from being saved over without them.
+    static QStringList restorePageObjects(ByteStream& stream, const Parts& parts, DocumentHost& host,
+                                          const std::function<void()>& afterPage = {});
 };

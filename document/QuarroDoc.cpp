@@ -874,6 +874,15 @@ bool QuarroDoc::InternalOpenCompound(const QString& path, bool showErrors)
         return failed(QStringLiteral("its document information is damaged."));
     if (!ReadDocumentBody(body->values()))
         return failed(m_bodyFailure.isEmpty() ? QStringLiteral("its pages and objects are damaged.") : m_bodyFailure);
+    m_leftOut = m_bodyLeftOut;
+    m_leftOutFile = path;
+    if (!m_leftOut.isEmpty()) {
+        // An error: a QC run stops here and writes nothing.
+        const QString text = QStringLiteral("Parts of the document \"%1\" could not be read and were left out:\n%2\n\n"
+                                            "It is not saved over its file without your consent.")
+                                 .arg(QFileInfo(path).fileName(), m_leftOut.join(QLatin1Char('\n')));
+        MessageService::show(text, path, MessageService::Icon::Critical);
+    }
     info.reset();
     body.reset();
     m_projectStored = stored;
@@ -1006,16 +1015,35 @@ bool QuarroDoc::ReadDocumentBody(ByteStream& stream)
     Update();
     int value = 40;
     DocumentBody::Parts parts{m_scriptPath, m_analysisTag, m_objects, m_pages, m_files};
-    DocumentBody::restorePageObjects(stream, parts, *this, [&] { setProgress(value = std::min(100, value + 1)); });
+    m_bodyLeftOut = DocumentBody::restorePageObjects(stream, parts, *this,
+                                                     [&] { setProgress(value = std::min(100, value + 1)); });
     setProgress(100);
     if (m_selectedTab >= 1 && m_selectedTab <= m_surface->tabCount())
         m_surface->selectTab(m_selectedTab);
     return true;
 }
 
+bool QuarroDoc::mayReplaceWhatWasLeftOut()
+{
+    if (m_leftOut.isEmpty() || !ZDataFile::samePath(m_fileName, m_leftOutFile))
+        return true;
+    const QString name = QFileInfo(m_fileName).fileName();
+    if (m_shell.qcMode()) {
+        MessageService::show(QStringLiteral("\"%1\" is not saved over: parts of it could not be read when it opened.").arg(name),
+                             UnableToSave, MessageService::Icon::Warning);
+        return false;
+    }
+    const int answer = MessageService::show(
+        QStringLiteral("Parts of \"%1\" could not be read when it opened and were left out:\n%2\n\nSaving replaces the "
+                       "file without them. Save over it anyway?")
+            .arg(name, m_leftOut.join(QLatin1Char('\n'))),
+        MainFrame::applicationTitle(), MessageService::Icon::Question, MessageService::Yes | MessageService::No);
+    return answer == MessageService::Yes;
+}
+
 bool QuarroDoc::InternalSave(bool bForce)
 {
-    if (m_fileName.isEmpty())
+    if (m_fileName.isEmpty() || !mayReplaceWhatWasLeftOut())
         return false;
     const bool ownFile = m_storage && ZDataFile::samePath(m_storage->fileName(), m_fileName);
     if (!ownFile && ZDataFile::isHeldByOther(m_fileName)) {
@@ -1071,6 +1099,8 @@ bool QuarroDoc::InternalSave(bool bForce)
     }
     if (m_project)
         m_project->setStorage(m_storage);
+    if (ZDataFile::samePath(m_fileName, m_leftOutFile))
+        m_leftOut.clear(); // the file now holds the document as it is
     return true;
 }
 

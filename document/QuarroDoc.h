@@ -211,6 +211,9 @@ private:
     // Whether the document's own scripts may run: without a question inside the data folders, else the user
     // is asked (QC mode: no).
     bool mayRunDocumentScripts(const QString& path) const;
+    // Whether the document may be saved over the file its open left parts of out (the user is asked; a QC
+    // run never does it).
+    bool mayReplaceWhatWasLeftOut();
     // The stored project opened with its file references resolved inside the scripts and global-project
     // folders (references found nowhere there are dropped); nullptr when it cannot be opened.
     ScriptProject* openStoredProject(const QString& itemName);
@@ -241,6 +244,10 @@ private:
     QString m_scriptPath;
     QString m_fileTag;
     QString m_bodyFailure; // why the last ReadDocumentBody failed, when it can tell
+    QStringList m_bodyLeftOut; // what the last ReadDocumentBody left out
+    // What the open left out of the file it read, which is not saved over without the user's consent.
+    QStringList m_leftOut;
+    QString m_leftOutFile;
     class PrintSurface* m_previewPrinter = nullptr;
     // A tab as the window draws it, at twice the screen's resolution, and the charts on it with their places,
     // which print themselves over it as lines and texts.

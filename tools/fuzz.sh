@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds every fuzz target (clang, AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer; only the fuzz
-# targets and what they link) and runs each for a few seconds on its seeds. A finding (crash, sanitizer
+# Builds every fuzz target that fuzz/ defines (clang, AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer;
+# only the fuzz targets and what they link) and runs each for a few seconds on its seeds. A finding (crash, sanitizer
 # report, time-out, memory limit) stops the run with the fuzzer's report and the failing input.
 #   tools/fuzz.sh [seconds per target]    default 5; ORVALIS_JOBS sets the build's parallelism
 set -euo pipefail
@@ -22,20 +22,15 @@ else
   cmake "$build" "${options[@]}" >/dev/null
 fi
 
-# target | seed folder (may be empty) | extra libFuzzer options
-runs=(
-  "fuzz_table_stream|fuzz/tables/corpus/stream|"
-  "fuzz_table_parse|fuzz/tables/corpus/parse|"
-  "model_file_fuzzer|fuzz/circuits/corpus|-max_len=4096"
-  "fuzz_number_text|fuzz/numbertext/corpus|"
-  "fuzz_editor_model|fuzz/modeleditor/corpus|"
-  "fuzz_compound_file|@storage|-max_len=65536"
-  "fuzz_script_project||"
-  "fuzz_chart_block|fuzz/chart/corpus|"
-  "fuzz_chart_template|fuzz/chart/templates|"
-  "fuzz_quillet_reader|fuzz/document/corpus|"
-  "fuzz_zdata_reader|fuzz/document/corpus/zdata|-max_len=65536"
-)
+# Every target the fuzz/ folders define, with its seeds and options, as their CMake files list them.
+runs=()
+while IFS= read -r line; do
+  [[ -n "$line" ]] && runs+=("$line")
+done <"$build/fuzz-targets.txt"
+if [[ ${#runs[@]} -eq 0 ]]; then
+  echo "no fuzz targets are defined in $build" >&2
+  exit 1
+fi
 targets=()
 for r in "${runs[@]}"; do targets+=("${r%%|*}"); done
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
@@ -48,13 +43,14 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 for r in "${runs[@]}"; do
-  IFS='|' read -r target seeds extra <<<"$r"
+  IFS='|' read -r target seeds maker extra <<<"$r"
   found="$work/$target"   # what the run finds; the committed seeds stay unchanged
   mkdir -p "$found"
   folders=("$found")
-  if [[ "$seeds" == "@storage" ]]; then
-    /usr/bin/python3 fuzz/storage/make_seed.py "$found" >/dev/null
-  elif [[ -n "$seeds" ]]; then
+  if [[ -n "$maker" ]]; then
+    /usr/bin/python3 "$maker" "$found" >/dev/null
+  fi
+  if [[ -n "$seeds" ]]; then
     folders+=("$seeds")
   fi
   echo "== $target (${seconds} s)"

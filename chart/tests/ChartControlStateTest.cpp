@@ -2,6 +2,7 @@
 // around stored charts: lines' tables, templates, scripts' traces.
 #include "ChartControlState.h"
 #include "ChartFixture.h"
+#include "ChartStoredFont.h"
 #include "ChartTemplate.h"
 #include "RecordingChartControl.h"
 #include "ScriptHost.h"
@@ -89,6 +90,94 @@ TEST(ChartControlState, EveryCutOrDamagedRecordIsRefusedWithoutHarm)
     ChartControlState far = sampleState();
     far.annotations[1].end = QPoint(400, -2147483641);
     EXPECT_FALSE(ChartControlState::fromBytes(far.toBytes()));
+}
+
+// The most a record may hold: every object a text object with the longest caption, every font the largest.
+ChartControlState fullestState()
+{
+    ChartControlState s = sampleState();
+    QFont largest(QStringLiteral("DejaVu Sans"));
+    largest.setPointSizeF(ChartStoredFont::MostPoints);
+    s.chartFont = largest;
+    s.titleFonts.fill(largest);
+    ChartAnnotationLine text;
+    text.kind = ChartAnnotationLine::Kind::Text;
+    text.caption = QString(ChartControlState::MaxTextBytes, u'w');
+    s.annotations.assign(ChartControlState::MaxAnnotations, text);
+    for (int i = 0; i < ChartControlState::MaxAnnotations; ++i) {
+        s.annotations[size_t(i)].start = QPoint(i % 700, i % 500);
+        s.annotations[size_t(i)].end = QPoint(i % 700 + 40, i % 500 + 25);
+    }
+    return s;
+}
+
+TEST(ChartControlState, ARecordHoldsWhatAChartCanShowAndSaysWhatItRefuses)
+{
+    const ChartControlState fullest = fullestState();
+    const std::optional<ChartControlState> accepted = ChartControlState::fromBytes(fullest.toBytes());
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->annotations.size(), size_t(ChartControlState::MaxAnnotations));
+    EXPECT_EQ(accepted->titleFonts[0].pointSizeF(), ChartStoredFont::MostPoints);
+
+    const auto withFont = [](double points, bool pixels = false) {
+        ChartControlState s = sampleState();
+        if (pixels)
+            s.titleFonts[1].setPixelSize(int(points));
+        else
+            s.titleFonts[1].setPointSizeF(points);
+        return s;
+    };
+    ChartControlState oneMore = fullest;
+    oneMore.annotations.push_back(oneMore.annotations.back());
+    ChartControlState longText = sampleState();
+    longText.annotations[0].caption = QString(ChartControlState::MaxTextBytes + 1, u'w');
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString why;
+    } refused[] = {
+        {"one object more", oneMore.toBytes(), QStringLiteral("501 annotation objects (a chart keeps at most 500)")},
+        {"a font too large", withFont(200.5).toBytes(), QStringLiteral("has a size of 200.5 pt; a chart's fonts are 1 to 200 pt")},
+        {"a font too small", withFont(0.5).toBytes(), QStringLiteral("has a size of 0.5 pt")},
+        {"a font in pixels too large", withFont(300, true).toBytes(), QStringLiteral("has a size of 225 pt")},
+        {"a trailing byte", sampleState().toBytes() + '\0', QStringLiteral("it does not end where its last object ends")},
+        {"cut short", sampleState().toBytes().chopped(1), QStringLiteral("it is cut short or damaged")},
+    };
+    for (const auto& r : refused) {
+        QString why;
+        EXPECT_FALSE(ChartControlState::fromBytes(r.bytes, &why)) << r.name;
+        EXPECT_TRUE(why.contains(r.why)) << r.name << ": " << why.toStdString();
+    }
+    // A text too long for a record: the writer cuts it, the reader refuses it, and the control refuses to take it.
+    QString why;
+    const QByteArray written = QByteArray("\x00\x08\x00\x00", 4) + QByteArray(2048, 'w');
+    const QByteArray longer = QByteArray("\x01\x08\x00\x00", 4) + QByteArray(2049, 'w');
+    ASSERT_TRUE(longText.toBytes().contains(written));
+    EXPECT_FALSE(ChartControlState::fromBytes(longText.toBytes().replace(written, longer), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("a text of 2049 bytes"))) << why.toStdString();
+    EXPECT_EQ(ChartControlState::refusal(longText.annotations[0], 0),
+              QStringLiteral("The text is 2049 bytes long; an annotation of a chart keeps at most 2048 bytes (UTF-8). "
+                             "Shorten it and place it again."));
+    EXPECT_EQ(ChartControlState::refusal(sampleState().annotations[0], ChartControlState::MaxAnnotations),
+              QStringLiteral("The chart holds 500 annotation objects, as many as it can keep. Delete some before adding "
+                             "another."));
+    EXPECT_TRUE(ChartControlState::refusal(fullest.annotations[0], ChartControlState::MaxAnnotations - 1).isEmpty());
+    // A text cut by the writer loses whole characters only.
+    ChartControlState euro = sampleState();
+    euro.annotations[0].caption = QString(ChartControlState::MaxTextBytes - 1, u'a') + QStringLiteral("€");
+    const std::optional<ChartControlState> cut = ChartControlState::fromBytes(euro.toBytes());
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->annotations[0].caption, QString(ChartControlState::MaxTextBytes - 1, u'a'));
+}
+
+TEST(ChartTemplateText, AFontOutsideWhatAChartShowsIsRefusedWithTheLine)
+{
+    QString error;
+    EXPECT_TRUE(ChartTemplate::parse(QByteArrayLiteral("ZTemplate 1\nChartFont=DejaVu Sans,200,-1,5,400,0,0,0,0,0\n"), &error))
+        << error.toStdString();
+    EXPECT_FALSE(ChartTemplate::parse(QByteArrayLiteral("ZTemplate 1\nTitleFont.Top=DejaVu Sans,8541,-1,5,400,0,0,0,0,0\n"), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("line 2: the font \"DejaVu Sans\" has a size of 8541 pt"))) << error.toStdString();
 }
 
 TEST(StoredChartControl, TheDocumentsSlotHoldsOneFramedRecordThatLoadsIntoANewControl)

@@ -135,7 +135,7 @@ TEST_F(DocumentBodyTest, APageObjectWhoseStateFailsLeavesTheOthersInPlace)
     DocumentBody::rebuildControls(*blocks.pages, other);
     const DocumentBody::Parts parts{blocks.scriptPath, blocks.analysisTag, blocks.objects.get(), blocks.pages.get(),
                                     blocks.files.get()};
-    ASSERT_TRUE(DocumentBody::restorePageObjects(in, parts, other));
+    EXPECT_EQ(DocumentBody::restorePageObjects(in, parts, other), QStringList());
     EXPECT_TRUE(buffer.atEnd());
     const QList<ZelvanObject*>& entries = blocks.pages->Item(1)->Objects()->entries();
     ASSERT_EQ(entries.size(), 3);
@@ -150,6 +150,38 @@ TEST_F(DocumentBodyTest, APageObjectWhoseStateFailsLeavesTheOthersInPlace)
     EXPECT_EQ(entries[2]->quadrant(), QUAD3);
     EXPECT_TRUE(restored[2]->calls.contains(QStringLiteral("PostInitialize reloaded")));
     EXPECT_NE(entries[2]->TheControl(), nullptr);
+}
+
+// A body cut inside the placed objects' states: what was restored stays, and what was left out is said, so that
+// the document can tell the user and keep its file from being saved over.
+TEST_F(DocumentBodyTest, ABodyCutInThePlacedObjectsSaysWhichStatesWereLeftOut)
+{
+    TestDocument doc(host);
+    ZelvanPage* page = doc.pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
+    StatePageObject a, b;
+    a.tag = QStringLiteral("A");
+    a.text = QStringLiteral("alpha");
+    b.tag = QStringLiteral("B");
+    b.text = QStringLiteral("beta");
+    ASSERT_NE(page->AddEx(&a, QUAD1), nullptr);
+    ASSERT_NE(page->AddEx(&b, QUAD2), nullptr);
+    QByteArray bytes = bodyBytes(doc).chopped(1);
+
+    FakeDocumentHost other;
+    other.version = DocumentInfo::CurrentVersion;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ByteStream in(&buffer);
+    DocumentBody::Blocks blocks = DocumentBody::readBlocks(in, other);
+    DocumentBody::rebuildControls(*blocks.pages, other);
+    const DocumentBody::Parts parts{blocks.scriptPath, blocks.analysisTag, blocks.objects.get(), blocks.pages.get(),
+                                    blocks.files.get()};
+    EXPECT_EQ(DocumentBody::restorePageObjects(in, parts, other),
+              QStringList{QStringLiteral("page 1: the states of its objects from number 2 on, and of every later page "
+                                         "(the document ends early)")});
+    auto* first = qobject_cast<StatePageObject*>(blocks.pages->Item(1)->Objects()->entries().at(0)->TheObject());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text, QStringLiteral("alpha"));
 }
 
 TEST_F(DocumentBodyTest, ARecordThatCannotBeMadeIsSkippedAndTheNextOneRead)

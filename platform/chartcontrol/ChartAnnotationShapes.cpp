@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygonF>
+#include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,35 @@ double squaredDistanceToSegment(QPointF p, QPointF a, QPointF b)
 }
 
 QRect boxOf(const ChartAnnotationLine& object) { return QRect(object.start, object.end).normalized(); }
+
+// The caption's lines, wrapped at blanks to the box's width, that fit in the box from its top (the first line
+// always). Only as much of the text is laid out as the box could hold in glyphs half as wide as an "i" (a line
+// more than it shows), so a long caption in a small box costs what the box shows.
+void drawCaption(QPainter* painter, const QRect& box, const QString& caption)
+{
+    const QFontMetricsF metrics(painter->font(), painter->device());
+    const double narrowest = std::max(0.5, metrics.horizontalAdvance(QLatin1Char('i')) / 2);
+    const qsizetype columns = qsizetype(std::min(box.width(), 1 << 14) / narrowest) + 1;
+    const qsizetype rows = qsizetype(std::min(box.height(), 1 << 14) / std::max(1.0, metrics.lineSpacing())) + 2;
+    QTextLayout layout(caption.left(columns * rows), painter->font(), painter->device());
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int shown = 0;
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(0, box.width()));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        if (shown > 0 && y > box.height() + 1)
+            break;
+        ++shown;
+    }
+    layout.endLayout();
+    for (int i = 0; i < shown; ++i)
+        layout.lineAt(i).draw(painter, box.topLeft());
+}
 
 constexpr double ArrowHead = 10; // pixels along the shaft
 constexpr double ArrowAngle = 0.45; // radians either side of the shaft
@@ -51,7 +81,7 @@ void drawAnnotationShape(QPainter* painter, const ChartAnnotationLine& object)
     case ChartAnnotationLine::Kind::Text: {
         const QRect box = boxOf(object);
         painter->setPen(object.color);
-        painter->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, object.caption);
+        drawCaption(painter, box, object.caption);
         break;
     }
     }

@@ -129,6 +129,9 @@ public:
     // order of adding. The user selects a line by a click, moves it by its middle and stretches it by its
     // ends, and deletes the selection with the Delete key.
     virtual int addAnnotationLine(const ChartAnnotationLine& line) = 0;
+    // Replaces every line (a restore, as a document opens): one redraw, no selection, and no line created or
+    // deleted is reported.
+    virtual void setAnnotationLines(const std::vector<ChartAnnotationLine>& lines) = 0;
     virtual int annotationCount() const = 0;
     virtual int annotationId(int index) const = 0; // 0 when out of range
     virtual std::optional<ChartAnnotationLine> annotation(int id) const = 0;

@@ -1,6 +1,7 @@
 #include "ChartControlState.h"
 
 #include "ChartControl.h"
+#include "ChartStoredFont.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -20,9 +21,17 @@ public:
         m_bytes.append(b, 4);
     }
     void i32(qint32 v) { u32(quint32(v)); }
+    // A text longer than a record holds (which no object placed through the control has) loses its end at a
+    // character boundary, so the record still reads.
     void text(const QString& s)
     {
-        const QByteArray utf8 = s.toUtf8().left(ChartControlState::MaxTextBytes);
+        QByteArray utf8 = s.toUtf8();
+        if (utf8.size() > ChartControlState::MaxTextBytes) {
+            qsizetype end = ChartControlState::MaxTextBytes;
+            while (end > 0 && (quint8(utf8.at(end)) & 0xC0) == 0x80)
+                --end;
+            utf8.truncate(end);
+        }
         u32(quint32(utf8.size()));
         m_bytes.append(utf8);
     }
@@ -57,8 +66,10 @@ public:
     bool text(QString& s)
     {
         quint32 n = 0;
-        if (!u32(n) || n > quint32(ChartControlState::MaxTextBytes) || qsizetype(n) > m_bytes.size() - m_pos)
+        if (!u32(n) || qsizetype(n) > m_bytes.size() - m_pos)
             return fail();
+        if (n > quint32(ChartControlState::MaxTextBytes))
+            return refuse(QStringLiteral("a text of %1 bytes (a chart keeps at most %2)").arg(n).arg(ChartControlState::MaxTextBytes));
         s = QString::fromUtf8(m_bytes.constData() + m_pos, qsizetype(n));
         m_pos += qsizetype(n);
         return true;
@@ -83,9 +94,13 @@ public:
         QString description;
         if (!text(description))
             return false;
-        QFont read;
-        if (!description.isEmpty() && read.fromString(description))
-            f = read;
+        if (description.isEmpty())
+            return true; // the control's own font stays
+        QString why;
+        const std::optional<QFont> read = ChartStoredFont::read(description, &why);
+        if (!read)
+            return refuse(QStringLiteral("the font ") + why);
+        f = *read;
         return true;
     }
     bool magic()
@@ -97,6 +112,14 @@ public:
     }
     bool atEnd() const { return m_pos == m_bytes.size(); }
     bool ok() const { return m_ok; }
+    // Why the record was refused: what it holds beyond a chart's bounds, else that it is damaged.
+    QString why() const { return m_why.isEmpty() ? QStringLiteral("it is cut short or damaged") : m_why; }
+    bool refuse(const QString& why)
+    {
+        if (m_why.isEmpty())
+            m_why = why;
+        return fail();
+    }
 
 private:
     bool fail()
@@ -107,6 +130,7 @@ private:
     const QByteArray& m_bytes;
     qsizetype m_pos = 0;
     bool m_ok = true;
+    QString m_why;
 };
 
 } // namespace
@@ -143,10 +167,7 @@ void ChartControlState::apply(ChartControl& control) const
     for (int p = 0; p < 4; ++p)
         control.setTitleFont(ChartTitlePlace(p), titleFonts[size_t(p)]);
     control.setGallery(gallery);
-    while (control.annotationCount() > 0)
-        control.removeAnnotation(control.annotationId(control.annotationCount() - 1));
-    for (const ChartAnnotationLine& a : annotations)
-        control.addAnnotationLine(a);
+    control.setAnnotationLines(annotations);
 }
 
 QByteArray ChartControlState::toBytes() const
@@ -163,7 +184,7 @@ QByteArray ChartControlState::toBytes() const
     for (const QFont& f : titleFonts)
         w.text(f.toString());
     w.i32(gallery);
-    const size_t count = std::min(annotations.size(), size_t(MaxAnnotations));
+    const size_t count = annotations.size(); // a captured state holds no more than a record keeps
     w.u32(quint32(count));
     for (size_t i = 0; i < count; ++i) {
         const ChartAnnotationLine& a = annotations[i];
@@ -179,20 +200,32 @@ QByteArray ChartControlState::toBytes() const
     return w.bytes();
 }
 
-std::optional<ChartControlState> ChartControlState::fromBytes(const QByteArray& bytes)
+std::optional<ChartControlState> ChartControlState::fromBytes(const QByteArray& bytes, QString* why)
 {
     Reader r(bytes);
+    const auto refused = [&r, why](const QString& reason = QString()) -> std::optional<ChartControlState> {
+        if (!reason.isEmpty())
+            r.refuse(reason);
+        if (why)
+            *why = r.why();
+        return std::nullopt;
+    };
     ChartControlState s;
     quint32 version = 0, plotEnabled = 0, legend = 0, count = 0;
-    if (!r.magic() || !r.u32(version) || version != Version)
-        return std::nullopt;
+    if (!r.magic() || !r.u32(version))
+        return refused();
+    if (version != Version)
+        return refused(QStringLiteral("it is of version %1, which this program does not know").arg(version));
     (void)(r.text(s.paletteName) && r.colour(s.backgroundColor) && r.colour(s.plotColor) && r.u32(plotEnabled)
         && r.u32(legend) && r.font(s.chartFont) && r.font(s.titleFonts[0]) && r.font(s.titleFonts[1])
         && r.font(s.titleFonts[2]) && r.font(s.titleFonts[3]) && r.i32(s.gallery) && r.u32(count));
-    if (!r.ok() || plotEnabled > 1 || legend > 1 || count > quint32(MaxAnnotations))
-        return std::nullopt;
+    if (!r.ok() || plotEnabled > 1 || legend > 1)
+        return refused();
+    if (count > quint32(MaxAnnotations))
+        return refused(QStringLiteral("%1 annotation objects (a chart keeps at most %2)").arg(count).arg(MaxAnnotations));
     s.plotColorEnabled = plotEnabled == 1;
     s.legendVisible = legend == 1;
+    s.annotations.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
         ChartAnnotationLine a;
         quint32 kind = 0;
@@ -200,16 +233,33 @@ std::optional<ChartControlState> ChartControlState::fromBytes(const QByteArray& 
         if (!(r.u32(kind) && r.i32(x0) && r.i32(y0) && r.i32(x1) && r.i32(y1) && r.colour(a.color) && r.text(a.text)
               && r.text(a.caption))
             || kind > quint32(ChartAnnotationLine::Kind::Text))
-            return std::nullopt;
+            return refused();
         for (const qint32 v : {x0, y0, x1, y1})
             if (v < -MaxCoordinate || v > MaxCoordinate)
-                return std::nullopt;
+                return refused(QStringLiteral("an annotation object whose end lies %1 pixels from the chart's corner").arg(v));
         a.kind = ChartAnnotationLine::Kind(kind);
         a.start = QPoint(x0, y0);
         a.end = QPoint(x1, y1);
         s.annotations.push_back(std::move(a));
     }
     if (!r.atEnd())
-        return std::nullopt;
+        return refused(QStringLiteral("it does not end where its last object ends"));
     return s;
+}
+
+QString ChartControlState::refusal(const ChartAnnotationLine& object, int count)
+{
+    if (count >= MaxAnnotations)
+        return QStringLiteral("The chart holds %1 annotation objects, as many as it can keep. Delete some before "
+                              "adding another.")
+            .arg(count);
+    for (const QString* text : {&object.text, &object.caption}) {
+        const qsizetype bytes = text->toUtf8().size();
+        if (bytes > MaxTextBytes)
+            return QStringLiteral("The text is %1 bytes long; an annotation of a chart keeps at most %2 bytes "
+                                  "(UTF-8). Shorten it and place it again.")
+                .arg(bytes)
+                .arg(MaxTextBytes);
+    }
+    return QString();
 }

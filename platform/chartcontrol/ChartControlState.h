@@ -31,12 +31,17 @@ struct ChartControlState
 
     // The stored form: a header, a version and the fields, little-endian; texts as UTF-8 with a byte count.
     QByteArray toBytes() const;
-    // Nothing when the bytes are not a whole state of a known version (every count and size is checked).
-    static std::optional<ChartControlState> fromBytes(const QByteArray& bytes);
+    // Nothing, and why, when the bytes are not a whole state of a known version or hold more than a chart can
+    // show (every count, size and font is checked).
+    static std::optional<ChartControlState> fromBytes(const QByteArray& bytes, QString* why = nullptr);
 
-    // The most annotation objects a stored state may hold, and the longest text in it.
-    static constexpr int MaxAnnotations = 100000;
-    static constexpr int MaxTextBytes = 1 << 16;
+    // What a chart can show, and so what a stored state may hold: its annotation objects, and the longest
+    // text of one (its text item or its caption, as UTF-8). The fonts are bounded as ChartStoredFont says.
+    static constexpr int MaxAnnotations = 500;
+    static constexpr int MaxTextBytes = 2048;
+    // Why the object may not be added to a control that holds `count` objects (too many objects, too long a
+    // text); empty when it may.
+    static QString refusal(const ChartAnnotationLine& object, int count);
     // The farthest an object's ends may lie from the control's corner, in pixels.
     static constexpr int MaxCoordinate = 1000000;
 };

@@ -34,6 +34,9 @@ void ChartGraph::getOptimizedScatterData(QVector<QCPGraphData>* scatterData, QCP
     const bool keyHorizontal = keyAxis->orientation() == Qt::Horizontal;
     const double valueLow = (keyHorizontal ? rect.top() : rect.left()) - margin;
     const double valueHigh = (keyHorizontal ? rect.bottom() : rect.right()) + margin;
+    // A plot squeezed to nothing (large fonts on a small control) has no cells, and takes no marker.
+    if (!(valueHigh > valueLow))
+        return;
     const auto valueCells = std::size_t(std::ceil((valueHigh - valueLow) / cell)) + 1;
     // On a linear axis a coordinate's pixel is an affine function of its distance from the range's lower end,
     // taken once from the axis.

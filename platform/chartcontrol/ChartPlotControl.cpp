@@ -1632,6 +1632,16 @@ int ChartPlotControl::addAnnotationLine(const ChartAnnotationLine& line)
     return id;
 }
 
+void ChartPlotControl::setAnnotationLines(const std::vector<ChartAnnotationLine>& lines)
+{
+    d->annotations.clear();
+    d->annotations.reserve(lines.size());
+    for (const ChartAnnotationLine& line : lines)
+        d->annotations.push_back({d->nextAnnotationId++, line});
+    d->selection.clear();
+    d->replotOverlays();
+}
+
 int ChartPlotControl::annotationCount() const
 {
     return int(d->annotations.size());

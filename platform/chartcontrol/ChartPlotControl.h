@@ -96,6 +96,7 @@ public:
     QSize clientSize() const override;
 
     int addAnnotationLine(const ChartAnnotationLine& line) override;
+    void setAnnotationLines(const std::vector<ChartAnnotationLine>& lines) override;
     int annotationCount() const override;
     int annotationId(int index) const override;
     std::optional<ChartAnnotationLine> annotation(int id) const override;

@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -64,6 +66,21 @@ QStringList filledLines(const QString& text, const QFontMetricsF& metrics, doubl
     return lines;
 }
 
+// The text in the font on one line, else on two, when either fits the room.
+std::optional<ChartTitleLayout> fitted(const QString& text, const QFont& font, double available)
+{
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= available)
+        return layoutOf(font, {text});
+    const QStringList two = twoLines(text, metrics, available);
+    bool fits = two.size() == 2;
+    for (const QString& line : two)
+        fits = fits && metrics.horizontalAdvance(line) <= available;
+    if (fits)
+        return layoutOf(font, two);
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace ChartTitleFitter {
@@ -73,24 +90,35 @@ ChartTitleLayout fit(const QString& text, const QFont& font, double available)
     const QString simple = QString(text).replace(u'\n', u' ').replace(u'\r', u' ');
     if (simple.trimmed().isEmpty())
         return layoutOf(font, {});
-    const double start = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    if (font.pointSizeF() <= 0) // a size in pixels is kept
+        return fitted(simple, font, available).value_or(layoutOf(font, filledLines(simple, QFontMetricsF(font), available)));
+    // The sizes tried are the font's own less whole half points, down to the least: the largest that fits is found
+    // by bisection, as a smaller size never fits worse.
+    const double start = font.pointSizeF();
     const double least = std::min(start, LeastPointSize);
-    QFont current = font;
-    for (double size = start;; size = std::max(least, size - 0.5)) {
-        if (font.pointSizeF() > 0)
-            current.setPointSizeF(size);
-        const QFontMetricsF metrics(current);
-        if (metrics.horizontalAdvance(simple) <= available)
-            return layoutOf(current, {simple});
-        const QStringList two = twoLines(simple, metrics, available);
-        bool fits = two.size() == 2;
-        for (const QString& line : two)
-            fits = fits && metrics.horizontalAdvance(line) <= available;
-        if (fits)
-            return layoutOf(current, two);
-        if (size <= least || font.pointSizeF() <= 0)
-            return layoutOf(current, filledLines(simple, metrics, available));
+    const int steps = int(std::ceil((start - least) / 0.5));
+    const auto sized = [&](int step) {
+        QFont f = font;
+        f.setPointSizeF(std::max(least, start - 0.5 * step));
+        return f;
+    };
+    if (std::optional<ChartTitleLayout> layout = fitted(simple, font, available))
+        return *layout;
+    const QFont smallest = sized(steps);
+    std::optional<ChartTitleLayout> best = fitted(simple, smallest, available);
+    if (!best)
+        return layoutOf(smallest, filledLines(simple, QFontMetricsF(smallest), available));
+    int tooLarge = 0, fits = steps; // step 0 does not fit, step `steps` does
+    while (fits - tooLarge > 1) {
+        const int middle = tooLarge + (fits - tooLarge) / 2;
+        if (std::optional<ChartTitleLayout> layout = fitted(simple, sized(middle), available)) {
+            fits = middle;
+            best = std::move(layout);
+        } else {
+            tooLarge = middle;
+        }
     }
+    return *best;
 }
 
 } // namespace ChartTitleFitter

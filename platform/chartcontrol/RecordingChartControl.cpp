@@ -531,6 +531,15 @@ int RecordingChartControl::addAnnotationLine(const ChartAnnotationLine& line)
     return id;
 }
 
+void RecordingChartControl::setAnnotationLines(const std::vector<ChartAnnotationLine>& lines)
+{
+    record("setAnnotationLines", int(lines.size()));
+    m_annotations.clear();
+    for (const ChartAnnotationLine& line : lines)
+        m_annotations.emplace_back(m_nextAnnotation++, line);
+    m_selection.clear();
+}
+
 int RecordingChartControl::annotationId(int index) const
 {
     return index >= 0 && index < annotationCount() ? m_annotations[std::size_t(index)].first : 0;

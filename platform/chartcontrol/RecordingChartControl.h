@@ -103,6 +103,7 @@ public:
     QSize clientSize() const override { return m_clientSize; }
 
     int addAnnotationLine(const ChartAnnotationLine& line) override;
+    void setAnnotationLines(const std::vector<ChartAnnotationLine>& lines) override;
     int annotationCount() const override { return int(m_annotations.size()); }
     int annotationId(int index) const override;
     std::optional<ChartAnnotationLine> annotation(int id) const override;

@@ -15,6 +15,7 @@
 #include "ChartControl.h"
 #include "ChartControlCommands.h"
 #include "ChartControlLink.h"
+#include "ChartControlState.h"
 #include "ChartTemplate.h"
 #include "ChartEnvironment.h"
 #include "CommonDialogService.h"
@@ -36,6 +37,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -418,6 +420,47 @@ TEST_F(ChartControlCommandsTest, AnAnnotationOfEachKindSurvivesASave)
     EXPECT_TRUE(chartOf(back)->container()->command(ChartCommandId::DrawFreehandLine)->isEnabled());
 }
 
+// What a saved chart could not keep is refused when it is placed, with a message, instead of being cut when saved:
+// a text longer than a record keeps (a character of three bytes at the bound), and an object past the most a chart
+// holds, from the tool bar and as a freehand line.
+TEST_F(ChartControlCommandsTest, AnAnnotationTheDocumentCouldNotKeepIsRefusedWhenPlaced)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ChartAnnotationBar* bar = chart->annotationBar();
+    ASSERT_NE(bar, nullptr);
+    ChartControl* control = controlOf(chart);
+    const QString tooLong = QString(ChartControlState::MaxTextBytes - 2, u'a') + QStringLiteral("€");
+    ChartAnnotationBar::setTextResponder([tooLong] { return std::optional<QString>(tooLong); });
+    messages.clear();
+    bar->setTool(ChartAnnotationLine::Kind::Text);
+    ASSERT_TRUE(bar->start({120, 80}));
+    EXPECT_EQ(bar->finish({120, 80}), 0);
+    EXPECT_EQ(control->annotationCount(), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.back().text, QStringLiteral("The text is 2049 bytes long; an annotation of a chart keeps at most "
+                                                   "2048 bytes (UTF-8). Shorten it and place it again."));
+
+    ChartAnnotationLine small;
+    small.start = {10, 10};
+    small.end = {20, 20};
+    const std::vector<ChartAnnotationLine> full(size_t(ChartControlState::MaxAnnotations), small);
+    control->setAnnotationLines(full);
+    messages.clear();
+    bar->setTool(ChartAnnotationLine::Kind::Line);
+    ASSERT_TRUE(bar->start({150, 200}));
+    EXPECT_EQ(bar->finish({300, 120}), 0);
+    drawFreehandLine(chart, {150, 200}, {300, 120});
+    EXPECT_EQ(control->annotationCount(), ChartControlState::MaxAnnotations);
+    EXPECT_EQ(chart->lastLine(), nullptr);
+    ASSERT_EQ(messages.size(), 2u);
+    for (const auto& m : messages)
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("The chart holds 500 annotation objects, as many as it can keep.")))
+            << m.text.toStdString();
+}
+
 TEST_F(ChartControlCommandsTest, ATemplatesBackgroundLegendAndPaletteSurviveASaveAndALoadKeepsThem)
 {
     QuarroDoc* doc = open(example);
@@ -474,6 +517,51 @@ TEST_F(ChartControlCommandsTest, TheChartExportsAsPngSvgAndPdf)
         EXPECT_FALSE(chart->exporting());
     }
     EXPECT_FALSE(ChartControlCommands::formatOfFile(QStringLiteral("chart.doc")));
+}
+
+// "Export..." of the background menu to a folder the user may not write: the user is told, with the file and the
+// reason, and nothing is written. (The superuser, whom no permission binds, exports as another user here.)
+TEST_F(ChartControlCommandsTest, AnExportToAFolderThatMayNotBeWrittenSaysSoWithTheFileAndTheReason)
+{
+    ASSERT_TRUE(startWithDocuments());
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    const QString folder = dataFolder() + QStringLiteral("/read-only");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther));
+    const QString target = folder + QStringLiteral("/chart.png");
+    CommonDialogService::setResponder([target](const CommonDialogService::Request& r) {
+        CommonDialogService::Answer a;
+        a.accepted = r.kind == CommonDialogService::Kind::SaveFile && r.title == QLatin1String("Export Chart");
+        a.paths = {target};
+        return a;
+    });
+    ChartControl* control = controlOf(chart);
+    QWidget* surface = control->widget()->childAt(control->widget()->rect().center());
+    QTest::mousePress(surface, Qt::RightButton, {}, QPoint(4, 4)); // the background, outside the plot
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* exportEntry = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String("E&xport..."))
+            exportEntry = a;
+    ASSERT_NE(exportEntry, nullptr);
+    messages.clear();
+    {
+        const bool superuser = ::geteuid() == 0;
+        ASSERT_TRUE(!superuser || ::seteuid(65534) == 0);
+        exportEntry->trigger();
+        ASSERT_TRUE(!superuser || ::seteuid(0) == 0);
+    }
+    menu->close();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.back().title, QStringLiteral("Export Chart"));
+    EXPECT_EQ(messages.back().text, QStringLiteral("The chart could not be exported to \"%1\": Permission denied.").arg(target));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(chart->exporting());
 }
 
 TEST_F(ChartControlCommandsTest, ThePointMenuCarriesTheSeriesColourGalleryAndMarkerEntries)

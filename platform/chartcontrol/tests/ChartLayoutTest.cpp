@@ -237,6 +237,33 @@ TEST(ChartTitleFitter, WrapsThenShrinksAndKeepsEveryWord)
         EXPECT_EQ(layout->lines.join(u' '), text);
 }
 
+TEST(ChartTitleFitter, TakesTheLargestHalfPointSizeThatFitsAsAStepByStepSearchWould)
+{
+    const QString text = QStringLiteral("Tafel Fit: Ecorr = -0.6200 V, Icorr = 8.484e-6 A");
+    // The first size that fits on one or two lines, from the font's own down by half points: a size fits when a
+    // fit starting at it keeps it.
+    const auto stepByStep = [&text](double from, double room) {
+        for (double size = from; size > ChartTitleFitter::LeastPointSize; size -= 0.5) {
+            QFont font(QStringLiteral("DejaVu Sans"), 12);
+            font.setPointSizeF(size);
+            if (ChartTitleFitter::fit(text, font, room).font.pointSizeF() == size)
+                return size;
+        }
+        return ChartTitleFitter::LeastPointSize;
+    };
+    for (const double from : {200.0, 97.5, 12.0})
+        for (const double room : {150.0, 420.0, 900.0, 3000.0}) {
+            QFont font(QStringLiteral("DejaVu Sans"), 12);
+            font.setPointSizeF(from);
+            const ChartTitleLayout layout = ChartTitleFitter::fit(text, font, room);
+            EXPECT_EQ(layout.font.pointSizeF(), stepByStep(from, room)) << from << " pt in " << room;
+            EXPECT_EQ(layout.lines.join(u' '), text);
+            if (layout.lines.size() <= 2) {
+                EXPECT_LE(layout.size.width(), room);
+            }
+        }
+}
+
 TEST(ChartLegendPlacer, TakesTheFirstFreeCornerElseNone)
 {
     const QRectF plot(0, 0, 300, 200);

@@ -207,6 +207,25 @@ TEST(ChartPlotControl, YAxisStandsRightWhenXIsReversed)
     EXPECT_EQ(chart.control.hitTest(QPoint(200, 270)).hitClass, ChartHitClass::XAxis);
 }
 
+// The largest font a chart keeps on a small control leaves the plot no room at all: the markers of a dense series
+// are then sampled into no cell instead of a negative count of them (found by fuzzing the stored record).
+TEST(ChartPlotControl, TheLargestFontOnASmallControlPaintsWithoutAPlotArea)
+{
+    Chart chart;
+    chart.control.resize(240, 160);
+    std::vector<double> x, y;
+    for (int i = 0; i < 5000; ++i) {
+        x.push_back(i * 0.002);
+        y.push_back(5 + 4 * std::sin(i * 0.01));
+    }
+    chart.markers(x, y);
+    QFont largest(QStringLiteral("DejaVu Sans"));
+    largest.setPointSizeF(200);
+    chart.control.setChartFont(largest);
+    chart.control.paintNow();
+    EXPECT_EQ(chart.picture(QSize(240, 160)).size(), QSize(240, 160));
+}
+
 TEST(ChartPlotControl, HiddenPointsAreNeitherDrawnNorHit)
 {
     Chart chart;

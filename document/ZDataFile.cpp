@@ -2,6 +2,7 @@
 
 #include "AutomationError.h"
 #include "CompoundFile.h"
+#include "OwnFile.h"
 #include "StorageResult.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ bool samePath(const QString& a, const QString& b)
 
 bool isHeldByOther(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -89,7 +90,12 @@ void writeAtomically(const QString& path, const std::function<void(const std::sh
     if (target.exists() && (!target.isFile() || !target.isWritable()))
         fail(StorageResult::WriteDenied, QStringLiteral("\"%1\" may not be written.").arg(path));
     const QString temp = temporaryName(target.absoluteFilePath());
-    QFile::remove(temp); // what an earlier, interrupted save left
+    QString inTheWay;
+    switch (OwnFile::removeLeftover(temp, inTheWay)) { // what an earlier, interrupted save left
+    case OwnFile::Leftover::None: break;
+    case OwnFile::Leftover::Held: fail(StorageResult::InUse, QStringLiteral("\"%1\" is being saved by another copy.").arg(path));
+    case OwnFile::Leftover::Refused: fail(StorageResult::CommitFailed, inTheWay);
+    }
     try {
         std::shared_ptr<CompoundFile> container = CompoundFile::create(temp, CompoundFile::Access::Exclusive);
         fill(container);

@@ -704,7 +704,8 @@ void MainFrame::ToolClick(const QString& name, BandTool* tool)
 
 bool MainFrame::askToSaveBeforeClosing(const QString& fileName, QWidget* window, const std::function<bool()>& save)
 {
-    if (NoToAll)
+    // Nobody answers a QC run: what it could save it has saved (or said why not), and the rest closes unsaved.
+    if (NoToAll || m_shell.qcMode())
         return true;
     const QString question = frmAskSaveChanges::question(fileName);
     int answer = frmAskSaveChanges::Cancel;

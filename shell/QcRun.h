@@ -2,6 +2,8 @@
 #include <QString>
 #include <functional>
 
+class QFile;
+
 class DocumentWindow;
 
 // What a QC run leaves beside its data file once the analysis script has laid the document out: the document
@@ -20,11 +22,14 @@ public:
     // extension.
     static QString documentPathFor(const QString& dataFile);
     static QString reportPathFor(const QString& dataFile);
-    // The hidden name beside the report under which it is printed before it is renamed into place:
-    // "<folder>/.<report name>.~printing".
+    // The hidden name beside the report under which it is written before it is renamed into place:
+    // "<folder>/.<report name>.~printing", followed by "-" and six characters made for each run (so that no file of
+    // another user's there can stand in its way).
     static QString partialReportPathFor(const QString& report);
-    // Removes that file when a run that was stopped left it (nobody holds it).
-    static void removeStalePartialReport(const QString& report);
+    // Removes what runs of this user that were stopped left under those names (files nobody holds); other users'
+    // files there are left alone. Anything else of this user's there (a named pipe, a link) is left too, and
+    // why is returned; else an empty text.
+    static QString removeStalePartialReport(const QString& report);
 
     // Empty when the window's document holds a table with at least one row; otherwise why there is nothing to
     // analyse ("... holds no data rows"). Reads every object of the document (as a save would).
@@ -40,6 +45,8 @@ private:
     bool folderWritable(const QString& folder);
     bool save(DocumentWindow& window, const QString& path);
     bool printReport(DocumentWindow& window, const QString& path);
+    // Writes the printed report through a partial report of its own beside path and renames it into place.
+    bool placeReport(QFile& printed, const QString& path);
 
     Log m_log;
     std::function<QString()> m_lastMessage;

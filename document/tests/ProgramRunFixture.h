@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -74,6 +75,8 @@ public:
         bool asUser = false;
         // When set, a run killed for taking too long fails the test: "orvalis did not end: <what>".
         QString what;
+        // Run in the started process before the program is executed (limits, signal dispositions).
+        std::function<void()> inChild;
     };
 
     struct Result
@@ -102,6 +105,8 @@ public:
         process.setProcessEnvironment(environment(m_appData));
         if (!options.workingDirectory.isEmpty())
             process.setWorkingDirectory(options.workingDirectory);
+        if (options.inChild)
+            process.setChildProcessModifier(options.inChild);
         QElapsedTimer clock;
         clock.start();
         process.start(command, commandArguments);

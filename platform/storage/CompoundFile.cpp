@@ -1,6 +1,7 @@
 #include "CompoundFile.h"
 
 #include "AutomationError.h"
+#include "OwnFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -293,17 +295,16 @@ void removeTempFiles(const QString& temp)
     QFile::remove(temp);
 }
 
-// A file left beside path by a first commit that was killed midway. It is removed when nobody is writing it
-// (a commit in progress holds a lock on it).
-void removeStaleTemp(const QString& path)
+// A file left beside path by a first commit that was killed midway. It is removed when it is this user's own
+// and nobody is writing it (a commit in progress holds a lock on it); anything else there is left alone, and
+// the reason is returned (empty when the name is free or held by a commit in progress).
+QString removeStaleTemp(const QString& path)
 {
     const QString temp = tempPathOf(path);
-    const int fd = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        removeTempFiles(temp);
-    ::close(fd);
+    QString why;
+    if (OwnFile::removeLeftover(temp, why) == OwnFile::Leftover::None)
+        QFile::remove(temp + QStringLiteral("-journal"));
+    return why;
 }
 
 } // namespace
@@ -323,7 +324,9 @@ std::unique_ptr<CompoundFile> CompoundFile::create(const QString& path, Access a
     std::unique_ptr<CompoundFile> file(new CompoundFile());
     file->m_path = info.absoluteFilePath();
     file->m_access = access;
-    removeStaleTemp(file->m_path);
+    const QString inTheWay = removeStaleTemp(file->m_path);
+    if (!inTheWay.isEmpty())
+        fail(StorageResult::CommitFailed, inTheWay);
     if (!info.exists()) {
         if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0)
             fail(StorageResult::WriteDenied, QStringLiteral("The folder of \"%1\" cannot be written.").arg(path));
@@ -357,7 +360,7 @@ std::unique_ptr<CompoundFile> CompoundFile::open(const QString& path, Access acc
         if (!isWritableFile(file->m_path))
             fail(StorageResult::WriteDenied, QStringLiteral("\"%1\" may not be written.").arg(path));
         file->lock(access == Access::Exclusive);
-        removeStaleTemp(file->m_path);
+        removeStaleTemp(file->m_path); // only a leftover: whatever else is there is no concern of an open
     }
     file->connect(readOnly);
     file->load();
@@ -377,9 +380,15 @@ CompoundFile::~CompoundFile()
 
 void CompoundFile::lock(bool exclusive)
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a named pipe put at the path is refused, not waited on.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         fail(StorageResult::FileNotFound, QStringLiteral("The file \"%1\" cannot be opened.").arg(m_path));
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail(StorageResult::NotCompoundFile, QStringLiteral("\"%1\" is not a regular file.").arg(m_path));
+    }
     if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         ::close(fd);
         fail(StorageResult::InUse, QStringLiteral("The file \"%1\" is in use.").arg(m_path));
@@ -555,9 +564,10 @@ void CompoundFile::replaceFile(bool force)
 {
     const QString temp = tempPathOf(m_path);
     const QByteArray tempName = QFile::encodeName(temp);
-    const int tempFd = ::open(tempName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    QString refused;
+    const int tempFd = OwnFile::open(temp, O_RDWR | O_CREAT, 0666, refused);
     if (tempFd < 0)
-        fail(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, QString::fromLocal8Bit(strerror(errno))));
+        fail(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, refused));
     if (::flock(tempFd, LOCK_EX | LOCK_NB) != 0) {
         ::close(tempFd);
         fail(StorageResult::InUse, QStringLiteral("\"%1\" is being written by another copy.").arg(m_path));
@@ -577,7 +587,7 @@ void CompoundFile::replaceFile(bool force)
     const int pageSize = streamBytesOf(*m_root) >= LargeTreeBytes ? LargePageSize : SmallPageSize;
     const QByteArray pagePragma = "PRAGMA page_size = " + QByteArray::number(pageSize);
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(tempName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(tempName.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK;
     ok = ok && exec(db, pagePragma.constData()) && exec(db, "PRAGMA journal_mode = OFF") &&
          exec(db, "PRAGMA synchronous = OFF") && exec(db, "BEGIN IMMEDIATE") && createSchema(db) &&
          writeContent(db, *m_root, m_generation + 1) && exec(db, "COMMIT");
@@ -587,6 +597,10 @@ void CompoundFile::replaceFile(bool force)
         ok = false;
         why = QString::fromLocal8Bit(strerror(errno));
     }
+    if (ok && !OwnFile::refersTo(temp, tempFd)) {
+        ok = false;
+        why = QStringLiteral("\"%1\" was replaced by another file while it was written").arg(temp);
+    }
     if (!ok)
         abandon(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, why));
 
@@ -594,7 +608,7 @@ void CompoundFile::replaceFile(bool force)
     const QByteArray target = QFile::encodeName(m_path);
     int targetFd = m_lockFd;
     if (targetFd < 0) {
-        targetFd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        targetFd = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (targetFd >= 0 && !force) {
             ::close(targetFd);
             abandon(StorageResult::ChangedByOther,

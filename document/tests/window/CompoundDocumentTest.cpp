@@ -24,6 +24,8 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QSignalSpy>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +212,57 @@ TEST_F(CompoundDocumentTest, AFailedSaveAsKeepsTheOldFileAndName)
     EXPECT_EQ(messages.back().text, QStringLiteral("File already in use."));
     EXPECT_EQ(fileHash(held), heldHash);
     EXPECT_EQ(doc->TheFileName(), first);
+}
+
+// What is in the way at a save's hidden names (a named pipe, a link, another name of some other file) is refused
+// at once with its reason and left alone; the file it points to and the document's file keep what they held.
+TEST_F(CompoundDocumentTest, ASaveRefusesWhatIsInTheWayAtItsHiddenNames)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    const QString saved = dataFolder() + QStringLiteral("/Kept.ZData");
+    ASSERT_TRUE(doc->InternalSaveAs(saved));
+    const QString other = dataFolder() + QStringLiteral("/Other.txt");
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own text");
+    }
+    const QByteArray savedHash = fileHash(saved), otherHash = fileHash(other);
+    const struct
+    {
+        const char* hidden;
+        const char* kind;
+        const char* said;
+    } cases[] = {
+        {".Kept.ZData.~saving", "pipe", "it is a named pipe"},
+        {".Kept.ZData.~saving.~new", "pipe", "it is a named pipe"},
+        {".Kept.ZData.~saving", "symlink", "it is a symbolic link"},
+        {".Kept.ZData.~saving.~new", "symlink", "it is a symbolic link"},
+        {".Kept.ZData.~saving.~new", "hardlink", "it is also known under another name"},
+    };
+    for (const auto& c : cases) {
+        const QString hidden = dataFolder() + QLatin1Char('/') + QLatin1String(c.hidden);
+        const QByteArray name = QFile::encodeName(hidden), target = QFile::encodeName(other);
+        const std::string kind = c.kind;
+        ASSERT_EQ(kind == "pipe"      ? ::mkfifo(name.constData(), 0600)
+                  : kind == "symlink" ? ::symlink(target.constData(), name.constData())
+                                      : ::link(target.constData(), name.constData()),
+                  0)
+            << c.hidden << " " << kind;
+        messages.clear();
+        EXPECT_FALSE(doc->FileSave()) << c.hidden << " " << kind;
+        ASSERT_FALSE(messages.empty()) << c.hidden << " " << kind;
+        EXPECT_TRUE(messages.back().text.contains(hidden + QStringLiteral("\" is in the way and was left alone: ") +
+                                                  QLatin1String(c.said)))
+            << c.hidden << " " << kind << ": " << messages.back().text.toStdString();
+        struct stat st = {};
+        EXPECT_EQ(::lstat(name.constData(), &st), 0) << c.hidden << " " << kind << ": left alone";
+        EXPECT_EQ(fileHash(saved), savedHash) << c.hidden << " " << kind;
+        EXPECT_EQ(fileHash(other), otherHash) << c.hidden << " " << kind;
+        ASSERT_EQ(::unlink(name.constData()), 0);
+    }
+    EXPECT_TRUE(doc->FileSave());
 }
 
 TEST_F(CompoundDocumentTest, FiveSnapshotsAndFiveUndosRestoreTheNewestFourInTurn)

@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +72,12 @@ protected:
         Options options;
         options.timeoutMsecs = 120000;
         options.asUser = asUser;
-        options.what = file;
+        return qc(file, number, options);
+    }
+    Result qc(const QString& file, const QString& number, Options options) const
+    {
+        if (options.what.isEmpty())
+            options.what = file;
         const Result result = runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + number}, options);
         if (result.finished) {
             EXPECT_EQ(result.exitStatus, QProcess::NormalExit) << result.errors.toStdString();
@@ -95,6 +102,20 @@ protected:
             QThread::msleep(50);
         }
         return false;
+    }
+    // The partial reports of the example beside it, whatever their kind: the names runs write the report under.
+    QStringList partialReports() const
+    {
+        return QDir(data())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(QStringLiteral("^\\.Polarization\\.pdf\\.~printing")));
+    }
+    // orvalis "/QC <file>||0" started, not waited for.
+    void startQc(QProcess& process, const QString& file) const
+    {
+        process.setProcessEnvironment(environment(appData()));
+        process.start(program(), {QStringLiteral("/QC ") + file + QStringLiteral("||0")});
+        ASSERT_TRUE(process.waitForStarted(30000));
     }
     static QByteArray readFile(const QString& path)
     {
@@ -189,25 +210,22 @@ TEST_F(QcBatchRunTest, ADocumentOpenedThroughDotDotIsSavedOverItself)
 TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
 {
     const QString file = example();
-    const QString partial = beside(".Polarization.pdf.~printing");
     // A run killed once its partial report is there (a few tries: the printing is short).
-    for (int attempt = 0; attempt < 5 && !QFileInfo::exists(partial); ++attempt) {
+    for (int attempt = 0; attempt < 5 && partialReports().isEmpty(); ++attempt) {
         QProcess process;
-        process.setProcessEnvironment(environment(appData()));
-        process.start(program(), {QStringLiteral("/QC ") + file + QStringLiteral("||0")});
-        ASSERT_TRUE(process.waitForStarted(30000));
+        startQc(process, file);
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 60000 && !QFileInfo::exists(partial) && process.state() == QProcess::Running)
-            QThread::usleep(200);
+        while (clock.elapsed() < 60000 && partialReports().isEmpty() && !process.waitForFinished(1)) {
+        }
         if (process.state() == QProcess::Running)
             ::kill(pid_t(process.processId()), SIGKILL);
         process.waitForFinished();
         QFile::remove(beside("Polarization.ZData"));
         QFile::remove(beside("Polarization.pdf"));
     }
-    if (!QFileInfo::exists(partial)) { // never caught: what such a run leaves, made by hand
-        QFile f(partial);
+    if (partialReports().isEmpty()) { // never caught: what such a run leaves, made by hand
+        QFile f(beside(".Polarization.pdf.~printing"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4 cut short");
     }
@@ -229,6 +247,135 @@ TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
         EXPECT_EQ(readFile(beside(name)), before) << name;
         EXPECT_EQ(QDir(data()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".~")), QStringList()) << name;
         ASSERT_EQ(::chmod(QFile::encodeName(beside(name)).constData(), 0644), 0);
+    }
+}
+
+// A named pipe of the user's own at any hidden name the run writes under ends the run at once with its reason and
+// status 1; nothing is written and the pipe is left as it was.
+TEST_F(QcBatchRunTest, ANamedPipeAtAHiddenNameEndsTheRunAtOnce)
+{
+    const QString file = example();
+    const Result plain = qc(file, QStringLiteral("0"));
+    ASSERT_EQ(plain.status, 0) << plain.log.toStdString();
+    ASSERT_TRUE(QFile::remove(beside("Polarization.ZData")) && QFile::remove(beside("Polarization.pdf")));
+    for (const char* name : {".Polarization.pdf.~printing", ".Polarization.ZData.~saving", ".Polarization.ZData.~saving.~new"}) {
+        const QByteArray pipe = QFile::encodeName(beside(name));
+        ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0) << name;
+        Options options;
+        options.timeoutMsecs = 60000;
+        const Result run = qc(file, QStringLiteral("0"), options);
+        ASSERT_TRUE(run.finished) << name;
+        EXPECT_EQ(run.status, 1) << name << "\n" << run.log.toStdString();
+        // A bound that only catches a wait: the run takes no more than a second beyond a run without the pipe.
+        EXPECT_LT(run.msecs, plain.msecs + 1000) << name;
+        const QString said = beside(name) + QStringLiteral("\" is in the way and was left alone: it is a named pipe");
+        EXPECT_TRUE(run.log.contains(said)) << name << "\n" << run.log.toStdString();
+        EXPECT_TRUE(run.errors.contains(said)) << name << "\n" << run.errors.toStdString();
+        EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA"})) << name;
+        struct stat st = {};
+        EXPECT_TRUE(::lstat(pipe.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << name;
+        ASSERT_EQ(::unlink(pipe.constData()), 0);
+    }
+}
+
+// A link put in place of the partial report while the report is printed: the file it points to keeps what it
+// held, and the report is written where it belongs, as a file of its own.
+TEST_F(QcBatchRunTest, ALinkSwappedInWhilePrintingWritesNothingElsewhere)
+{
+    const QString file = example();
+    const QString other = path(QStringLiteral("Other.txt"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own text");
+    }
+    bool swapped = false;
+    for (int attempt = 0; attempt < 5 && !swapped; ++attempt) {
+        QProcess process;
+        startQc(process, file);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000 && !swapped && !process.waitForFinished(1)) {
+            const QStringList parts = partialReports();
+            if (parts.isEmpty())
+                continue;
+            const QByteArray link = QFile::encodeName(beside(".link"));
+            ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), link.constData()), 0);
+            ASSERT_EQ(::rename(link.constData(), QFile::encodeName(data() + QLatin1Char('/') + parts.first()).constData()), 0);
+            swapped = true;
+        }
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(readFile(other), QByteArray("the user's own text"));
+        const QFileInfo report(beside("Polarization.pdf"));
+        EXPECT_TRUE(report.isFile() && !report.isSymLink()) << attempt;
+        EXPECT_TRUE(readFile(report.filePath()).startsWith("%PDF")) << attempt;
+        for (const QString& part : partialReports()) // a link that came too late for the run to see it
+            QFile::remove(data() + QLatin1Char('/') + part);
+    }
+    EXPECT_TRUE(swapped) << "the partial report was never seen";
+}
+
+// A save cut off by the limit on file sizes (EFBIG, as a full disk or an exceeded quota cut it off) ends the run
+// with status 1 and its reason, without a question, and the document saved before keeps what it held.
+TEST_F(QcBatchRunTest, ASaveCutOffByTheFileSizeLimitEndsTheRunAndKeepsTheOldFile)
+{
+    const QString file = example();
+    ASSERT_EQ(qc(file, QStringLiteral("0")).status, 0);
+    const QByteArray before = readFile(beside("Polarization.ZData"));
+    ASSERT_GT(before.size(), 16384);
+    const rlim_t limit = rlim_t(before.size() / 2);
+    Options options;
+    options.timeoutMsecs = 60000;
+    options.inChild = [limit] {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+        const rlimit size{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    };
+    const Result run = qc(file, QStringLiteral("0"), options);
+    ASSERT_TRUE(run.finished) << "the run waits";
+    EXPECT_EQ(run.status, 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("QC: not saved ") + beside("Polarization.ZData"))) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("Save changes"))) << run.errors.toStdString();
+    EXPECT_EQ(readFile(beside("Polarization.ZData")), before);
+    EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
+}
+
+// In a folder that everyone may write (sticky, as /tmp), another user's file or named pipe under the partial
+// report's name stands in no run's way and is left alone; a partial report of the user's own that a stopped
+// run left still goes.
+TEST_F(QcBatchRunTest, AnotherUsersPartialReportStandsInNobodysWay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's file is made through setpriv, which needs the superuser";
+    const QString file = example();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data()).constData(), 01777), 0);
+    const QString planted = beside(".Polarization.pdf.~printing");
+    const QStringList asOther{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+    const QStringList makeFile{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("printf 'not yours' > \"$0\""), planted};
+    const QStringList makePipe{QStringLiteral("mkfifo"), planted};
+    for (const QStringList& make : {makeFile, makePipe}) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("setpriv"), asOther + make), 0) << make.first().toStdString();
+        const QString stale = beside(".Polarization.pdf.~printing-stale0");
+        {
+            QFile f(stale);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 cut short");
+        }
+        const Result run = qc(file, QStringLiteral("0"));
+        EXPECT_EQ(run.status, 0) << make.first().toStdString() << "\n" << run.log.toStdString();
+        struct stat st = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(beside("Polarization.pdf")).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) << make.first().toStdString();
+        EXPECT_TRUE(readFile(beside("Polarization.pdf")).startsWith("%PDF"));
+        ASSERT_EQ(::lstat(QFile::encodeName(planted).constData(), &st), 0) << make.first().toStdString();
+        EXPECT_EQ(st.st_uid, uid_t(65534));
+        if (make == makeFile) {
+            EXPECT_EQ(readFile(planted), QByteArray("not yours"));
+        }
+        EXPECT_EQ(partialReports(), QStringList({".Polarization.pdf.~printing"})) << make.first().toStdString();
+        ASSERT_TRUE(QFile::remove(planted));
     }
 }
 

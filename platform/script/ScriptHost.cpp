@@ -28,6 +28,16 @@ QJSValue loadSupport(QJSEngine& engine, ScriptBridge* bridge)
     return factory.call({engine.newQObject(bridge)});
 }
 
+// The engine runs every script in its interpreter. Qt 6.4's compiler of hot functions leaves an interrupted
+// function's result undefined in machine code: a proxy trap or callback stopped by setInterrupted hands the
+// engine a value that is none, and the engine crashes on it. Runs are stopped that way (the user's stop, the
+// time limit), so compiled code is kept out of every engine; the setting is read when an engine is made.
+std::unique_ptr<QJSEngine> makeEngine()
+{
+    qputenv("QV4_FORCE_INTERPRETER", "1");
+    return std::make_unique<QJSEngine>();
+}
+
 // Ctrl+Break (the Break key is Pause with Ctrl on most keyboards), or a Cancel key.
 bool isStopGesture(const QKeyEvent* key)
 {
@@ -106,7 +116,7 @@ private:
 };
 
 ScriptHost::ScriptHost(QObject* parent)
-    : QObject(parent), m_engine(std::make_unique<QJSEngine>()), m_bridge(std::make_unique<ScriptBridge>(this)),
+    : QObject(parent), m_engine(makeEngine()), m_bridge(std::make_unique<ScriptBridge>(this)),
       m_keeper(std::make_unique<Keeper>(*this))
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership); // scripts reach the host as Application.VBE

@@ -28,10 +28,10 @@ QJSValue loadSupport(QJSEngine& engine, ScriptBridge* bridge)
     return factory.call({engine.newQObject(bridge)});
 }
 
-// The engine runs every script in its interpreter. Qt 6.4's compiler of hot functions leaves an interrupted
-// function's result undefined in machine code: a proxy trap or callback stopped by setInterrupted hands the
-// engine a value that is none, and the engine crashes on it. Runs are stopped that way (the user's stop, the
-// time limit), so compiled code is kept out of every engine; the setting is read when an engine is made.
+// Engines run every script in Qt's interpreter. With Qt 6.4, a compiled hot function stopped by setInterrupted
+// returns a value that is none to the engine code that called it (a proxy trap of the module scope, a callback),
+// and the engine crashes on it. Runs are stopped that way (the user's stop, the time limit), so no engine
+// compiles; Qt reads the setting as it makes an engine.
 std::unique_ptr<QJSEngine> makeEngine()
 {
     qputenv("QV4_FORCE_INTERPRETER", "1");

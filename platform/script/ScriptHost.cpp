@@ -28,6 +28,16 @@ QJSValue loadSupport(QJSEngine& engine, ScriptBridge* bridge)
     return factory.call({engine.newQObject(bridge)});
 }
 
+// Engines run every script in Qt's interpreter. With Qt 6.4, a compiled hot function stopped by setInterrupted
+// returns a value that is none to the engine code that called it (a proxy trap of the module scope, a callback),
+// and the engine crashes on it. Runs are stopped that way (the user's stop, the time limit), so no engine
+// compiles; Qt reads the setting as it makes an engine.
+std::unique_ptr<QJSEngine> makeEngine()
+{
+    qputenv("QV4_FORCE_INTERPRETER", "1");
+    return std::make_unique<QJSEngine>();
+}
+
 // Ctrl+Break (the Break key is Pause with Ctrl on most keyboards), or a Cancel key.
 bool isStopGesture(const QKeyEvent* key)
 {
@@ -106,7 +116,7 @@ private:
 };
 
 ScriptHost::ScriptHost(QObject* parent)
-    : QObject(parent), m_engine(std::make_unique<QJSEngine>()), m_bridge(std::make_unique<ScriptBridge>(this)),
+    : QObject(parent), m_engine(makeEngine()), m_bridge(std::make_unique<ScriptBridge>(this)),
       m_keeper(std::make_unique<Keeper>(*this))
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership); // scripts reach the host as Application.VBE

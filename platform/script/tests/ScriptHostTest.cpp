@@ -433,6 +433,26 @@ TEST_F(ScriptHostTest, TimeWaitingForTheUserDoesNotCountAgainstTheLimit)
     EXPECT_TRUE(host.lastError().description.startsWith(QStringLiteral("The script was interrupted: it ran longer than")));
 }
 
+// Hot code stopped again and again, in one engine and in a second: every stop fails the run and the engine goes on.
+TEST_F(ScriptHostTest, HotCodeStoppedManyTimesLeavesTheEnginesWhole)
+{
+    ScriptHost second;
+    for (ScriptHost* h : {&host, &second}) {
+        h->setRootObject(&app);
+        h->setRunTimeLimit(150);
+        ScriptProject* p = h->addProject(QStringLiteral("P"));
+        p->addModule(QStringLiteral("Main"), QStringLiteral(
+            "function Spin(ms) { var t = Date.now(), n = 0; while (Date.now() - t < ms) n += Twice(1); return n; }\n"
+            "function Warm() { for (var i = 0; i < 20; ++i) Spin(1); return 1; }\n"
+            "function Loop() { return Spin(60000); }"));
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Warm")).toInt(), 1);
+            EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Loop")); }), ScriptResult::Interrupted);
+        }
+        EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Spin"), {0}).toInt(), 0);
+    }
+}
+
 TEST_F(ScriptHostTest, TheRunSwitchStaysOffUntilTheOutermostProgramRunEnds)
 {
     QSignalSpy switched(&host, &ScriptHost::runEnabledChanged);

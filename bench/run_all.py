@@ -105,7 +105,7 @@ def main():
     build = os.path.abspath(args.build)
     # A comparison whose script this checkout does not have is left out.
     chosen = [c for c in comparisons(build) if (not args.only or c[0] in args.only.split(","))
-              and (not c[1][1].startswith("bench/") or os.path.exists(c[1][1]))]
+              and (len(c[1]) < 2 or not c[1][1].startswith("bench/") or os.path.exists(c[1][1]))]
     if any(name == "open" for name, _ in chosen) and not os.path.exists(CHRONO_FILE):
         subprocess.run([PYTHON, "tools/make_examples.py", "--chrono-rows", "262144", CHRONO_FILE], check=True,
                        stdout=subprocess.DEVNULL)

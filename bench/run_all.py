@@ -37,6 +37,7 @@ def comparisons(build):
         # Each of the three runs is one round of every command on every file size.
         ("families", [PYTHON, "bench/families/rows.py", build, "--rounds=1"]),
         ("chart-peaks", [b + "/bench_chart_peaks", "1"]),
+        ("chart-record", [b + "/bench_chart_record", "1"]),
     ]
 
 

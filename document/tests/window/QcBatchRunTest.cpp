@@ -12,6 +12,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <iostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,8 +267,11 @@ TEST_F(QcBatchRunTest, ANamedPipeAtAHiddenNameEndsTheRunAtOnce)
         const Result run = qc(file, QStringLiteral("0"), options);
         ASSERT_TRUE(run.finished) << name;
         EXPECT_EQ(run.status, 1) << name << "\n" << run.log.toStdString();
-        // A bound that only catches a wait: the run takes no more than a second beyond a run without the pipe.
-        EXPECT_LT(run.msecs, plain.msecs + 1000) << name;
+        // A bound that only catches a wait (a pipe nobody opens would hold the run until it is killed): the run
+        // ends within a few seconds of a run without the pipe, even in a sanitizer build on a busy machine. The
+        // time is printed, since a release build ends it in well under a second.
+        EXPECT_LT(run.msecs, plain.msecs + 5000) << name;
+        std::cout << name << ": " << run.msecs << " ms (a run without the pipe: " << plain.msecs << " ms)\n";
         const QString said = beside(name) + QStringLiteral("\" is in the way and was left alone: it is a named pipe");
         EXPECT_TRUE(run.log.contains(said)) << name << "\n" << run.log.toStdString();
         EXPECT_TRUE(run.errors.contains(said)) << name << "\n" << run.errors.toStdString();

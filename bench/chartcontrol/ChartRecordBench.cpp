@@ -14,28 +14,14 @@
 
 #include "ChartControlState.h"
 #include "ChartPlotControl.h"
-#include "ChartStoredFont.h"
+#include "FullestChartRecord.h"
 
 namespace {
 
 QByteArray recordOf(int objects, QPoint box)
 {
     ChartControlState s;
-    QFont largest(QStringLiteral("DejaVu Sans"));
-    largest.setPointSizeF(ChartStoredFont::MostPoints);
-    s.chartFont = largest;
-    s.titleFonts.fill(largest);
-    ChartAnnotationLine text;
-    text.kind = ChartAnnotationLine::Kind::Text;
-    QString words;
-    while (words.toUtf8().size() + 8 <= ChartControlState::MaxTextBytes)
-        words += QStringLiteral("µA cm² ");
-    text.caption = words;
-    for (int i = 0; i < objects; ++i) {
-        text.start = QPoint(20 + i % 600, 20 + i % 400);
-        text.end = text.start + box;
-        s.annotations.push_back(text);
-    }
+    fillWithLargestTexts(s, objects, box);
     return s.toBytes();
 }
 

@@ -6,6 +6,7 @@
 
 #include "ChartControlState.h"
 #include "ChartStoredFont.h"
+#include "FullestChartRecord.h"
 #include "CompoundFile.h"
 #include "CompoundStorage.h"
 #include "CompoundStream.h"
@@ -76,21 +77,7 @@ TEST_F(ChartRecordTest, TheFullestRecordAChartKeepsOpensInSeconds)
     changeRecord(document, [](const QByteArray& record) {
         std::optional<ChartControlState> state = ChartControlState::fromBytes(record);
         EXPECT_TRUE(state);
-        QFont largest(QStringLiteral("DejaVu Sans"));
-        largest.setPointSizeF(ChartStoredFont::MostPoints);
-        state->chartFont = largest;
-        state->titleFonts.fill(largest);
-        ChartAnnotationLine text;
-        text.kind = ChartAnnotationLine::Kind::Text;
-        QString words;
-        while (words.toUtf8().size() + 8 <= ChartControlState::MaxTextBytes)
-            words += QStringLiteral("µA cm² ");
-        text.caption = words;
-        state->annotations.assign(ChartControlState::MaxAnnotations, text);
-        for (int i = 0; i < ChartControlState::MaxAnnotations; ++i) {
-            state->annotations[size_t(i)].start = QPoint(20 + i % 600, 20 + i % 400);
-            state->annotations[size_t(i)].end = QPoint(120 + i % 600, 60 + i % 400);
-        }
+        fillWithLargestTexts(*state, ChartControlState::MaxAnnotations, QPoint(100, 40));
         return state->toBytes();
     });
     const Result run = qc(document, QStringLiteral("0"));

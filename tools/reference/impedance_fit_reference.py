@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""Reference fits of shipped impedance examples to the model RandlesCpeWarburg.MDL, Rs + (CPE || (Rct + W)),
-by scipy.optimize.least_squares (trust-region reflective, which keeps the model's limits), for the impedance
+"""Reference fits of impedance spectra to the model RandlesCpeWarburg.MDL, Rs + (CPE || (Rct + W)), by
+scipy.optimize.least_squares (trust-region reflective, which keeps the model's limits), for the impedance
 script's tests.
 
-Reads each example's spectrum (the table ZCURVE of data/examples/<name>.DTA, rounded to single precision as
-the fits receive it), weights each point by 1/|Z|^2 and starts from the model's initial values. Writes
+Reads each spectrum (the table ZCURVE of a shipped example, data/examples/<name>.DTA, or of a measured file of
+the tests' data, data/tests/data/<name>.DTA, rounded to single precision as the fits receive it), weights each point by 1/|Z|^2 and starts from the model's initial values. Writes
 data/tests/data/impedance_fit_reference.txt, one line per example: its name, the weighted sum of squares at
 the optimum, and the optimum (R1 Yo2 a3 R4 W5).
 
@@ -14,7 +14,8 @@ Run from the repository root with Debian's python3 (python3-numpy, python3-scipy
 import numpy as np
 from scipy.optimize import least_squares
 
-EXAMPLES = ["ImpedanceWeakWarburg"]
+# name -> the folder of its file
+SPECTRA = {"ImpedanceWeakWarburg": "data/examples", "EIS_CHI660E": "data/tests/data"}
 OUT = "data/tests/data/impedance_fit_reference.txt"
 START = np.array([10.0, 1e-5, 0.8, 100.0, 1e-3])  # the model file's initial values
 LOWER = np.array([0.0, 0.0, 0.001, 0.0, 0.0])       # its limits
@@ -23,7 +24,7 @@ UPPER = np.array([np.inf, np.inf, 1.0, np.inf, np.inf])
 
 def spectrum(name):
     """Frequency, Zreal and Zimag of the example's ZCURVE table, in single precision."""
-    lines = open("data/examples/%s.DTA" % name, encoding="cp1252").read().splitlines()
+    lines = open("%s/%s.DTA" % (SPECTRA[name], name), encoding="cp1252").read().splitlines()
     start = next(k for k, line in enumerate(lines) if line.startswith("ZCURVE"))
     rows = []
     for line in lines[start + 3:]:
@@ -56,7 +57,7 @@ def fit(f, re, im):
 
 def main():
     lines = ["# name weighted-sum-of-squares R1 Yo2 a3 R4 W5; written by tools/reference/impedance_fit_reference.py"]
-    for name in EXAMPLES:
+    for name in SPECTRA:
         x, wss = fit(*spectrum(name))
         lines.append("%s %.9g %s" % (name, wss, " ".join("%.9g" % v for v in x)))
     with open(OUT, "w") as out:

@@ -187,7 +187,8 @@ TEST_P(ImpedanceDialectTest, EveryMenuCommandRunsAndTheDocumentSavesReopensAndPr
     }
     auto* results = qobject_cast<ZelvanTable*>(object(doc, QStringLiteral("EisFitResults")));
     ASSERT_NE(results, nullptr);
-    EXPECT_EQ(results->Prompt(), QStringLiteral("RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt"));
+    EXPECT_EQ(results->Prompt(), QStringLiteral("RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt, then "
+                                                "Levenberg-Marquardt from the start values"));
     const std::map<QString, double> values = fitted(doc);
     expectTruth(values, "simplex, then Levenberg-Marquardt");
 
@@ -494,7 +495,7 @@ TEST_P(WeakWarburgQcTest, TheFitGoesOnWithTheWeakParameterHeldAndKeepsTheBestSta
 {
     expectOutputs();
     EXPECT_EQ(prompt.toStdString(), "RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt (did not finish), then "
-                                    "Levenberg-Marquardt with W5 held");
+                                    "Levenberg-Marquardt with W5 held, then Levenberg-Marquardt from the start values");
     EXPECT_TRUE(infoPrompt.startsWith(QStringLiteral("Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has "
                                                      "almost no influence on the spectrum. The result of ")))
         << infoPrompt.toStdString();
@@ -514,8 +515,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, WeakWarburgQcTest,
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
 
 // A spectrum whose constant-phase term lies far below the noise: the fit drives Yo2 to its lower limit 0, and
-// the status and the report name it there, without an error. Rs and Rct are then told apart no longer; their
-// sum and the Warburg term are recovered.
+// the status and the report name it there, without an error. Rs and Rct are then told apart no longer: the
+// status and the report say so, and their sum and the Warburg term are recovered.
 class VanishingCpeQcTest : public ImpedanceExampleQcTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
@@ -531,6 +532,9 @@ TEST_P(VanishingCpeQcTest, TheParameterAtItsLimitIsNamedAsSuch)
         << report.toStdString();
     ASSERT_EQ(errors.size(), 5);
     EXPECT_TRUE(std::isnan(errors[1]));
+    EXPECT_TRUE(infoPrompt.contains(QStringLiteral("R1 and R4 cannot be told apart on this spectrum: only R1 + R4 = ")))
+        << infoPrompt.toStdString();
+    EXPECT_TRUE(report.contains(infoPrompt)) << report.toStdString();
     ASSERT_EQ(values.size(), 5u);
     expectWithinModelLimits(values, GetParam());
     const QJsonObject t = truth("ImpedanceVanishingCpe");
@@ -984,6 +988,73 @@ TEST(ImpedanceProgramRun, TheReportSaysHowTheFitEndedAndTheBestStageIsKept)
     ASSERT_TRUE(std::isfinite(kept) && std::isfinite(alone) && std::isfinite(scipy)) << kept << " " << alone << " " << scipy;
     EXPECT_LE(kept, alone);
     EXPECT_NEAR(kept, scipy, 0.005 * scipy);
+}
+
+// The last status a run's log gives ("Notify: ..."), or empty.
+QString lastStatus(const QString& log)
+{
+    const QString mark = QStringLiteral("Notify: ");
+    const qsizetype at = log.lastIndexOf(mark);
+    return at < 0 ? QString() : log.mid(at + mark.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// The program itself, headless, on a measured spectrum (data/tests/data/EIS_CHI660E.DTA, its source beside it)
+// and on the example whose constant-phase term vanishes. On the measured spectrum the default fit's simplex
+// drives Yo2 to its lower limit, a corner Levenberg-Marquardt started from there does not leave; the default
+// fit also runs Levenberg-Marquardt from the model's start values and keeps the least objective: no higher than
+// Levenberg-Marquardt alone, within 1 % of scipy's least-squares fit (tools/reference/impedance_fit_reference.py;
+// the measured data's source gives 1.2219 for impedance.py's), and the status and the report name the stage
+// kept and every stage run. On the vanishing CPE only R1 + R4 is determined: the status and the report say so
+// by name.
+TEST(ImpedanceProgramRun, TheDefaultFitKeepsTheBestOfEveryStartAndNamesWhatTheSpectrumDoesNotDetermine)
+{
+    const ProgramRunFixture program;
+    ASSERT_TRUE(program.isValid());
+    std::map<QString, QString> report, status;
+    auto run = [&](const QString& source, const QString& stem, int command) {
+        const QString file = program.path(stem + QStringLiteral(".DTA"));
+        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(source), file));
+        const ProgramRunFixture::Result done = program.runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(command)});
+        ASSERT_TRUE(done.finished) << stem.toStdString();
+        ASSERT_EQ(done.status, 0) << stem.toStdString() << " " << done.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(program.path(stem + QStringLiteral(".ZData")))) << stem.toStdString();
+        report[stem] = printedText(program.path(stem + QStringLiteral(".pdf")));
+        status[stem] = lastStatus(done.log);
+    };
+    const QString measured = QStringLiteral("data/tests/data/EIS_CHI660E.DTA");
+    run(measured, QStringLiteral("Default"), 2);
+    run(measured, QStringLiteral("LevenbergMarquardt"), 4);
+    run(QStringLiteral("data/examples/ImpedanceVanishingCpe.DTA"), QStringLiteral("VanishingCpe"), 2);
+    if (HasFatalFailure())
+        return;
+
+    const QString& fit = report[QStringLiteral("Default")];
+    const double kept = printedObjective(fit), alone = printedObjective(report[QStringLiteral("LevenbergMarquardt")]);
+    const double scipy = referenceObjective(QStringLiteral("EIS_CHI660E"));
+    ASSERT_TRUE(std::isfinite(kept) && std::isfinite(alone) && std::isfinite(scipy)) << kept << " " << alone << " " << scipy;
+    EXPECT_LE(kept, alone);
+    EXPECT_NEAR(kept, scipy, 0.01 * scipy);
+    for (const char* said : {"Method: Simplex (", ", then Levenberg-Marquardt (", ", then Levenberg-Marquardt from the start values (",
+                             "reached by Levenberg-Marquardt from the start values."})
+        EXPECT_TRUE(fit.contains(QLatin1String(said))) << said << "\n" << fit.toStdString();
+    const QString& first = status[QStringLiteral("Default")];
+    EXPECT_TRUE(first.contains(QStringLiteral("The result of Levenberg-Marquardt from the start values is kept."))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral(", then Levenberg-Marquardt from the start values (did not finish)): R1 = ")))
+        << first.toStdString();
+
+    const QString& vanishing = report[QStringLiteral("VanishingCpe")];
+    const QRegularExpression apart(QStringLiteral("R1 and R4 cannot be told apart on this spectrum: only R1 \\+ R4 = ([0-9.]+) ohms is determined\\."));
+    const QJsonObject t = truth("ImpedanceVanishingCpe");
+    const double sum = t.value(QStringLiteral("Rs")).toDouble() + t.value(QStringLiteral("Rct")).toDouble();
+    for (const QString& text : {vanishing, status[QStringLiteral("VanishingCpe")]}) {
+        const QRegularExpressionMatch m = apart.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), sum, 0.01 * sum);
+    }
+    EXPECT_TRUE(vanishing.contains(QRegularExpression(QStringLiteral("R1 = [0-9.e+-]+ \u00B1 [0-9.e+-]+ ohms; not determined apart from R4"))))
+        << vanishing.toStdString();
+    EXPECT_TRUE(status[QStringLiteral("VanishingCpe")].contains(QRegularExpression(QStringLiteral("R4 = [0-9.e+-]+ ohms \\(not determined apart from R1\\)"))))
+        << status[QStringLiteral("VanishingCpe")].toStdString();
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 //      decade, in percent of |Z| on one axis of a chart of their own on the page "Kramers-Kronig" (the tables
 //      "KKResults" and "KKResiduals").
 //   2. Fit Circuit (miEisFitSimplexLM): simplex search from the model's start values, then Levenberg-Marquardt
-//      from its result - the default, since Levenberg-Marquardt alone may end at its iteration limit far from
-//      the optimum when it starts far from it.
+//      from its result, then Levenberg-Marquardt from the model's start values - the default, since
+//      Levenberg-Marquardt alone may end at its iteration limit far from the optimum when it starts far from it,
+//      while the simplex may leave a parameter in the corner of a limit that no method started from its result
+//      leaves; the least objective of all is kept, never worse than either method alone reaches.
 //   3. Fit Circuit by Simplex (miEisFitSimplex).
 //   4. Fit Circuit by Levenberg-Marquardt (miEisFitLM), from the model's start values.
 // A circuit fit asks for a model (".MDL") of the Models folder; in QC mode it takes RandlesCpeWarburg.MDL. The
@@ -21,20 +23,27 @@
 // "EisFitNotes", shown below the grid and printed whole in the report; the model's curve (the table
 // "EisFitCurve") drawn as a fit on both charts; a summary in the status (Notify). When Levenberg-Marquardt
 // meets a singular matrix it goes on with the parameters without influence held; of every stage the result of
-// least weighted sum of squares is kept, drawn and saved, and the status says why a method did not finish and
-// names each parameter left at a limit or at the end of its range (which get no error).
+// least weighted sum of squares is kept, drawn and saved, and the status names the stage kept, says why a
+// method did not finish, names each parameter left at a limit or at the end of its range (which get no error),
+// and names the parameters the spectrum does not determine (two whose effects on the curve are proportional
+// cannot be told apart; one without effect, or whose error is many times its value, is not determined).
 // Both analyses leave out points the user disabled on either chart, points whose frequency is not positive or
 // whose impedance is not a number (so such a file cannot stall them), and, when the script option
 // "ExcludeInductive" is not 0, the inductive points at the highest frequencies; they say how many.
 // The fits' limits are script options: "SimplexSteps" (5000), "SimplexTolerance" (1e-9), "LMIterations" (200).
 // Further spectra overlaid (File > Overlay) are drawn on both charts.
 
+// A fit's steps: each runs one method, from the best result of the steps before it, or from the model's start
+// values (the first step, and a step marked fromStart).
+const DefaultFit = [{ method: 'simplex' }, { method: 'lm' }, { method: 'lm', fromStart: true }];
 const Commands = [
     { id: 'miEisKramersKronig', caption: '&Kramers-Kronig Test', help: 2501, run: kramersKronig },
     { id: 'miEisFitSimplexLM', caption: '&Fit Circuit (Simplex, then Levenberg-Marquardt)...', help: 2502,
-      run: doc => fitCircuit(doc, ['simplex', 'lm']) },
-    { id: 'miEisFitSimplex', caption: 'Fit Circuit by &Simplex...', help: 2503, run: doc => fitCircuit(doc, ['simplex']) },
-    { id: 'miEisFitLM', caption: 'Fit Circuit by &Levenberg-Marquardt...', help: 2504, run: doc => fitCircuit(doc, ['lm']) },
+      run: doc => fitCircuit(doc, DefaultFit) },
+    { id: 'miEisFitSimplex', caption: 'Fit Circuit by &Simplex...', help: 2503,
+      run: doc => fitCircuit(doc, [{ method: 'simplex' }]) },
+    { id: 'miEisFitLM', caption: 'Fit Circuit by &Levenberg-Marquardt...', help: 2504,
+      run: doc => fitCircuit(doc, [{ method: 'lm' }]) },
 ];
 const MenuHelp = 2500;
 const HelpPage = 'ImpedanceAnalysis.html';
@@ -386,11 +395,12 @@ function labelList(setup, indices) {
 }
 
 // One stage of a fit: the method's fit object from these start values with these locks (held: the parameters it
-// holds beyond the model's own locks). Returns { name, values, errors (null when it computed none), wss,
+// holds beyond the model's own locks); title names the method and where it started. Returns { name, values,
+// errors (null when it computed none), wss,
 // iterations, finished, reason (why it did not finish), singular, held, failure (a failure that is no singular
 // matrix) }.
-function fitStage(fitter, method, pts, used, setup, start, held, limits) {
-    const name = MethodNames[method] + (held.length ? ' with ' + labelList(setup, held) + ' held' : '');
+function fitStage(fitter, method, title, pts, used, setup, start, held, limits) {
+    const name = title + (held.length ? ' with ' + labelList(setup, held) + ' held' : '');
     const locks = setup.locks.map((l, k) => l || held.includes(k));
     const args = [pts.f, pts.re, pts.im, pts.mod, pts.f.map(() => 1), pts.use, start.slice(), locks, ...setup.limits];
     const stage = { name: name, held: held, errors: null, iterations: NaN, finished: false, reason: '',
@@ -425,21 +435,27 @@ function bestStage(stages) {
     return stages.reduce((b, s) => (s.wss < b.wss ? s : b));
 }
 
-// Runs the methods in turn, each from the best result so far (the first from the model's start values),
-// weighted by 1/|Z|^2, over the points taken. When Levenberg-Marquardt stops on a singular matrix, it goes on
-// with the parameters that have almost no influence held at their values, as often as that names new ones.
-// Every stage's result is weighed by the weighted sum of squares and the best is kept. A method that fails
-// otherwise ends the run (the first one fails it); one that stops at its iteration limit keeps its result but
-// did not finish either. Returns { fitter, setup, stages, best, stopped (what the status says of how the run
-// ended and of the parameters left at a limit, or ''), ends (endings of the values kept), notes }.
-function runFits(doc, model, methods, pts) {
+// Runs the steps in turn, each from the best result so far or from the model's start values, weighted by
+// 1/|Z|^2, over the points taken. When Levenberg-Marquardt stops on a singular matrix, it goes on with the
+// parameters that have almost no influence held at their values, as often as that names new ones, each time
+// from the best result of its own step and those it follows (a step from the start values: of its own). Every
+// stage's result is weighed by the weighted sum of squares and the best is kept. A method that fails otherwise
+// ends the steps that follow from it (the first one fails the run); one that stops at its iteration limit keeps
+// its result but did not finish either. A step from the start values runs whatever the steps before it did.
+// Returns { fitter, setup, stages, best, stopped (what the status says of how the run ended, of the parameters
+// left at a limit and of those the spectrum does not determine, or ''), ends (endings of the values kept),
+// unsure (what is said of each parameter the spectrum does not determine, by index), notes }.
+function runFits(doc, model, steps, pts) {
     const limits = { steps: Layout.option(doc, 'SimplexSteps', Limits.SimplexSteps),
                      tolerance: Layout.option(doc, 'SimplexTolerance', Limits.SimplexTolerance),
                      iterations: Layout.option(doc, 'LMIterations', Limits.LMIterations) };
     const used = usedPoints(pts);
-    let fitter = null, setup = null;
+    let fitter = null, setup = null, chainEnded = false;
     const stages = [], notes = [], said = [];
-    for (const method of methods) {
+    for (const step of steps) {
+        const method = step.method;
+        if (chainEnded && !step.fromStart)
+            continue;
         fitter = CreateObject(method === 'simplex' ? 'ZelvanAnalysisUtilities.ZelvanSimplexFit'
                                                    : 'ZelvanAnalysisUtilities.ZelvanEisFit');
         fitter.LoadModel(model);
@@ -450,17 +466,20 @@ function runFits(doc, model, methods, pts) {
                 throw new Error('Too few points to fit ' + free + ' parameters: ' + used.f.length + ' taken'
                                 + (pointsNote(pts) ? ', ' + pointsNote(pts) : '') + '.');
         }
+        // A step that does not start from the model's start values follows the best result of those before it.
+        const fromStart = step.fromStart || !stages.length;
+        const title = MethodNames[method] + (step.fromStart && stages.length ? ' from the start values' : '');
         // The status calls a method that starts from an earlier one's result a refinement.
-        const named = s => s.name + (stages.length && !s.held.length ? ' refinement' : '');
-        let stage = fitStage(fitter, method, pts, used, setup, stages.length ? bestStage(stages).values : setup.inits,
+        const label = title + (fromStart ? '' : ' refinement');
+        const first = stages.length;
+        let stage = fitStage(fitter, method, title, pts, used, setup, fromStart ? setup.inits : bestStage(stages).values,
                              [], limits);
         if (stage.failure && !stages.length)
             throw stage.failure;
-        const label = named(stage);
         stages.push(stage);
         let held = [];
         while (stage.singular) {
-            const from = bestStage(stages);
+            const from = bestStage(step.fromStart ? stages.slice(first) : stages);
             const locks = setup.locks.map((l, k) => l || held.includes(k));
             const weak = weakParameters(fitter, used, locks, stage.values);
             said.push((held.length ? stage.name : label) + ' did not finish: ' + stage.reason
@@ -469,16 +488,16 @@ function runFits(doc, model, methods, pts) {
             if (method !== 'lm' || !weak.length || locks.filter(l => !l).length <= weak.length)
                 break;
             held = held.concat(weak);
-            stage = fitStage(fitter, method, pts, used, setup, from.values, held, limits);
+            stage = fitStage(fitter, method, title, pts, used, setup, from.values, held, limits);
             stages.push(stage);
         }
         if (!stage.singular && !stage.finished)
             said.push((held.length ? stage.name : label) + ' did not finish: ' + stage.reason + '.');
         if (stage.note)
             notes.push(stage.name + ': ' + stage.note);
-        // A failure other than a singular matrix, or an iteration limit, ends the run.
+        // A failure other than a singular matrix, or an iteration limit, ends the steps that follow from it.
         if (stage.failure || (!stage.finished && !stage.singular))
-            break;
+            chainEnded = true;
     }
     const best = bestStage(stages);
     const ends = endings(setup, best.values);
@@ -494,8 +513,110 @@ function runFits(doc, model, methods, pts) {
     }).filter(t => t);
     if (endText.length)
         said.push(endText.join('; ') + ': no error is given for ' + (endText.length > 1 ? 'them.' : 'it.'));
-    return { fitter: fitter, setup: setup, stages: stages, best: best, used: used, ends: ends,
+    const unsure = undetermined(fitter, used, setup, best, ends);
+    if (unsure.text)
+        said.push(unsure.text);
+    return { fitter: fitter, setup: setup, stages: stages, best: best, used: used, ends: ends, unsure: unsure.remarks,
              stopped: said.join(' '), notes: notes };
+}
+
+// Two parameters whose derivative curves have a correlation this close to +1 or -1 cannot be told apart; an
+// error this many times a parameter's value means the spectrum does not determine it.
+const TiedCorrelation = 0.9999;
+const UndeterminedRatio = 10;
+// A parameter is stepped so that the model's curve moves by about this fraction of |Z| (root mean square over
+// the points): the curve comes in single precision, which a step of a parameter small beside |Z| would drown in.
+const CurveStep = 1e-3;
+
+// The derivative of the model's curve with respect to each of these parameters at these values, weighted by
+// 1/|Z| like the fits (the real parts of the points, then the imaginary parts), by central differences through
+// CalcBestCurve; null for a parameter whose 1 % step moves the curve by less than single precision resolves.
+function derivativeCurves(fitter, used, values, params) {
+    const n = used.f.length;
+    const base = modelCurve(fitter, used, values);
+    if (!base)
+        return params.map(() => null);
+    // The weighted change of the curve at these values from base, and its root mean square.
+    const change = moved => {
+        const c = modelCurve(fitter, used, moved);
+        if (!c)
+            return null;
+        const d = [];
+        for (let k = 0; k < n; ++k)
+            d.push((c.re[k] - base.re[k]) / used.mod[k]);
+        for (let k = 0; k < n; ++k)
+            d.push((c.im[k] - base.im[k]) / used.mod[k]);
+        return d;
+    };
+    const rms = d => Math.sqrt(d.reduce((s, x) => s + x * x, 0) / n);
+    return params.map(p => {
+        const at = h => {
+            const moved = values.slice();
+            moved[p] += h;
+            return change(moved);
+        };
+        const probe = values[p] !== 0 ? 0.01 * Math.abs(values[p]) : 1e-3;
+        const first = at(probe);
+        if (!first || !(rms(first) > 1e-6))
+            return null;
+        const h = probe * Math.min(CurveStep / rms(first), 100);
+        const up = at(h), down = at(-h);
+        return up && down ? up.map((v, k) => (v - down[k]) / (2 * h)) : null;
+    });
+}
+
+// The free parameters of the kept result that the spectrum does not determine (held parameters and those at a
+// limit or the end of their range left aside): two whose derivative curves are proportional (a correlation of
+// +1 or -1 within 1e-4) cannot be told apart - when the factor is 1 or -1 within 1 % and they share their
+// units, only their sum or difference is determined -, and one whose curve does not move, or whose error is
+// more than ten times its value, is not determined. Returns { text (for the status, or ''), remarks (index ->
+// what the parameter's line says) }.
+function undetermined(fitter, used, setup, best, ends) {
+    const out = { text: '', remarks: {} };
+    const open = setup.labels.map((l, k) => k).filter(k => !setup.locks[k] && !best.held.includes(k) && !ends[k]);
+    if (!open.length || !best.values.every(isFinite))
+        return out;
+    const g = derivativeCurves(fitter, used, best.values, open);
+    const dot = (a, b) => a.reduce((s, x, k) => s + x * b[k], 0);
+    const pairs = [];
+    for (let i = 0; i < open.length; ++i)
+        for (let j = i + 1; j < open.length; ++j) {
+            if (!g[i] || !g[j])
+                continue;
+            const gij = dot(g[i], g[j]), gii = dot(g[i], g[i]), gjj = dot(g[j], g[j]);
+            const r = gij / Math.sqrt(gii * gjj);
+            if (Math.abs(r) >= TiedCorrelation)
+                pairs.push({ a: open[i], b: open[j], r: r, factor: gij / gjj });
+        }
+    // The closest pairs first; each parameter in one pair at most.
+    pairs.sort((x, y) => Math.abs(y.r) - Math.abs(x.r));
+    const texts = [], paired = [];
+    for (const pair of pairs) {
+        if (paired.includes(pair.a) || paired.includes(pair.b))
+            continue;
+        paired.push(pair.a, pair.b);
+        const a = setup.labels[pair.a], b = setup.labels[pair.b], u = setup.units[pair.a];
+        let what = 'only a combination of them is determined';
+        if (Math.abs(Math.abs(pair.factor) - 1) <= 0.01 && u === setup.units[pair.b]) {
+            // The same effect (factor 1): a change of one undone by the opposite change of the other.
+            const sum = pair.factor > 0;
+            what = 'only ' + a + (sum ? ' + ' : ' - ') + b + ' = '
+                   + Layout.number(best.values[pair.a] + (sum ? 1 : -1) * best.values[pair.b]) + (u ? ' ' + u : '')
+                   + ' is determined';
+        }
+        texts.push(a + ' and ' + b + ' cannot be told apart on this spectrum: ' + what + '.');
+        out.remarks[pair.a] = 'not determined apart from ' + b;
+        out.remarks[pair.b] = 'not determined apart from ' + a;
+    }
+    const alone = open.filter((p, i) => {
+        const e = best.errors ? best.errors[p] : NaN;
+        return !paired.includes(p) && (!g[i] || (isFinite(e) && e > UndeterminedRatio * Math.abs(best.values[p])));
+    });
+    alone.forEach(p => (out.remarks[p] = 'not determined'));
+    if (alone.length)
+        texts.push(labelList(setup, alone) + (alone.length > 1 ? ' are' : ' is') + ' not determined by this spectrum.');
+    out.text = texts.join(' ');
+    return out;
 }
 
 // How a stage is named in the status and the report, and how far it went.
@@ -513,7 +634,9 @@ function parameterRemark(fit, k) {
     const e = fit.ends[k];
     if (e)
         return ' (at its ' + e + ' limit)';
-    return fit.best.held.includes(k) ? ' (held)' : '';
+    if (fit.best.held.includes(k))
+        return ' (held)';
+    return fit.unsure[k] ? ' (' + fit.unsure[k] + ')' : '';
 }
 
 // The fit's account for its page and the report: the method, the objective, the iterations of every stage, the
@@ -537,7 +660,8 @@ function fitReport(fit, pts, title, status, errors) {
         else if (setup.locks[k] || fit.best.held.includes(k))
             lines.push(l + ' = ' + Layout.number(v) + u + (setup.locks[k] ? ', fixed' : ', held at its value') + '; no error');
         else
-            lines.push(l + ' = ' + Layout.number(v) + ' \u00B1 ' + (isFinite(errors[k]) ? Layout.number(errors[k]) : 'n/a') + u);
+            lines.push(l + ' = ' + Layout.number(v) + ' \u00B1 ' + (isFinite(errors[k]) ? Layout.number(errors[k]) : 'n/a') + u
+                       + (fit.unsure[k] ? '; ' + fit.unsure[k] : ''));
     });
     return lines.join('\n');
 }
@@ -560,13 +684,13 @@ function showFitReport(doc, page, text) {
     }
 }
 
-function fitCircuit(doc, methods) {
+function fitCircuit(doc, steps) {
     const model = chooseModel(doc);
     if (!model)
         return;
     const curve = spectrum(doc);
     const pts = analysisPoints(doc, curve);
-    const fit = runFits(doc, model, methods, pts);
+    const fit = runFits(doc, model, steps, pts);
     const best = fit.best, labels = fit.setup.labels, units = fit.setup.units;
     // An error a stage did not compute (a fixed or held parameter, a method that stopped), or one of a parameter
     // at a limit or the end of its range, is not a number: "n/a".
@@ -620,7 +744,9 @@ function fitCircuit(doc, methods) {
                                          + parameterRemark(fit, k)));
     // What the user must know first leads: that a method did not finish, why, and what ended at a limit.
     const remarks = fit.notes.concat(note ? [note + '.'] : []);
-    const status = (fit.stopped ? fit.stopped + ' ' : '') + modelName + ' (' + method + '): ' + text.join(', ')
+    // Of several stages the status names the one kept, unless what leads it does.
+    const kept = fit.stages.length > 1 && !fit.stopped.includes('The result of ') ? '; the result of ' + best.name + ' is kept' : '';
+    const status = (fit.stopped ? fit.stopped + ' ' : '') + modelName + ' (' + method + kept + '): ' + text.join(', ')
                    + (remarks.length ? ' [' + remarks.join(' ') + ']' : '');
     showFitReport(doc, page, fitReport(fit, pts, title, status, errors));
     doc.Notify = status;

@@ -370,7 +370,8 @@ TEST_F(ImpedanceQcTest, TheDefaultFitRunsWithoutADialog)
     EXPECT_EQ(shell->exitStatus(), 0);
     EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(messages.empty()) << texts();
-    EXPECT_EQ(promptAtClose, QStringLiteral("RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt"));
+    EXPECT_EQ(promptAtClose, QStringLiteral("RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt, then Levenberg-Marquardt "
+                                            "from the start values"));
     expectTruth(atClose, "QC");
 }
 
@@ -637,8 +638,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, ZeroFrequencyQcTest, ::testing::Values(1, 2))
 
 // A model with a parameter that no element uses: Levenberg-Marquardt alone stops on a singular matrix at once,
 // goes on with that parameter held at its value and keeps that result, with errors for the others and "n/a" for
-// it; the simplex, whose error estimate meets the same matrix, keeps its best vertex without errors. The status
-// begins with why and names the parameter.
+// it; the simplex, whose error estimate meets the same matrix, keeps its best vertex without errors and says R3
+// is not determined. The status begins with why and names the parameter.
 TEST_F(ImpedanceScriptTest, AMethodStoppedByAParameterWithoutInfluenceGoesOnOrKeepsWhatItHad)
 {
     const QString unused = appData + QStringLiteral("/Models/Unused.MDL");
@@ -658,7 +659,7 @@ TEST_F(ImpedanceScriptTest, AMethodStoppedByAParameterWithoutInfluenceGoesOnOrKe
     const std::string stop = " did not finish: Singular matrix. R3 has almost no influence on the spectrum. ";
     for (const Case& c : {Case{MenuOrder[3], "Levenberg-Marquardt" + stop + "The result of Levenberg-Marquardt with R3 held is kept. Unused.MDL (",
                                "Unused.MDL by Levenberg-Marquardt (did not finish), then Levenberg-Marquardt with R3 held", 2},
-                          Case{MenuOrder[2], "Simplex" + stop + "Its last values are kept. Unused.MDL (",
+                          Case{MenuOrder[2], "Simplex" + stop + "Its last values are kept. R3 is not determined by this spectrum. Unused.MDL (",
                                "Unused.MDL by Simplex (did not finish)", 0}}) {
         chosenFiles.push_back({unused});
         click(c.command);

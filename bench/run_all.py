@@ -30,6 +30,7 @@ def comparisons(build):
         ("analysis", [PYTHON, "bench/analysis/compare.py", b + "/analysis_bench"]),
         ("circuits", [PYTHON, "bench/circuits/compare.py", b + "/circuit_fit_bench"]),
         ("program-fit", [PYTHON, "bench/circuits/program_fit.py", build]),
+        ("measured-fit", [PYTHON, "bench/circuits/measured_fit.py", build]),
         ("open", [PYTHON, "bench/open/compare.py", b + "/bench_chrono_open", CHRONO_FILE]),
         ("chartcontrol", [b + "/bench_chart_replot"]),
         ("grid-open", [b + "/bench_grid_open", "--rounds=7"]),

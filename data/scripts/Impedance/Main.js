@@ -530,13 +530,14 @@ const CurveStep = 1e-3;
 
 // The derivative of the model's curve with respect to each of these parameters at these values, weighted by
 // 1/|Z| like the fits (the real parts of the points, then the imaginary parts), by central differences through
-// CalcBestCurve; null for a parameter whose 1 % step moves the curve by less than single precision resolves.
+// CalcBestCurve; null for a parameter whose 1 % step moves the curve by less than a millionth of |Z| (root mean
+// square), that is, not beyond single precision's resolution.
 function derivativeCurves(fitter, used, values, params) {
     const n = used.f.length;
     const base = modelCurve(fitter, used, values);
     if (!base)
         return params.map(() => null);
-    // The weighted change of the curve at these values from base, and its root mean square.
+    // The weighted change of the curve from base at these values, and the root mean square of a change.
     const change = moved => {
         const c = modelCurve(fitter, used, moved);
         if (!c)

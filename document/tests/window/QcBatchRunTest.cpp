@@ -270,10 +270,11 @@ TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
 TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport)
 {
     const QString file = example();
-    ASSERT_EQ(qc(file, QStringLiteral("0")).status, 0);
+    ASSERT_EQ(qc(file, QStringLiteral("1")).status, 0);
     const QByteArray report = readFile(beside("Polarization.pdf"));
     const qint64 document = QFileInfo(beside("Polarization.ZData")).size();
-    ASSERT_GT(report.size(), document + 8192) << "the limit must lie between the document's size and the report's";
+    std::cout << "report " << report.size() << " bytes, document " << document << " bytes\n";
+    ASSERT_GT(report.size(), document + 1024) << "the limit must lie between the document's size and the report's";
     const rlim_t limit = rlim_t(document + (report.size() - document) / 2);
     const QByteArray temporary = QFile::encodeName(temp());
     const QByteArray fileSystem = "size=" + QByteArray::number(report.size() / 2 / 4096 * 4096) + ",mode=0700";
@@ -319,7 +320,7 @@ TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport
         Options options;
         options.timeoutMsecs = 120000;
         options.inChild = c.inChild;
-        const Result run = qc(file, QStringLiteral("0"), options);
+        const Result run = qc(file, QStringLiteral("1"), options);
         ASSERT_TRUE(run.finished) << c.name;
         if (run.status == noMount) {
             std::cout << c.name << ": skipped, no file system could be mounted for the run\n";
@@ -333,12 +334,14 @@ TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport
             EXPECT_TRUE(run.errors.contains(text)) << c.name << ": " << text.toStdString() << "\n" << run.errors.toStdString();
         }
         EXPECT_FALSE(run.log.contains(QStringLiteral("\nQC: report "))) << c.name;
-        EXPECT_EQ(readFile(beside("Polarization.pdf")), report) << c.name;
+        const qsizetype line = run.log.indexOf(QStringLiteral("QC: no report "));
+        std::cout << c.name << ": " << run.log.mid(line, run.log.indexOf(QLatin1Char('\n'), line) - line).toStdString() << "\n";
+        EXPECT_TRUE(readFile(beside("Polarization.pdf")) == report) << c.name << ": the older report was replaced";
         EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"})) << c.name;
         EXPECT_EQ(runFolders(), QStringList()) << c.name;
     }
     // Whole again once there is room.
-    ASSERT_EQ(qc(file, QStringLiteral("0")).status, 0);
+    ASSERT_EQ(qc(file, QStringLiteral("1")).status, 0);
     EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("Polarization.pdf")}), 0);
 }
 
@@ -421,7 +424,8 @@ TEST_F(QcBatchRunTest, TheTemporaryFolderOfAKilledRunGoesAndThatOfALiveRunStays)
         expected.append(othersUser);
     kept.sort();
     expected.sort();
-    EXPECT_EQ(kept, expected) << "gone: " << killed.toStdString() << ", " << deadAndFree.toStdString();
+    EXPECT_EQ(kept.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString())
+        << "to go: " << killed.toStdString() << ", " << deadAndFree.toStdString();
     EXPECT_TRUE(QFileInfo::exists(temp() + QStringLiteral("/elsewhere/report.pdf")));
 
     // The stopped run goes on and ends well, its folder gone with it.

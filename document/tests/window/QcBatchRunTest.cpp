@@ -266,7 +266,7 @@ TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
 // A report cut short while it was printed into the temporary folder (the printing itself does not tell) ends the
 // run with status 1 and the reason, and the report printed before keeps what it held. The temporary folder is
 // full (a small file system of its own mounted there for the run) or the limit on file sizes lies between the
-// document's size and the report's.
+// document's size and the report's (the example's Tafel fit: its report is some 2 kB larger than its document).
 TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport)
 {
     const QString file = example();

@@ -10,6 +10,7 @@
 #include "MessageRecord.h"
 #include "MessageService.h"
 #include "QcRun.h"
+#include "RunFolder.h"
 #include "OptionsGeneral.h"
 #include "ScriptHost.h"
 #include "ScriptProject.h"
@@ -324,6 +325,8 @@ void AppShell::handleCommandLine(const QString& commandLine)
     const CommandLine::QcCommand qc = CommandLine::parseQc(commandLine);
     if (qc.qcMode) {
         m_qcMode = true;
+        // What runs that were killed left in the temporary folder goes, whatever this run's outcome.
+        RunFolder::removeStale(QDir::tempPath());
         m_qcScriptPath = qc.scriptPath;
         m_qcNumber = qc.number;
         // Nobody watches a QC run: a script that never ends is stopped after the limit of the options.

@@ -15,7 +15,9 @@ add_library(OrvalisApp SHARED
   MainFrame.cpp MainFrame.h
   WindowPlacement.cpp WindowPlacement.h
   MainFrameBus.cpp MainFrameBus.h
+  PdfTrailer.cpp PdfTrailer.h
   QcRun.cpp QcRun.h
+  RunFolder.cpp RunFolder.h
   SingleInstance.cpp SingleInstance.h
   StandInDocument.cpp StandInDocument.h
   ZelvanMenu.cpp ZelvanMenu.h
@@ -78,6 +80,7 @@ set(ORVALIS_APP_TEST_SOURCES
   tests/app/MainFrameBusTest.cpp
   tests/app/AutomationRootTest.cpp
   tests/app/HelpTopicsTest.cpp
+  tests/app/PdfTrailerTest.cpp
 )
 orvalis_add_test(shell_app_tests SOURCES ${ORVALIS_APP_TEST_SOURCES} LIBS OrvalisApp Qt6::Test)
 if(TARGET shell_app_tests)

@@ -3,18 +3,21 @@
 #include "DocumentWindow.h"
 #include "MemberCall.h"
 #include "OwnFile.h"
+#include "PdfTrailer.h"
+#include "RunFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +31,36 @@ QString besideWithExtension(const QString& dataFile, const char* extension)
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The whole file at path.
+bool readWhole(const QString& path, QByteArray& bytes, QString& why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+        return false;
+    }
+    const qint64 size = file.size();
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() != size) {
+        why = file.error() != QFileDevice::NoError ? file.errorString()
+                                                   : QStringLiteral("%1 of its %2 bytes could be read").arg(bytes.size()).arg(size);
+        return false;
+    }
+    return true;
+}
+
+// What most likely cut a file of `size` bytes short that was written in folder.
+QString whyCutShort(const QString& folder, qint64 size)
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size >= qint64(limit.rlim_cur))
+        return QStringLiteral("the limit on file sizes (%1 bytes) was reached").arg(qint64(limit.rlim_cur));
+    struct statvfs space = {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &space) == 0 && space.f_bavail == 0)
+        return QStringLiteral("the temporary folder \"%1\" is full").arg(QFileInfo(folder).absolutePath());
+    return QStringLiteral("the temporary folder \"%1\" may be full").arg(QFileInfo(folder).absolutePath());
 }
 
 // A partial report of the run's own beside the report: made under a fresh name that nothing was at (so nobody
@@ -56,31 +89,42 @@ public:
         return true;
     }
 
-    // The bytes of source, from its start, with the permissions of any new file.
-    bool write(QFile& source, QString& why)
+    // The bytes, with the permissions of any new file. Written through a descriptor of its own that is closed at
+    // the end, so that every write, the sync and the close are known to have succeeded (the file's own stays open
+    // and holds the lock), and the file then holds exactly these bytes.
+    bool write(const QByteArray& bytes, QString& why)
     {
-        if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0 || !source.seek(0)) {
+        if (::ftruncate(m_fd, 0) != 0) {
             why = systemError();
             return false;
         }
-        QByteArray chunk(1 << 16, Qt::Uninitialized);
-        qint64 got;
-        while ((got = source.read(chunk.data(), chunk.size())) > 0) {
-            for (qint64 done = 0; done < got;) {
-                const ssize_t n = ::write(m_fd, chunk.constData() + done, size_t(got - done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    why = systemError();
-                    return false;
-                }
-                done += n;
-            }
+        const int out = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        if (out < 0) {
+            why = systemError();
+            return false;
+        }
+        bool written = ::lseek(out, 0, SEEK_SET) == 0;
+        for (qsizetype done = 0; written && done < bytes.size();) {
+            const ssize_t n = ::write(out, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0)
+                errno = EIO; // a regular file takes at least one byte or says why not
+            written = n > 0;
+            done += written ? qsizetype(n) : 0;
         }
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        if (got < 0 || ::fsync(m_fd) != 0 || ::fchmod(m_fd, 0666 & ~mask) != 0) {
-            why = got < 0 ? source.errorString() : systemError();
+        written = written && ::fsync(out) == 0 && ::fchmod(out, 0666 & ~mask) == 0;
+        const QString failure = written ? QString() : systemError();
+        const bool closed = ::close(out) == 0;
+        if (!written || !closed) {
+            why = written ? systemError() : failure;
+            return false;
+        }
+        struct stat st = {};
+        if (::fstat(m_fd, &st) != 0 || st.st_size != bytes.size()) {
+            why = QStringLiteral("it holds %1 bytes of the %2 written").arg(qint64(st.st_size)).arg(bytes.size());
             return false;
         }
         return true;
@@ -236,10 +280,10 @@ bool QcRun::printReport(DocumentWindow& window, const QString& path)
         m_log(QStringLiteral("QC: no report %1: it may not be written").arg(path));
         return false;
     }
-    // Printed into a folder of the run's own that nobody else may enter, then written beside the report through
-    // the descriptor of a partial report and renamed into place. Should another process take the partial
-    // report's name meanwhile, the report is written again under a new one.
-    QTemporaryDir privateFolder;
+    // Printed into a folder of the run's own that nobody else may enter, checked to be whole, then written beside
+    // the report through the descriptor of a partial report and renamed into place. Should another process take
+    // the partial report's name meanwhile, the report is written again under a new one.
+    RunFolder privateFolder;
     if (!privateFolder.isValid()) {
         m_log(QStringLiteral("QC: no report %1: %2").arg(path, privateFolder.errorString()));
         return false;
@@ -250,14 +294,23 @@ bool QcRun::printReport(DocumentWindow& window, const QString& path)
         m_log(QStringLiteral("QC: no report %1: %2").arg(path, why));
         return false;
     }
-    QFile printed(privateFolder.filePath(QStringLiteral("report.pdf")));
+    const QString printedPath = privateFolder.filePath(QStringLiteral("report.pdf"));
     const QString before = lastMessage();
-    if (!window.PrintReportToPdf(printed.fileName()) || printed.size() == 0) {
+    if (!window.PrintReportToPdf(printedPath)) {
         m_log(QStringLiteral("QC: no report %1: %2").arg(path, reasonSince(before, QStringLiteral("printing failed"))));
         return false;
     }
-    if (!printed.open(QIODevice::ReadOnly)) {
-        m_log(QStringLiteral("QC: no report %1: %2").arg(path, printed.errorString()));
+    QByteArray printed;
+    if (!readWhole(printedPath, printed, why)) {
+        m_log(QStringLiteral("QC: no report %1: %2").arg(path, why));
+        return false;
+    }
+    // The printing does not tell when a write of it failed (a full temporary folder, the limit on file sizes):
+    // what it left must end as a whole PDF does (an empty file included).
+    const QString cut = PdfTrailer::whyIncomplete(printed);
+    if (!cut.isEmpty()) {
+        m_log(QStringLiteral("QC: no report %1: the report printed in \"%2\" is not whole (%3): %4")
+                  .arg(path, privateFolder.path(), cut, whyCutShort(privateFolder.path(), printed.size())));
         return false;
     }
     for (int attempt = 0; attempt < 3; ++attempt) {

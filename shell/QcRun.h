@@ -2,15 +2,13 @@
 #include <QString>
 #include <functional>
 
-class QFile;
-
 class DocumentWindow;
 
 // What a QC run leaves beside its data file once the analysis script has laid the document out: the document
 // saved as "<file base>.ZData" and its tabs printed as "<file base>.pdf". Every step writes a line ("QC: ...")
 // to the log; a failure names its reason. Nothing half written is left behind: a folder that cannot be written
 // is found before anything is written, the document is saved under a temporary name and renamed, and so is
-// the report.
+// the report, once it is known to have been printed whole (an older report is kept otherwise).
 class QcRun
 {
 public:
@@ -45,8 +43,6 @@ private:
     bool folderWritable(const QString& folder);
     bool save(DocumentWindow& window, const QString& path);
     bool printReport(DocumentWindow& window, const QString& path);
-    // Writes the printed report through a partial report of its own beside path and renames it into place.
-    bool placeReport(QFile& printed, const QString& path);
 
     Log m_log;
     std::function<QString()> m_lastMessage;

@@ -1,7 +1,8 @@
 #pragma once
 // The orvalis program beside the test binary, run headless as ./run runs it, with folders of its own in a private
 // temporary folder: "appdata" (seeded by the program from the staged copy), "data" for the files it works on,
-// "run" as its runtime folder (owner only), "config" and "documents"; and no session bus.
+// "run" as its runtime folder (owner only), "tmp" as its temporary folder (TMPDIR), "config" and "documents";
+// and no session bus.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,8 +23,9 @@ public:
         : m_appData(m_dir.filePath(QStringLiteral("appdata")))
         , m_data(m_dir.filePath(QStringLiteral("data")))
         , m_runtime(m_dir.filePath(QStringLiteral("run")))
+        , m_temp(m_dir.filePath(QStringLiteral("tmp")))
     {
-        m_valid = m_dir.isValid() && QDir().mkpath(m_data) && QDir().mkpath(m_runtime);
+        m_valid = m_dir.isValid() && QDir().mkpath(m_data) && QDir().mkpath(m_runtime) && QDir().mkpath(m_temp);
         if (m_valid)
             QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -36,6 +38,7 @@ public:
     const QString& appData() const { return m_appData; }
     const QString& data() const { return m_data; }
     const QString& runtime() const { return m_runtime; }
+    const QString& temp() const { return m_temp; }
 
     // A file of the data folder by its name, and the names of the files there (hidden ones too).
     QString beside(const char* name) const { return m_data + QLatin1Char('/') + QLatin1String(name); }
@@ -58,6 +61,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        env.insert(QStringLiteral("TMPDIR"), m_temp);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("ORVALIS_APPDATA"), appData);
         env.insert(QStringLiteral("ORVALIS_DOCUMENTS"), m_dir.filePath(QStringLiteral("documents")));
@@ -135,5 +139,6 @@ private:
     QString m_appData;
     QString m_data;
     QString m_runtime;
+    QString m_temp;
     bool m_valid = false;
 };

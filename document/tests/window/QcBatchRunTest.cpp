@@ -12,7 +12,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <iostream>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +115,13 @@ protected:
         return QDir(data())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
             .filter(QRegularExpression(QStringLiteral("^\\.Polarization\\.pdf\\.~printing")));
+    }
+    // The folders of the program's own runs in the temporary folder (whatever the form of their names).
+    QStringList runFolders() const
+    {
+        return QDir(temp())
+            .entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(QStringLiteral("^orvalis-"), QRegularExpression::CaseInsensitiveOption));
     }
     // orvalis "/QC <file>||0" started, not waited for.
     void startQc(QProcess& process, const QString& file) const
@@ -249,6 +261,179 @@ TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
         EXPECT_EQ(QDir(data()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".~")), QStringList()) << name;
         ASSERT_EQ(::chmod(QFile::encodeName(beside(name)).constData(), 0644), 0);
     }
+}
+
+// A report cut short while it was printed into the temporary folder (the printing itself does not tell) ends the
+// run with status 1 and the reason, and the report printed before keeps what it held. The temporary folder is
+// full (a small file system of its own mounted there for the run) or the limit on file sizes lies between the
+// document's size and the report's (the example's Tafel fit: its report is some 2 kB larger than its document).
+TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport)
+{
+    const QString file = example();
+    ASSERT_EQ(qc(file, QStringLiteral("1")).status, 0);
+    const QByteArray report = readFile(beside("Polarization.pdf"));
+    const qint64 document = QFileInfo(beside("Polarization.ZData")).size();
+    std::cout << "report " << report.size() << " bytes, document " << document << " bytes\n";
+    ASSERT_GT(report.size(), document + 1024) << "the limit must lie between the document's size and the report's";
+    const rlim_t limit = rlim_t(document + (report.size() - document) / 2);
+    const QByteArray temporary = QFile::encodeName(temp());
+    const QByteArray fileSystem = "size=" + QByteArray::number(report.size() / 2 / 4096 * 4096) + ",mode=0700";
+    const QByteArray uidMap = QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
+    const QByteArray gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
+    constexpr int noMount = 125;
+    const struct
+    {
+        const char* name;
+        std::function<void()> inChild;
+        QString reason;
+    } cases[] = {
+        {"a full temporary folder",
+         [&] {
+             // A mount namespace of the run's own (inside a user namespace of its own when not the superuser).
+             // Nothing is allocated here: the child of a process with threads may only make system calls.
+             const auto put = [](const char* path, const char* text, qsizetype size) {
+                 const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+                 const bool ok = fd >= 0 && ::write(fd, text, size_t(size)) == size;
+                 if (fd >= 0)
+                     ::close(fd);
+                 return ok;
+             };
+             if (::unshare(CLONE_NEWNS) != 0 &&
+                 (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny", 4) ||
+                  !put("/proc/self/uid_map", uidMap.constData(), uidMap.size()) ||
+                  !put("/proc/self/gid_map", gidMap.constData(), gidMap.size())))
+                 ::_exit(noMount);
+             if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 ::mount("tmpfs", temporary.constData(), "tmpfs", MS_NOSUID | MS_NODEV, fileSystem.constData()) != 0)
+                 ::_exit(noMount);
+         },
+         QStringLiteral("the temporary folder \"%1\" is full").arg(temp())},
+        {"the limit on file sizes",
+         [limit] {
+             std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+             const rlimit size{limit, limit};
+             ::setrlimit(RLIMIT_FSIZE, &size);
+         },
+         QStringLiteral("the limit on file sizes (%1 bytes) was reached").arg(qint64(limit))},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        options.timeoutMsecs = 120000;
+        options.inChild = c.inChild;
+        const Result run = qc(file, QStringLiteral("1"), options);
+        ASSERT_TRUE(run.finished) << c.name;
+        if (run.status == noMount) {
+            std::cout << c.name << ": skipped, no file system could be mounted for the run\n";
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.log.toStdString();
+        const QString said = QStringLiteral("QC: no report %1: the report printed in \"%2/orvalis-")
+                                 .arg(beside("Polarization.pdf"), temp());
+        for (const QString& text : {said, QStringLiteral(" is not whole ("), c.reason}) {
+            EXPECT_TRUE(run.log.contains(text)) << c.name << ": " << text.toStdString() << "\n" << run.log.toStdString();
+            EXPECT_TRUE(run.errors.contains(text)) << c.name << ": " << text.toStdString() << "\n" << run.errors.toStdString();
+        }
+        EXPECT_FALSE(run.log.contains(QStringLiteral("\nQC: report "))) << c.name;
+        const qsizetype line = run.log.indexOf(QStringLiteral("QC: no report "));
+        std::cout << c.name << ": " << run.log.mid(line, run.log.indexOf(QLatin1Char('\n'), line) - line).toStdString() << "\n";
+        EXPECT_TRUE(readFile(beside("Polarization.pdf")) == report) << c.name << ": the older report was replaced";
+        EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"})) << c.name;
+        EXPECT_EQ(runFolders(), QStringList()) << c.name;
+    }
+    // Whole again once there is room.
+    ASSERT_EQ(qc(file, QStringLiteral("1")).status, 0);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("Polarization.pdf")}), 0);
+}
+
+// The temporary folder of a run killed while it printed goes at the next run, and the folder of a run still
+// printing (stopped meanwhile) stays, its run then ending well. Of folders made by hand there, only one under the
+// program's name, of this user, whose process is gone and that nobody holds goes.
+TEST_F(QcBatchRunTest, TheTemporaryFolderOfAKilledRunGoesAndThatOfALiveRunStays)
+{
+    const QString file = example();
+    const QString live = data() + QStringLiteral("/Live.DTA");
+    ASSERT_TRUE(QFile::copy(file, live));
+    // Runs caught while their folder is there (a few tries: the printing is short): one stopped, then one killed
+    // (each run takes away what killed runs left when it starts).
+    QString stopped, killed;
+    QProcess stoppedRun;
+    for (int attempt = 0; attempt < 10 && (stopped.isEmpty() || killed.isEmpty()); ++attempt) {
+        const bool stop = stopped.isEmpty();
+        QProcess process;
+        QProcess& run = stop ? stoppedRun : process;
+        startQc(run, stop ? live : file);
+        QElapsedTimer clock;
+        clock.start();
+        QStringList folders;
+        while (clock.elapsed() < 60000 && !run.waitForFinished(1)) {
+            folders = runFolders();
+            folders.removeAll(stopped);
+            if (!folders.isEmpty())
+                break;
+        }
+        if (run.state() == QProcess::Running && !folders.isEmpty()) {
+            ::kill(pid_t(run.processId()), stop ? SIGSTOP : SIGKILL);
+            (stop ? stopped : killed) = folders.first();
+        }
+        if (!stop || stopped.isEmpty())
+            run.waitForFinished();
+    }
+    ASSERT_FALSE(stopped.isEmpty()) << "no run was caught while it printed";
+    ASSERT_FALSE(killed.isEmpty()) << "no run was caught while it printed";
+    ASSERT_TRUE(QFileInfo(temp() + QLatin1Char('/') + killed).isDir());
+
+    // Made by hand: folders of a process that is gone and of one that lives.
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    ASSERT_TRUE(gone.waitForStarted());
+    const QString deadPid = QString::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished());
+    const QString ownPid = QString::number(::getpid());
+    const auto made = [this](const QString& name) {
+        EXPECT_TRUE(QDir().mkpath(temp() + QLatin1Char('/') + name)) << name.toStdString();
+        QFile f(temp() + QLatin1Char('/') + name + QStringLiteral("/report.pdf"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 cut short");
+        return name;
+    };
+    const QString deadAndFree = made(QStringLiteral("orvalis-%1-a1B2c3").arg(deadPid));
+    const QString deadButHeld = made(QStringLiteral("orvalis-%1-held00").arg(deadPid));
+    const QString living = made(QStringLiteral("orvalis-%1-alive0").arg(ownPid));
+    const QString otherName = made(QStringLiteral("orvalis-100000"));
+    const QString elsewhere = made(QStringLiteral("elsewhere"));
+    const QString link = QStringLiteral("orvalis-%1-link00").arg(deadPid);
+    ASSERT_EQ(::symlink(QFile::encodeName(temp() + QStringLiteral("/elsewhere")).constData(),
+                        QFile::encodeName(temp() + QLatin1Char('/') + link).constData()), 0);
+    QString othersUser;
+    if (::geteuid() == 0) {
+        othersUser = made(QStringLiteral("orvalis-%1-other0").arg(deadPid));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"),
+                                                               temp() + QLatin1Char('/') + othersUser}), 0);
+    }
+    // Held as a run of another process namespace holds its folder.
+    const int held = ::open(QFile::encodeName(temp() + QLatin1Char('/') + deadButHeld).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const Result next = qc(file, QStringLiteral("0"));
+    ::close(held);
+    EXPECT_EQ(next.status, 0) << next.log.toStdString();
+    QStringList kept = QDir(temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList expected{stopped, deadButHeld, living, otherName, elsewhere, link};
+    if (!othersUser.isEmpty())
+        expected.append(othersUser);
+    kept.sort();
+    expected.sort();
+    EXPECT_EQ(kept.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString())
+        << "to go: " << killed.toStdString() << ", " << deadAndFree.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(temp() + QStringLiteral("/elsewhere/report.pdf")));
+
+    // The stopped run goes on and ends well, its folder gone with it.
+    ASSERT_EQ(::kill(pid_t(stoppedRun.processId()), SIGCONT), 0);
+    ASSERT_TRUE(stoppedRun.waitForFinished(120000));
+    EXPECT_EQ(stoppedRun.exitCode(), 0) << stoppedRun.readAllStandardError().toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("Live.pdf")}), 0);
+    EXPECT_FALSE(QFileInfo::exists(temp() + QLatin1Char('/') + stopped));
 }
 
 // A named pipe of the user's own at any hidden name the run writes under ends the run at once with its reason and

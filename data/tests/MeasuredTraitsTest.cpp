@@ -20,6 +20,7 @@
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTest>
 
@@ -419,8 +420,16 @@ TEST_F(MeasuredTraitsTest, PeaksStandOnTheirOwnBaseLinesAndClearOfTheNoise)
             continue;
         }
         ASSERT_EQ(run.status, 0) << r.example << "\n" << run.log.toStdString();
-        QuarroDoc* doc = openPath(QFileInfo(file).path() + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
-                                  QStringLiteral(".ZData"));
+        // the saved document, opened from the documents folder (whose scripts run without asking)
+        QDir().mkpath(frame().m_InitQuarroDir);
+        const QString saved = frame().m_InitQuarroDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
+                              QStringLiteral(".ZData");
+        QFile::remove(saved);
+        ASSERT_TRUE(QFile::copy(program.data() + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
+                                    QStringLiteral(".ZData"),
+                                saved))
+            << r.example << "\n" << run.log.toStdString();
+        QuarroDoc* doc = openPath(saved);
         ASSERT_NE(doc, nullptr) << r.example << " " << texts();
         ZelvanTable* peaks = result(doc, "CVPeaks");
         ASSERT_NE(peaks, nullptr) << r.example;
@@ -450,7 +459,10 @@ TEST_F(MeasuredTraitsTest, PeaksStandOnTheirOwnBaseLinesAndClearOfTheNoise)
             // the anodic peak stands on the charging current of the rising sweep, the cathodic one on the
             // anodic tail, which has decayed below the current at the turn
             EXPECT_NEAR(marks[0]->yBase(), charging, 0.1 * charging);
-            const QList<float> current = table(doc, QStringLiteral("CURVE1"))->Column(3);
+            ASSERT_FALSE(voltammogram->traces()->list().isEmpty());
+            auto* first = qobject_cast<ZelvanTable*>(voltammogram->traces()->list().first()->DataSource());
+            ASSERT_NE(first, nullptr);
+            const QList<float> current = first->Column(3); // the first cycle
             EXPECT_GT(marks[1]->yBase(), 0.5 * current.value(299));
             EXPECT_LT(marks[1]->yBase(), current.value(299));
             EXPECT_TRUE(run.log.contains(QStringLiteral("; cycle 3 Epa = "))) << run.log.toStdString();

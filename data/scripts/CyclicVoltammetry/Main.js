@@ -562,7 +562,7 @@ function tailAt(points, s) {
 }
 
 // The peaks of every cycle, in the record's order: per cycle { cycle, table, anodic, cathodic }, each peak
-// { row, sweep, e, i, base, kind } or null. A peak's base is the current its sweep would carry there without
+// { row, sweep, kind, e, i, base } (and what its base is found from: level, sweeps, points, table) or null. A peak's base is the current its sweep would carry there without
 // it: the sweep's zero level (the charging current with the sweep's sign, 0 on a background-free cycle) plus the
 // diffusion tail that runs under it, extrapolated as a Cottrell decay: the tail of the opposite peak on the sweep
 // before the turn (the one before the turn in the cycle before, for the first sweep of a cycle), from halfway
@@ -578,7 +578,8 @@ function cyclePeaks(doc, list, window, zero) {
         const enabled = table.EnabledColumn();
         const usable = k => enabled[k] !== false && e[k] >= window.lower && e[k] <= window.upper;
         const sweeps = sweepsOf(e);
-        const level = d => (Layout.object(doc, cycle.name + 'Corrected') ? 0 : d * zero.value);
+        const corrected = Boolean(Layout.object(doc, cycle.name + 'Corrected'));
+        const level = d => (corrected ? 0 : d * zero.value);
         const entry = { cycle: cycle, table: table, anodic: null, cathodic: null };
         for (const kind of [1, -1]) {
             let best = null;

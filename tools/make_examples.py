@@ -157,7 +157,8 @@ def cyclic_voltammetry():
         lines += table("CURVE%d" % (c + 1), ["Pt", "T", "Vf", "Im"], ["#", "s", "V vs. Ref.", "A"],
                        ("%d\t%.3f\t%.5f\t%.6E", [np.arange(per), t[s], e[s], i[s]]))
     peak = 0.4463 * FARADAY * p["area"] * p["conc"] * np.sqrt(F_RT * p["scan"] * p["diff"])
-    truth = {"E0": p["e0"], "C": p["conc"], "D": p["diff"], "A": p["area"], "Cdl": p["cdl"],
+    truth = {"E0": p["e0"], "Electrons": 1, "Temperature": TEMPERATURE, "C": p["conc"], "D": p["diff"],
+             "A": p["area"], "Cdl": p["cdl"],
              "ScanRate": p["scan"], "PeakSeparation": 2.218 / F_RT, "PeakCurrent": peak}
     return finish(lines), truth
 
@@ -416,7 +417,8 @@ def voltammetry_short_segment():
     lines += table("CURVE1", ["Pt", "T", "Vf", "Im"], ["#", "s", "V vs. Ref.", "A"],
                    ("%d\t%.3f\t%.5f\t%.6E", [np.arange(len(e)), t, e, i]))
     peak = 0.4463 * FARADAY * p["area"] * p["conc"] * np.sqrt(F_RT * p["scan"] * p["diff"])
-    truth = {"E0": p["e0"], "Cdl": p["cdl"], "A": p["area"], "ScanRate": p["scan"], "Rows": len(e),
+    truth = {"E0": p["e0"], "Electrons": 1, "Temperature": TEMPERATURE, "Cdl": p["cdl"], "A": p["area"],
+             "ScanRate": p["scan"], "Rows": len(e),
              "LastSegmentPoints": len(tail), "PeakSeparation": 2.218 / F_RT, "PeakCurrent": peak}
     return finish(lines), truth
 
@@ -455,7 +457,8 @@ def voltammetry_starts():
                               "Started at the %s end, in the %s." % (start, region)])
         lines += table("CURVE1", ["Pt", "T", "Vf", "Im"], ["#", "s", "V vs. Ref.", "A"],
                        ("%d\t%.3f\t%.5f\t%.6E", [np.arange(len(e)), t, e, i]))
-        out[name] = (finish(lines), {"E0": p["e0"], "Cdl": p["cdl"], "A": p["area"], "ScanRate": p["scan"],
+        out[name] = (finish(lines), {"E0": p["e0"], "Electrons": 1, "Temperature": TEMPERATURE, "Cdl": p["cdl"],
+                                     "A": p["area"], "ScanRate": p["scan"],
                                      "Start": start, "Region": region})
     return out
 

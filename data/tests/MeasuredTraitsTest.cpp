@@ -13,12 +13,14 @@
 #include "ZelvanAxis.h"
 #include "ZelvanFits.h"
 #include "ZelvanPage.h"
+#include "ZelvanPeak.h"
 #include "ZelvanPages.h"
 #include "ZelvanPeaks.h"
 #include "ZelvanScript.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTest>
 
@@ -298,20 +300,29 @@ TEST_F(MeasuredTraitsTest, ASelectionOnTheChartChoosesTheWindow)
     ASSERT_TRUE(closeUnsaved(doc));
 
     // The peaks of the voltammogram within an X region that holds only the anodic wave's rising foot: the
-    // largest current there lies at the region's upper end, not at the peak.
+    // largest current there lies at the region's upper end, which is no peak; the earlier peaks stay.
     doc = open(QStringLiteral("CyclicVoltammetry.DTA"));
     ASSERT_NE(doc, nullptr) << texts();
     ASSERT_NO_FATAL_FAILURE(click("miCVPeaks"));
     ZelvanTable* peaks = result(doc, "CVPeaks");
     ASSERT_NE(peaks, nullptr);
     const double epa = cell(peaks, "Epa");
+    EXPECT_GT(epa, 0.2);
     ZelvanChart* cv = chart(doc, 1, "CVChart");
     ASSERT_NE(cv, nullptr);
     selectXRegion(cv, 0.15, -0.05);
     ASSERT_NO_FATAL_FAILURE(click("miCVPeaks"));
-    EXPECT_LT(cell(peaks, "Epa"), 0.163); // the foot's last point, at most moved within the parabola's points
-    EXPECT_GT(epa, 0.2);
+    EXPECT_EQ(cell(peaks, "Epa"), epa);
     EXPECT_TRUE(doc->Notify().contains(QStringLiteral("selected X region"))) << doc->Notify().toStdString();
+    EXPECT_TRUE(doc->Notify().contains(QStringLiteral("no anodic peak in CURVE1"))) << doc->Notify().toStdString();
+    // An X region about the anodic peak alone: that peak, and no cathodic one (the falling sweep's current
+    // there only falls).
+    selectXRegion(cv, 0.2, 0.3);
+    ASSERT_NO_FATAL_FAILURE(click("miCVPeaks"));
+    EXPECT_NEAR(cell(peaks, "Epa"), epa, 0.004);
+    EXPECT_TRUE(std::isnan(cell(peaks, "Epc")));
+    EXPECT_TRUE(std::isnan(cell(peaks, "DeltaEp")));
+    EXPECT_TRUE(doc->Notify().contains(QStringLiteral("no cathodic peak in CURVE1"))) << doc->Notify().toStdString();
     // and the charging current over a curve portion before the wave: the first 31 points of the first sweep
     cv->setCurrentTrace(1);
     ASSERT_TRUE(cv->SetCurveSelectRegion(0, 30));
@@ -362,6 +373,103 @@ TEST_F(MeasuredTraitsTest, ASelectionOnTheChartChoosesTheWindow)
     ASSERT_NE(line, nullptr);
     EXPECT_NEAR(line->Column(0).value(0), 1 / std::sqrt(lower - 1.0), 0.01);
     ASSERT_TRUE(closeUnsaved(doc));
+}
+
+// Find Peaks alone, run by the program headless in QC mode on single- and three-cycle voltammograms, read back
+// from the document the run saved. Each peak's height is measured from the current its sweep would carry there
+// without it, and its dotted line starts there: on the example the cathodic peak stands on the anodic peak's
+// decaying tail, and both heights are the Randles-Sevcik current of the generator's couple. A record that starts
+// in a peak's tail has its peaks where the reversible couple puts them (E0 -/+ half of 2.218 RT/nF), not at its
+// first point; a blank has no peak, and the run ends with the reason instead of a made-up number.
+TEST_F(MeasuredTraitsTest, PeaksStandOnTheirOwnBaseLinesAndClearOfTheNoise)
+{
+    const ProgramRunFixture program;
+    ASSERT_TRUE(program.isValid());
+    const QJsonObject cv = truth("CyclicVoltammetry");
+    const double peakCurrent = cv.value(QStringLiteral("PeakCurrent")).toDouble();
+    const double charging = cv.value(QStringLiteral("Cdl")).toDouble() * cv.value(QStringLiteral("A")).toDouble() *
+                            cv.value(QStringLiteral("ScanRate")).toDouble();
+    const struct
+    {
+        const char* example;
+        const char* family; // its truth
+        bool peaks;
+    } runs[] = {
+        {"CyclicVoltammetry.DTA", "CyclicVoltammetry", true},
+        {"CyclicVoltammetryPeakTail.DTA", "CyclicVoltammetryPeakTail", true},
+        {"CyclicVoltammetryPeakTail3.DTA", "CyclicVoltammetryPeakTail", true},
+        {"CyclicVoltammetryReductionTail.DTA", "CyclicVoltammetryReductionTail", true},
+        {"CyclicVoltammetryReductionTail3.DTA", "CyclicVoltammetryReductionTail", true},
+        {"CyclicVoltammetryBlank.DTA", "CyclicVoltammetryBlank", false},
+        {"CyclicVoltammetryBlank3.DTA", "CyclicVoltammetryBlank", false},
+    };
+    for (const auto& r : runs) {
+        const QString name = QLatin1String(r.example);
+        const QString file = program.data() + QLatin1Char('/') + name;
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(example(name), file));
+        const ProgramRunFixture::Result run = program.runProgram(
+            {QStringLiteral("/QC %1|%2/Scripts/CyclicVoltammetry.ZScript|3").arg(file, program.appData())});
+        ASSERT_TRUE(run.finished) << r.example;
+        if (!r.peaks) {
+            EXPECT_NE(run.status, 0) << r.example << "\n" << run.log.toStdString();
+            EXPECT_TRUE(run.log.contains(QStringLiteral("Peaks: no peak within the whole cycle stands clear of the noise "
+                                                        "(no anodic peak in CURVE1, no cathodic peak in CURVE1)")))
+                << run.log.toStdString();
+            EXPECT_FALSE(run.log.contains(QStringLiteral("Epa ="))) << run.log.toStdString();
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << r.example << "\n" << run.log.toStdString();
+        // the saved document, opened from the documents folder (whose scripts run without asking)
+        QDir().mkpath(frame().m_InitQuarroDir);
+        const QString saved = frame().m_InitQuarroDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
+                              QStringLiteral(".ZData");
+        QFile::remove(saved);
+        ASSERT_TRUE(QFile::copy(program.data() + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
+                                    QStringLiteral(".ZData"),
+                                saved))
+            << r.example << "\n" << run.log.toStdString();
+        QuarroDoc* doc = openPath(saved);
+        ASSERT_NE(doc, nullptr) << r.example << " " << texts();
+        ZelvanTable* peaks = result(doc, "CVPeaks");
+        ASSERT_NE(peaks, nullptr) << r.example;
+        const QJsonObject t = truth(r.family);
+        // E0 -/+ 1.109 RT/nF, the half of the reversible separation
+        const double half = 1.109 * 8.314462618 * t.value(QStringLiteral("Temperature")).toDouble() /
+                            (t.value(QStringLiteral("Electrons")).toDouble() * 96485.33212);
+        const double e0 = t.value(QStringLiteral("E0")).toDouble();
+        ASSERT_GT(half, 0.025) << r.family;
+        EXPECT_NEAR(cell(peaks, "Epa"), e0 + half, 0.030) << r.example;
+        EXPECT_NEAR(cell(peaks, "Epc"), e0 - half, 0.030) << r.example;
+        EXPECT_LT(cell(peaks, "DeltaEp"), 0.100) << r.example;
+        EXPECT_GT(cell(peaks, "DeltaEp"), 0) << r.example;
+        const double ipa = cell(peaks, "Ipa"), ipc = cell(peaks, "Ipc");
+        EXPECT_NEAR(-ipc, ipa, 0.1 * ipa) << r.example;
+        // The dotted lines: each peak's base is its current less its height.
+        ZelvanChart* voltammogram = chart(doc, 1, "CVChart");
+        ASSERT_NE(voltammogram, nullptr);
+        const QList<ZelvanPeak*> marks = voltammogram->peaks()->list();
+        ASSERT_GE(marks.size(), 2) << r.example;
+        EXPECT_NEAR(marks[0]->yLocation() - marks[0]->yBase(), ipa, 1e-3 * ipa) << r.example;
+        EXPECT_NEAR(marks[1]->yLocation() - marks[1]->yBase(), ipc, 1e-3 * ipa) << r.example;
+        if (std::string(r.example) == "CyclicVoltammetry.DTA") {
+            ASSERT_EQ(peaks->Rows(), 3);
+            EXPECT_NEAR(ipa, peakCurrent, 0.1 * peakCurrent);
+            EXPECT_NEAR(-ipc, peakCurrent, 0.1 * peakCurrent);
+            // the anodic peak stands on the charging current of the rising sweep, the cathodic one on the
+            // anodic tail, which has decayed below the current at the turn
+            EXPECT_NEAR(marks[0]->yBase(), charging, 0.1 * charging);
+            ASSERT_FALSE(voltammogram->traces()->list().isEmpty());
+            auto* first = qobject_cast<ZelvanTable*>(voltammogram->traces()->list().first()->DataSource());
+            ASSERT_NE(first, nullptr);
+            const QList<float> current = first->Column(3); // the first cycle
+            EXPECT_GT(marks[1]->yBase(), 0.5 * current.value(299));
+            EXPECT_LT(marks[1]->yBase(), current.value(299));
+            EXPECT_TRUE(run.log.contains(QStringLiteral("; cycle 3 Epa = "))) << run.log.toStdString();
+        }
+        EXPECT_TRUE(messages.empty()) << texts();
+        ASSERT_TRUE(closeUnsaved(doc));
+    }
 }
 
 // The program headless in QC mode on the new examples: every command runs without a dialog and without a failure.

@@ -17,17 +17,26 @@
 //      notice says so.
 //   2. Smooth (miCVSmooth): Savitzky-Golay smoothing (quadratic, 11 points) of every cycle's current, of the
 //      background-free cycles when there are some; the tables "<cycle>Smoothed".
-//   3. Find Peaks (miCVPeaks): per cycle the anodic and cathodic peak (the largest and smallest current, refined
-//      by a parabola through the 7 points about it), their separation and the half-wave potential, on the
-//      most processed current there is (smoothed, else background-free, else as measured). The peaks are
-//      sought within the potentials selected on the chart (an X region, or the potentials a curve portion
-//      spans), else within the script options "PeakLow" to "PeakHigh" (V) where set, else over the whole cycle.
+//   3. Find Peaks (miCVPeaks): per cycle the anodic peak (the largest maximum of a rising sweep) and the
+//      cathodic peak (the smallest minimum of a falling sweep), each refined by a parabola through the 7 points
+//      about it, their separation and the half-wave potential, on the most processed current there is
+//      (smoothed, else background-free, else as measured). A peak stands clear of the noise: the current falls
+//      from it on both sides within its sweep by at least 20 times the measured current's noise about it, so
+//      the first or last point of a sweep (or of the potentials searched) is never one. Each height is measured
+//      from the peak's base, the current its sweep would carry there without it: the charging current with the
+//      sweep's sign (0 on background-free cycles, and where the first cycle has no double-layer region), plus
+//      the decaying tail of the opposite peak before the turn, extrapolated as a Cottrell decay (for a record
+//      that starts in a peak's tail, the tail at the start of the sweep). A cycle without a peak of a kind gets
+//      none, nor a separation; with no peak in any cycle the command refuses. The peaks are sought within the
+//      potentials selected on the chart (an X region, or the potentials a curve portion spans), else within
+//      the script options "PeakLow" to "PeakHigh" (V) where set, else over the whole cycle.
 // The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 % (also the width of the
 // window where both sweeps are flat), the 5 points on each side of the smoothing and the 3 points on each side of
 // a peak. Points disabled on the chart or in a grid are
 // left out of the charging current and of the peak search.
-// Results: the tables "CVPeaks" (one row per cycle) and "CVBackground" of the document's objects, shown in grids
-// on the page "Results"; the peaks are marked on the cycles' chart and the first cycle's are in its title.
+// Results: the tables "CVPeaks" (one row per cycle with a peak; NaN for what was not found) and "CVBackground" of
+// the document's objects, shown in grids on the page "Results"; the peaks are marked on the cycles' chart, each
+// with a dotted line from its base, and the first cycle's are in its title.
 
 const Commands = [
     { id: 'miCVBackground', caption: 'Subtract &Background', help: 2201, run: subtractBackground },
@@ -238,20 +247,25 @@ function firstSweepRows(table, width) {
 // first cycle's current is capacitive (both sweeps flat, else the start of its first sweep); { error } when the
 // current there is not capacitive or the first cycle has no such region.
 function chargingCurrent(doc, list) {
-    const first = list[0];
     const selection = Layout.chartSelection(cvChart(doc), 1);
-    let chosen = null;
-    if (selection && selection.table.Columns > Y)
-        chosen = capacitive(selection.table, selection.rows, Layout.windowText(selection, '') +
-                            (selection.trace.LegendText ? ' of ' + selection.trace.LegendText : ''));
+    if (selection && selection.table.Columns > Y) {
+        const chosen = capacitive(selection.table, selection.rows, Layout.windowText(selection, '') +
+                                  (selection.trace.LegendText ? ' of ' + selection.trace.LegendText : ''));
+        return chosen.value > 0 ? chosen : { error: chosen.reason };
+    }
+    return unselectedChargingCurrent(doc, list[0]);
+}
+
+// The charging current of the first cycle without a selection on the chart: over the script options' window,
+// else where its current is capacitive; { error } as above.
+function unselectedChargingCurrent(doc, first) {
     const low = Layout.option(doc, 'BaselineLow', NaN), high = Layout.option(doc, 'BaselineHigh', NaN);
-    if (!chosen && isFinite(low) && isFinite(high)) {
+    if (isFinite(low) && isFinite(high)) {
         const e = first.object.Column(X);
         const rows = Layout.enabledRows(first.object).filter(k => e[k] >= Math.min(low, high) && e[k] <= Math.max(low, high));
-        chosen = capacitive(first.object, rows, first.name + ' from ' + Layout.number(low) + ' to ' + Layout.number(high) + ' V');
-    }
-    if (chosen)
+        const chosen = capacitive(first.object, rows, first.name + ' from ' + Layout.number(low) + ' to ' + Layout.number(high) + ' V');
         return chosen.value > 0 ? chosen : { error: chosen.reason };
+    }
     const [lowest, highest] = Layout.extent(first.object.Column(X));
     const fraction = Layout.option(doc, 'BaselineFraction', BaselineFraction);
     const width = (highest - lowest) * fraction;
@@ -431,38 +445,255 @@ function peakWindow(doc) {
                                                         : 'the whole cycle' };
 }
 
-function findPeaks(doc) {
+// How far a peak stands clear of the noise: its prominence (the current's fall from the peak on both sides within
+// its sweep, before the current passes the peak again) at least this many times the noise about it. Pure noise of
+// a few hundred points reaches about 8.
+const PeakNoise = 20;
+// The rows on either side of a row over which the noise about it is taken.
+const NoiseRows = 15;
+
+// The sweeps of a cycle: runs of rows of one sweep direction [{ from, to, direction }] (rows from..to-1; a turn's
+// row ends the sweep before it).
+function sweepsOf(e) {
+    const d = directions(e);
+    const list = [];
+    for (let k = 0; k < e.length; ++k) {
+        if (k === 0 || d[k] !== d[k - 1])
+            list.push({ from: k, to: k + 1, direction: d[k] });
+        else
+            list[list.length - 1].to = k + 1;
+    }
+    return list;
+}
+
+// The noise of the measured current about each row: the median absolute second difference within NoiseRows rows
+// of it in its sweep, as the standard deviation of white noise that gives it.
+function localNoise(table) {
+    const e = table.Column(X), i = table.Column(Y);
+    const d2 = new Array(e.length).fill(NaN);
+    for (const s of sweepsOf(e))
+        for (let k = s.from + 1; k + 1 < s.to; ++k)
+            d2[k] = Math.abs(i[k - 1] - 2 * i[k] + i[k + 1]);
+    const noise = [];
+    for (let k = 0; k < e.length; ++k) {
+        const near = d2.slice(Math.max(0, k - NoiseRows), k + NoiseRows + 1).filter(v => !isNaN(v));
+        near.sort((a, b) => a - b);
+        const median = near.length ? (near[(near.length - 1) >> 1] + near[near.length >> 1]) / 2 : 0;
+        noise.push(1.4826 * median / Math.sqrt(6));
+    }
+    return noise;
+}
+
+// The noise of the measured cycle at each row of its processed table (the rows matched by time where the
+// processed table left rows out).
+function noiseOf(cycle, table) {
+    const noise = localNoise(cycle.object);
+    if (table === cycle.object || table.Rows === cycle.object.Rows)
+        return noise;
+    const measured = cycle.object.Column(1), t = table.Column(1);
+    const matched = [];
+    let p = 0;
+    for (let k = 0; k < t.length; ++k) {
+        while (p + 1 < measured.length && measured[p + 1] <= t[k])
+            ++p;
+        matched.push(noise[p]);
+    }
+    return matched;
+}
+
+// The peak of this kind (+1 anodic: a maximum of a rising sweep; -1 cathodic: a minimum of a falling sweep) among
+// the rows (increasing) of a sweep that stands clear of the noise: the row, or -1. The first and last rows are no
+// peak: the current falls on one side of them only.
+function peakOfSweep(i, rows, kind, noise) {
+    let best = -1;
+    for (let j = 1; j + 1 < rows.length; ++j) {
+        const k = rows[j], v = kind * i[k];
+        if (v < kind * i[rows[j - 1]] || v < kind * i[rows[j + 1]] || (best >= 0 && v <= kind * i[best]))
+            continue;
+        let fall = Infinity;
+        for (const step of [-1, 1]) {
+            let lowest = v, q = j + step;
+            for (; q >= 0 && q < rows.length && kind * i[rows[q]] <= v; q += step)
+                lowest = Math.min(lowest, kind * i[rows[q]]);
+            fall = Math.min(fall, v - lowest);
+        }
+        if (fall > PeakNoise * noise[k])
+            best = k;
+    }
+    return best;
+}
+
+// The least-squares line y = a + b x: [a, b], or null.
+function fitLine(x, y) {
+    const n = x.length;
+    if (n < 2)
+        return null;
+    const mx = x.reduce((s, v) => s + v, 0) / n, my = y.reduce((s, v) => s + v, 0) / n;
+    let sxx = 0, sxy = 0;
+    for (let k = 0; k < n; ++k) {
+        sxx += (x[k] - mx) * (x[k] - mx);
+        sxy += (x[k] - mx) * (y[k] - my);
+    }
+    return sxx > 0 ? [my - sxy / sxx * mx, sxy / sxx] : null;
+}
+
+// The current of a decaying diffusion tail at potential swept s: the tail's points [{ s, i, noise }] (current above
+// the zero level, potential swept since a fixed point) follow a Cottrell decay i = c / sqrt(s - s0), a line in
+// 1/i^2; null where they change sign or do not decay clear of the noise (the mean current of the first half above
+// that of the second by more than PeakNoise times the noise of that difference).
+function tailAt(points, s) {
+    const n = points.length, half = n >> 1;
+    if (n < 4)
+        return null;
+    const sign = Math.sign(points[0].i);
+    if (points.some(p => Math.sign(p.i) !== sign))
+        return null;
+    const mean = (list, f) => list.reduce((sum, p) => sum + f(p), 0) / list.length;
+    const early = points.slice(0, half), late = points.slice(half);
+    const drop = sign * (mean(early, p => p.i) - mean(late, p => p.i));
+    const spread = Math.sqrt(mean(points, p => p.noise * p.noise) * (1 / early.length + 1 / late.length));
+    if (!(drop > PeakNoise * spread))
+        return null;
+    const fit = fitLine(points.map(p => p.s), points.map(p => 1 / (p.i * p.i)));
+    if (!fit || !(fit[1] > 0))
+        return null;
+    const v = fit[0] + fit[1] * s;
+    return v > 0 ? sign / Math.sqrt(v) : null;
+}
+
+// The peaks of every cycle, in the record's order: per cycle { cycle, table, anodic, cathodic }, each peak
+// { row, sweep, kind, e, i, base } (and what its base is found from: level, sweeps, points, table) or null. A peak's base is the current its sweep would carry there without
+// it: the sweep's zero level (the charging current with the sweep's sign, 0 on a background-free cycle) plus the
+// diffusion tail that runs under it, extrapolated as a Cottrell decay: the tail of the opposite peak on the sweep
+// before the turn (the one before the turn in the cycle before, for the first sweep of a cycle), from halfway
+// between that peak and the turn; for a peak without one, the current from the start of its own sweep to
+// halfway to the peak where it decays clear of the noise (a record that starts in a peak's tail).
+function cyclePeaks(doc, list, window, zero) {
     const side = Math.max(1, Math.round(Layout.option(doc, 'PeakPoints', PeakPoints)));
-    const rows = [];
+    const found = [];
+    for (const cycle of list) {
+        const table = processed(doc, cycle, ['Smoothed', 'Corrected']);
+        const e = table.Column(X), i = table.Column(Y);
+        const noise = noiseOf(cycle, table);
+        const enabled = table.EnabledColumn();
+        const usable = k => enabled[k] !== false && e[k] >= window.lower && e[k] <= window.upper;
+        const sweeps = sweepsOf(e);
+        const corrected = Boolean(Layout.object(doc, cycle.name + 'Corrected'));
+        const level = d => (corrected ? 0 : d * zero.value);
+        const entry = { cycle: cycle, table: table, anodic: null, cathodic: null };
+        for (const kind of [1, -1]) {
+            let best = null;
+            sweeps.forEach((s, n) => {
+                if (s.direction !== kind)
+                    return;
+                const rows = [];
+                for (let k = s.from; k < s.to; ++k)
+                    if (usable(k))
+                        rows.push(k);
+                const k = peakOfSweep(i, rows, kind, noise);
+                if (k >= 0 && (!best || kind * i[k] > kind * i[best.row]))
+                    best = { row: k, sweep: n, kind: kind };
+            });
+            if (best) {
+                [best.e, best.i] = refine(e, i, best.row, side);
+                best.level = level(kind);
+                best.sweeps = sweeps;
+                best.points = (from, to, origin, direction) => {
+                    const points = [];
+                    for (let k = from; k < to; ++k)
+                        if (enabled[k] !== false)
+                            points.push({ s: direction * (e[k] - origin), i: i[k] - level(kind), noise: noise[k] });
+                    return points;
+                };
+                best.table = table;
+            }
+            entry[kind > 0 ? 'anodic' : 'cathodic'] = best;
+        }
+        found.push(entry);
+    }
+    found.forEach((entry, c) => {
+        for (const peak of [entry.anodic, entry.cathodic])
+            if (peak)
+                peak.base = peak.level + tailUnder(peak, entry, c > 0 ? found[c - 1] : null);
+    });
+    return found;
+}
+
+// The diffusion tail under a peak (current above the zero level), 0 where there is none.
+function tailUnder(peak, entry, before) {
+    const e = peak.table.Column(X);
+    const sweep = peak.sweeps[peak.sweep];
+    const start = e[sweep.from], direction = sweep.direction;
+    // The opposite peak on the sweep before the turn: in this cycle, else the last sweep of the cycle before.
+    let prior = null;
+    const opposite = p => (p && p.kind === -peak.kind ? p : null);
+    if (peak.sweep > 0) {
+        const p = opposite(peak.kind > 0 ? entry.cathodic : entry.anodic);
+        prior = p && p.sweep === peak.sweep - 1 ? p : null;
+    } else if (before) {
+        const p = opposite(peak.kind > 0 ? before.cathodic : before.anodic);
+        prior = p && p.sweep === p.sweeps.length - 1 && p.sweeps[p.sweep].direction === -direction ? p : null;
+    }
+    let tail;
+    if (prior) {
+        // potential swept from the turn, negative before it
+        const pe = prior.table.Column(X), ps = prior.sweeps[prior.sweep];
+        const turn = pe[ps.to - 1];
+        let from = ps.to - 1;
+        while (from > prior.row && Math.abs(pe[from - 1] - turn) < Math.abs(prior.e - turn) / 2)
+            --from;
+        const at = Math.abs(start - turn) + direction * (peak.e - start);
+        tail = tailAt(prior.points(from, ps.to, turn, -direction), at);
+    } else {
+        let to = sweep.from;
+        while (to < peak.row && Math.abs(e[to] - start) < Math.abs(peak.e - start) / 2)
+            ++to;
+        tail = tailAt(peak.points(sweep.from, to, start, direction), direction * (peak.e - start));
+    }
+    return tail === null ? 0 : tail;
+}
+
+function findPeaks(doc) {
     const c = cvChart(doc);
     if (c)
         c.Peaks.Clear();
     const window = peakWindow(doc);
-    let cycleNumber = 0;
-    for (const cycle of cycles(doc)) {
-        ++cycleNumber;
-        const table = processed(doc, cycle, ['Smoothed', 'Corrected']);
-        const e = table.Column(X), i = table.Column(Y);
-        const usable = Layout.enabledRows(table).filter(k => e[k] >= window.lower && e[k] <= window.upper);
-        if (!usable.length)
-            continue;
-        let top = usable[0], bottom = usable[0];
-        for (const k of usable) {
-            if (i[k] > i[top])
-                top = k;
-            if (i[k] < i[bottom])
-                bottom = k;
-        }
-        const [epa, ipa] = refine(e, i, top, side);
-        const [epc, ipc] = refine(e, i, bottom, side);
-        rows.push([cycleNumber, epa, ipa, epc, ipc, epa - epc, (epa + epc) / 2]);
-        if (c) {
-            c.Peaks.Add(epa, ipa, 0).Label = 'Epa ' + cycle.name;
-            c.Peaks.Add(epc, ipc, 0).Label = 'Epc ' + cycle.name;
-        }
-    }
-    if (!rows.length)
+    const list = cycles(doc);
+    if (!list.some(cycle => {
+        const table = processed(doc, cycle, ['Smoothed', 'Corrected']), e = table.Column(X);
+        return Layout.enabledRows(table).some(k => e[k] >= window.lower && e[k] <= window.upper);
+    }))
         return Layout.notDone(doc, 'Peaks: no points within ' + window.where);
+    // The zero level of the measured cycles: the charging current where the first cycle is capacitive, else 0.
+    let zero = { value: 0, where: '' };
+    if (list.some(cycle => !Layout.object(doc, cycle.name + 'Corrected'))) {
+        const charging = unselectedChargingCurrent(doc, list[0]);
+        zero = charging.error
+            ? { value: 0, where: '0 A (' + charging.error + ')' }
+            : { value: charging.value, where: 'the charging current, ' + Layout.number(charging.value) + ' A from ' +
+                                              charging.where };
+    }
+    const found = cyclePeaks(doc, list, window, zero);
+    const rows = [], missing = [];
+    found.forEach((entry, n) => {
+        const a = entry.anodic, b = entry.cathodic;
+        if (!a)
+            missing.push('no anodic peak in ' + entry.cycle.name);
+        if (!b)
+            missing.push('no cathodic peak in ' + entry.cycle.name);
+        if (!a && !b)
+            return;
+        const both = a && b;
+        rows.push([n + 1, a ? a.e : NaN, a ? a.i - a.base : NaN, b ? b.e : NaN, b ? b.i - b.base : NaN,
+                   both ? a.e - b.e : NaN, both ? (a.e + b.e) / 2 : NaN]);
+        if (c)
+            for (const [peak, name] of [[a, 'Epa '], [b, 'Epc ']])
+                if (peak)
+                    c.Peaks.Add(peak.e, peak.i, peak.base).Label = name + entry.cycle.name;
+    });
+    if (!rows.length)
+        return Layout.notDone(doc, 'Peaks: no peak within ' + window.where + ' stands clear of the noise (' +
+                                   missing.join(', ') + ')');
     const results = Layout.resultTable(doc, 'CVPeaks', 'Peaks', [
         { tag: 'Cycle', prompt: 'Cycle', units: '#' },
         { tag: 'Epa', prompt: 'Epa', units: 'V' },
@@ -472,18 +703,40 @@ function findPeaks(doc) {
         { tag: 'DeltaEp', prompt: 'Delta Ep', units: 'V' },
         { tag: 'EHalf', prompt: 'E 1/2', units: 'V' },
     ], rows);
-    const first = rows[0];
+    const texts = rows.map(peaksText);
     if (c) {
-        c.Title = 'Cycle ' + first[0] + ': Epa = ' + Layout.number(first[1]) + ' V, Epc = ' + Layout.number(first[3]) +
-                  ' V, Delta Ep = ' + Layout.number(first[5] * 1000) + ' mV';
+        c.Title = peaksTitle(rows[0]);
         c.Refresh();
     }
     showResults(doc, results, 'CVPeaksGrid', 5);
     // Every cycle's peaks, as the table holds them: a headless run has no other reader.
-    doc.Notify = 'Peaks sought within ' + window.where + ': ' + rows.map(r =>
-        'cycle ' + r[0] + ' Epa = ' + Layout.number(r[1]) + ' V, Ipa = ' + Layout.number(r[2]) + ' A, Epc = ' +
-        Layout.number(r[3]) + ' V, Ipc = ' + Layout.number(r[4]) + ' A, Delta Ep = ' + Layout.number(r[5] * 1000) +
-        ' mV, E 1/2 = ' + Layout.number(r[6]) + ' V').join('; ');
+    doc.Notify = 'Peaks sought within ' + window.where + ': ' + texts.join('; ') +
+                 (missing.length ? '; ' + missing.join(', ') : '') +
+                 (zero.where ? '; zero level of the bases: ' + zero.where : '');
+}
+
+// A row of the peaks' table as text: what of it was found.
+function peaksText(r) {
+    const parts = [];
+    if (isFinite(r[1]))
+        parts.push('Epa = ' + Layout.number(r[1]) + ' V', 'Ipa = ' + Layout.number(r[2]) + ' A');
+    if (isFinite(r[3]))
+        parts.push('Epc = ' + Layout.number(r[3]) + ' V', 'Ipc = ' + Layout.number(r[4]) + ' A');
+    if (isFinite(r[5]))
+        parts.push('Delta Ep = ' + Layout.number(r[5] * 1000) + ' mV', 'E 1/2 = ' + Layout.number(r[6]) + ' V');
+    return 'cycle ' + r[0] + ' ' + parts.join(', ');
+}
+
+// The chart's title: the first cycle's peaks.
+function peaksTitle(r) {
+    const parts = [];
+    if (isFinite(r[1]))
+        parts.push('Epa = ' + Layout.number(r[1]) + ' V');
+    if (isFinite(r[3]))
+        parts.push('Epc = ' + Layout.number(r[3]) + ' V');
+    if (isFinite(r[5]))
+        parts.push('Delta Ep = ' + Layout.number(r[5] * 1000) + ' mV');
+    return 'Cycle ' + r[0] + ': ' + parts.join(', ');
 }
 
 function showResults(doc, table, tag, quadrant) {

@@ -158,6 +158,45 @@ TEST(ZelvanGrid, ItsBlockCarriesColumnAndRowHeaders)
     EXPECT_EQ(callWithStream(damaged, "WriteToStream", &notAStream).status, MemberCall::Status::Failed);
 }
 
+// Headers grow a grid only as far as its stored block may hold, so that every grid saved is read back: the most
+// columns and rows are written and read, one more is refused at the put with the reason.
+TEST(ZelvanGrid, HeadersBeyondWhatItsBlockHoldsAreRefused)
+{
+    const struct
+    {
+        const char* property;
+        int most;
+    } cases[] = {{"ColHeaders", ZelvanGrid::MaxColumns}, {"RowHeaders", ZelvanGrid::MaxRows}};
+    for (const auto& c : cases) {
+        ZelvanGrid grid;
+        auto table = table2x3();
+        fill(grid, *table, QStringList{"r1"});
+        QStringList texts;
+        for (int i = 1; i < c.most; ++i)
+            texts << QString::number(i);
+        ASSERT_TRUE(MemberCall::put(&grid, QLatin1String(c.property), texts).ok()) << c.property;
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        ASSERT_TRUE(callWithStream(grid, "WriteToStream", &buffer).ok()) << c.property;
+        buffer.seek(0);
+        ZelvanGrid restored;
+        ASSERT_TRUE(callWithStream(restored, "ReadFromStream", &buffer).ok()) << c.property;
+        const bool columns = c.most == ZelvanGrid::MaxColumns;
+        EXPECT_EQ(columns ? restored.Cols() : restored.Rows(), c.most) << c.property;
+        EXPECT_EQ(columns ? restored.TextMatrix(0, c.most - 1) : restored.TextMatrix(c.most - 1, 0), texts.last());
+
+        texts << QStringLiteral("one more");
+        const MemberCall::Result more = MemberCall::put(&grid, QLatin1String(c.property), texts);
+        ASSERT_EQ(more.status, MemberCall::Status::Failed) << c.property;
+        EXPECT_EQ(more.error.description(), QStringLiteral("A grid holds at most %1 %2, header included; this one would "
+                                                           "hold %3.")
+                                                .arg(c.most)
+                                                .arg(QLatin1String(columns ? "columns" : "rows"))
+                                                .arg(c.most + 1));
+        EXPECT_EQ(columns ? grid.Cols() : grid.Rows(), c.most) << c.property;
+    }
+}
+
 // A reloaded grid is placed first and then reads its block: the header column gets its saved width back.
 TEST(ZelvanGrid, AReloadedGridGetsItsHeaderColumnWidthBack)
 {

@@ -18,10 +18,20 @@ QByteArray written(const std::function<bool(ByteStream&)>& write)
     return bytes;
 }
 
-template <typename F>
-bool readFrom(QByteArray bytes, F&& read)
+// A buffer read as a pipe is: its length is not known to the reader.
+class SequentialBuffer : public QBuffer
 {
-    QBuffer buffer(&bytes);
+public:
+    bool isSequential() const override { return true; }
+};
+
+template <typename F>
+bool readFrom(QByteArray bytes, F&& read, bool sequential = false)
+{
+    SequentialBuffer pipe;
+    QBuffer plain;
+    QBuffer& buffer = sequential ? pipe : plain;
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     ByteStream in(&buffer);
     return read(in);
@@ -49,13 +59,29 @@ TEST(ByteStream, MalformedTextsAreRefused)
     const char* cases[] = {
         "01000000 00",         // count 1
         "05000000 4100420000", // odd count
-        "01001000",            // 0x100001, above the limit
+        "02000020",            // 0x20000002, above the limit
         "08000000 41004200",   // count beyond the end of the bytes
+        "0000F01F 41004200",   // the largest count, far beyond the end of the bytes
         "0400",                // truncated count
     };
-    for (const char* hex : cases) {
-        QString text;
-        EXPECT_FALSE(readFrom(TestSupport::fromHex(hex), [&](ByteStream& s) { return s.readText(text); })) << hex;
+    for (const char* hex : cases)
+        for (const bool sequential : {false, true}) {
+            QString text;
+            EXPECT_FALSE(readFrom(TestSupport::fromHex(hex), [&](ByteStream& s) { return s.readText(text); }, sequential))
+                << hex << (sequential ? " (sequential)" : "");
+        }
+}
+
+// What a writer writes is read back, from a device of known length or not: a text of more than 1 MiB too.
+TEST(ByteStream, LongTextsAreReadBack)
+{
+    const QString text = QString(524288, u'n') + QStringLiteral("\u00b5");
+    const QByteArray bytes = written([&](ByteStream& s) { return s.writeText(text); });
+    ASSERT_EQ(bytes.size(), 4 + 2 * text.size() + 2);
+    for (const bool sequential : {false, true}) {
+        QString back;
+        ASSERT_TRUE(readFrom(bytes, [&](ByteStream& s) { return s.readText(back); }, sequential));
+        EXPECT_EQ(back, text);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "CompoundStream.h"
 #include "ProgramRunFixture.h"
 
+#include <QRegularExpression>
 #include <QtEndian>
 
 namespace {
@@ -138,6 +139,7 @@ TEST_F(NotesRecordTest, ANotesRecordThatCannotBeReadIsNamedFailsTheRunAndIsNotSa
         ASSERT_EQ(run.status, 0) << run.log.toStdString();
     }
     const QByteArray body = documentBody(document);
+    ASSERT_LT(body.size(), 2 << 20) << "a count of 2 MiB runs past the document's end";
     const QByteArray notes = storedText(QStringLiteral("Carbon steel coupon")).mid(4, 38);
     const qsizetype at = body.indexOf(notes);
     ASSERT_GE(at, 4);
@@ -168,7 +170,10 @@ TEST_F(NotesRecordTest, ANotesRecordThatCannotBeReadIsNamedFailsTheRunAndIsNotSa
             EXPECT_TRUE(run.log.contains(text)) << c.name << ": " << text.toStdString() << "\n" << run.log.toStdString();
             EXPECT_TRUE(run.errors.contains(text)) << c.name << ": " << text.toStdString();
         }
-        EXPECT_EQ(run.log.count(QStringLiteral("could not be read and were left out")), 1) << c.name;
+        // One left-out line, the notes' own: the message ends its list after it.
+        EXPECT_TRUE(run.log.contains(QRegularExpression(QStringLiteral("left out:\\n\"[^\n]*!NOTES\" among the document's "
+                                                                       "objects: [^\n]*\\n\\nIt is not saved over"))))
+            << c.name << "\n" << run.log.toStdString();
         EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: nothing written: %1: Parts of the document").arg(document)))
             << run.log.toStdString();
         EXPECT_EQ(contents(document), damaged) << c.name;

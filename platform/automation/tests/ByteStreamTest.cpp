@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,22 +20,37 @@ QByteArray written(const std::function<bool(ByteStream&)>& write)
     return bytes;
 }
 
-// A buffer read as a pipe is: its length is not known to the reader.
-class SequentialBuffer : public QBuffer
+// Bytes read as from a pipe: their length is not known to the reader.
+class Pipe : public QIODevice
 {
 public:
+    explicit Pipe(const QByteArray& bytes) : m_bytes(bytes) {}
     bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_at + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 most) override
+    {
+        const qint64 n = std::min(most, qint64(m_bytes.size()) - m_at);
+        std::memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
 };
 
 template <typename F>
 bool readFrom(QByteArray bytes, F&& read, bool sequential = false)
 {
-    SequentialBuffer pipe;
-    QBuffer plain;
-    QBuffer& buffer = sequential ? pipe : plain;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ByteStream in(&buffer);
+    Pipe pipe(bytes);
+    QBuffer plain(&bytes);
+    QIODevice& device = sequential ? static_cast<QIODevice&>(pipe) : plain;
+    device.open(QIODevice::ReadOnly);
+    ByteStream in(&device);
     return read(in);
 }
 

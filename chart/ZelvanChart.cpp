@@ -1033,10 +1033,15 @@ void ZelvanChart::ReadFromStream(QObject* TheStream)
 {
     ByteStream stream(streamDevice(TheStream));
     PropertyBag bag;
+    QString damaged;
     try {
         bag = PropertyBag::fromBytes(DocumentStream::readBytes(stream, MaxBlockBytes));
-    } catch (const std::exception&) {
-        bag = PropertyBag(); // the members take the defaults of the stored form
+    } catch (const AutomationError& e) {
+        damaged = e.description();
+    } catch (const std::exception& e) {
+        damaged = QString::fromLocal8Bit(e.what());
     }
-    restore(bag);
+    restore(bag); // a damaged block: the members take the defaults of the stored form
+    if (!damaged.isEmpty())
+        throw AutomationError(QStringLiteral("The chart's block is damaged (%1)").arg(damaged), ProgId, HResult::Fail);
 }

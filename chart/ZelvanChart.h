@@ -92,7 +92,9 @@ public:
     QString Title() const { return m_title; }
     void setTitle(const QString& title);
     Q_INVOKABLE void Initialize(QObject* cControl);
-    // The chart's block of the document stream (a stream device): always exactly one framed value.
+    // The chart's block of the document stream (a stream device): always exactly one framed value. A block
+    // that cannot be read leaves the chart as a new one and throws AutomationError with the reason, so that the
+    // document names what it left out.
     Q_INVOKABLE void WriteToStream(QObject* TheStream);
     Q_INVOKABLE void ReadFromStream(QObject* TheStream);
     QString progId() const { return ControlProgId; }

@@ -45,7 +45,7 @@ QByteArray ownState(QObject* object)
 }
 
 // One placed object's state back through the page-object protocol; every failing step is skipped. A control
-// record that cannot be read is left out and said in leftOut.
+// record or a page object's own state that cannot be read is left out and said in leftOut.
 void restore(ZelvanObject& entry, ZelvanPage& page, QByteArray record, QByteArray state, DocumentHost& host,
              ZelvanObjects* documentObjects, QStringList& leftOut)
 {
@@ -87,10 +87,12 @@ void restore(ZelvanObject& entry, ZelvanPage& page, QByteArray record, QByteArra
         }
     }
     tryCall(object, "Initialize", {objectValue(control)});
-    if (!state.isEmpty()) {
+    if (!state.isEmpty() && object) {
         QBuffer buffer(&state);
         buffer.open(QIODevice::ReadOnly);
-        tryCall(object, "ReadFromStream", {objectValue(&buffer)});
+        const MemberCall::Result read = MemberCall::call(object, QStringLiteral("ReadFromStream"), {objectValue(&buffer)});
+        if (read.status == MemberCall::Status::Failed)
+            leftOut << QStringLiteral("\"%1\" on page %2: %3").arg(entry.key()).arg(page.index()).arg(read.error.description());
     }
     tryCall(object, "PostInitialize", {objectValue(control), true});
 }
@@ -141,6 +143,11 @@ DocumentBody::Blocks DocumentBody::readBlocks(ByteStream& stream, DocumentHost& 
     blocks.files = std::make_unique<ZelvanFiles>();
     blocks.files->SetOwner(&host);
     blocks.files->Read(stream);
+    for (const ZelvanObjects::LeftOut& record : blocks.objects->leftOut())
+        blocks.leftOut << QStringLiteral("\"%1\" among the document's objects: %2").arg(record.key, record.reason);
+    for (ZelvanPage* page : blocks.pages->pages())
+        for (const ZelvanObjects::LeftOut& record : page->Objects()->leftOut())
+            blocks.leftOut << QStringLiteral("\"%1\" on page %2: %3").arg(record.key).arg(page->index()).arg(record.reason);
     return blocks;
 }
 

@@ -44,6 +44,9 @@ public:
         std::unique_ptr<ZelvanObjects> objects;
         std::unique_ptr<ZelvanPages> pages;
         std::unique_ptr<ZelvanFiles> files;
+        // The object records the blocks left out, one line each: the object's key, its page (for a placed
+        // object) and why it could not be read.
+        QStringList leftOut;
     };
 
     // UpdateObjectList on every page object, then the whole body. False when a value could not be written.
@@ -58,8 +61,9 @@ public:
 
     // The page objects' states, each restored through the page-object protocol after rebuildControls; a state
     // that fails is skipped. afterPage runs once per page. Answers what was left out, one line each (a control
-    // whose record could not be read, named by its object's key and page; the states after an early end), so
-    // that the document can say so and keep its file from being saved over without them.
+    // whose record or a page object whose own state could not be read, named by its object's key and page; the
+    // states after an early end), so that the document can say so and keep its file from being saved over
+    // without them.
     static QStringList restorePageObjects(ByteStream& stream, const Parts& parts, DocumentHost& host,
                                           const std::function<void()>& afterPage = {});
 };

@@ -38,7 +38,7 @@ bool writeInt32(ByteStream& stream, qint32 value) { return stream.writeValueAs(v
 bool writeInt16(ByteStream& stream, qint16 value) { return stream.writeValueAs(QVariant::fromValue(value), VarType::I2); }
 bool writeFloat(ByteStream& stream, float value) { return stream.writeValueAs(value, VarType::R4); }
 
-int readCount(ByteStream& stream) { return int(readInteger(stream, 0, std::numeric_limits<qint16>::max())); }
+int readCount(ByteStream& stream) { return int(readInteger(stream, 0, std::numeric_limits<qint32>::max())); }
 QString readText(ByteStream& stream) { return readValue(stream, VarType::BStr).toString(); }
 bool readBool(ByteStream& stream) { return readValue(stream, VarType::Bool).toBool(); }
 qint32 readInt32(ByteStream& stream)

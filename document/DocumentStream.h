@@ -6,8 +6,9 @@
 class ByteStream;
 
 // The values of the document stream blocks: one typed value per item. Counts are written as 32-bit integers
-// and read back as 16-bit ones, so a block holds at most 32,767 entries. The readers throw AutomationError
-// for a value that is missing or of another type.
+// and read back whole (older documents wrote none above 32,767): a count drives only reads that each take
+// their own bytes, so a damaged one ends at the stream's end. The readers throw AutomationError for a value
+// that is missing or of another type.
 namespace DocumentStream {
 
 bool writeCount(ByteStream& stream, int count);

@@ -1015,8 +1015,8 @@ bool QuarroDoc::ReadDocumentBody(ByteStream& stream)
     Update();
     int value = 40;
     DocumentBody::Parts parts{m_scriptPath, m_analysisTag, m_objects, m_pages, m_files};
-    m_bodyLeftOut = DocumentBody::restorePageObjects(stream, parts, *this,
-                                                     [&] { setProgress(value = std::min(100, value + 1)); });
+    m_bodyLeftOut = blocks.leftOut + DocumentBody::restorePageObjects(stream, parts, *this,
+                                                                      [&] { setProgress(value = std::min(100, value + 1)); });
     setProgress(100);
     if (m_selectedTab >= 1 && m_selectedTab <= m_surface->tabCount())
         m_surface->selectTab(m_selectedTab);

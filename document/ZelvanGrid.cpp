@@ -45,6 +45,17 @@ const struct GridRegistration
     GridRegistration() { registerGridClasses(); }
 } gridRegistration;
 
+// A grid of more rows or columns than its stored block may hold is refused before it is made.
+void refuseBeyond(int count, int most, const char* what, const char* source)
+{
+    if (count > most)
+        throw AutomationError(QStringLiteral("A grid holds at most %1 %2, header included; this one would hold %3.")
+                                  .arg(most)
+                                  .arg(QLatin1String(what))
+                                  .arg(count),
+                              QLatin1String(source));
+}
+
 // A script's one-dimensional array of texts (first index 0); false for anything else.
 bool textList(const QVariant& value, QStringList& texts)
 {
@@ -337,6 +348,7 @@ void ZelvanGrid::setColHeaders(const QVariant& headers)
     QStringList texts;
     if (!m_grid || !textList(headers, texts))
         return;
+    refuseBeyond(int(texts.size()) + 1, MaxColumns, "columns", "Grid.ColHeaders");
     m_grid->setSize(std::max(m_grid->rowCount(), 1), std::max(m_grid->columnCount(), int(texts.size()) + 1));
     for (int k = 0; k < texts.size(); ++k)
         m_grid->setText(0, k + 1, texts[k]);
@@ -362,6 +374,7 @@ void ZelvanGrid::setRowHeaders(const QVariant& headers)
         m_grid->setColumnHidden(0, true);
         return;
     }
+    refuseBeyond(int(texts.size()) + 1, MaxRows, "rows", "Grid.RowHeaders");
     m_grid->setSize(std::max(m_grid->rowCount(), int(texts.size()) + 1), std::max(m_grid->columnCount(), 1));
     for (int k = 0; k < texts.size(); ++k)
         m_grid->setText(k + 1, 0, texts[k]);
@@ -379,6 +392,7 @@ void ZelvanGrid::setDataSource(QObject* source)
         stopScriptRun();
         throw AutomationError(QStringLiteral("Table object required."), QStringLiteral("Grid.DataSource"), 1);
     }
+    refuseBeyond(table->Columns() + 1, MaxColumns, "columns", "Grid.DataSource");
     m_grid->showTable(table);
     autoSize();
 }
@@ -480,8 +494,7 @@ void ZelvanGrid::readBlock(ByteStream& stream)
     const PropertyBag bag = PropertyBag::fromBytes(DocumentStream::readBytes(stream));
     const int cols = bag.read(QStringLiteral("Cols")).toInt();
     const int rows = bag.read(QStringLiteral("Rows")).toInt();
-    constexpr int MaxCells = 262144 + 1;
-    if (cols < 0 || rows < 0 || cols > 32768 || rows > MaxCells)
+    if (cols < 0 || rows < 0 || cols > MaxColumns || rows > MaxRows)
         throw AutomationError(QStringLiteral("The grid's block could not be read."), ProgId);
     m_grid->setSize(rows, cols);
     const int width = bag.read(QStringLiteral("ColWidth0")).toInt();

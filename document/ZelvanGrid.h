@@ -102,6 +102,10 @@ class ZelvanGrid : public QObject
 public:
     static const QString ProgId;        // "ZelvanOrvalis.ZelvanGrid"
     static const QString ControlProgId; // "VSFlexGrid.VSFlexGridL"
+    // What the grid's stored block may hold, header row and column counted: a put that would grow the grid beyond
+    // is refused, so that every grid saved is read back.
+    static constexpr int MaxColumns = 32768;
+    static constexpr int MaxRows = 262144 + 1;
 
     explicit ZelvanGrid(QObject* parent = nullptr);
     ~ZelvanGrid() override;

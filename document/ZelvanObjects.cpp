@@ -264,25 +264,31 @@ bool ZelvanObjects::Write(ByteStream& stream)
     return stream.seek(countAt) && DocumentStream::writeCount(stream, count) && stream.seek(end);
 }
 
-std::unique_ptr<ZelvanObject> ZelvanObjects::readRecord(ByteStream& in) const
+std::unique_ptr<ZelvanObject> ZelvanObjects::readRecord(ByteStream& in, QString& key) const
 {
     auto entry = std::make_unique<ZelvanObject>();
     entry->setName(DocumentStream::readText(in));
     entry->setParentPath(DocumentStream::readText(in));
     entry->setObjectType(DocumentStream::readText(in));
     entry->setKey(DocumentStream::readText(in));
+    if (entry->key().isEmpty())
+        throw AutomationError(QStringLiteral("An object without a key cannot be read."), QStringLiteral("ThisDocument"));
+    key = entry->key();
     entry->setDerived(DocumentStream::readBool(in));
     entry->setSuperId(DocumentStream::readText(in));
     entry->setDataSourceKey(DocumentStream::readText(in));
-    if (entry->key().isEmpty())
-        throw AutomationError(QStringLiteral("An object without a key cannot be read."), QStringLiteral("ThisDocument"));
     if (entry->derived()) {
         entry->setObject(ClassRegistry::instance().create(entry->superId()), true);
     } else {
         QObject* object = nullptr;
-        if (!in.readObject(object) || !object)
-            throw AutomationError(QStringLiteral("The object '%1' could not be read.").arg(entry->key()),
+        try {
+            object = in.takeObject();
+        } catch (const AutomationError& e) {
+            throw AutomationError(QStringLiteral("its object could not be read (%1)").arg(e.description()),
                                   QStringLiteral("ThisDocument"));
+        }
+        if (!object)
+            throw AutomationError(QStringLiteral("it holds no object."), QStringLiteral("ThisDocument"));
         entry->setObject(object, true);
     }
     entry->setLoaded(true);
@@ -293,7 +299,7 @@ std::unique_ptr<ZelvanObject> ZelvanObjects::readRecord(ByteStream& in) const
 
 void ZelvanObjects::Read(ByteStream& stream)
 {
-    Read(stream, std::numeric_limits<qint16>::max(), {});
+    Read(stream, std::numeric_limits<int>::max(), {});
 }
 
 void ZelvanObjects::Read(ByteStream& stream, int maxEntries, const std::function<QString(int)>& tooMany)
@@ -304,11 +310,23 @@ void ZelvanObjects::Read(ByteStream& stream, int maxEntries, const std::function
                               QStringLiteral("ZelvanObjects"));
     for (int i = 0; i < count; ++i) {
         // A frame that runs past the stream ends the read; a record that cannot be made inside a complete frame
-        // is left out, and the next record is read from where its frame says.
+        // is left out with its reason, and the next record is read from where its frame says.
         std::unique_ptr<ZelvanObject> entry;
-        if (DocumentStream::readFramed(stream, [&](ByteStream& in) { entry = readRecord(in); }) && entry)
-            AddWrapper(entry.release());
-        else
-            m_skippedRecords += 1;
+        QString key;
+        QString reason = QStringLiteral("it does not end where its frame ends.");
+        const bool read = DocumentStream::readFramed(stream, [&](ByteStream& in) {
+            try {
+                entry = readRecord(in, key);
+            } catch (const AutomationError& e) {
+                reason = e.description();
+                throw;
+            }
+        });
+        if (key.isEmpty())
+            key = QStringLiteral("record %1").arg(i + 1);
+        if (!read || !entry)
+            m_leftOut.append({key, reason});
+        else if (!AddWrapper(entry.release()))
+            m_leftOut.append({key, QStringLiteral("its key is taken by an earlier object.")});
     }
 }

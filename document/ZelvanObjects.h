@@ -63,13 +63,20 @@ public:
     const QList<ZelvanObject*>& entries() const { return m_entries; }
     // The object-list block of the document stream: the count of records, then each record as a frame of its
     // own. Write returns false when a value could not be written; Read throws AutomationError for a block that
-    // ends early and leaves out a record it cannot make (skippedRecords counts them).
+    // ends early and leaves out a record it cannot make (leftOut names each with its reason).
     bool Write(ByteStream& stream);
     void Read(ByteStream& stream);
     // The same, refusing a block of more than maxEntries records (AutomationError with tooMany(count)) before
     // reading any of them.
     void Read(ByteStream& stream, int maxEntries, const std::function<QString(int)>& tooMany);
-    int skippedRecords() const { return m_skippedRecords; }
+    // A record Read left out: its object's key ("record <n>" when even that could not be read) and why.
+    struct LeftOut
+    {
+        QString key;
+        QString reason;
+    };
+    const QList<LeftOut>& leftOut() const { return m_leftOut; }
+    int skippedRecords() const { return int(m_leftOut.size()); }
 
 private:
     // The entry under the key (compared without regard to case), through the index: adding and finding take
@@ -80,11 +87,12 @@ private:
     QString ensureLoaded(ZelvanObject& entry);
     void removeControlOf(ZelvanObject& entry);
     bool writeRecord(ByteStream& out, ZelvanObject& entry) const;
-    std::unique_ptr<ZelvanObject> readRecord(ByteStream& in) const;
+    // Sets key as soon as it is read, so that a record that fails after it is named by it.
+    std::unique_ptr<ZelvanObject> readRecord(ByteStream& in, QString& key) const;
 
     QList<ZelvanObject*> m_entries;
     QHash<QString, ZelvanObject*> m_byKey; // case-folded collection key -> entry
     WriteOnceText m_id;
     DocumentHost* m_owner = nullptr;
-    int m_skippedRecords = 0;
+    QList<LeftOut> m_leftOut;
 };

@@ -210,7 +210,7 @@ TEST_F(StoredChartTest, ATraceWhoseTableIsUnsetStoresItsKeyAndTheWriteGoesOn)
     EXPECT_EQ(again->traces()->at(0)->DataSource(), listed.get());
 }
 
-TEST_F(StoredChartTest, ABlockThatIsNoByteArrayLeavesTheDefaults)
+TEST_F(StoredChartTest, ABlockThatIsNoByteArrayLeavesTheDefaultsAndSaysSo)
 {
     QByteArray bytes;
     {
@@ -223,7 +223,7 @@ TEST_F(StoredChartTest, ABlockThatIsNoByteArrayLeavesTheDefaults)
     in.open(QIODevice::ReadOnly);
     ZelvanChart chart;
     QObject* xAxis = chart.Axis(2);
-    chart.ReadFromStream(&in);
+    EXPECT_THROW(chart.ReadFromStream(&in), AutomationError); // the document names what it left out
     EXPECT_EQ(chart.tag(), QString());
     EXPECT_EQ(chart.CurrentTrace(), 1);
     EXPECT_EQ(chart.titleTrace(), -1);

@@ -152,6 +152,43 @@ TEST_F(DocumentBodyTest, APageObjectWhoseStateFailsLeavesTheOthersInPlace)
     EXPECT_NE(entries[2]->TheControl(), nullptr);
 }
 
+// A page object whose stored state it cannot read is named with its page and its own reason; the others are read.
+TEST_F(DocumentBodyTest, APageObjectWhoseStoredStateCannotBeReadIsSaidLeftOut)
+{
+    TestDocument doc(host);
+    ZelvanPage* page = doc.pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
+    StatePageObject a, b;
+    a.tag = QStringLiteral("A");
+    a.text = QStringLiteral("alpha");
+    b.tag = QStringLiteral("B");
+    b.text = QStringLiteral("beta");
+    ASSERT_NE(page->AddEx(&a, QUAD1), nullptr);
+    ASSERT_NE(page->AddEx(&b, QUAD2), nullptr);
+    const QString key = page->Objects()->entries().at(1)->key();
+    QByteArray bytes = bodyBytes(doc);
+    const QByteArray beta = QByteArray("\x0a\0\0\0b\0e\0t\0a\0\0\0", 14);
+    const qsizetype at = bytes.indexOf(beta);
+    ASSERT_GE(at, 0);
+    bytes[at] = 9; // an odd count
+
+    FakeDocumentHost other;
+    other.version = DocumentInfo::CurrentVersion;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ByteStream in(&buffer);
+    DocumentBody::Blocks blocks = DocumentBody::readBlocks(in, other);
+    EXPECT_TRUE(blocks.leftOut.isEmpty());
+    DocumentBody::rebuildControls(*blocks.pages, other);
+    const DocumentBody::Parts parts{blocks.scriptPath, blocks.analysisTag, blocks.objects.get(), blocks.pages.get(),
+                                    blocks.files.get()};
+    EXPECT_EQ(DocumentBody::restorePageObjects(in, parts, other),
+              QStringList{QStringLiteral("\"%1\" on page 1: cannot read").arg(key)});
+    EXPECT_TRUE(buffer.atEnd());
+    auto* first = qobject_cast<StatePageObject*>(blocks.pages->Item(1)->Objects()->entries().at(0)->TheObject());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text, QStringLiteral("alpha"));
+}
+
 // A body cut inside the placed objects' states: what was restored stays, and what was left out is said, so that
 // the document can tell the user and keep its file from being saved over.
 TEST_F(DocumentBodyTest, ABodyCutInThePlacedObjectsSaysWhichStatesWereLeftOut)
@@ -207,7 +244,10 @@ TEST_F(DocumentBodyTest, ARecordThatCannotBeMadeIsSkippedAndTheNextOneRead)
     ZelvanObjects restored;
     restored.SetOwner(&host);
     restored.Read(in);
-    EXPECT_EQ(restored.skippedRecords(), 1);
+    ASSERT_EQ(restored.skippedRecords(), 1);
+    EXPECT_EQ(restored.leftOut().at(0).key, QStringLiteral("T1"));
+    EXPECT_TRUE(restored.leftOut().at(0).reason.startsWith(QStringLiteral("its object could not be read (The object's class {")))
+        << restored.leftOut().at(0).reason.toStdString();
     ASSERT_EQ(restored.Count(), 1);
     auto* t2 = qobject_cast<ZelvanTable*>(restored.ItemObject(QStringLiteral("T2")));
     ASSERT_NE(t2, nullptr);

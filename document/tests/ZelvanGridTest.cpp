@@ -158,6 +158,49 @@ TEST(ZelvanGrid, ItsBlockCarriesColumnAndRowHeaders)
     EXPECT_EQ(callWithStream(damaged, "WriteToStream", &notAStream).status, MemberCall::Status::Failed);
 }
 
+// Headers grow a grid only as far as its stored block may hold, so that every grid saved is read back: the most
+// columns are written and read, and headers for one more column or row than the block holds are refused at the put
+// with the reason, the grid unchanged.
+TEST(ZelvanGrid, HeadersBeyondWhatItsBlockHoldsAreRefused)
+{
+    ZelvanGrid grid;
+    auto table = table2x3();
+    fill(grid, *table, QStringList{"r1"});
+    QStringList texts;
+    for (int i = 1; i < ZelvanGrid::MaxColumns; ++i)
+        texts << QString::number(i);
+    ASSERT_TRUE(MemberCall::put(&grid, QStringLiteral("ColHeaders"), texts).ok());
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(callWithStream(grid, "WriteToStream", &buffer).ok());
+    buffer.seek(0);
+    ZelvanGrid restored;
+    ASSERT_TRUE(callWithStream(restored, "ReadFromStream", &buffer).ok());
+    EXPECT_EQ(restored.Cols(), ZelvanGrid::MaxColumns);
+    EXPECT_EQ(restored.TextMatrix(0, ZelvanGrid::MaxColumns - 1), texts.last());
+
+    const struct
+    {
+        const char* property;
+        int most;
+        const char* what;
+    } cases[] = {{"ColHeaders", ZelvanGrid::MaxColumns, "columns"}, {"RowHeaders", ZelvanGrid::MaxRows, "rows"}};
+    for (const auto& c : cases) {
+        QStringList more;
+        for (int i = 0; i < c.most; ++i)
+            more << QString::number(i);
+        const MemberCall::Result put = MemberCall::put(&grid, QLatin1String(c.property), more);
+        ASSERT_EQ(put.status, MemberCall::Status::Failed) << c.property;
+        EXPECT_EQ(put.error.description(),
+                  QStringLiteral("A grid holds at most %1 %2, header included; this one would hold %3.")
+                      .arg(c.most)
+                      .arg(QLatin1String(c.what))
+                      .arg(c.most + 1));
+        EXPECT_EQ(grid.Cols(), ZelvanGrid::MaxColumns) << c.property;
+        EXPECT_EQ(grid.Rows(), 4) << c.property;
+    }
+}
+
 // A reloaded grid is placed first and then reads its block: the header column gets its saved width back.
 TEST(ZelvanGrid, AReloadedGridGetsItsHeaderColumnWidthBack)
 {

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a chart's block of the document stream (a length and a property bag holding
 // nested axes, traces with their styles and tables, lines, peaks, fits and regions), then writes the chart
 // again. The input is the bag's bytes; the block's length is put in front of it, so that the bag is reached.
+#include "AutomationError.h"
 #include "ZelvanChart.h"
 
 #include <QBuffer>
@@ -22,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
     ZelvanChart chart;
-    chart.ReadFromStream(&in);
+    try {
+        chart.ReadFromStream(&in);
+    } catch (const AutomationError&) { // a damaged block leaves the chart new
+    }
 
     QByteArray written;
     QBuffer out(&written);

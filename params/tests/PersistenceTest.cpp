@@ -131,6 +131,30 @@ TEST(Persistence, EveryKindRoundTripsItsPropertiesButParent)
     }
 }
 
+// Every text a kind keeps is read back at any length a put takes: 524,288 characters is the first length whose
+// stored count (2 bytes a character and the terminator) passes 1 MiB.
+TEST(Persistence, EveryKindReadsBackTextsOfMoreThanOneMebibyte)
+{
+    for (const QString& kind : dataKinds()) {
+        auto object = create(kind);
+        fillDistinctly(object.get());
+        const QMetaObject* meta = object->metaObject();
+        int texts = 0;
+        for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty p = meta->property(i);
+            if (!p.isWritable() || p.metaType().id() != QMetaType::QString || QLatin1String(p.name()) == "Parent")
+                continue;
+            ASSERT_TRUE(p.write(object.get(), QString(524288 + texts, QChar(u'a' + texts)))) << p.name();
+            ++texts;
+        }
+        const QByteArray bytes = save(object.get());
+        auto copy = create(kind);
+        ASSERT_EQ(load(copy.get(), bytes), QString()) << qPrintable(kind);
+        EXPECT_EQ(writableProperties(copy.get(), {"Parent"}), writableProperties(object.get(), {"Parent"}))
+            << qPrintable(kind);
+    }
+}
+
 TEST(Persistence, PlainObjectKeepsItsParent)
 {
     auto plain = create(QStringLiteral("ZelvanObject"));
@@ -278,7 +302,9 @@ TEST(Persistence, OneParamAndDropdownKeepTheirOtherFieldsInTheExtendedFormat)
 
 TEST(Persistence, BadStringCountsAreRefused)
 {
-    for (const char* count : {"01 00 00 00", "01 00 10 00", "03 00 00 00", "FF FF FF FF"}) {
+    // 1, 0x100001 and 3 are odd; 0x100000 and 0x20000002 are even but more than the stream holds, the second more
+    // than any text may hold.
+    for (const char* count : {"01 00 00 00", "01 00 10 00", "03 00 00 00", "00 00 10 00", "02 00 00 20", "FF FF FF FF"}) {
         QByteArray bytes = TestSupport::fromHex("00 09 00 00 D8 13 00 00 D8 13 00 00 08 00");
         bytes += TestSupport::fromHex(count);
         bytes += QByteArray(8, 'A');

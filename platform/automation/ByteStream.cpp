@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 ByteStream::ByteStream(QIODevice* device) : m_device(device) {}
@@ -69,6 +70,8 @@ bool ByteStream::writeText(const QString& text)
     if (text.isNull())
         return writeU32(0);
     const qint64 chars = text.size();
+    if (chars > (qint64(MaxTextBytes) - 2) / 2)
+        return false;
     const quint32 count = quint32(2 * chars + 2);
     if (!writeU32(count))
         return false;
@@ -148,8 +151,22 @@ bool ByteStream::readBytes(QByteArray& out, qint64 size)
     const qint64 left = remaining();
     if (size < 0 || (left >= 0 && size > left))
         return false;
-    out.resize(size);
-    return readBytes(out.data(), size);
+    if (left >= 0) {
+        out.resize(size);
+        return readBytes(out.data(), size);
+    }
+    // A device of unknown length: the bytes are taken as they come, so that a count no device holds never
+    // reserves its size.
+    constexpr qint64 Chunk = 1 << 20;
+    out.clear();
+    while (out.size() < size) {
+        const qint64 at = out.size();
+        const qint64 n = std::min(Chunk, size - at);
+        out.resize(at + n);
+        if (!readBytes(out.data() + at, n))
+            return false;
+    }
+    return true;
 }
 
 bool ByteStream::readU8(quint8& v) { return readLE(v); }
@@ -254,26 +271,31 @@ bool ByteStream::readValue(QVariant& value, int expectedType)
 
 bool ByteStream::readObject(QObject*& object)
 {
-    object = nullptr;
+    try {
+        object = takeObject();
+    } catch (const AutomationError&) {
+        object = nullptr;
+        return false;
+    }
+    return true;
+}
+
+QObject* ByteStream::takeObject()
+{
+    const QString source = QStringLiteral("ByteStream");
     QUuid id;
     if (!readClassId(id))
-        return false;
+        throw AutomationError(QStringLiteral("The object's class identifier could not be read."), source);
     if (id.isNull())
-        return true;
+        return nullptr;
     // The state of a class we cannot create has no length of its own to skip, so everything after it
     // would be read from the wrong place: refuse it.
     if (!ClassRegistry::instance().contains(id))
-        return false;
-    std::unique_ptr<QObject> created;
-    try {
-        created.reset(ClassRegistry::instance().create(id));
-        auto* persistable = qobject_cast<Persistable*>(created.get());
-        if (!persistable)
-            return false;
-        persistable->load(*this);
-    } catch (const AutomationError&) {
-        return false;
-    }
-    object = created.release();
-    return true;
+        throw AutomationError(QStringLiteral("The object's class %1 is not known.").arg(id.toString()), source);
+    std::unique_ptr<QObject> created(ClassRegistry::instance().create(id));
+    auto* persistable = qobject_cast<Persistable*>(created.get());
+    if (!persistable)
+        throw AutomationError(QStringLiteral("The object's class %1 keeps no state.").arg(id.toString()), source);
+    persistable->load(*this);
+    return created.release();
 }

@@ -16,8 +16,10 @@ class QObject;
 class ByteStream
 {
 public:
-    // The largest text byte count a reader accepts.
-    static constexpr quint32 MaxTextBytes = 0x100000;
+    // The largest text byte count written and read: 512 MiB, what one stream of a document can hold, so that
+    // every text a writer writes is read back. A writer refuses a longer text; a reader never reads past what
+    // the device holds, whatever the count says.
+    static constexpr quint32 MaxTextBytes = 0x20000000;
 
     explicit ByteStream(QIODevice* device);
 
@@ -38,7 +40,8 @@ public:
     bool writeI64(qint64 v);
     bool writeF32(float v);
     bool writeF64(double v);
-    // A null QString is written as absent (byte count 0), an empty one as count 2 and the terminator.
+    // A null QString is written as absent (byte count 0), an empty one as count 2 and the terminator; a text
+    // of more than MaxTextBytes is refused.
     bool writeText(const QString& text);
     bool writeClassId(const QUuid& id);
     // The typed-value form; the type code is taken from the QVariant (see AutomationTypes::typeCodeOf).
@@ -67,6 +70,9 @@ public:
     // null object, an unregistered one fails the read.
     bool readValue(QVariant& value, int expectedType = -1);
     bool readObject(QObject*& object);
+    // readObject that says why it failed: throws AutomationError with the reason (the object's own failure to
+    // load, or the stream's).
+    QObject* takeObject();
 
 private:
     template <typename T>

@@ -49,7 +49,10 @@ void ScriptProjectImage::write(CompoundStorage root) const
     CompoundStorage storage = root.createStorage(StorageName);
     auto stream = storage.createStream(StreamName);
     ByteStream& out = stream->values();
-    bool ok = out.writeI32(FormatVersion) && out.writeText(name) && out.writeI32(qint32(modules.size()));
+    // A project of more modules, references or host items than a reader takes is refused, not written.
+    bool ok = qint64(modules.size()) <= MaxCount && qint64(references.size()) <= MaxCount &&
+              qint64(hostItems.size()) <= MaxCount;
+    ok = ok && out.writeI32(FormatVersion) && out.writeText(name) && out.writeI32(qint32(modules.size()));
     for (const auto& [moduleName, source] : modules)
         ok = ok && out.writeText(moduleName) && writeSource(out, source);
     ok = ok && out.writeI32(qint32(references.size()));

@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,12 +20,37 @@ QByteArray written(const std::function<bool(ByteStream&)>& write)
     return bytes;
 }
 
-template <typename F>
-bool readFrom(QByteArray bytes, F&& read)
+// Bytes read as from a pipe: their length is not known to the reader.
+class Pipe : public QIODevice
 {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ByteStream in(&buffer);
+public:
+    explicit Pipe(const QByteArray& bytes) : m_bytes(bytes) {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_at + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 most) override
+    {
+        const qint64 n = std::min(most, qint64(m_bytes.size()) - m_at);
+        std::memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
+
+template <typename F>
+bool readFrom(QByteArray bytes, F&& read, bool sequential = false)
+{
+    Pipe pipe(bytes);
+    QBuffer plain(&bytes);
+    QIODevice& device = sequential ? static_cast<QIODevice&>(pipe) : plain;
+    device.open(QIODevice::ReadOnly);
+    ByteStream in(&device);
     return read(in);
 }
 
@@ -49,13 +76,29 @@ TEST(ByteStream, MalformedTextsAreRefused)
     const char* cases[] = {
         "01000000 00",         // count 1
         "05000000 4100420000", // odd count
-        "01001000",            // 0x100001, above the limit
+        "02000020",            // 0x20000002, above the limit
         "08000000 41004200",   // count beyond the end of the bytes
+        "0000F01F 41004200",   // the largest count, far beyond the end of the bytes
         "0400",                // truncated count
     };
-    for (const char* hex : cases) {
-        QString text;
-        EXPECT_FALSE(readFrom(TestSupport::fromHex(hex), [&](ByteStream& s) { return s.readText(text); })) << hex;
+    for (const char* hex : cases)
+        for (const bool sequential : {false, true}) {
+            QString text;
+            EXPECT_FALSE(readFrom(TestSupport::fromHex(hex), [&](ByteStream& s) { return s.readText(text); }, sequential))
+                << hex << (sequential ? " (sequential)" : "");
+        }
+}
+
+// What a writer writes is read back, from a device of known length or not: a text of more than 1 MiB too.
+TEST(ByteStream, LongTextsAreReadBack)
+{
+    const QString text = QString(524288, u'n') + QStringLiteral("\u00b5");
+    const QByteArray bytes = written([&](ByteStream& s) { return s.writeText(text); });
+    ASSERT_EQ(bytes.size(), 4 + 2 * text.size() + 2);
+    for (const bool sequential : {false, true}) {
+        QString back;
+        ASSERT_TRUE(readFrom(bytes, [&](ByteStream& s) { return s.readText(back); }, sequential));
+        EXPECT_EQ(back, text);
     }
 }
 

@@ -147,8 +147,9 @@ public:
     void setHeight(double v);
     int Width() const { return geometry(3); }
     void setWidth(double v);
-    // 32,767 pixels at 96 dots per inch (15 twips each): no window system places or sizes a window beyond it.
-    static constexpr qint32 GeometryBound = 32767 * 15;
+    // 8,192 pixels at 96 dots per inch (15 twips each): more than any screen (8K is 7,680 across); the
+    // architecture notes tell why not more.
+    static constexpr qint32 GeometryBound = 8192 * 15;
     static constexpr qint32 ErrInvalidPropertyValue = 380;
     Q_INVOKABLE QObject* CurveSelector() const;
     bool AllowPointDisabling() const { return m_allowPointDisabling; }

@@ -630,7 +630,7 @@ TEST_F(ChartControlCommandsTest, TheContainersGeometryIsTheChartsTopLeftHeightAn
     EXPECT_NEAR(chart->Top(), 100 + 20 * 15, 15);
 }
 
-// A script puts the container's geometry: values within the bound (32,767 pixels of 15 twips either way) read back
+// A script puts the container's geometry: values within the bound (8,192 pixels of 15 twips either way) read back
 // and move or size the container; a value beyond it, or not finite, is refused with "Invalid property value" and
 // leaves the geometry as it stood.
 TEST_F(ChartControlCommandsTest, AScriptPutsTheGeometryWithinItsBoundAndIsRefusedBeyondIt)
@@ -649,7 +649,7 @@ function Put(name, value) {
 function Geometry() { return [Chart.Top, Chart.Left, Chart.Height, Chart.Width]; }
 )"));
     const auto geometry = [&] { return project->run(QStringLiteral("Geometry"), QStringLiteral("Geometry")).toList(); };
-    const int bound = 32767 * 15;
+    const int bound = 8192 * 15;
     const double inf = std::numeric_limits<double>::infinity();
     struct Case
     {
@@ -669,7 +669,7 @@ function Geometry() { return [Chart.Top, Chart.Left, Chart.Height, Chart.Width];
         {"Left", 101.5, 102},
         {"Width", bound + 1, -1},
         {"Height", -bound - 1, -1},
-        {"Width", 300000.0 * 2, -1},
+        {"Width", 300000, -1},
         {"Height", 1e6, -1},
         {"Top", 1e10, -1},
         {"Left", -1e10, -1},

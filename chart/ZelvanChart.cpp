@@ -46,6 +46,7 @@
 #include "frmKeyboardSelect.h"
 #include "modZelvanChart.h"
 
+#include <cmath>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
@@ -410,10 +411,10 @@ void ZelvanChart::applyGeometry()
         setControlGeometry(m_container, float(m_top), float(m_left), float(m_height), float(m_width));
 }
 
-void ZelvanChart::setTop(int v) { putGeometry(0, v); }
-void ZelvanChart::setLeft(int v) { putGeometry(1, v); }
-void ZelvanChart::setHeight(int v) { putGeometry(2, v); }
-void ZelvanChart::setWidth(int v) { putGeometry(3, v); }
+void ZelvanChart::setTop(double v) { putGeometry(0, v); }
+void ZelvanChart::setLeft(double v) { putGeometry(1, v); }
+void ZelvanChart::setHeight(double v) { putGeometry(2, v); }
+void ZelvanChart::setWidth(double v) { putGeometry(3, v); }
 
 // 0 top, 1 left, 2 height, 3 width, read from the container and rounded halves to even. The container stands
 // on whole pixels, 15 twips apart at 96 dpi: while it still stands where the value last put places it, that
@@ -431,8 +432,14 @@ int ZelvanChart::geometry(int which) const
     return int(std::nearbyint(double(values[which])));
 }
 
-void ZelvanChart::putGeometry(int which, int value)
+void ZelvanChart::putGeometry(int which, double twips)
 {
+    if (!std::isfinite(twips) || std::abs(std::nearbyint(twips)) > GeometryBound) {
+        static const char* const names[] = {"Top", "Left", "Height", "Width"};
+        throw AutomationError(QStringLiteral("Invalid property value"), ProgId + u'.' + QLatin1String(names[which]),
+                              ErrInvalidPropertyValue);
+    }
+    const qint32 value = qint32(std::nearbyint(twips));
     qint32* kept[] = {&m_top, &m_left, &m_height, &m_width};
     *kept[which] = value;
     QuadrantRect at;

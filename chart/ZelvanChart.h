@@ -54,10 +54,10 @@ class ZelvanChart : public QObject
     Q_PROPERTY(int QuickView READ QuickView WRITE setQuickView)
     Q_PROPERTY(bool OneToOne MEMBER m_oneToOne)
     Q_PROPERTY(bool AutoScale MEMBER m_autoScale)
-    Q_PROPERTY(int Top READ Top WRITE setTop)
-    Q_PROPERTY(int Left READ Left WRITE setLeft)
-    Q_PROPERTY(int Height READ Height WRITE setHeight)
-    Q_PROPERTY(int Width READ Width WRITE setWidth)
+    Q_PROPERTY(double Top READ Top WRITE setTop)
+    Q_PROPERTY(double Left READ Left WRITE setLeft)
+    Q_PROPERTY(double Height READ Height WRITE setHeight)
+    Q_PROPERTY(double Width READ Width WRITE setWidth)
     Q_PROPERTY(bool AllowPointDisabling READ AllowPointDisabling WRITE setAllowPointDisabling)
     // The kind of the last completed selection (read only: the mouse tools and the commands set it).
     Q_PROPERTY(int LASTSELECTED READ lastSelected)
@@ -136,16 +136,23 @@ public:
     // Puts the zoom window in order and gives the linear X and Y axes nice ranges for it (each axis's
     // MinWidth the least width).
     Q_INVOKABLE void RecalcNiceAxes();
-    // The container's position and size in the page's units: a get reads the container, a put moves or
-    // sizes it at once (before the container exists the values are kept for it).
+    // The container's position and size in the page's units (twips): a get reads the container, a put moves or
+    // sizes it at once (before the container exists the values are kept for it). A put takes the whole number
+    // nearest the value (halves to even); a value that is not finite or lies beyond GeometryBound either way is
+    // refused with ErrInvalidPropertyValue and changes nothing. The puts take any number (not only a 32-bit
+    // integer) so that such a value reaches the check rather than wrapping on its way in.
     int Top() const { return geometry(0); }
-    void setTop(int v);
+    void setTop(double v);
     int Left() const { return geometry(1); }
-    void setLeft(int v);
+    void setLeft(double v);
     int Height() const { return geometry(2); }
-    void setHeight(int v);
+    void setHeight(double v);
     int Width() const { return geometry(3); }
-    void setWidth(int v);
+    void setWidth(double v);
+    // 8,192 pixels at 96 dots per inch (15 twips each): more than any screen (8K is 7,680 across); the
+    // architecture notes tell why not more.
+    static constexpr qint32 GeometryBound = 8192 * 15;
+    static constexpr qint32 ErrInvalidPropertyValue = 380;
     Q_INVOKABLE QObject* CurveSelector() const;
     bool AllowPointDisabling() const { return m_allowPointDisabling; }
     int lastSelected() const { return m_selection.LASTSELECTED; }
@@ -271,7 +278,7 @@ private:
     void setUpPanels(bool reloaded);
     void applyGeometry();
     int geometry(int which) const;
-    void putGeometry(int which, int value);
+    void putGeometry(int which, double value);
     void setUpNewChart();
     void setUpReloadedChart();
     void zoomAgain();

@@ -5,8 +5,10 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <optional>
 
 namespace DesktopRegistration {
 
@@ -46,8 +48,12 @@ QString displayText(const QString& text)
     return out;
 }
 
+// Writes a new file beside path and renames it over path, so that a reader sees the old file or the new one.
+// QSaveFile would write through a link at path into the link's target, so a link is refused.
 QString writeFile(const QString& path, const QByteArray& content)
 {
+    if (QFileInfo(path).isSymLink())
+        return QStringLiteral("\"%1\" is a link; it is left alone.").arg(path);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("Cannot make the folder \"%1\".").arg(QFileInfo(path).absolutePath());
     QSaveFile file(path);
@@ -67,6 +73,7 @@ QByteArray mimePackage(const FileType& type)
     QXmlStreamWriter w(&xml);
     w.setAutoFormatting(true);
     w.writeStartDocument();
+    w.writeComment(QLatin1String(OwnerMark));
     w.writeDefaultNamespace(QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
     w.writeStartElement(QStringLiteral("mime-info"));
     w.writeStartElement(QStringLiteral("mime-type"));
@@ -95,9 +102,100 @@ QByteArray desktopEntry(const FileType& type)
     if (!type.icon.isEmpty())
         lines << QStringLiteral("Icon=") + keyFileText(displayText(type.icon));
     lines << QStringLiteral("MimeType=") + mimeType(type) + u';' << QStringLiteral("NoDisplay=true")
-          << QStringLiteral("Terminal=false");
+          << QStringLiteral("Terminal=false") << QLatin1String(OwnerMark) + u'=' + type.name;
     return (lines.join(u'\n') + u'\n').toUtf8();
 }
+
+QString mimePackagePath(const QString& folder, const FileType& type)
+{
+    return folder + QStringLiteral("/mime/packages/") + type.name + QStringLiteral(".xml");
+}
+
+QString desktopEntryPath(const QString& folder, const FileType& type)
+{
+    return folder + QStringLiteral("/applications/") + type.name + QStringLiteral(".desktop");
+}
+
+// A file of ours is a few hundred bytes; anything much larger is not one.
+constexpr qint64 LargestOwnFile = 64 * 1024;
+
+// The content of a regular file, when it is at most LargestOwnFile bytes and readable.
+std::optional<QByteArray> smallFileContent(const QString& path)
+{
+    QFile file(path);
+    if (file.size() > LargestOwnFile || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray content = file.read(LargestOwnFile + 1);
+    if (content.size() > LargestOwnFile)
+        return std::nullopt;
+    return content;
+}
+
+// Does the desktop entry carry the mark for this type?
+bool isOwnDesktopEntry(const QByteArray& content, const FileType& type)
+{
+    const QByteArray mark = QByteArray(OwnerMark) + '=' + type.name.toUtf8();
+    for (const QByteArray& line : content.split('\n'))
+        if (line.trimmed() == mark)
+            return true;
+    return false;
+}
+
+// Does the MIME package carry the mark (a comment before its root element)?
+bool isOwnMimePackage(const QByteArray& content)
+{
+    QXmlStreamReader xml(content);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Comment && xml.text() == QLatin1String(OwnerMark))
+            return true;
+        if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::Invalid)
+            return false;
+    }
+    return false;
+}
+
+// Why the file at path may not be replaced: it is a link, or not a file this program wrote. Empty when it may
+// (it does not exist, or it carries the mark).
+QString ownershipRefusal(const QString& path, bool (*own)(const QByteArray&, const FileType&), const FileType& type)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("\"%1\" is a link; it is left alone.").arg(path);
+    if (!info.exists())
+        return {};
+    const std::optional<QByteArray> content = info.isFile() ? smallFileContent(path) : std::nullopt;
+    if (!content || !own(*content, type))
+        return QStringLiteral("\"%1\" was not written by this program; it is left alone.").arg(path);
+    return {};
+}
+
+// One file about to be written, with what stood there, to put back on a failure: its content, or nothing (the
+// file is new), and the folders that writing it makes.
+struct Replaced
+{
+    QString path;
+    std::optional<QByteArray> before;
+    QStringList madeFolders; // deepest first
+
+    explicit Replaced(const QString& filePath) : path(filePath)
+    {
+        if (QFileInfo::exists(path))
+            before = smallFileContent(path);
+        for (QDir dir = QFileInfo(path).absoluteDir(); !dir.exists(); dir.setPath(QFileInfo(dir.path()).path()))
+            madeFolders << dir.path();
+    }
+
+    void putBack() const
+    {
+        if (before)
+            writeFile(path, *before);
+        else
+            QFile::remove(path);
+        for (const QString& folder : madeFolders)
+            QDir().rmdir(folder);
+    }
+};
 
 // Rebuilds the cache a desktop reads from one folder (the MIME database, or the list of the programs that open
 // each MIME type) with the tool made for it, on that folder alone; without the tool, the cache stays as it was.
@@ -116,16 +214,22 @@ void rebuildCache(const char* toolName, const QString& folder)
 
 } // namespace
 
+QString nameRefusal(const QString& className)
+{
+    const auto alphanumeric = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    };
+    const auto plain = [&](QChar c) { return alphanumeric(c) || c == u'-' || c == u'_' || c == u'.'; };
+    if (!className.isEmpty() && alphanumeric(className.front()) && std::all_of(className.begin(), className.end(), plain))
+        return {};
+    return QStringLiteral("\"%1\" cannot name a file type: a class name is made of letters, digits, \"-\", \"_\" "
+                          "and \".\", and starts with a letter or a digit.")
+        .arg(displayText(className));
+}
+
 QString typeName(const QString& className)
 {
-    QString name;
-    for (const QChar c : className.toLower()) {
-        const bool kept = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'.';
-        name += kept ? c : u'-';
-    }
-    while (name.startsWith(u'.') || name.startsWith(u'-'))
-        name.remove(0, 1);
-    return name;
+    return nameRefusal(className).isEmpty() ? className.toLower() : QString();
 }
 
 QString execLine(const QString& program)
@@ -139,8 +243,10 @@ QString execLine(const QString& program)
         quoted += c;
     }
     quoted += u'"';
-    // A literal "%" is doubled, since the key expands field codes anywhere in the line.
-    return keyFileText(quoted).replace(u'%', QLatin1String("%%")) + QStringLiteral(" %f");
+    // A literal "%" is doubled, since the key expands field codes anywhere in the line; "env" then stands first,
+    // for GLib looks the first word up unexpanded.
+    const QString command = keyFileText(quoted).replace(u'%', QLatin1String("%%")) + QStringLiteral(" %f");
+    return program.contains(u'%') ? QStringLiteral("env ") + command : command;
 }
 
 QString dataFolder()
@@ -151,14 +257,20 @@ QString dataFolder()
 QString refusal(const FileType& type)
 {
     if (type.name.isEmpty() || type.name != typeName(type.name))
-        return QStringLiteral("\"%1\" cannot name a file type.").arg(type.name);
+        return QStringLiteral("\"%1\" cannot name a file type.").arg(displayText(type.name));
     // A file name's extension: no folder separator, and no wildcard that would claim other files for the type.
     const auto foreign = [](QChar c) { return isControl(c) || c == u'/' || c == u'*' || c == u'?' || c == u'['; };
     if (type.extension.isEmpty() || std::any_of(type.extension.begin(), type.extension.end(), foreign))
         return QStringLiteral("\"%1\" cannot be a file extension.").arg(displayText(type.extension));
     if (type.program.isEmpty() || execLine(type.program).isEmpty())
         return QStringLiteral("A desktop entry cannot run \"%1\".").arg(displayText(type.program));
-    return {};
+    const QString folder = dataFolder();
+    if (folder.isEmpty())
+        return QStringLiteral("There is no data folder to register the file type in.");
+    const auto ownPackage = [](const QByteArray& content, const FileType&) { return isOwnMimePackage(content); };
+    if (QString refused = ownershipRefusal(mimePackagePath(folder, type), ownPackage, type); !refused.isEmpty())
+        return refused;
+    return ownershipRefusal(desktopEntryPath(folder, type), isOwnDesktopEntry, type);
 }
 
 QString registerFileType(const FileType& type)
@@ -166,19 +278,22 @@ QString registerFileType(const FileType& type)
     if (const QString refused = refusal(type); !refused.isEmpty())
         return refused;
     const QString folder = dataFolder();
-    if (folder.isEmpty())
-        return QStringLiteral("There is no data folder to register the file type in.");
-    const QString mimeFolder = folder + QStringLiteral("/mime");
-    const QString applications = folder + QStringLiteral("/applications");
-    QString failure = writeFile(mimeFolder + QStringLiteral("/packages/") + type.name + QStringLiteral(".xml"),
-                                mimePackage(type));
-    if (failure.isEmpty())
-        failure = writeFile(applications + u'/' + type.name + QStringLiteral(".desktop"), desktopEntry(type));
-    if (failure.isEmpty()) {
-        rebuildCache("update-mime-database", mimeFolder);
-        rebuildCache("update-desktop-database", applications);
+    const Replaced package(mimePackagePath(folder, type));
+    QString failure = writeFile(package.path, mimePackage(type));
+    if (!failure.isEmpty()) {
+        package.putBack();
+        return failure;
     }
-    return failure;
+    const Replaced entry(desktopEntryPath(folder, type));
+    failure = writeFile(entry.path, desktopEntry(type));
+    if (!failure.isEmpty()) {
+        entry.putBack();
+        package.putBack();
+        return failure;
+    }
+    rebuildCache("update-mime-database", folder + QStringLiteral("/mime"));
+    rebuildCache("update-desktop-database", folder + QStringLiteral("/applications"));
+    return {};
 }
 
 } // namespace DesktopRegistration

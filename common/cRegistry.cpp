@@ -179,6 +179,46 @@ std::optional<qint32> dwordOf(const QVariant& value)
     }
 }
 
+// A value under the classes root as it stood: the key and the value, if any.
+struct ClassesValue
+{
+    QString key;
+    bool keyExisted = false;
+    QVariant value; // invalid when there was none
+    qint32 type = cRegistry::REG_SZ;
+
+    static ClassesValue of(const QString& key)
+    {
+        cRegistry reg;
+        reg.setClassKey(cRegistry::HKEY_CLASSES_ROOT);
+        reg.setSectionKey(key);
+        ClassesValue was{key, reg.KeyExists(), {}, cRegistry::REG_SZ};
+        was.value = reg.Value();
+        was.type = reg.ValueType();
+        return was;
+    }
+
+    // Writes the old value back, or takes the value (or the key made for it) away; a failure here leaves the
+    // caller's own error to tell.
+    void putBack() const
+    {
+        cRegistry reg;
+        reg.setClassKey(cRegistry::HKEY_CLASSES_ROOT);
+        reg.setSectionKey(key);
+        try {
+            if (value.isValid()) {
+                reg.setValueType(type);
+                reg.setValue(value);
+            } else if (keyExisted) {
+                reg.DeleteValue();
+            } else {
+                reg.DeleteKey();
+            }
+        } catch (const AutomationError&) {
+        }
+    }
+};
+
 } // namespace
 
 struct cRegistry::Location
@@ -409,6 +449,9 @@ bool cRegistry::EnumerateSections(QStringList& names, qint32& count) const
 void cRegistry::CreateEXEAssociation(const QString& exePath, const QString& className, const QString& classDescription,
                                      const QString& extension, qint32 iconIndex)
 {
+    // A class name that is not a plain name would name another key's or another file's place.
+    if (const QString refused = DesktopRegistration::nameRefusal(className); !refused.isEmpty())
+        raise(ErrRegistry, refused);
     DesktopRegistration::FileType type{DesktopRegistration::typeName(className), exePath, classDescription, extension, {}};
     const QString openCommand = exePath + QStringLiteral(" \"%1\"");
     QList<std::pair<QString, QString>> keys = {
@@ -429,11 +472,20 @@ void cRegistry::CreateEXEAssociation(const QString& exePath, const QString& clas
     m_classKey = HKEY_CLASSES_ROOT;
     m_valueKey.clear();
     m_valueType = REG_SZ;
-    for (const auto& [key, value] : keys) {
-        m_sectionKey = key;
-        setValue(value);
+    // What each key held before, so that a failure takes every value written back.
+    QList<ClassesValue> before;
+    try {
+        for (const auto& [key, value] : keys) {
+            m_sectionKey = key;
+            before.append(ClassesValue::of(key));
+            setValue(value);
+        }
+        const QString failure = DesktopRegistration::registerFileType(type);
+        if (!failure.isEmpty())
+            raise(ErrRegistry, failure);
+    } catch (...) {
+        for (auto it = before.crbegin(); it != before.crend(); ++it)
+            it->putBack();
+        throw;
     }
-    const QString failure = DesktopRegistration::registerFileType(type);
-    if (!failure.isEmpty())
-        raise(ErrRegistry, failure);
 }

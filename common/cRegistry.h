@@ -67,7 +67,9 @@ public:
     // the icon, when iconIndex is 0 or more, is the path, "," and the index), and the user's desktop gets the
     // same as a MIME type and a desktop entry (DesktopRegistration), whose icon is the program's file name
     // (with "-" and the index when above 0). The object keeps the root, key path and value name of the last
-    // write. A failure throws: the store's own errors, or 26001 naming what the desktop could not take.
+    // write. A failure throws: the store's own errors, or 26001 naming what the desktop could not take (a class
+    // name that is not a plain name, a file of the type's name the program did not write, a link); a failure
+    // after the first write puts every value and file back as it was.
     void CreateEXEAssociation(const QString& exePath, const QString& className, const QString& classDescription,
                               const QString& extension, qint32 iconIndex);
 

@@ -4,13 +4,18 @@
 #include "cRegistry.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QStringList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 #include <QXmlStreamReader>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,6 +166,28 @@ protected:
         return reg.Value().toString();
     }
 
+    // A shell script that writes its own path and its arguments, one a line, into out.
+    static void writeProgram(const QString& program, const QString& out)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(program).path()));
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + out + "'\n").toLocal8Bit());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    // Opens the file with the desktop's own launcher; what the program wrote into out, or what went wrong.
+    static QString openedBy(const QString& file, const QString& out)
+    {
+        if (const QString failed = run(QStringLiteral("gio"), {QStringLiteral("open"), file}); !failed.isEmpty())
+            return failed;
+        QFile opened(out);
+        for (int i = 0; i < 300 && !(opened.exists() && opened.size() > 0); ++i)
+            QThread::msleep(50);
+        if (!opened.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QStringLiteral("the program did not run");
+        return QString::fromLocal8Bit(opened.readAll());
+    }
+
     QString data, home;
 
 private:
@@ -177,12 +204,7 @@ TEST_F(DesktopRegistrationTest, RegistersTheTypeAndTheDesktopOpensItsFilesWithTh
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString program = folder + QStringLiteral("/Orvalis Main.sh");
     const QString out = m_dir.path() + QStringLiteral("/opened");
-    {
-        QFile script(program);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + out + "'\n").toLocal8Bit());
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    }
+    writeProgram(program, out);
 
     cRegistry reg;
     reg.CreateEXEAssociation(program, QStringLiteral("Zelvan.DataFile"), QStringLiteral("Zelvan data file"),
@@ -209,6 +231,7 @@ TEST_F(DesktopRegistrationTest, RegistersTheTypeAndTheDesktopOpensItsFilesWithTh
     EXPECT_EQ(entry.keys.value(QStringLiteral("Comment")), QStringLiteral("Zelvan data file"));
     EXPECT_EQ(entry.keys.value(QStringLiteral("Icon")), QStringLiteral("Orvalis Main"));
     EXPECT_EQ(entry.keys.value(QStringLiteral("NoDisplay")), QStringLiteral("true"));
+    EXPECT_EQ(entry.keys.value(QLatin1String(DesktopRegistration::OwnerMark)), QStringLiteral("zelvan.datafile"));
     EXPECT_TRUE(QDir(home).isEmpty());
     EXPECT_EQ(run(QStringLiteral("desktop-file-validate"), {entryPath}), QString());
 
@@ -218,12 +241,7 @@ TEST_F(DesktopRegistrationTest, RegistersTheTypeAndTheDesktopOpensItsFilesWithTh
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("EXPLAIN\n");
     }
-    EXPECT_EQ(run(QStringLiteral("gio"), {QStringLiteral("open"), file}), QString());
-    QFile opened(out);
-    for (int i = 0; i < 300 && !(opened.exists() && opened.size() > 0); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(opened.open(QIODevice::ReadOnly | QIODevice::Text));
-    EXPECT_EQ(QString::fromLocal8Bit(opened.readAll()), program + u'\n' + file + u'\n');
+    EXPECT_EQ(openedBy(file, out), program + u'\n' + file + u'\n');
 
     reg.CreateEXEAssociation(program, QStringLiteral("Zelvan.DataFile"), QStringLiteral("Zelvan data"),
                              QStringLiteral("dta"), -1);
@@ -233,6 +251,118 @@ TEST_F(DesktopRegistrationTest, RegistersTheTypeAndTheDesktopOpensItsFilesWithTh
     EXPECT_FALSE(entry.keys.contains(QStringLiteral("Icon")));
     EXPECT_EQ(entry.keys.value(QStringLiteral("Comment")), QStringLiteral("Zelvan data"));
     EXPECT_EQ(readPackage(data + QStringLiteral("/mime/packages/zelvan.datafile.xml")).icon, QString());
+}
+
+// A "%" in the program's path is written "%%" and the program started through "env", so that the desktop's launcher
+// finds a program for the type and runs the one of that path.
+TEST_F(DesktopRegistrationTest, AProgramWithPercentSignsInItsPathOpensTheFiles)
+{
+    const QString program = m_dir.path() + QStringLiteral("/apps 100%f %% %1 %u/Orvalis.sh");
+    const QString out = m_dir.path() + QStringLiteral("/opened");
+    writeProgram(program, out);
+    cRegistry reg;
+    reg.CreateEXEAssociation(program, QStringLiteral("Zelvan.Percent"), QStringLiteral("Percent"), QStringLiteral("zpct"), -1);
+    const QString entryPath = data + QStringLiteral("/applications/zelvan.percent.desktop");
+    EXPECT_EQ(readEntryAt(entryPath).exec, QStringLiteral("env \"") + QString(program).replace(u'%', QLatin1String("%%")) + QStringLiteral("\" %f"));
+    EXPECT_EQ(run(QStringLiteral("desktop-file-validate"), {entryPath}), QString());
+    const QString file = m_dir.path() + QStringLiteral("/a 50%.zpct");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PERCENT\n");
+    f.close();
+    EXPECT_EQ(openedBy(file, out), program + u'\n' + file + u'\n');
+}
+
+// The state a registration may change, one line each: the classes-root values it writes and every file under the
+// folder (links as links), in order.
+std::string registered(const QString& root)
+{
+    QStringList r;
+    for (const char* key : {".dta", ".dta\\shell\\open\\command", "Zelvan.DataFile", "Zelvan.DataFile\\shell\\open\\command",
+                            "Zelvan.DataFile\\DefaultIcon"}) {
+        cRegistry reg;
+        reg.setClassKey(cRegistry::HKEY_CLASSES_ROOT);
+        reg.setSectionKey(QLatin1String(key));
+        reg.setDefault(QStringLiteral("(none)"));
+        r << QStringLiteral("%1: %2 %3").arg(QLatin1String(key)).arg(reg.KeyExists()).arg(reg.Value().toString());
+    }
+    QMap<QString, QString> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QFile f(info.filePath());
+        files.insert(info.filePath(), info.isSymLink() ? QStringLiteral("link to ") + info.symLinkTarget()
+                                        : info.isDir()   ? QStringLiteral("folder")
+                                        : f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll())
+                                                                      : QStringLiteral("unreadable"));
+    }
+    for (auto f = files.cbegin(); f != files.cend(); ++f)
+        r << f.key() + QStringLiteral(": ") + f.value();
+    return r.join(u'\n').toStdString();
+}
+
+// A file of the type's name that the program did not write, or a link, is refused before anything is written;
+// a failure after the registry's values were written takes them back, and the files: nothing changes.
+TEST_F(DesktopRegistrationTest, FilesNotItsOwnAndLinksAreLeftAloneAndAFailureLeavesNothing)
+{
+    const QString entry = data + QStringLiteral("/applications/zelvan.datafile.desktop");
+    const QString package = data + QStringLiteral("/mime/packages/zelvan.datafile.xml");
+    const QString elsewhere = m_dir.path() + QStringLiteral("/elsewhere");
+    const auto write = [](const QString& path, const QByteArray& content) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    };
+    const auto link = [](const QString& target, const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        return QFile::link(target, path);
+    };
+    const QByteArray usersEntry = "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine %f\n";
+    const QByteArray usersPackage = "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/"
+                                    "shared-mime-info\"><mime-type type=\"application/x-mine\"/></mime-info>\n";
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> prepare;
+        const char* said; // part of the error's description
+    };
+    const QList<Case> cases = {
+        {"the user's desktop entry", [&] { return write(entry, usersEntry); }, "was not written by this program"},
+        {"the user's entry naming the mark in a comment",
+         [&] { return write(entry, usersEntry + "# X-Orvalis-FileType=zelvan.datafile is not set here\n"); },
+         "was not written by this program"},
+        {"the user's MIME package", [&] { return write(package, usersPackage); }, "was not written by this program"},
+        {"a folder at the entry's name", [&] { return QDir().mkpath(entry); }, "was not written by this program"},
+        {"a link at the entry", [&] { return write(elsewhere, usersEntry) && link(elsewhere, entry); }, "is a link"},
+        {"a dangling link at the entry", [&] { return link(elsewhere, entry); }, "is a link"},
+        {"a link at the package", [&] { return write(elsewhere, usersPackage) && link(elsewhere, package); }, "is a link"},
+        {"a file where the entries' folder goes", [&] { return write(data + QStringLiteral("/applications"), "x"); },
+         "Cannot make the folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data).removeRecursively();
+        QFile::remove(elsewhere);
+        QFile::remove(cRegistry::storageRoot() + QStringLiteral("/Zelvan Instruments/Registry.ini"));
+        cRegistry other;
+        other.setClassKey(cRegistry::HKEY_CLASSES_ROOT);
+        other.setSectionKey(QStringLiteral(".dta"));
+        other.setValueType(cRegistry::REG_SZ);
+        other.setValue(QStringLiteral("Other.Type"));
+        ASSERT_TRUE(c.prepare());
+        const std::string before = registered(m_dir.path());
+        cRegistry reg;
+        try {
+            reg.CreateEXEAssociation(QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.DataFile"),
+                                     QStringLiteral("Data"), QStringLiteral("dta"), 0);
+            ADD_FAILURE() << "accepted";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.number(), cRegistry::ErrRegistry);
+            EXPECT_TRUE(e.description().contains(QLatin1String(c.said))) << e.description().toStdString();
+        }
+        EXPECT_EQ(registered(m_dir.path()), before);
+        EXPECT_EQ(classesValue(QStringLiteral(".dta")), QStringLiteral("Other.Type"));
+    }
 }
 
 // The program becomes one quoted argument: the characters the command reserves are escaped inside the quotes,
@@ -246,7 +376,7 @@ TEST(DesktopRegistration, ProgramPathsBecomeOneQuotedArgument)
         {QStringLiteral("/opt/my apps/o'r;v&(x)|<y>*?#~"), QStringLiteral("\"/opt/my apps/o'r;v&(x)|<y>*?#~\" %f")},
         {QStringLiteral("/o/$x`y`\"q\""), QStringLiteral("\"/o/\\\\$x\\\\`y\\\\`\\\\\"q\\\\\"\" %f")},
         {QStringLiteral("/o/a\\b"), QStringLiteral("\"/o/a\\\\\\\\b\" %f")},
-        {QStringLiteral("/o/100%f"), QStringLiteral("\"/o/100%%f\" %f")},
+        {QStringLiteral("/o/100%f"), QStringLiteral("env \"/o/100%%f\" %f")},
         {QStringLiteral("/o/a\nb\tc"), QStringLiteral("\"/o/a\\nb\\tc\" %f")},
         {QStringLiteral("/o/a=b"), QString()},
         {QStringLiteral("/o/a") + QChar(1), QString()},
@@ -264,6 +394,13 @@ TEST_F(DesktopRegistrationTest, WhatTheDesktopCannotTakeIsRefusedBeforeAnyWrite)
     };
     const QList<Case> cases = {
         {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("../.."), QStringLiteral("dta")},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("../../etc/evil"), QStringLiteral("dta")},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("A/B"), QStringLiteral("dta")},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("A\\B"), QStringLiteral("dta")},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("A B"), QStringLiteral("dta")},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("-A"), QStringLiteral("dta")},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral(".A"), QStringLiteral("dta")},
+        {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.Dat\u00e9"), QStringLiteral("dta")},
         {QStringLiteral("/usr/bin/orvalis"), QString(), QStringLiteral("dta")},
         {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.Data"), QString()},
         {QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.Data"), QStringLiteral("d/ta")},

@@ -30,6 +30,7 @@
 #include "ZelvanTable.h"
 #include "ZelvanTrace.h"
 #include "ZelvanTraces.h"
+#include "ScriptProject.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -37,6 +38,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <cmath>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -625,6 +628,79 @@ TEST_F(ChartControlCommandsTest, TheContainersGeometryIsTheChartsTopLeftHeightAn
     EXPECT_EQ(chart->Width(), 6000);
     chart->container()->move(chart->container()->x(), chart->container()->y() + 20);
     EXPECT_NEAR(chart->Top(), 100 + 20 * 15, 15);
+}
+
+// A script puts the container's geometry: values within the bound (8,192 pixels of 15 twips either way) read back
+// and move or size the container; a value beyond it, or not finite, is refused with "Invalid property value" and
+// leaves the geometry as it stood.
+TEST_F(ChartControlCommandsTest, AScriptPutsTheGeometryWithinItsBoundAndIsRefusedBeyondIt)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = placeChart(doc);
+    ASSERT_NE(chart, nullptr);
+    ScriptProject* project = doc->GetTheProject();
+    project->addHostItem(QStringLiteral("Chart"), chart);
+    project->addModule(QStringLiteral("Geometry"), QStringLiteral(R"(
+function Put(name, value) {
+    try { Chart[name] = value; } catch (e) { return [e.number, e.description, e.source]; }
+    return [0];
+}
+function Geometry() { return [Chart.Top, Chart.Left, Chart.Height, Chart.Width]; }
+)"));
+    const auto geometry = [&] { return project->run(QStringLiteral("Geometry"), QStringLiteral("Geometry")).toList(); };
+    const int bound = 8192 * 15;
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        double value;
+        int readBack; // -1: refused
+    };
+    const QList<Case> cases = {
+        {"Top", 300, 300},
+        {"Left", -1500, -1500},
+        {"Width", bound, bound},
+        {"Width", 6000, 6000},
+        {"Height", bound, bound},
+        {"Height", 4500, 4500},
+        {"Top", -bound, -bound},
+        {"Top", 100.5, 100}, // the nearest whole number, halves to even
+        {"Left", 101.5, 102},
+        {"Width", bound + 1, -1},
+        {"Height", -bound - 1, -1},
+        {"Width", 300000, -1},
+        {"Height", 1e6, -1},
+        {"Top", 1e10, -1},
+        {"Left", -1e10, -1},
+        {"Width", std::nan(""), -1},
+        {"Height", inf, -1},
+        {"Top", -inf, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + std::to_string(c.value));
+        const QVariantList before = geometry();
+        const QVariantList answer =
+            project->run(QStringLiteral("Geometry"), QStringLiteral("Put"), {QString::fromLatin1(c.name), c.value}).toList();
+        ASSERT_FALSE(answer.isEmpty());
+        const int which = QStringList{QStringLiteral("Top"), QStringLiteral("Left"), QStringLiteral("Height"),
+                                      QStringLiteral("Width")}.indexOf(QString::fromLatin1(c.name));
+        QVariantList expected = before;
+        if (c.readBack == -1) {
+            ASSERT_EQ(answer.size(), 3);
+            EXPECT_EQ(answer[0].toInt(), 380);
+            EXPECT_EQ(answer[1].toString(), QStringLiteral("Invalid property value"));
+            EXPECT_EQ(answer[2].toString(), QStringLiteral("ZelvanOrvalis.ZelvanChart.") + QLatin1String(c.name));
+        } else {
+            EXPECT_EQ(answer, QVariantList{0});
+            expected[which] = c.readBack;
+        }
+        EXPECT_EQ(geometry(), expected);
+        QuadrantRect at;
+        ASSERT_TRUE(controlGeometry(chart->container(), at));
+        const float stands[] = {at.top, at.left, at.height, at.width};
+        EXPECT_NEAR(stands[which], expected[which].toDouble(), 15);
+    }
 }
 
 TEST_F(ChartControlCommandsTest, TheAnnotationBarFollowsTheOption)

@@ -14,7 +14,7 @@ QString reason(const ZelvanTable& table, const AutomationError& failure)
     const QString description = failure.description();
     if (table.Rows() < TableModel::MaxRows || !description.endsWith(QLatin1String(TableModel::Text::NewRowsFailed)))
         return description;
-    return QStringLiteral("it has more rows than the %1 a table holds")
+    return QStringLiteral("it has more rows than the %1 a table holds.")
         .arg(QLocale(QLocale::English).toString(TableModel::MaxRows));
 }
 

@@ -6,6 +6,7 @@
 #include "MemberCall.h"
 #include "MessageService.h"
 #include "ObjectDatabase.h"
+#include "TableReadFailure.h"
 #include "ZelvanObject.h"
 #include "ZelvanTable.h"
 
@@ -90,6 +91,7 @@ void parseTable(ZelvanObject& entry, LineScanner& scanner)
     } catch (const AutomationError& e) {
         MessageService::show(e.description(), QStringLiteral("Unable to initialize Table ") + entry.key(),
                              MessageService::Icon::Critical);
+        entry.setReadFailed(true);
         return;
     }
     if (firstRow > std::numeric_limits<int>::max())
@@ -102,8 +104,10 @@ void parseTable(ZelvanObject& entry, LineScanner& scanner)
         const QString key = entry.key();
         const qsizetype bang = key.indexOf(QLatin1Char('!'));
         MessageService::show(QStringLiteral("The table %1 of \"%2\" could not be read: %3")
-                                 .arg(bang < 0 ? key : key.mid(bang + 1), entry.parentPath(), e.description()),
+                                 .arg(bang < 0 ? key : key.mid(bang + 1), entry.parentPath(),
+                                      TableReadFailure::reason(*table, e)),
                              QStringLiteral("Unable to read Table ") + key, MessageService::Icon::Critical);
+        entry.setReadFailed(true);
         return;
     }
     entry.setObject(table.release(), true);
@@ -135,6 +139,7 @@ void parseDataObject(ZelvanObject& entry, LineScanner& scanner, const ObjectData
                                  + Crlf + QStringLiteral("Object Key: ") + (bang < 0 ? key : key.mid(bang + 1)),
                              QStringLiteral("Invalid Data File... (%1)").arg(scanner.lineNumber()),
                              MessageService::Icon::Critical);
+        entry.setReadFailed(true);
         return;
     }
     entry.setObject(object.release(), true);
@@ -212,6 +217,8 @@ Index indexFile(const QString& path, const QString& keyPrefix, const std::functi
 void parseObject(ZelvanObject& entry, const ObjectDatabase& database)
 {
     requireUnchanged(entry);
+    if (entry.readFailed())
+        return; // said once, when it was read
     LineScanner scanner;
     if (!scanner.open(entry.parentPath()) || !scanner.seek(entry.filePosition()) || !scanner.readLine())
         return;

@@ -38,8 +38,9 @@ Index indexFile(const QString& path, const QString& keyPrefix, const std::functi
 
 // Parses an entry's line into its object (ObjectType, Name, TheObject, Loaded). A type the database does not
 // list, a class that is not registered or an unreadable line leave the entry unparsed without a message; a
-// table whose header cannot make a table, and a line the data object refuses, are reported in a message box
-// and leave it unparsed. Throws AutomationError when the data file has changed since it was indexed.
+// table whose header or rows cannot make a table, and a line the data object refuses, are reported in a message
+// box once and leave it unparsed (readFailed: later calls do nothing). Throws AutomationError when the data file
+// has changed since it was indexed.
 void parseObject(ZelvanObject& entry, const ObjectDatabase& database);
 
 } // namespace QuilletReader

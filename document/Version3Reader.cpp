@@ -6,6 +6,7 @@
 #include "LineScanner.h"
 #include "MemberCall.h"
 #include "MessageService.h"
+#include "TableReadFailure.h"
 #include "ZelvanObject.h"
 #include "ZelvanObjects.h"
 #include "ZelvanTable.h"
@@ -248,7 +249,8 @@ bool Version3Reader::readTable(const QString& key, int columns, const QStringLis
     } catch (const AutomationError& e) {
         // More rows than a table holds, or a line that could not be read: said with the table it stopped.
         const qsizetype bang = key.indexOf(QLatin1Char('!'));
-        throw ReadFailed{QStringLiteral("the table %1 could not be read: %2").arg(bang < 0 ? key : key.mid(bang + 1), e.description())};
+        throw ReadFailed{QStringLiteral("the table %1 could not be read: %2")
+                             .arg(bang < 0 ? key : key.mid(bang + 1), TableReadFailure::reason(*table, e))};
     }
     m_parser->countLinesTaken(table->Rows());
     if (!m_parser->seek(resume))

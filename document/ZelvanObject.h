@@ -59,6 +59,10 @@ public:
     void setQuadrant(int quadrant) { m_quadrant = quadrant; }
     bool loaded() const { return m_loaded; }
     void setLoaded(bool loaded) { m_loaded = loaded; }
+    // The reader could not make the entry's object and has said why: the entry stays unparsed and is not read
+    // again (each access would say it again).
+    bool readFailed() const { return m_readFailed; }
+    void setReadFailed(bool failed) { m_readFailed = failed; }
     qint64 filePosition() const { return m_filePosition; }
     void setFilePosition(qint64 position) { m_filePosition = qint32(position); }
 
@@ -97,6 +101,7 @@ private:
     bool m_autoScale = true;
     bool m_derived = false;
     bool m_loaded = false;
+    bool m_readFailed = false;
     int m_quadrant = QUADALL;
     qint32 m_filePosition = 0;
     qint64 m_fileSize = -1;

@@ -339,8 +339,8 @@ void AppShell::handleCommandLine(const QString& commandLine)
             // Without a number the run cannot tell which command of the script's menu was asked for: it runs none
             // rather than the layout alone, and says so.
             m_qcFailed = true;
-            recordMessage(QStringLiteral("QC: nothing written: the QC number \"%1\" is not a number (a command of the "
-                                         "script's menu, from 1; 0 lays the document out only)")
+            recordMessage(QStringLiteral("QC: nothing written: the QC number \"%1\" is not a whole number (a command "
+                                         "of the script's menu, from 1; 0 lays the document out only)")
                               .arg(qc.numberText));
         }
         WriteLog(QStringLiteral("Exiting modMain Main"));

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
-#include <cmath>
+#include <algorithm>
+#include <limits>
 
 namespace CommandLine {
 
@@ -22,15 +24,26 @@ QcCommand parseQc(const QString& commandLine)
         qc.file = commandLine.mid(4, first - 4);
     if (last > first)
         qc.scriptPath = commandLine.mid(first + 1, last - first - 1);
-    // A number with decimals is rounded half to even, as a conversion to a 16-bit integer does.
-    bool ok = false;
     qc.numberText = commandLine.mid(last + 1);
-    const double number = std::nearbyint(qc.numberText.trimmed().toDouble(&ok));
-    if (ok && number >= -32768 && number <= 32767) {
-        qc.number = qint16(number);
+    if (const std::optional<qint16> number = wholeNumber(qc.numberText)) {
+        qc.number = *number;
         qc.numberValid = true;
     }
     return qc;
+}
+
+std::optional<qint16> wholeNumber(const QString& text)
+{
+    // Decimal digits only: a fraction or an exponent is refused, not rounded ("2.5" would run command 2).
+    static const QRegularExpression whole(QStringLiteral("\\A[ \\t]*([+-]?[0-9]+)[ \\t]*\\z"));
+    const QRegularExpressionMatch match = whole.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int number = match.captured(1).toInt(&ok);
+    if (!ok || number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return qint16(number);
 }
 
 QString stripQuotes(const QString& text)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 // The texts that reach the main program from outside: its command line, a hand-off from a second start and
 // the commands other programs send to the main window.
 namespace CommandLine {
@@ -13,12 +15,18 @@ struct QcCommand
     QString scriptPath; // the analysis script to use for it
     qint16 number = 0;  // handed to the script's Main.Main
     QString numberText; // the text after the last "|", as given
-    bool numberValid = false; // numberText is a number that fits in 16 bits
+    bool numberValid = false; // numberText is a whole number that fits in 16 bits
 };
 
 // Reads a QC command line. A line that does not begin with "/QC" (exactly) gives qcMode false. A part that
-// cannot be read (no "|", a number that does not fit in 16 bits) stays empty or 0; the others are still read.
+// cannot be read (no "|", a number that is not whole or does not fit in 16 bits) stays empty or 0; the others
+// are still read.
 QcCommand parseQc(const QString& commandLine);
+
+// The QC number of this text: a whole number from -32768 to 32767 written in decimal digits, with an optional
+// sign and blanks or tabs around it ("3", " 2", "+2", "-1"); none for any other text ("2.5", "1e0", "2.0",
+// "0x2", "abc", "").
+std::optional<qint16> wholeNumber(const QString& text);
 
 // Removes one double quote at the end, then one at the start.
 QString stripQuotes(const QString& text);

@@ -521,6 +521,59 @@ TEST_F(FamilyQcRunTest, AScriptThatCannotServeSaysWhy)
     EXPECT_FALSE(QFileInfo::exists(beside("Polarization.pdf")));
 }
 
+// A file whose tag names another family is analysed by that family's script, which reads its columns by place:
+// each script refuses a file whose columns are not the ones it means, naming the column it reads and what the
+// file holds there, and the run fails without writing anything.
+TEST_F(FamilyQcRunTest, AFileOfAnotherFamilyIsRefusedByItsColumns)
+{
+    const struct
+    {
+        const char* example;
+        const char* tag; // the family the copy's TAG line names instead of its own
+        int command;
+        QStringList said;
+    } cases[] = {
+        {"Impedance.DTA", "POTENTIODYNAMIC", 1,
+         {QStringLiteral("This script reads column 2 \"T\" (s) of the file's data table (Pt, T, Vf, Im); column 2 of the "
+                         "table \"ZCURVE\" of this file is \"Time\" (s), its columns: Pt, Time, Freq, Zreal, Zimag, "
+                         "Zsig, Zmod, Zphz. Is it a file of another experiment?")}},
+        {"Impedance.DTA", "POTENTIODYNAMIC", 0, {QStringLiteral("column 2 of the table \"ZCURVE\" of this file is \"Time\" (s)")}},
+        {"Impedance.DTA", "CV", 3, {QStringLiteral("column 2 of the table \"ZCURVE\" of this file is \"Time\" (s)")}},
+        {"Impedance.DTA", "CHRONOA", 1, {QStringLiteral("column 2 of the table \"ZCURVE\" of this file is \"Time\" (s)")}},
+        {"Impedance.DTA", "BATTCYCLE", 1, {QStringLiteral("column 2 of the table \"ZCURVE\" of this file is \"Time\" (s)")}},
+        {"Polarization.DTA", "EISPOT", 1,
+         {QStringLiteral("This script reads column 5 \"Zimag\" of the file's first table (Pt, Time, Freq, Zreal, Zimag, "
+                         "Zsig, Zmod, Zphz); the table \"CURVE\" of this file holds 4 columns: Pt, T, Vf, Im.")}},
+        {"BatteryCycling.DTA", "EISPOT", 2, {QStringLiteral("the table \"CYCLE1\" of this file holds 5 columns: Pt, T, Vf, Im, Q")}},
+    };
+    for (const auto& c : cases) {
+        const QString what = QStringLiteral("%1 tagged %2, command %3").arg(QLatin1String(c.example), QLatin1String(c.tag)).arg(c.command);
+        QFile source(TestSupport::sourcePath(QStringLiteral("data/examples/") + QLatin1String(c.example)));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray bytes = source.readAll();
+        const qsizetype tag = bytes.indexOf("\nTAG\t") + 5;
+        ASSERT_GT(tag, 5) << what.toStdString();
+        bytes.replace(tag, bytes.indexOf('\r', tag) - tag, c.tag);
+        const QString file = data() + QStringLiteral("/Mistagged.DTA");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        Options options;
+        options.what = what;
+        const Result run = runProgram({QStringLiteral("/QC %1||%2").arg(file).arg(c.command)}, options);
+        EXPECT_EQ(run.status, 1) << what.toStdString() << "\n" << run.log.toStdString();
+        for (const QString& text : c.said) {
+            EXPECT_TRUE(run.errors.contains(text)) << what.toStdString() << ": " << text.toStdString() << "\n"
+                                                   << run.errors.toStdString();
+            EXPECT_TRUE(run.log.contains(text)) << what.toStdString() << ": " << text.toStdString();
+        }
+        EXPECT_FALSE(run.log.contains(QStringLiteral("\nNotify: "))) << what.toStdString() << ": the script stopped before "
+                                                                     "its layout\n" << run.log.toStdString();
+        EXPECT_EQ(dataFiles(), QStringList({QStringLiteral("Mistagged.DTA")})) << what.toStdString();
+    }
+}
+
 // Cottrell's transient of 65,536 rows, without noise, through the program headless: the command is linear in the
 // rows (a hang or a quadratic pass fails the bound, which is generous), and the slope is n F A C sqrt(D / pi).
 TEST_F(FamilyQcRunTest, ALongTransientIsAnalysedInTime)

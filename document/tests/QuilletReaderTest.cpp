@@ -150,6 +150,10 @@ TEST_P(QuilletReaderTest, ALineTheObjectRefusesIsReportedWithItsKey)
     EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("An error occured processing the data file...\r\n\r\n")));
     EXPECT_TRUE(messages.texts[0].endsWith(QStringLiteral("\r\nObject Key: BAD")));
     EXPECT_TRUE(messages.titles[0].startsWith(QStringLiteral("Invalid Data File... (")));
+    // Said once: the entry is not read again on the next access.
+    EXPECT_EQ(objects.ItemObject(QStringLiteral("BAD")), nullptr);
+    EXPECT_FALSE(objects.Item(QStringLiteral("BAD"))->loaded());
+    EXPECT_EQ(messages.texts.size(), 1);
 }
 
 TEST_P(QuilletReaderTest, AChangedFileIsNeverReadForUnparsedObjects)

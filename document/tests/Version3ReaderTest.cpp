@@ -228,6 +228,9 @@ TEST(Version3ReaderEdges, RunsAndTablesThatCannotBeRead)
         {"notes count out of range", "AREA\t1\nNOTES\t40000\n", false, 2, "the notes count \"40000\""},
         // Lines are counted through the rows of tables read before the failure.
         {"failure after a table", "SINGLE\n\ta\n\tu\n\t1\n\t2\nNOTES\tx\n", false, 6, "the notes count \"x\""},
+        // The row limit is said as such, once, with the table (the table's own text speaks of an allocation).
+        {"one row past the limit", "SINGLE\n\ta\n\tu\n" + QByteArray("\t1\n").repeated(262145), false, 3,
+         "the table SINGLE could not be read: it has more rows than the 262,144 a table holds."},
     };
     for (const RunCase& c : cases) {
         RecordedMessages messages;
@@ -246,6 +249,7 @@ TEST(Version3ReaderEdges, RunsAndTablesThatCannotBeRead)
             continue;
         EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("%1, line %2: ").arg(path).arg(c.line))) << messages.texts[0].toStdString();
         EXPECT_TRUE(messages.texts[0].contains(QString::fromLatin1(c.reason))) << messages.texts[0].toStdString();
+        EXPECT_FALSE(messages.texts[0].contains(QStringLiteral("Failure allocating"))) << messages.texts[0].toStdString();
         EXPECT_EQ(messages.titles[0], QStringLiteral("Invalid File... (%1)").arg(c.line));
         EXPECT_EQ(objects.Count(), 0) << c.name;
     }

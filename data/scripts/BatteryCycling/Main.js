@@ -22,8 +22,13 @@ const HelpPage = 'BatteryCyclingAnalysis.html';
 const T = 1, V = 2, I = 3; // the time, voltage and current columns of a cycle
 const UpdateAxisTitles = 1024; // the curve selector's style bit: axis titles follow the current series
 
+// The columns of a cycle the script reads (Layout.requireColumns): the voltage in V, the current in A.
+const Columns = [{ name: 'Pt', units: '#' }, { name: 'T', units: 's' }, { name: 'Vf', units: 'V' },
+                 { name: 'Im', units: 'A' }];
+
 const Menu = {
     caption: 'C&ycling', id: 'mnuCycling', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
+    columns: Columns,
 };
 
 function Main(doc, qcNumber = 0) {

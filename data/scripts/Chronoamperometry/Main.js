@@ -21,8 +21,13 @@ const HelpPage = 'ChronoamperometryAnalysis.html';
 const T = 1, V = 2, I = 3; // the time, potential and current columns
 const Faraday = 96485.33212;
 
+// The columns of the transient the script reads (Layout.requireColumns): the potential in V, the current in A.
+const Columns = [{ name: 'Pt', units: '#' }, { name: 'T', units: 's' }, { name: 'Vf', units: 'V' },
+                 { name: 'Im', units: 'A' }];
+
 const Menu = {
     caption: 'C&hronoamperometry', id: 'mnuChronoamperometry', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
+    columns: Columns,
 };
 
 function Main(doc, qcNumber = 0) {

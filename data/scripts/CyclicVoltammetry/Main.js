@@ -51,8 +51,13 @@ const SmoothPoints = 5;        // "SmoothPoints": on each side of a point
 const PeakPoints = 3;          // "PeakPoints": on each side of a peak's parabola
 const BaselineFraction = 0.05; // "BaselineFraction": of the potential window, for the charging current
 
+// The columns of a cycle the script reads (Layout.requireColumns): the potential in V, the current in A.
+const Columns = [{ name: 'Pt', units: '#' }, { name: 'T', units: 's' }, { name: 'Vf', units: 'V' },
+                 { name: 'Im', units: 'A' }];
+
 const Menu = {
     caption: '&Voltammetry', id: 'mnuVoltammetry', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
+    columns: Columns,
 };
 
 function Main(doc, qcNumber = 0) {

@@ -57,7 +57,9 @@ const Limits = { SimplexSteps: 5000, SimplexTolerance: 1e-9, LMIterations: 200, 
 
 const Menu = {
     caption: '&Impedance', id: 'mnuImpedance', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
-    columns: ['Pt', 'Time', 'Freq', 'Zreal', 'Zimag', 'Zsig', 'Zmod', 'Zphz'],
+    columns: [{ name: 'Pt', units: '#' }, { name: 'Time', units: 's' }, { name: 'Freq', units: 'Hz' },
+              { name: 'Zreal', units: 'ohm' }, { name: 'Zimag', units: 'ohm' }, { name: 'Zsig', units: 'V' },
+              { name: 'Zmod', units: 'ohm' }, { name: 'Zphz', units: '\u00b0' }],
 };
 
 function Main(doc, qcNumber = 0) {
@@ -84,9 +86,9 @@ function MenuHandler(name, files = null) {
 
 // ---- layout ------------------------------------------------------------------------------------------------
 
-// The spectrum of a data file's objects (its first table), or null.
+// The spectrum of a data file's objects (its first table of the spectrum's columns), or null.
 function spectrumOf(items) {
-    const tables = Layout.tables(items);
+    const tables = Layout.dataTables(items, Menu.columns);
     return tables.length ? tables[0].object : null;
 }
 

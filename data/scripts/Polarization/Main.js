@@ -31,8 +31,13 @@ const TafelInner = 0.050, TafelOuter = 0.250;
 // The category of the Tafel lines' traces.
 const TafelLineCategory = 8192;
 
+// The columns of the scan the script reads (Layout.requireColumns): the potential in V, the current in A.
+const Columns = [{ name: 'Pt', units: '#' }, { name: 'T', units: 's' }, { name: 'Vf', units: 'V' },
+                 { name: 'Im', units: 'A' }];
+
 const Menu = {
     caption: '&Corrosion', id: 'mnuPolarization', helpId: MenuHelp, commands: Commands, helpPage: HelpPage,
+    columns: Columns,
 };
 
 function Main(doc, qcNumber = 0) {

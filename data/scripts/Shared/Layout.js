@@ -213,7 +213,8 @@ function addMenu(doc, caption, id, helpId, commands, helpPage) {
 
 // What every family script's Main does: adds its menu, lays out the pages of a new document (a saved one comes
 // back with its pages), says "Ready" and runs QC command qcNumber. menu: { caption, id, helpId, commands,
-// helpPage, columns } with columns (where given) the columns the family reads from the file's first table.
+// helpPage, columns } with columns (where given) the columns the family reads from the file's data tables, in
+// order from the first (see requireColumns).
 function start(doc, qcNumber, menu, layOut) {
     addMenu(doc, menu.caption, menu.id, menu.helpId, menu.commands, menu.helpPage);
     if (menu.columns)
@@ -224,16 +225,57 @@ function start(doc, qcNumber, menu, layOut) {
     runQcCommand(menu.commands, qcNumber, doc);
 }
 
+// A declared column: a name ('Pt'), or { name, units } whose units a file's column must have where it gives any.
+function declaredColumn(column) {
+    return typeof column === 'string' ? { name: column, units: '' } : { name: column.name, units: column.units || '' };
+}
+
+// A column and its units as a message names them: "Vf" (V vs. Ref.), or "Pt" without units.
+function columnText(name, units) {
+    return '"' + name + '"' + (units ? ' (' + units + ')' : '');
+}
+
+// Whether a file's units are the declared ones: the same (in any case), or those followed by a blank and a
+// qualifier ("V vs. Ref." for "V"). A file or a declaration without units is not compared.
+function sameUnits(declared, given) {
+    const d = String(declared).trim().toLowerCase(), g = String(given || '').trim().toLowerCase();
+    return !d || !g || g === d || g.startsWith(d + ' ');
+}
+
+// The data tables a family reads: those of the file with at least as many columns as it reads (a narrower
+// table, such as an open-circuit curve before the scan, is not one of them).
+function dataTables(items, columns) {
+    return tables(items).filter(t => t.object.Columns >= columns.length);
+}
+
 // A file of another family fails here, saying which column the script reads and what the file holds, before
-// any page or command reads a column the file's first table does not have.
-function requireColumns(doc, columns) {
-    const first = tables(ownFileObjects(doc))[0];
-    if (!first || first.object.Columns >= columns.length)
+// any page or command reads a column it does not mean. columns: the declared columns (declaredColumn), compared
+// with the first data table of the file by name (in any case) and by units; a file whose tables are all too
+// narrow names the column the first table lacks.
+function requireColumns(doc, declared) {
+    const own = tables(ownFileObjects(doc));
+    if (!own.length)
         return;
-    const holds = first.object.Columns;
-    throw new Error('This script reads column ' + (holds + 1) + ' "' + columns[holds] + '" of the file\'s first table (' +
-                    columns.join(', ') + '); the table "' + first.name + '" of this file holds ' + holds +
-                    ' columns: ' + first.object.ColumnPrompts().join(', ') + '. Is it a file of another experiment?');
+    const columns = declared.map(declaredColumn);
+    const names = columns.map(c => c.name).join(', ');
+    const data = dataTables(own, columns)[0];
+    if (!data) {
+        const first = own[0];
+        const holds = first.object.Columns;
+        throw new Error('This script reads column ' + (holds + 1) + ' "' + columns[holds].name +
+                        '" of the file\'s first table (' + names + '); the table "' + first.name +
+                        '" of this file holds ' + holds + ' columns: ' + first.object.ColumnPrompts().join(', ') +
+                        '. Is it a file of another experiment?');
+    }
+    const prompts = data.object.ColumnPrompts(), units = data.object.ColumnUnits();
+    const k = columns.findIndex((c, i) => String(prompts[i] || '').trim().toLowerCase() !== c.name.toLowerCase() ||
+                                          !sameUnits(c.units, units[i]));
+    if (k < 0)
+        return;
+    throw new Error('This script reads column ' + (k + 1) + ' ' + columnText(columns[k].name, columns[k].units) +
+                    ' of the file\'s data table (' + names + '); column ' + (k + 1) + ' of the table "' + data.name +
+                    '" of this file is ' + columnText(prompts[k], units[k]) + ', its columns: ' + prompts.join(', ') +
+                    '. Is it a file of another experiment?');
 }
 
 // What a family script's MenuHandler does for the active document: the overlay of further files (when the family

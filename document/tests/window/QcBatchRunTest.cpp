@@ -37,30 +37,35 @@ protected:
         }
     }
 
-    // The lines of the shipped polarization example up to its table's units line, and the line after its rows.
-    static QByteArray exampleHead()
+    // The lines of the shipped polarization example (of the older dialect, or the version-3 one) up to its table's
+    // units line, and the line after its rows.
+    static QByteArray exampleHead(bool version3)
     {
-        QFile f(QStringLiteral(ORVALIS_TEST_EXAMPLE));
+        QFile f(version3 ? QStringLiteral(ORVALIS_TEST_EXAMPLE).replace(QStringLiteral(".DTA"), QStringLiteral("3.DTA"))
+                         : QStringLiteral(ORVALIS_TEST_EXAMPLE));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray all = f.readAll();
-        const qsizetype table = all.indexOf("CURVE\tTABLE");
-        qsizetype end = table;
+        const qsizetype table = all.indexOf(version3 ? "\nCURVE\r\n" : "CURVE\tTABLE");
+        qsizetype end = table + (version3 ? 1 : 0);
         for (int line = 0; line < 3; ++line) // the table line, its prompts and its units
             end = all.indexOf('\n', end) + 1;
         return all.left(end);
     }
-    static QByteArray exampleTail() { return "EXPERIMENTABORTED\tTOGGLE\tF\tExperiment Aborted\r\n"; }
+    static QByteArray exampleTail(bool version3)
+    {
+        return version3 ? "EXPERIMENTABORTED\tF\tExperiment Aborted\r\n" : "EXPERIMENTABORTED\tTOGGLE\tF\tExperiment Aborted\r\n";
+    }
 
     // The example with `rows` rows in its table.
-    QString scanOfRows(const QString& name, int rows) const
+    QString scanOfRows(const QString& name, int rows, bool version3 = false) const
     {
-        QByteArray bytes = exampleHead();
+        QByteArray bytes = exampleHead(version3);
         bytes.reserve(bytes.size() + qsizetype(rows) * 40);
         for (int i = 0; i < rows; ++i)
             bytes += "\t" + QByteArray::number(i) + "\t" + QByteArray::number(2 * i) + "\t" +
                      QByteArray::number(-0.87 + 0.002 * (i % 500), 'f', 5) + "\t" +
                      QByteArray::number(1e-3 * std::sinh(((i % 500) - 250) / 40.0), 'E', 6) + "\r\n";
-        bytes += exampleTail();
+        bytes += exampleTail(version3);
         const QString path = data() + QLatin1Char('/') + name;
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -151,15 +156,18 @@ TEST_F(QcBatchRunTest, ARunThatDidNotDoTheAnalysisFailsWithItsReasonAndLeavesNot
         QStringList said; // every text must be in the log and on stderr
     } cases[] = {
         {"more rows than a table holds", scanOfRows(QStringLiteral("Rows262145.DTA"), 262145), "1",
-         {QStringLiteral("Failure allocating new rows."), beside("Rows262145.DTA")}},
+         {QStringLiteral("could not be read: it has more rows than the 262,144 a table holds."), beside("Rows262145.DTA")}},
         {"a table without rows, laid out", scanOfRows(QStringLiteral("HeaderOnly.DTA"), 0), "0",
          {QStringLiteral("holds no data rows"), beside("HeaderOnly.DTA")}},
         {"a table without rows, analysed", scanOfRows(QStringLiteral("HeaderOnly.DTA"), 0), "1",
          {QStringLiteral("Tafel Fit: no scan in the file")}},
         {"a number past the menu", example(), "3", {QStringLiteral("QC number 3 names no command of the menu")}},
         {"a negative number", example(), "-1", {QStringLiteral("QC number -1 names no command of the menu")}},
-        {"a number that is no number", example(), "two", {QStringLiteral("the QC number \"two\" is not a number")}},
-        {"no number", example(), "", {QStringLiteral("the QC number \"\" is not a number")}},
+        {"a number that is no number", example(), "two", {QStringLiteral("the QC number \"two\" is not a whole number")}},
+        {"no number", example(), "", {QStringLiteral("the QC number \"\" is not a whole number")}},
+        {"a number with decimals", example(), "2.5", {QStringLiteral("the QC number \"2.5\" is not a whole number")}},
+        {"a whole number with decimals", example(), "2.0", {QStringLiteral("the QC number \"2.0\" is not a whole number")}},
+        {"a number with an exponent", example(), "1e0", {QStringLiteral("the QC number \"1e0\" is not a whole number")}},
     };
     for (const auto& c : cases) {
         const QStringList before = dataFiles();
@@ -174,6 +182,24 @@ TEST_F(QcBatchRunTest, ARunThatDidNotDoTheAnalysisFailsWithItsReasonAndLeavesNot
     }
 }
 
+// A table one row past the limit, in either dialect: one message names the limit and the table (not the table's
+// own text of a failed allocation, nor the same message again each time the document reads the table).
+TEST_F(QcBatchRunTest, ATablePastTheRowLimitIsSaidOnceWithTheLimit)
+{
+    for (const bool version3 : {false, true}) {
+        const QString name = version3 ? QStringLiteral("Rows262145v3.DTA") : QStringLiteral("Rows262145.DTA");
+        const Result run = qc(scanOfRows(name, 262145, version3), QStringLiteral("1"));
+        EXPECT_EQ(run.status, 1) << name.toStdString() << "\n" << run.log.toStdString();
+        const QStringList boxes = run.log.split(QLatin1Char('\n')).filter(QStringLiteral("Message box: "));
+        ASSERT_EQ(boxes.size(), 1) << name.toStdString() << "\n" << run.log.toStdString();
+        for (const QString& text : {QStringLiteral("CURVE"), name,
+                                    QStringLiteral("could not be read: it has more rows than the 262,144 a table holds.")})
+            EXPECT_TRUE(boxes[0].contains(text)) << text.toStdString() << "\n" << boxes[0].toStdString();
+        EXPECT_FALSE(run.log.contains(QStringLiteral("Failure allocating"))) << run.log.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("Failure allocating"))) << run.errors.toStdString();
+    }
+}
+
 // A run that did what was asked shows the analysis's summary, as the status panel would, in its log and on
 // stderr: the Tafel fit of the example with its corrosion potential.
 TEST_F(QcBatchRunTest, TheAnalysisSummaryIsInTheLogAndOnStderr)
@@ -183,6 +209,17 @@ TEST_F(QcBatchRunTest, TheAnalysisSummaryIsInTheLogAndOnStderr)
     EXPECT_TRUE(run.log.contains(QStringLiteral("\nNotify: Tafel Fit: Ecorr = "))) << run.log.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("orvalis: Notify: Tafel Fit: Ecorr = "))) << run.errors.toStdString();
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
+}
+
+// A whole number is read with its sign and the blanks around it: each of these runs the second command.
+TEST_F(QcBatchRunTest, AWholeNumberWithASignOrBlanksRunsItsCommand)
+{
+    for (const char* number : {"2", " 2", "+2", "2 "}) {
+        const Result run = qc(example(), QString::fromLatin1(number));
+        EXPECT_EQ(run.status, 0) << "\"" << number << "\"\n" << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains(QStringLiteral("\nNotify: Polarization Resistance: Rp = "))) << "\"" << number << "\"\n"
+                                                                                               << run.log.toStdString();
+    }
 }
 
 // The user's program is open: a QC run is not handed to it, runs on its own and ends with its own status; the
@@ -196,7 +233,7 @@ TEST_F(QcBatchRunTest, ARunBesideTheOpenProgramRunsOnItsOwn)
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
     const Result bad = qc(example(), QStringLiteral("x"));
     EXPECT_NE(bad.status, 0) << bad.log.toStdString();
-    EXPECT_TRUE(bad.log.contains(QStringLiteral("is not a number"))) << bad.log.toStdString();
+    EXPECT_TRUE(bad.log.contains(QStringLiteral("is not a whole number"))) << bad.log.toStdString();
 
     EXPECT_EQ(m_open.state(), QProcess::Running) << "the open program goes on";
     const QByteArray openLog = readFile(path(QStringLiteral("open-appdata/app.log")));

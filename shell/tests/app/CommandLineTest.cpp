@@ -39,7 +39,7 @@ const QcCase qcCases[] = {
     {"ScriptHoldsBar", "/QC f|a|b|2", true, "f", "a|b", 2},
     {"NumberTooLarge", "/QC f|s|40000", true, "f", "s", 0},
     {"NumberNegative", "/QC f|s|-32768", true, "f", "s", -32768},
-    {"NumberRoundsHalfToEven", "/QC f|s|2.5", true, "f", "s", 2},
+    {"NumberWithDecimalsIsNone", "/QC f|s|2.5", true, "f", "s", 0},
     {"NumberNotANumber", "/QC f|s|x", true, "f", "s", 0},
     {"EmptyFile", "/QC|s|4", true, "", "s", 4},
     {"LowerCaseIsNoQc", "/qc f|s|1", false, "", "", 0},
@@ -49,25 +49,35 @@ const QcCase qcCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, QcCommandLine, ::testing::ValuesIn(qcCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Whether the QC number could be read: a run without one does not guess which command was asked for.
-TEST(QcCommandLineNumber, TellsANumberFromTextThatIsNone)
+// Whether the QC number could be read: a run without one does not guess which command was asked for. A whole
+// number in decimal digits is one, with a sign and blanks around it; a fraction or an exponent is none (rounding
+// "2.5" ran command 2).
+TEST(QcCommandLineNumber, TellsAWholeNumberFromTextThatIsNone)
 {
     const struct
     {
-        const char* line;
-        bool valid;
         const char* text;
+        bool valid;
+        int number;
     } cases[] = {
-        {"/QC f|s|3", true, "3"},       {"/QC f|s| 0 ", true, " 0 "},  {"/QC f|s|-32768", true, "-32768"},
-        {"/QC f|s|2.5", true, "2.5"},   {"/QC f|s|x", false, "x"},     {"/QC f|s|", false, ""},
-        {"/QC f|s|40000", false, "40000"}, {"/QC f|s|inf", false, "inf"}, {"/QC f|s|nan", false, "nan"},
-        {"/QC f", false, ""},
+        {"3", true, 3},          {" 0 ", true, 0},        {" 2", true, 2},          {"+2", true, 2},
+        {"\t4\t", true, 4},     {"-32768", true, -32768}, {"32767", true, 32767},   {"007", true, 7},
+        {"2.5", false, 0},       {"2.0", false, 0},       {"1e0", false, 0},        {"1E0", false, 0},
+        {"0x2", false, 0},       {"2\n", false, 0},       {"1 2", false, 0},        {"+-2", false, 0},
+        {"\xef\xbc\x92", false, 0}, // a full-width digit two
+        {"x", false, 0},         {"abc", false, 0},       {"", false, 0},           {" ", false, 0},
+        {"40000", false, 0},     {"-32769", false, 0},    {"99999999999", false, 0}, {"inf", false, 0},
+        {"nan", false, 0},
     };
     for (const auto& c : cases) {
-        const CommandLine::QcCommand qc = CommandLine::parseQc(QString::fromUtf8(c.line));
-        EXPECT_EQ(qc.numberValid, c.valid) << c.line;
-        EXPECT_EQ(qc.numberText, QString::fromUtf8(c.text)) << c.line;
+        const QString line = QStringLiteral("/QC f|s|") + QString::fromUtf8(c.text);
+        const CommandLine::QcCommand qc = CommandLine::parseQc(line);
+        EXPECT_EQ(qc.numberValid, c.valid) << c.text;
+        EXPECT_EQ(qc.number, c.number) << c.text;
+        EXPECT_EQ(qc.numberText, QString::fromUtf8(c.text)) << c.text;
     }
+    // Without a bar there is no number.
+    EXPECT_FALSE(CommandLine::parseQc(QStringLiteral("/QC f")).numberValid);
 }
 
 // Relative paths with a folder are made absolute in the launching process; bare names and absolute paths stay.

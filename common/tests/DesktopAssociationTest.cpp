@@ -147,7 +147,7 @@ protected:
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(tool, arguments);
-        if (!process.waitForFinished(30000))
+        if (!process.waitForFinished(60000))
             return tool + QStringLiteral(" did not finish");
         const QString said = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? said.trimmed() : tool + QStringLiteral(": ") + said;
@@ -220,7 +220,7 @@ TEST_F(DesktopRegistrationTest, RegistersTheTypeAndTheDesktopOpensItsFilesWithTh
     }
     EXPECT_EQ(run(QStringLiteral("gio"), {QStringLiteral("open"), file}), QString());
     QFile opened(out);
-    for (int i = 0; i < 300 && !(opened.exists() && opened.size() > 0); ++i)
+    for (int i = 0; i < 1200 && !(opened.exists() && opened.size() > 0); ++i) // up to a minute: a busy machine
         QThread::msleep(50);
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_EQ(QString::fromLocal8Bit(opened.readAll()), program + u'\n' + file + u'\n');

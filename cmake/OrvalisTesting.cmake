@@ -5,6 +5,7 @@ if(ORVALIS_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
+set(ORVALIS_TEST_TIMEOUT 1800) # seconds
 
 function(orvalis_add_test name)
   if(NOT ORVALIS_TESTS)
@@ -18,7 +19,11 @@ function(orvalis_add_test name)
   target_compile_definitions(${name} PRIVATE ORVALIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ORVALIS_BUILD_DIR="${CMAKE_BINARY_DIR}"
                                              ORVALIS_STAGE_DIR="${ORVALIS_STAGE_DIR}")
+  # The time CTest gives a test only ends one that hangs: far above what the longest takes in a sanitizer build
+  # on a busy machine (several minutes for the tests that run the program many times). So is the time a test
+  # program has to list its tests (CMake's default, 5 s, is too short for a sanitizer build on a busy machine).
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 300)
+    DISCOVERY_TIMEOUT 300
+    PROPERTIES TIMEOUT ${ORVALIS_TEST_TIMEOUT})
 endfunction()

@@ -93,7 +93,7 @@ if(TARGET shell_app_tests)
       COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:shell_app_tests> --gtest_filter=MainFrameBusTest.*)
     set_tests_properties(shell_app_session_bus PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVALIS_BUILD_DIR=${CMAKE_BINARY_DIR};ORVALIS_REQUIRE_SESSION_BUS=1"
-      TIMEOUT 120)
+      TIMEOUT ${ORVALIS_TEST_TIMEOUT})
   endif()
 endif()
 

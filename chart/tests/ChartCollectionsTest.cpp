@@ -148,7 +148,7 @@ void settle(ZelvanChart& chart)
     clock.start();
     do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (chart.refreshPending() && clock.elapsed() < 10000);
+    while (chart.refreshPending() && clock.elapsed() < 60000);
 }
 
 TEST_F(ChartTest, PeaksSwitchMarkFoundPeaksAndRefresh)

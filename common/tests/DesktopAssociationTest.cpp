@@ -152,7 +152,7 @@ protected:
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(tool, arguments);
-        if (!process.waitForFinished(30000))
+        if (!process.waitForFinished(60000))
             return tool + QStringLiteral(" did not finish");
         const QString said = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? said.trimmed() : tool + QStringLiteral(": ") + said;
@@ -181,7 +181,7 @@ protected:
         if (const QString failed = run(QStringLiteral("gio"), {QStringLiteral("open"), file}); !failed.isEmpty())
             return failed;
         QFile opened(out);
-        for (int i = 0; i < 300 && !(opened.exists() && opened.size() > 0); ++i)
+        for (int i = 0; i < 1200 && !(opened.exists() && opened.size() > 0); ++i) // up to a minute: a busy machine
             QThread::msleep(50);
         if (!opened.open(QIODevice::ReadOnly | QIODevice::Text))
             return QStringLiteral("the program did not run");

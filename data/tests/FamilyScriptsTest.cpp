@@ -477,7 +477,7 @@ TEST_F(FamilyQcRunTest, RunsBesideAWindowThatHoldsTheScript)
     QElapsedTimer clock;
     clock.start();
     QString log;
-    while (!log.contains(QStringLiteral("Script.InternalOpen: Success!")) && clock.elapsed() < 60000 &&
+    while (!log.contains(QStringLiteral("Script.InternalOpen: Success!")) && clock.elapsed() < 180000 &&
            window.state() == QProcess::Running) {
         QThread::msleep(100);
         QFile file(appData() + QStringLiteral("/app.log"));
@@ -598,7 +598,7 @@ TEST_F(FamilyQcRunTest, ALongTransientIsAnalysedInTime)
         }
     }
     Options options;
-    options.timeoutMsecs = 180000;
+    options.timeoutMsecs = 600000; // only ends a run that hangs: a sanitizer build on a busy machine takes minutes
     options.what = QStringLiteral("a 65,536-row transient");
     const Result run = runProgram({QStringLiteral("/QC %1|%2/Scripts/Chronoamperometry.ZScript|1").arg(file, appData())}, options);
     ASSERT_EQ(run.status, 0) << run.log.toStdString();

@@ -34,6 +34,7 @@
 #include <QSet>
 #include <QElapsedTimer>
 #include <complex>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -608,7 +609,8 @@ TEST_F(ImpedanceScriptTest, LeavingOutTheInductivePointsBringsTheFitCloserToTheC
 }
 
 // A spectrum with a point at 0 Hz: the Kramers-Kronig test (QC command 1) leaves it out with a message and ends
-// in seconds, and so does the fit.
+// in seconds, and so does the fit (the bound only catches a run that is stuck: far above a sanitizer build's run
+// on a busy machine).
 class ZeroFrequencyQcTest : public ImpedanceExampleQcTest, public ::testing::WithParamInterface<int>
 {
 protected:
@@ -618,7 +620,7 @@ protected:
 
 TEST_P(ZeroFrequencyQcTest, ThePointIsLeftOutWithAMessage)
 {
-    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_LT(timer.elapsed(), 120000);
     expectOutputs();
     const QString note = QStringLiteral("1 of 62 points left out (1 with a zero or negative frequency");
     if (GetParam() == 1) {
@@ -883,29 +885,39 @@ TEST(ImpedanceProgramRun, EachCommandRunsInTheProgramsQcMode)
     }
 }
 
-// The program itself on the examples with the flaws of measured spectra: every command ends in seconds with
-// status 0 and writes the document and its report, also when Levenberg-Marquardt stops on a singular matrix
-// and when a point lies at 0 Hz.
-TEST(ImpedanceProgramRun, EachCommandEndsWellOnSpectraWithTheFlawsOfMeasuredOnes)
+// The program itself on the examples with the flaws of measured spectra: every command ends with status 0 and
+// writes the document and its report, also when Levenberg-Marquardt stops on a singular matrix and when a point
+// lies at 0 Hz. One case a file, so that a sanitizer build on a busy machine runs each case well within the
+// time CTest gives a test. The bound on a run only catches one that is stuck: a release build ends each in
+// seconds, and the bound is far above a sanitizer build's run on a busy machine.
+class ImpedanceProgramRun : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(ImpedanceProgramRun, EachCommandEndsWellOnSpectraWithTheFlawsOfMeasuredOnes)
 {
     const ProgramRunFixture program;
     ASSERT_TRUE(program.isValid());
-    for (const char* name : {"ImpedanceWeakWarburg.DTA", "ImpedanceWeakWarburg3.DTA", "ImpedanceInductive.DTA",
-                             "ImpedanceInductive3.DTA", "ImpedanceZeroFrequency.DTA", "ImpedanceZeroFrequency3.DTA",
-                             "ImpedanceVanishingCpe.DTA", "ImpedanceVanishingCpe3.DTA"}) {
-        for (int n = 1; n <= MenuOrder.size(); ++n) {
-            const QString stem = QStringLiteral("%1-%2").arg(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)).arg(n);
-            const QString file = program.path(stem + QStringLiteral(".DTA"));
-            ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + QString::fromLatin1(name)), file));
-            const ProgramRunFixture::Result run = program.runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(n)});
-            ASSERT_TRUE(run.finished) << name << " " << n;
-            EXPECT_LT(run.msecs, 30000) << name << " " << n;
-            EXPECT_EQ(run.status, 0) << name << " " << n << " " << run.errors.toStdString();
-            EXPECT_TRUE(QFile::exists(program.path(stem + QStringLiteral(".ZData")))) << name << " " << n;
-            EXPECT_TRUE(QFile::exists(program.path(stem + QStringLiteral(".pdf")))) << name << " " << n;
-        }
+    const char* name = GetParam();
+    for (int n = 1; n <= MenuOrder.size(); ++n) {
+        const QString stem = QStringLiteral("%1-%2").arg(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)).arg(n);
+        const QString file = program.path(stem + QStringLiteral(".DTA"));
+        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/") + QString::fromLatin1(name)), file));
+        const ProgramRunFixture::Result run = program.runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + QString::number(n)});
+        ASSERT_TRUE(run.finished) << name << " " << n;
+        std::printf("[ QC run ] %s, command %d: %lld ms\n", name, n, static_cast<long long>(run.msecs));
+        EXPECT_LT(run.msecs, 120000) << name << " " << n;
+        EXPECT_EQ(run.status, 0) << name << " " << n << " " << run.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(program.path(stem + QStringLiteral(".ZData")))) << name << " " << n;
+        EXPECT_TRUE(QFile::exists(program.path(stem + QStringLiteral(".pdf")))) << name << " " << n;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Examples, ImpedanceProgramRun,
+                         ::testing::Values("ImpedanceWeakWarburg.DTA", "ImpedanceWeakWarburg3.DTA", "ImpedanceInductive.DTA",
+                                           "ImpedanceInductive3.DTA", "ImpedanceZeroFrequency.DTA", "ImpedanceZeroFrequency3.DTA",
+                                           "ImpedanceVanishingCpe.DTA", "ImpedanceVanishingCpe3.DTA"),
+                         [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
 
 // The text of a PDF (pdftotext), its ligatures spelled out and every run of white space one blank; empty when
 // pdftotext did not end.

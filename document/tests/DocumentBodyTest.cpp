@@ -352,7 +352,7 @@ TEST(ZDataSave, SaveKilledMidwayKeepsThePreviousDocument)
         QProcess child;
         timer.start();
         ASSERT_TRUE(startChild(child));
-        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.waitForFinished(180000));
         ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
     }
     const int whole = int(timer.elapsed());

@@ -72,7 +72,8 @@ public:
 
     struct Options
     {
-        int timeoutMsecs = 60000; // a run still going then is killed
+        // A run still going then is killed: far above any honest run, also a sanitizer build's on a busy machine.
+        int timeoutMsecs = 180000;
         QString workingDirectory; // the test's own when empty
         // As another user when the test runs as the superuser (whom no permission binds): the private folder is
         // handed to that user first.

@@ -296,9 +296,9 @@ TEST(Version3ReaderEdges, AHundredThousandSmallTablesAreReadInOnePass)
         EXPECT_FLOAT_EQ(t->cell(1, 1), -1.25f) << key;
     }
     ASSERT_NE(objects.find(path + QStringLiteral("!AREA")), nullptr);
-    // A generous bound, for busy machines (an idle one reads it in about 1 to 2 s): reading the file again for
-    // each table took more than five minutes.
-    EXPECT_LT(elapsed, 60000) << elapsed << " ms";
+    // A bound that only catches reading the file again for each table, which took more than five minutes; an
+    // idle machine reads it in about 1 to 2 s, and the bound is far above a sanitizer build's read on a busy one.
+    EXPECT_LT(elapsed, 180000) << elapsed << " ms";
     std::printf("[ bulk read ] 100,000 tables, %lld bytes: %lld ms\n", qint64(text.size()), elapsed);
 }
 

@@ -112,7 +112,7 @@ TEST_F(ScriptTest, RunReportsAMissingMainAndAMainThatNeedsADocument)
         {"function Main() { throw new Error('ignored'); }", false, nullptr},
         {"function Main() { while (true) {} }", false, "Script Interrupted"},
     };
-    shell->host().setRunTimeLimit(300);
+    shell->host().setRunTimeLimit(2000); // far above the runs that end, which take milliseconds
     TestDocument doc;
     for (const Case& c : cases) {
         Script s(*shell);

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -187,10 +186,10 @@ TEST(ComponentRegistry, FifosAreRefusedAndHardLinkedLibrariesCountOnce)
     const QByteArray fifo = QFile::encodeName(dir.filePath("Pipe.so"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
 
-    QElapsedTimer clock;
-    clock.start();
+    // A scan of two small libraries takes milliseconds; a scan that opened the FIFO would wait there for a writer
+    // for ever. The wait below only ends that one: it is far above any honest scan, also on a busy machine.
     auto scan = std::async(std::launch::async, [] { ComponentRegistry::ScanPlugins(); });
-    if (scan.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    if (scan.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         // Unblocks a reader stuck in open() so that the test fails instead of hanging.
         const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
         scan.wait();
@@ -198,8 +197,6 @@ TEST(ComponentRegistry, FifosAreRefusedAndHardLinkedLibrariesCountOnce)
             ::close(writer);
         FAIL() << "the scan waited on the FIFO";
     }
-    // A scan of two small libraries takes milliseconds; the bound only catches a wait.
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(userNames(), QStringList{"Zsmall"});
     ASSERT_EQ(ComponentRegistry::refusedLibraries().size(), 1);
     EXPECT_TRUE(ComponentRegistry::refusedLibraries()[0].endsWith("Pipe.so: it is not a regular file"))

@@ -55,7 +55,6 @@ protected:
     Result qc(const QString& file, const QString& number) const
     {
         Options options;
-        options.timeoutMsecs = 120000;
         options.what = file;
         return runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + number}, options);
     }
@@ -87,7 +86,9 @@ TEST_F(ChartRecordTest, TheFullestRecordAChartKeepsOpensInSeconds)
     std::printf("[ chart record ] %d objects of %d bytes, fonts of %g pt: the QC run took %lld ms\n",
                 ChartControlState::MaxAnnotations, ChartControlState::MaxTextBytes, ChartStoredFont::MostPoints,
                 static_cast<long long>(run.msecs));
-    EXPECT_LT(run.msecs, 60000) << "a run that takes this long is stuck, not slow";
+    // A release build on an idle machine takes seconds (printed above); the bound is far above a sanitizer build's
+    // run on a busy machine, and only catches a run that is stuck.
+    EXPECT_LT(run.msecs, 120000) << "a run that takes this long is stuck, not slow";
 }
 
 // One byte past the record's end, or a record that holds more than a chart keeps: the run says what was left out

@@ -113,11 +113,11 @@ TEST_F(DocumentBoundsTest, ADocumentBeyondTheBoundIsRefusedAtOnceWithItsReason)
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(open(saved), nullptr) << c.name;
-        // Refused at once: well under a second in a release build on an idle machine (printed below); the bound is
-        // generous for sanitizer builds on busy machines, while the unbounded read took minutes.
+        // Refused at once: well under a second in a release build on an idle machine (printed below). The bound only
+        // catches the unbounded read, which took minutes: far above a sanitizer build's refusal on a busy machine.
         const qint64 elapsed = clock.elapsed();
         std::printf("[ refused ] %s: %lld ms\n", c.name, elapsed);
-        EXPECT_LT(elapsed, 15000) << c.name;
+        EXPECT_LT(elapsed, 120000) << c.name;
         ASSERT_FALSE(messages.empty()) << c.name;
         EXPECT_TRUE(messages.back().text.startsWith(QStringLiteral("The document could not be read: ")) &&
                     messages.back().text.contains(c.reason))

@@ -27,7 +27,6 @@ protected:
     Result orvalis(const QString& commandLine) const
     {
         Options options;
-        options.timeoutMsecs = 120000;
         options.workingDirectory = data();
         options.what = commandLine;
         return runProgram({commandLine}, options);
@@ -65,31 +64,38 @@ protected:
 };
 
 // The key a table got from the reader ("<file>!CURVE1") also names it in every later save: no table is filed a
-// second time under "<file>!<file>!CURVE1" by the charts that show it.
-TEST_F(Version3SaveTest, EachKindSavedReopenedAndSavedAgainHoldsEveryTableOnce)
+// second time under "<file>!<file>!CURVE1" by the charts that show it. One case a kind, so that a sanitizer build
+// on a busy machine runs each case's three runs well within the time CTest gives a test.
+class Version3SaveKindTest : public Version3SaveTest, public ::testing::WithParamInterface<const char*>
 {
-    for (const char* name : {"Polarization3.DTA", "CyclicVoltammetry3.DTA", "Impedance3.DTA", "Chronoamperometry3.DTA",
-                             "BatteryCycling3.DTA"}) {
-        SCOPED_TRACE(name);
-        const QString data = copyExample(QString::fromLatin1(name));
-        const QString saved = QFileInfo(data).absolutePath() + QLatin1Char('/') + QFileInfo(data).completeBaseName() +
-                              QStringLiteral(".ZData");
-        Result first = orvalis(QStringLiteral("/QC ") + data + QStringLiteral("||1"));
-        ASSERT_EQ(first.status, 0) << first.errors.toStdString();
-        const QStringList keys = savedKeys(saved);
-        ASSERT_FALSE(keys.isEmpty());
-        EXPECT_EQ(keys.count(), QSet<QString>(keys.begin(), keys.end()).size()) << keys.join(QLatin1Char(' ')).toStdString();
-        for (const QString& key : keys)
-            EXPECT_FALSE(key.startsWith(data + QLatin1Char('!') + data)) << key.toStdString();
+};
 
-        // Opened again (its stored project is declined in this mode) and saved in place, twice.
-        for (int round = 0; round < 2; ++round) {
-            Result again = orvalis(QStringLiteral("/QC ") + saved + QStringLiteral("||1"));
-            ASSERT_EQ(again.status, 0) << again.errors.toStdString();
-            EXPECT_EQ(savedKeys(saved), keys) << round;
-        }
+TEST_P(Version3SaveKindTest, SavedReopenedAndSavedAgainHoldsEveryTableOnce)
+{
+    const char* name = GetParam();
+    const QString data = copyExample(QString::fromLatin1(name));
+    const QString saved = QFileInfo(data).absolutePath() + QLatin1Char('/') + QFileInfo(data).completeBaseName() +
+                          QStringLiteral(".ZData");
+    Result first = orvalis(QStringLiteral("/QC ") + data + QStringLiteral("||1"));
+    ASSERT_EQ(first.status, 0) << first.errors.toStdString();
+    const QStringList keys = savedKeys(saved);
+    ASSERT_FALSE(keys.isEmpty());
+    EXPECT_EQ(keys.count(), QSet<QString>(keys.begin(), keys.end()).size()) << keys.join(QLatin1Char(' ')).toStdString();
+    for (const QString& key : keys)
+        EXPECT_FALSE(key.startsWith(data + QLatin1Char('!') + data)) << key.toStdString();
+
+    // Opened again (its stored project is declined in this mode) and saved in place, twice.
+    for (int round = 0; round < 2; ++round) {
+        Result again = orvalis(QStringLiteral("/QC ") + saved + QStringLiteral("||1"));
+        ASSERT_EQ(again.status, 0) << again.errors.toStdString();
+        EXPECT_EQ(savedKeys(saved), keys) << round;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachKind, Version3SaveKindTest,
+                         ::testing::Values("Polarization3.DTA", "CyclicVoltammetry3.DTA", "Impedance3.DTA",
+                                           "Chronoamperometry3.DTA", "BatteryCycling3.DTA"),
+                         [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
 
 // A bare name on the command line is the file of that name in the folder the program was started in; a name
 // found nowhere is reported once.

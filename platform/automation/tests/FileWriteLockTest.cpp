@@ -40,7 +40,7 @@ TEST(FileWriteLock, ASecondWriterWaitsAndThenLocksTheFileThatReplacedTheFirst)
     QThread::msleep(50);
     replaceFile(path, "second"); // the first writer's save, renamed over the file the second one waits on
     first.reset();
-    ASSERT_TRUE(second->wait(5000));
+    ASSERT_TRUE(second->wait(60000));
     EXPECT_TRUE(locked);
     EXPECT_EQ(seen, QByteArray("second")); // it read what the first writer saved
 }

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -106,7 +108,9 @@ protected:
     void SetUp() override
     {
         host.setRootObject(&app);
-        host.setRunTimeLimit(2000);
+        // Only so that a fault that loops cannot hold the suite: far above any honest run, also a sanitizer
+        // build's on a busy machine. A test of the limit itself puts it on the run meant to be stopped.
+        host.setRunTimeLimit(60000);
     }
 
     ScriptProject* project(const QString& name, const QString& mainSource)
@@ -302,15 +306,16 @@ TEST_F(ScriptHostTest, OpeningAProjectAsksTheProgramForItsUnloadedReferences)
 
 TEST_F(ScriptHostTest, ARunawayScriptIsInterruptedAndTheHostStaysUsable)
 {
-    host.setRunTimeLimit(300);
     ScriptProject* p = project(QStringLiteral("P"), QStringLiteral(
         "function Loop() { while (true) {} }\n"
         "function Stubborn() { for (;;) { try { while (true) {} } catch (e) {} } }\n"
         "function Quick() { return 9; }"));
     QSignalSpy afterRun(&host, &ScriptHost::afterRun);
+    host.setRunTimeLimit(300); // only the runs that never end run under this short limit
     EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Loop")); }), ScriptResult::Interrupted);
     EXPECT_TRUE(host.isIdle());
     EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Stubborn")); }), ScriptResult::Interrupted);
+    host.setRunTimeLimit(60000);
     EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Quick")).toInt(), 9);
     EXPECT_EQ(afterRun.count(), 3);
 }
@@ -409,11 +414,17 @@ TEST_F(ScriptHostTest, TheUserStopsALongRunWithCtrlBreakOrFromAnotherThread)
     EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Busy")); }), ScriptResult::Interrupted);
     EXPECT_EQ(host.lastError().description, QStringLiteral("The script was stopped by the user."));
     EXPECT_GT(program.ticks, 0);
-    std::thread stopper([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        host.requestStop();
+    // The other thread asks again and again until the run has ended: a request that comes before the run has
+    // begun finds nothing to stop, however long the run takes to begin on a busy machine.
+    std::atomic<bool> ended = false;
+    std::thread stopper([this, &ended] {
+        while (!ended) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            host.requestStop();
+        }
     });
     EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Loop")); }), ScriptResult::Interrupted);
+    ended = true;
     stopper.join();
     EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Quick")).toInt(), 9);
     host.requestStop(); // nothing runs: nothing to stop, the next run is not touched
@@ -422,11 +433,13 @@ TEST_F(ScriptHostTest, TheUserStopsALongRunWithCtrlBreakOrFromAnotherThread)
 
 TEST_F(ScriptHostTest, TimeWaitingForTheUserDoesNotCountAgainstTheLimit)
 {
-    host.setRunTimeLimit(400);
+    // The waits together, and the first alone, are longer than the limit; what the run does besides waiting
+    // takes milliseconds, far below it.
+    host.setRunTimeLimit(2000);
     Host program(host);
     ScriptProject* p = project(QStringLiteral("P"), QStringLiteral(
-        "function Waits() { Program.WaitForUser(900); Program.WaitForUser(300); return 5; }\n"
-        "function Busy() { var t = Date.now(); while (Date.now() - t < 900) {} return 6; }"));
+        "function Waits() { Program.WaitForUser(2500); Program.WaitForUser(1000); return 5; }\n"
+        "function Busy() { var t = Date.now(); while (Date.now() - t < 60000) {} return 6; }"));
     p->addHostItem(QStringLiteral("Program"), &program);
     EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Waits")).toInt(), 5);
     EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Busy")); }), ScriptResult::Interrupted);
@@ -439,16 +452,21 @@ TEST_F(ScriptHostTest, HotCodeStoppedManyTimesLeavesTheEnginesWhole)
     ScriptHost second;
     for (ScriptHost* h : {&host, &second}) {
         h->setRootObject(&app);
-        h->setRunTimeLimit(150);
         ScriptProject* p = h->addProject(QStringLiteral("P"));
         p->addModule(QStringLiteral("Main"), QStringLiteral(
             "function Spin(ms) { var t = Date.now(), n = 0; while (Date.now() - t < ms) n += Twice(1); return n; }\n"
             "function Warm() { for (var i = 0; i < 20; ++i) Spin(1); return 1; }\n"
             "function Loop() { return Spin(60000); }"));
+        // Only the loop that never ends by itself runs under the short limit; the warm-up, which spins for
+        // 20 ms of the clock and more on a busy machine, and the last run have time to spare.
         for (int i = 0; i < 6; ++i) {
+            h->setRunTimeLimit(60000);
             EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Warm")).toInt(), 1);
+            h->setRunTimeLimit(150);
             EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Loop")); }), ScriptResult::Interrupted);
+            EXPECT_TRUE(h->isIdle());
         }
+        h->setRunTimeLimit(60000);
         EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Spin"), {0}).toInt(), 0);
     }
 }

@@ -498,14 +498,14 @@ protected:
         env.insert(QStringLiteral("ORVALIS_STORAGE_CHILD"), mode + QLatin1Char(':') + path());
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StorageChild.*")});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForStarted(60000));
         QByteArray seen;
-        while (!seen.contains("ready") && child.waitForReadyRead(20000))
+        while (!seen.contains("ready") && child.waitForReadyRead(60000))
             seen += child.readAllStandardOutput();
         ASSERT_TRUE(seen.contains("ready")) << seen.constData();
         QThread::msleep(afterReadyMs);
         child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     }
 };

@@ -26,9 +26,10 @@
 #include <initializer_list>
 #include <gtest/gtest.h>
 
-// Lets events run until the condition holds or the time is up.
+// Lets events run until the condition holds or the time is up. The time only ends a wait that would never end: it
+// is far above what any honest wait takes, also in a sanitizer build on a busy machine.
 template <typename Condition>
-bool waitFor(Condition condition, int ms = 5000)
+bool waitFor(Condition condition, int ms = 60000)
 {
     QElapsedTimer timer;
     timer.start();

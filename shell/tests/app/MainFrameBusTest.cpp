@@ -32,7 +32,7 @@ protected:
                                                            QStringLiteral("Execute"));
         call << command;
         // The service lives in this thread: the wait lets its events run.
-        return client.call(call, QDBus::BlockWithGui, 10000);
+        return client.call(call, QDBus::BlockWithGui, 60000); // far above an honest command, also on a busy machine
     }
 
     bool accepted(const QString& command)

@@ -39,12 +39,12 @@ protected:
         process.setProcessEnvironment(env);
         // The program is built beside the test program.
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"), arguments);
-        if (!process.waitForStarted(5000)) {
+        if (!process.waitForStarted(60000)) {
             ADD_FAILURE() << process.errorString().toStdString();
             return -1;
         }
         // The first instance (this process) must keep taking events while the second start talks to it.
-        if (!waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        if (!waitFor([&] { return process.state() == QProcess::NotRunning; })) {
             process.kill();
             process.waitForFinished();
             return -1;

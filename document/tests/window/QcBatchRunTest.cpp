@@ -360,20 +360,6 @@ TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("the user's own text");
     }
-    ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(beside(".Polarization.ZData.~saving.~new")).constData()), 0);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(beside(".Polarization.ZData.~saving")).constData(), 0600), 0);
-    ASSERT_TRUE(QDir().mkpath(beside(".Polarization.ZData.~Killed/.Polarization.ZData.~Nested")));
-    {
-        QFile f(beside(".Polarization.ZData.~Killed/Polarization.ZData"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("half a document");
-    }
-    const bool asRoot = ::geteuid() == 0;
-    if (asRoot) {
-        ASSERT_TRUE(QDir().mkpath(beside(".Polarization.ZData.~Others")));
-        ASSERT_EQ(::chown(QFile::encodeName(beside(".Polarization.ZData.~Others")).constData(), 65534, 65534), 0);
-    }
-
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(data()).constData(), IN_CREATE | IN_MODIFY | IN_MOVED_TO | IN_DELETE), 0);
@@ -402,7 +388,27 @@ TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
         }
         return events;
     };
+    // Before the save over the document: what lies under the names saves used before and folders like the save's.
+    const bool asRoot = ::geteuid() == 0;
+    const auto plant = [&] {
+        ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(beside(".Polarization.ZData.~saving.~new")).constData()), 0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(beside(".Polarization.ZData.~saving")).constData(), 0600), 0);
+        ASSERT_TRUE(QDir().mkpath(beside(".Polarization.ZData.~Killed/.Polarization.ZData.~Nested")));
+        {
+            QFile f(beside(".Polarization.ZData.~Killed/Polarization.ZData"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("half a document");
+        }
+        if (asRoot) {
+            ASSERT_TRUE(QDir().mkpath(beside(".Polarization.ZData.~Others")));
+            ASSERT_EQ(::chown(QFile::encodeName(beside(".Polarization.ZData.~Others")).constData(), 65534, 65534), 0);
+        }
+    };
     for (const char* save : {"first save", "save over the document"}) {
+        if (save == std::string("save over the document")) {
+            plant();
+            seen(); // the test's own doing
+        }
         const Result run = qc(file, QStringLiteral("0"));
         ASSERT_EQ(run.status, 0) << save << "\n" << run.log.toStdString();
         const QStringList events = seen();
@@ -414,7 +420,7 @@ TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
             else if (event.startsWith(QStringLiteral("removed folder ")))
                 removed << event.section(QLatin1Char(' '), 2);
             else
-                EXPECT_EQ(event, QStringLiteral("renamed to Polarization.ZData")) << save;
+                EXPECT_EQ(event.toStdString(), "renamed to Polarization.ZData") << save;
         }
         EXPECT_EQ(events.count(QStringLiteral("renamed to Polarization.ZData")), 1) << save;
         ASSERT_FALSE(made.isEmpty()) << save;
@@ -424,7 +430,7 @@ TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.Polarization\\.ZData\\.~[A-Za-z0-9]{6}$")).match(name).hasMatch()) << name.toStdString();
     }
     ::close(watch);
-    QStringList left{".Polarization.ZData.~saving", ".Polarization.ZData.~saving.~new", "Other.txt",
+    QStringList left{".Polarization.ZData.~saving.~new", "Other.txt",
                      "Polarization.DTA", "Polarization.ZData", "Polarization.pdf"};
     if (asRoot)
         left << ".Polarization.ZData.~Others";

@@ -2,7 +2,7 @@
 
 #include "AutomationError.h"
 #include "CompoundFile.h"
-#include "OwnFile.h"
+#include "PrivateFolder.h"
 #include "StorageResult.h"
 
 #include <QDir>
@@ -24,13 +24,6 @@ const QString Source = QStringLiteral("ZDataFile");
 [[noreturn]] void fail(qint32 number, const QString& description)
 {
     throw AutomationError(description, Source, number);
-}
-
-// The temporary name beside the document under which its next content is written.
-QString temporaryName(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".~saving");
 }
 
 void syncFolder(const QString& path)
@@ -89,27 +82,27 @@ void writeAtomically(const QString& path, const std::function<void(const std::sh
         fail(StorageResult::PathNotFound, QStringLiteral("The folder of \"%1\" does not exist.").arg(path));
     if (target.exists() && (!target.isFile() || !target.isWritable()))
         fail(StorageResult::WriteDenied, QStringLiteral("\"%1\" may not be written.").arg(path));
-    const QString temp = temporaryName(target.absoluteFilePath());
-    QString inTheWay;
-    switch (OwnFile::removeLeftover(temp, inTheWay)) { // what an earlier, interrupted save left
-    case OwnFile::Leftover::None: break;
-    case OwnFile::Leftover::Held: fail(StorageResult::InUse, QStringLiteral("\"%1\" is being saved by another copy.").arg(path));
-    case OwnFile::Leftover::Refused: fail(StorageResult::CommitFailed, inTheWay);
+    // The new container is made in a folder of this save's own beside the file, where nobody else can put
+    // anything under the names SQLite opens, and leaves it only by the rename into the file's place.
+    QString why;
+    const std::unique_ptr<PrivateFolder> folder = PrivateFolder::beside(target.absoluteFilePath(), why);
+    if (!folder) {
+        const bool denied = errno == EACCES || errno == EPERM || errno == EROFS;
+        fail(denied ? StorageResult::WriteDenied : StorageResult::CommitFailed, why);
     }
+    const QString name = target.fileName();
+    const QString working = folder->pathOf(name);
     try {
-        std::shared_ptr<CompoundFile> container = CompoundFile::create(temp, CompoundFile::Access::Exclusive);
+        std::shared_ptr<CompoundFile> container = CompoundFile::create(working, CompoundFile::Access::Exclusive);
         fill(container);
         container->commit(true);
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
+    } catch (const AutomationError& e) {
+        // Its messages name the file being saved, not the working path.
+        QString description = e.description();
+        throw AutomationError(description.replace(working, target.absoluteFilePath()), e.source(), e.number());
     }
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        const int error = errno;
-        QFile::remove(temp);
-        fail(StorageResult::CommitFailed,
-             QStringLiteral("\"%1\" could not be replaced: %2").arg(path, QString::fromLocal8Bit(strerror(error))));
-    }
+    if (!folder->moveOut(name, target.absoluteFilePath(), why))
+        fail(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be replaced: %2").arg(path, why));
     syncFolder(target.absoluteFilePath());
 }
 

@@ -22,8 +22,9 @@ bool samePath(const QString& a, const QString& b);
 // Is the file held for writing by another handle (another window or program)?
 bool isHeldByOther(const QString& path);
 
-// Saves a document as a whole: a new container is made beside `path` under a temporary name, fill() puts the
-// document into it, it is committed in one transaction and then takes the place of `path` in one rename.
+// Saves a document as a whole: a new container is made in a folder of the save's own beside `path` (see
+// PrivateFolder), fill() puts the document into it, it is committed in one transaction and then takes the place
+// of `path` in one rename; the folder goes on every way out.
 // Whatever fails, and wherever the process stops, `path` holds either its previous content or the complete new
 // one. Throws AutomationError (StorageResult::InUse when another handle holds the file, ::WriteDenied for a
 // file or folder that may not be written, ::PathNotFound, ::CommitFailed, or what fill() threw).

@@ -42,7 +42,12 @@ public:
 
     // A file of the data folder by its name, and the names of the files there (hidden ones too).
     QString beside(const char* name) const { return m_data + QLatin1Char('/') + QLatin1String(name); }
-    QStringList dataFiles() const { return QDir(m_data).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    // The files and folders in the data folder, hidden ones too (a save's working folder left behind shows); not
+    // named pipes or sockets.
+    QStringList dataFiles() const
+    {
+        return QDir(m_data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
     // A copy of that file in the data folder, made once: a run writes its outputs beside it.
     QString copyInData(const QString& source) const
     {

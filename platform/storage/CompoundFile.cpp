@@ -1,7 +1,7 @@
 #include "CompoundFile.h"
 
 #include "AutomationError.h"
-#include "OwnFile.h"
+#include "PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -284,27 +284,11 @@ private:
     sqlite3_blob* m_blob = nullptr;
 };
 
-QString tempPathOf(const QString& path)
+// Every connection goes through the VFS that keeps a path through a private folder's handle as it stands (other
+// paths are resolved as SQLite's own VFS does).
+int openDatabase(const QString& path, int flags, sqlite3** db)
 {
-    return path + QStringLiteral(".~new");
-}
-
-void removeTempFiles(const QString& temp)
-{
-    QFile::remove(temp + QStringLiteral("-journal"));
-    QFile::remove(temp);
-}
-
-// A file left beside path by a first commit that was killed midway. It is removed when it is this user's own
-// and nobody is writing it (a commit in progress holds a lock on it); anything else there is left alone, and
-// the reason is returned (empty when the name is free or held by a commit in progress).
-QString removeStaleTemp(const QString& path)
-{
-    const QString temp = tempPathOf(path);
-    QString why;
-    if (OwnFile::removeLeftover(temp, why) == OwnFile::Leftover::None)
-        QFile::remove(temp + QStringLiteral("-journal"));
-    return why;
+    return sqlite3_open_v2(QFile::encodeName(path).constData(), db, flags, PrivateFolder::sqliteVfs());
 }
 
 } // namespace
@@ -324,9 +308,6 @@ std::unique_ptr<CompoundFile> CompoundFile::create(const QString& path, Access a
     std::unique_ptr<CompoundFile> file(new CompoundFile());
     file->m_path = info.absoluteFilePath();
     file->m_access = access;
-    const QString inTheWay = removeStaleTemp(file->m_path);
-    if (!inTheWay.isEmpty())
-        fail(StorageResult::CommitFailed, inTheWay);
     if (!info.exists()) {
         if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0)
             fail(StorageResult::WriteDenied, QStringLiteral("The folder of \"%1\" cannot be written.").arg(path));
@@ -360,7 +341,6 @@ std::unique_ptr<CompoundFile> CompoundFile::open(const QString& path, Access acc
         if (!isWritableFile(file->m_path))
             fail(StorageResult::WriteDenied, QStringLiteral("\"%1\" may not be written.").arg(path));
         file->lock(access == Access::Exclusive);
-        removeStaleTemp(file->m_path); // only a leftover: whatever else is there is no concern of an open
     }
     file->connect(readOnly);
     file->load();
@@ -418,7 +398,7 @@ void CompoundFile::connect(bool readOnly)
 void CompoundFile::openConnection(bool readOnly)
 {
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr) != SQLITE_OK)
+    if (openDatabase(m_path, flags, &m_db) != SQLITE_OK)
         fail(StorageResult::NotCompoundFile, QStringLiteral("\"%1\": %2").arg(m_path, sqliteMessage(m_db)));
     configureUntrusted(m_db);
     if (!readOnly)
@@ -432,8 +412,7 @@ void CompoundFile::rollBackUnfinishedSave()
              QStringLiteral("\"%1\" holds a save that was cut off; it can be read again once someone allowed to "
                             "change the file has opened it.").arg(m_path));
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-              SQLITE_OK;
+    bool ok = openDatabase(m_path, SQLITE_OPEN_READWRITE, &db) == SQLITE_OK;
     if (ok) {
         configureUntrusted(db);
         ok = exec(db, "SELECT count(*) FROM sqlite_schema"); // reading rolls the journal back
@@ -555,51 +534,48 @@ void CompoundFile::writeTree(bool checkGeneration, bool force)
     m_generation = next;
 }
 
-// The first commit of a file created where none of ours was: the new content is written completely into a
-// file beside it, which then takes the place of the old one in one rename. The new file is locked before it
-// is renamed, so it is never in place unlocked; a file that appeared at the path since this handle was made
-// (another copy created it) counts as changed by another copy, and one that another handle holds is not
-// replaced at all.
+// The first commit of a file created where none of ours was: the new content is written completely into a file
+// in a folder of this handle's own beside it, which then takes the place of the old one in one rename. The new
+// file is locked before it is renamed, so it is never in place unlocked; a file that appeared at the path since
+// this handle was made (another copy created it) counts as changed by another copy, and one that another handle
+// holds is not replaced at all.
 void CompoundFile::replaceFile(bool force)
 {
-    const QString temp = tempPathOf(m_path);
-    const QByteArray tempName = QFile::encodeName(temp);
-    QString refused;
-    const int tempFd = OwnFile::open(temp, O_RDWR | O_CREAT, 0666, refused);
-    if (tempFd < 0)
-        fail(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, refused));
-    if (::flock(tempFd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(tempFd);
-        fail(StorageResult::InUse, QStringLiteral("\"%1\" is being written by another copy.").arg(m_path));
+    const QString NewFile = QStringLiteral("new");
+    QString why;
+    const std::unique_ptr<PrivateFolder> folder = PrivateFolder::beside(m_path, why);
+    if (!folder) {
+        const bool denied = errno == EACCES || errno == EPERM || errno == EROFS;
+        fail(denied ? StorageResult::WriteDenied : StorageResult::CommitFailed,
+             QStringLiteral("\"%1\" could not be written: %2").arg(m_path, why));
     }
-    const auto abandon = [&](qint32 number, const QString& why) {
-        removeTempFiles(temp);
-        ::close(tempFd);
-        fail(number, why);
+    const int tempFd = folder->createFile(NewFile, 0666);
+    if (tempFd < 0) {
+        const int error = errno;
+        fail(StorageResult::CommitFailed,
+             QStringLiteral("\"%1\" could not be written: %2").arg(m_path, QString::fromLocal8Bit(strerror(error))));
+    }
+    ::flock(tempFd, LOCK_EX); // a new file nobody else can reach: taken at once
+    const auto abandon = [&](qint32 number, const QString& reason) {
+        ::close(tempFd); // the folder goes with what it holds
+        fail(number, reason);
     };
-    if (::ftruncate(tempFd, 0) != 0)
-        abandon(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written.").arg(m_path));
-    QFile::remove(temp + QStringLiteral("-journal"));
 
     // The new file needs no journal: until the rename below it is nobody's file, and a commit cut off leaves
-    // only a stray that the next handle removes. So SQLite writes it without a journal or syncs of its own,
-    // and the finished file is flushed to disk once before it takes the old one's place.
+    // only a folder that the next commit beside the same file removes. So SQLite writes it without a journal or
+    // syncs of its own, and the finished file is flushed to disk once before it takes the old one's place.
     const int pageSize = streamBytesOf(*m_root) >= LargeTreeBytes ? LargePageSize : SmallPageSize;
     const QByteArray pagePragma = "PRAGMA page_size = " + QByteArray::number(pageSize);
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(tempName.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK;
+    bool ok = openDatabase(folder->pathOf(NewFile), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, &db) == SQLITE_OK;
     ok = ok && exec(db, pagePragma.constData()) && exec(db, "PRAGMA journal_mode = OFF") &&
          exec(db, "PRAGMA synchronous = OFF") && exec(db, "BEGIN IMMEDIATE") && createSchema(db) &&
          writeContent(db, *m_root, m_generation + 1) && exec(db, "COMMIT");
-    QString why = sqliteMessage(db);
+    why = sqliteMessage(db);
     sqlite3_close(db);
     if (ok && ::fsync(tempFd) != 0) {
         ok = false;
         why = QString::fromLocal8Bit(strerror(errno));
-    }
-    if (ok && !OwnFile::refersTo(temp, tempFd)) {
-        ok = false;
-        why = QStringLiteral("\"%1\" was replaced by another file while it was written").arg(temp);
     }
     if (!ok)
         abandon(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, why));
@@ -622,8 +598,8 @@ void CompoundFile::replaceFile(bool force)
             ::flock(targetFd, m_access == Access::Exclusive ? LOCK_EX : LOCK_SH);
         abandon(StorageResult::InUse, QStringLiteral("The file \"%1\" is in use.").arg(m_path));
     }
-    if (::rename(tempName.constData(), target.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(strerror(errno));
+    QString reason;
+    if (!folder->moveOut(NewFile, m_path, reason)) {
         if (targetFd >= 0 && targetFd != m_lockFd)
             ::close(targetFd);
         abandon(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, reason));

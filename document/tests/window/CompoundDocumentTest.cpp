@@ -22,6 +22,7 @@
 #include "ZelvanPage.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QCryptographicHash>
 #include <QSignalSpy>
 #include <sys/stat.h>
@@ -214,9 +215,10 @@ TEST_F(CompoundDocumentTest, AFailedSaveAsKeepsTheOldFileAndName)
     EXPECT_EQ(doc->TheFileName(), first);
 }
 
-// What is in the way at a save's hidden names (a named pipe, a link, another name of some other file) is refused
-// at once with its reason and left alone; the file it points to and the document's file keep what they held.
-TEST_F(CompoundDocumentTest, ASaveRefusesWhatIsInTheWayAtItsHiddenNames)
+// Whatever lies beside the document under hidden names (a named pipe, a link to another file, another name of
+// some other file, under the names saves used before or one like the save's working folder's) stands in no save's
+// way and is left alone; the file it points to keeps what it held, and no working folder is left.
+TEST_F(CompoundDocumentTest, WhatLiesBesideTheDocumentStandsInNoSavesWay)
 {
     QuarroDoc* doc = open(example);
     ASSERT_NE(doc, nullptr);
@@ -228,41 +230,32 @@ TEST_F(CompoundDocumentTest, ASaveRefusesWhatIsInTheWayAtItsHiddenNames)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("the user's own text");
     }
-    const QByteArray savedHash = fileHash(saved), otherHash = fileHash(other);
-    const struct
-    {
-        const char* hidden;
-        const char* kind;
-        const char* said;
-    } cases[] = {
-        {".Kept.ZData.~saving", "pipe", "it is a named pipe"},
-        {".Kept.ZData.~saving.~new", "pipe", "it is a named pipe"},
-        {".Kept.ZData.~saving", "symlink", "it is a symbolic link"},
-        {".Kept.ZData.~saving.~new", "symlink", "it is a symbolic link"},
-        {".Kept.ZData.~saving.~new", "hardlink", "it is also known under another name"},
+    const QByteArray otherHash = fileHash(other);
+    const auto hiddenNames = [&] {
+        return QDir(dataFolder())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .filter(QStringLiteral(".Kept.ZData."));
     };
-    for (const auto& c : cases) {
-        const QString hidden = dataFolder() + QLatin1Char('/') + QLatin1String(c.hidden);
-        const QByteArray name = QFile::encodeName(hidden), target = QFile::encodeName(other);
-        const std::string kind = c.kind;
-        ASSERT_EQ(kind == "pipe"      ? ::mkfifo(name.constData(), 0600)
-                  : kind == "symlink" ? ::symlink(target.constData(), name.constData())
-                                      : ::link(target.constData(), name.constData()),
-                  0)
-            << c.hidden << " " << kind;
-        messages.clear();
-        EXPECT_FALSE(doc->FileSave()) << c.hidden << " " << kind;
-        ASSERT_FALSE(messages.empty()) << c.hidden << " " << kind;
-        EXPECT_TRUE(messages.back().text.contains(hidden + QStringLiteral("\" is in the way and was left alone: ") +
-                                                  QLatin1String(c.said)))
-            << c.hidden << " " << kind << ": " << messages.back().text.toStdString();
-        struct stat st = {};
-        EXPECT_EQ(::lstat(name.constData(), &st), 0) << c.hidden << " " << kind << ": left alone";
-        EXPECT_EQ(fileHash(saved), savedHash) << c.hidden << " " << kind;
-        EXPECT_EQ(fileHash(other), otherHash) << c.hidden << " " << kind;
-        ASSERT_EQ(::unlink(name.constData()), 0);
+    for (const char* hidden : {".Kept.ZData.~saving", ".Kept.ZData.~saving.~new", ".Kept.ZData.~Pla7ed"}) {
+        for (const std::string kind : {"pipe", "symlink", "hardlink"}) {
+            const QString path = dataFolder() + QLatin1Char('/') + QLatin1String(hidden);
+            const QByteArray name = QFile::encodeName(path), target = QFile::encodeName(other);
+            ASSERT_EQ(kind == "pipe"      ? ::mkfifo(name.constData(), 0600)
+                      : kind == "symlink" ? ::symlink(target.constData(), name.constData())
+                                          : ::link(target.constData(), name.constData()),
+                      0)
+                << hidden << " " << kind;
+            messages.clear();
+            pages(doc).Item(1)->setQuadrantHorizontalPercentage(kind == "pipe" ? 0.3 : 0.4);
+            EXPECT_TRUE(doc->FileSave()) << hidden << " " << kind;
+            EXPECT_TRUE(messages.empty()) << hidden << " " << kind << ": " << messages.back().text.toStdString();
+            struct stat st = {};
+            EXPECT_EQ(::lstat(name.constData(), &st), 0) << hidden << " " << kind << ": left alone";
+            EXPECT_EQ(hiddenNames(), QStringList{QLatin1String(hidden)}) << hidden << " " << kind;
+            EXPECT_EQ(fileHash(other), otherHash) << hidden << " " << kind;
+            ASSERT_EQ(::unlink(name.constData()), 0);
+        }
     }
-    EXPECT_TRUE(doc->FileSave());
 }
 
 TEST_F(CompoundDocumentTest, FiveSnapshotsAndFiveUndosRestoreTheNewestFourInTurn)

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -481,7 +482,7 @@ TEST_F(QcBatchRunTest, ANamedPipeAtAHiddenNameEndsTheRunAtOnce)
     const Result plain = qc(file, QStringLiteral("0"));
     ASSERT_EQ(plain.status, 0) << plain.log.toStdString();
     ASSERT_TRUE(QFile::remove(beside("Polarization.ZData")) && QFile::remove(beside("Polarization.pdf")));
-    for (const char* name : {".Polarization.pdf.~printing", ".Polarization.ZData.~saving", ".Polarization.ZData.~saving.~new"}) {
+    for (const char* name : {".Polarization.pdf.~printing"}) {
         const QByteArray pipe = QFile::encodeName(beside(name));
         ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0) << name;
         // A run that opened the pipe would wait there for a reader or writer that never comes, until it is
@@ -565,6 +566,101 @@ TEST_F(QcBatchRunTest, ASaveCutOffByTheFileSizeLimitEndsTheRunAndKeepsTheOldFile
     EXPECT_FALSE(run.errors.contains(QStringLiteral("Save changes"))) << run.errors.toStdString();
     EXPECT_EQ(readFile(beside("Polarization.ZData")), before);
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
+}
+
+// Another user of the document's folder could put a link under any name that the save writes under there, so
+// the save writes none: SQLite writes the new document and its journal in a folder of the save's own, and the
+// document's folder sees only that folder come and go and the document arrive by a rename, on a first save and on
+// a save over the document. A working folder that a killed run of the user's left goes; one that is another
+// user's, or what lies under the names saves used before, stands in no save's way and is left alone.
+TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
+{
+    const QString file = example();
+    const QString victim = beside("Other.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own text");
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(data()).constData(), IN_CREATE | IN_MODIFY | IN_MOVED_TO | IN_DELETE), 0);
+    // What the folder saw, as "<what> <name>"; names of the document only.
+    const auto seen = [watch] {
+        QStringList events;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t n;
+        while ((n = ::read(watch, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                at += sizeof(inotify_event) + event->len;
+                if (!name.contains(QStringLiteral("Polarization.ZData")))
+                    continue;
+                const QString folder = event->mask & IN_ISDIR ? QStringLiteral("folder ") : QString();
+                if (event->mask & IN_CREATE)
+                    events << QStringLiteral("created ") + folder + name;
+                if (event->mask & IN_MODIFY)
+                    events << QStringLiteral("written ") + folder + name;
+                if (event->mask & IN_MOVED_TO)
+                    events << QStringLiteral("renamed to ") + folder + name;
+                if (event->mask & IN_DELETE)
+                    events << QStringLiteral("removed ") + folder + name;
+            }
+        }
+        return events;
+    };
+    // Before the save over the document: what lies under the names saves used before and folders like the save's.
+    const bool asRoot = ::geteuid() == 0;
+    const auto plant = [&] {
+        ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(beside(".Polarization.ZData.~saving.~new")).constData()), 0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(beside(".Polarization.ZData.~saving")).constData(), 0600), 0);
+        ASSERT_TRUE(QDir().mkpath(beside(".Polarization.ZData.~Killed/.Polarization.ZData.~Nested")));
+        {
+            QFile f(beside(".Polarization.ZData.~Killed/Polarization.ZData"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("half a document");
+        }
+        if (asRoot) {
+            ASSERT_TRUE(QDir().mkpath(beside(".Polarization.ZData.~Others")));
+            ASSERT_EQ(::chown(QFile::encodeName(beside(".Polarization.ZData.~Others")).constData(), 65534, 65534), 0);
+        }
+    };
+    for (const char* save : {"first save", "save over the document"}) {
+        if (save == std::string("save over the document")) {
+            plant();
+            seen(); // the test's own doing
+        }
+        const Result run = qc(file, QStringLiteral("0"));
+        ASSERT_EQ(run.status, 0) << save << "\n" << run.log.toStdString();
+        const QStringList events = seen();
+        std::cout << save << ": " << events.join(QStringLiteral(", ")).toStdString() << "\n";
+        QStringList made, removed;
+        for (const QString& event : events) {
+            if (event.startsWith(QStringLiteral("created folder ")))
+                made << event.section(QLatin1Char(' '), 2);
+            else if (event.startsWith(QStringLiteral("removed folder ")))
+                removed << event.section(QLatin1Char(' '), 2);
+            else
+                EXPECT_EQ(event.toStdString(), "renamed to Polarization.ZData") << save;
+        }
+        EXPECT_EQ(events.count(QStringLiteral("renamed to Polarization.ZData")), 1) << save;
+        ASSERT_FALSE(made.isEmpty()) << save;
+        removed.removeAll(QStringLiteral(".Polarization.ZData.~Killed"));
+        EXPECT_EQ(removed, made) << save;
+        for (const QString& name : made)
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.Polarization\\.ZData\\.~[A-Za-z0-9]{6}$")).match(name).hasMatch()) << name.toStdString();
+    }
+    ::close(watch);
+    QStringList left{".Polarization.ZData.~saving.~new", "Other.txt",
+                     "Polarization.DTA", "Polarization.ZData", "Polarization.pdf"};
+    if (asRoot)
+        left << ".Polarization.ZData.~Others";
+    left.sort();
+    EXPECT_EQ(dataFiles(), left);
+    EXPECT_EQ(readFile(victim), QByteArray("the user's own text"));
+    struct stat st = {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(beside(".Polarization.ZData.~saving")).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 // In a folder that everyone may write (sticky, as /tmp), another user's file or named pipe under the partial

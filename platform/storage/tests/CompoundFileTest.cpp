@@ -6,13 +6,17 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -48,6 +52,12 @@ protected:
         writeStreamValue(*file, QStringLiteral("Info"), QStringLiteral("first"));
         file->commit();
         return path(name);
+    }
+
+    // Everything in the test's folder, hidden names too.
+    QStringList entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QTemporaryDir dir;
@@ -222,7 +232,7 @@ TEST_F(CompoundFileTest, CreatingOverAnotherFileReplacesItOnlyAtCommit)
     file->commit();
     EXPECT_EQ(readStreamValue(*CompoundFile::open(p, Access::ReadOnly), QStringLiteral("Info")).toString(),
               QStringLiteral("newer"));
-    EXPECT_FALSE(QFile::exists(p + QStringLiteral(".~new")));
+    EXPECT_EQ(entries(), QStringList{QFileInfo(p).fileName()}); // no working folder or file is left
 }
 
 // A file of ours (application id set) whose SQL is given: the crafted containers below.
@@ -419,27 +429,42 @@ TEST_F(CompoundFileTest, ASecondCreatorDoesNotReplaceTheFirstCreatorsFile)
     second->commit(true); // forced, once nobody holds it
     EXPECT_EQ(readStreamValue(*CompoundFile::open(p, Access::ReadOnly), QStringLiteral("Info")).toString(),
               QStringLiteral("second"));
-    EXPECT_FALSE(QFile::exists(p + QStringLiteral(".~new")));
+    EXPECT_EQ(entries(), QStringList{QFileInfo(p).fileName()});
 }
 
-// What a first commit killed midway leaves beside the file is cleared by the next handle, unless a commit
-// in progress holds it.
-TEST_F(CompoundFileTest, StrayFilesOfAKilledFirstCommitAreRemoved)
+// What a first commit killed midway leaves beside the file (its working folder) is cleared by the next first
+// commit beside the same file, unless a commit in progress holds it; another user's folder or a link under such
+// a name is left alone and stands in no commit's way.
+TEST_F(CompoundFileTest, WorkingFoldersOfAKilledFirstCommitAreRemoved)
 {
-    const QString p = committedFile();
-    const QString stray = p + QStringLiteral(".~new");
-    TestSupport::writeFile(stray, "half a database");
-    TestSupport::writeFile(stray + QStringLiteral("-journal"), "journal");
-    {
-        QFile busy(stray);
-        ASSERT_TRUE(busy.open(QIODevice::ReadOnly));
-        ASSERT_EQ(::flock(busy.handle(), LOCK_EX | LOCK_NB), 0);
-        CompoundFile::open(p, Access::Shared);
-        EXPECT_TRUE(QFile::exists(stray)); // being written: kept
+    const QString p = path();
+    const QString stray = path(QStringLiteral(".doc.ZData.~Killed")), held = path(QStringLiteral(".doc.ZData.~InUse1"));
+    const QString others = path(QStringLiteral(".doc.ZData.~Others")), link = path(QStringLiteral(".doc.ZData.~Linked"));
+    for (const QString& folder : {stray, held, others})
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.new.~nested")));
+    TestSupport::writeFile(stray + QStringLiteral("/new"), "half a database");
+    TestSupport::writeFile(stray + QStringLiteral("/.new.~nested/new-journal"), "journal");
+    TestSupport::writeFile(others + QStringLiteral("/new"), "another user's");
+    ASSERT_EQ(::symlink(QFile::encodeName(held).constData(), QFile::encodeName(link).constData()), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
     }
-    CompoundFile::open(p, Access::Shared);
-    EXPECT_FALSE(QFile::exists(stray));
-    EXPECT_FALSE(QFile::exists(stray + QStringLiteral("-journal")));
+    const int busy = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX | LOCK_NB), 0);
+
+    auto file = CompoundFile::create(p);
+    writeStreamValue(*file, QStringLiteral("Info"), QStringLiteral("first"));
+    file->commit();
+    QStringList expected{QStringLiteral("doc.ZData"), QFileInfo(held).fileName(), QFileInfo(link).fileName()};
+    if (::geteuid() == 0)
+        expected << QFileInfo(others).fileName();
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+    EXPECT_TRUE(QFile::exists(held + QStringLiteral("/.new.~nested"))); // being written: kept
+    ::close(busy);
+    EXPECT_EQ(readStreamValue(*CompoundFile::open(p, Access::ReadOnly), QStringLiteral("Info")).toString(),
+              QStringLiteral("first"));
 }
 
 // ---- a child process that is killed -------------------------------------------------------------------

@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+// A folder of this user's own, made afresh beside a file, in which the working files of a save are written
+// before the finished one is renamed into the file's place. The folders beside a user's files may be written by
+// others, and SQLite opens its files (the database, its journal) by name: a name in such a folder could be
+// taken by another user between any check and SQLite's open, and a hard link put there would have SQLite write
+// into some other file of the user's. Nobody else can put anything into this folder (mode 0700, a name of its
+// own), and its files are reached through the folder's open handle (pathOf), so that even a folder put in its
+// place under its name is never written into.
+//
+// The folder is named ".<file name>.~XXXXXX" and is removed with all it holds when the object goes, on every
+// way out. It is held (flock) while it is in use; one that a stopped run left is removed by the next folder
+// made beside the same file. Anything else there (another user's folder, a link, a file) is left alone and
+// stands in nobody's way.
+class PrivateFolder
+{
+public:
+    // A new folder beside path; nullptr with why (and errno) set when it cannot be made.
+    static std::unique_ptr<PrivateFolder> beside(const QString& path, QString& why);
+
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    // The folder's path as it was made (for messages).
+    QString path() const { return m_path; }
+
+    // A path to `name` in this very folder, whatever happens to the folder's name meanwhile: it leads through the
+    // folder's open handle (when the system offers one, else the folder's path). SQLite opens it as it stands
+    // with the VFS named by sqliteVfs().
+    QString pathOf(const QString& name) const;
+
+    // Creates the file `name` in the folder (it must not be there yet), open for reading and writing, closed on
+    // exec; -1 with errno set on failure.
+    int createFile(const QString& name, unsigned mode) const;
+
+    // Renames the file `name` of the folder to target (in one step, on the same file system); false with why
+    // set on failure.
+    bool moveOut(const QString& name, const QString& target, QString& why) const;
+
+    // The SQLite VFS that opens a path of pathOf() as it stands (SQLite's own resolves the links in a path to
+    // their texts, which would lead back through the folder's name).
+    static const char* sqliteVfs();
+
+private:
+    PrivateFolder() = default;
+
+    QString m_path;
+    QByteArray m_name;  // in the parent folder
+    int m_parentFd = -1;
+    int m_fd = -1;      // held (flock) for the folder's life
+    QString m_handlePath; // "/proc/self/fd/<m_fd>" when it leads into the folder, else empty
+};

@@ -152,18 +152,50 @@ TEST_F(DocumentBodyTest, APageObjectWhoseStateFailsLeavesTheOthersInPlace)
     EXPECT_NE(entries[2]->TheControl(), nullptr);
 }
 
-// A page object whose stored state it cannot read is named with its page and its own reason; the others are read.
-TEST_F(DocumentBodyTest, APageObjectWhoseStoredStateCannotBeReadIsSaidLeftOut)
+// Places two objects that keep a state on a new page "P": a ("alpha") in the first quadrant, b ("beta") in the second.
+ZelvanPage* placeAlphaAndBeta(TestDocument& doc, StatePageObject& a, StatePageObject& b)
 {
-    TestDocument doc(host);
     ZelvanPage* page = doc.pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
-    StatePageObject a, b;
     a.tag = QStringLiteral("A");
     a.text = QStringLiteral("alpha");
     b.tag = QStringLiteral("B");
     b.text = QStringLiteral("beta");
-    ASSERT_NE(page->AddEx(&a, QUAD1), nullptr);
-    ASSERT_NE(page->AddEx(&b, QUAD2), nullptr);
+    if (!page->AddEx(&a, QUAD1) || !page->AddEx(&b, QUAD2))
+        return nullptr;
+    return page;
+}
+
+// A document body read back as an open reads it: its blocks, then the placed objects' states.
+struct RestoredBody
+{
+    DocumentBody::Blocks blocks;
+    QStringList pageObjectsLeftOut;
+    bool readToTheEnd = false;
+};
+
+RestoredBody restoreBody(QByteArray bytes, FakeDocumentHost& host)
+{
+    host.version = DocumentInfo::CurrentVersion;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ByteStream in(&buffer);
+    RestoredBody body;
+    body.blocks = DocumentBody::readBlocks(in, host);
+    DocumentBody::rebuildControls(*body.blocks.pages, host);
+    const DocumentBody::Parts parts{body.blocks.scriptPath, body.blocks.analysisTag, body.blocks.objects.get(),
+                                    body.blocks.pages.get(), body.blocks.files.get()};
+    body.pageObjectsLeftOut = DocumentBody::restorePageObjects(in, parts, host);
+    body.readToTheEnd = buffer.atEnd();
+    return body;
+}
+
+// A page object whose stored state it cannot read is named with its page and its own reason; the others are read.
+TEST_F(DocumentBodyTest, APageObjectWhoseStoredStateCannotBeReadIsSaidLeftOut)
+{
+    TestDocument doc(host);
+    StatePageObject a, b;
+    ZelvanPage* page = placeAlphaAndBeta(doc, a, b);
+    ASSERT_NE(page, nullptr);
     const QString key = page->Objects()->entries().at(1)->key();
     QByteArray bytes = bodyBytes(doc);
     const QByteArray beta = QByteArray("\x0a\0\0\0b\0e\0t\0a\0\0\0", 14);
@@ -172,19 +204,11 @@ TEST_F(DocumentBodyTest, APageObjectWhoseStoredStateCannotBeReadIsSaidLeftOut)
     bytes[at] = 9; // an odd count
 
     FakeDocumentHost other;
-    other.version = DocumentInfo::CurrentVersion;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ByteStream in(&buffer);
-    DocumentBody::Blocks blocks = DocumentBody::readBlocks(in, other);
-    EXPECT_TRUE(blocks.leftOut.isEmpty());
-    DocumentBody::rebuildControls(*blocks.pages, other);
-    const DocumentBody::Parts parts{blocks.scriptPath, blocks.analysisTag, blocks.objects.get(), blocks.pages.get(),
-                                    blocks.files.get()};
-    EXPECT_EQ(DocumentBody::restorePageObjects(in, parts, other),
-              QStringList{QStringLiteral("\"%1\" on page 1: cannot read").arg(key)});
-    EXPECT_TRUE(buffer.atEnd());
-    auto* first = qobject_cast<StatePageObject*>(blocks.pages->Item(1)->Objects()->entries().at(0)->TheObject());
+    const RestoredBody body = restoreBody(bytes, other);
+    EXPECT_TRUE(body.blocks.leftOut.isEmpty());
+    EXPECT_EQ(body.pageObjectsLeftOut, QStringList{QStringLiteral("\"%1\" on page 1: cannot read").arg(key)});
+    EXPECT_TRUE(body.readToTheEnd);
+    auto* first = qobject_cast<StatePageObject*>(body.blocks.pages->Item(1)->Objects()->entries().at(0)->TheObject());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text, QStringLiteral("alpha"));
 }
@@ -194,29 +218,17 @@ TEST_F(DocumentBodyTest, APageObjectWhoseStoredStateCannotBeReadIsSaidLeftOut)
 TEST_F(DocumentBodyTest, ABodyCutInThePlacedObjectsSaysWhichStatesWereLeftOut)
 {
     TestDocument doc(host);
-    ZelvanPage* page = doc.pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
     StatePageObject a, b;
-    a.tag = QStringLiteral("A");
-    a.text = QStringLiteral("alpha");
-    b.tag = QStringLiteral("B");
-    b.text = QStringLiteral("beta");
-    ASSERT_NE(page->AddEx(&a, QUAD1), nullptr);
-    ASSERT_NE(page->AddEx(&b, QUAD2), nullptr);
+    ZelvanPage* page = placeAlphaAndBeta(doc, a, b);
+    ASSERT_NE(page, nullptr);
     QByteArray bytes = bodyBytes(doc).chopped(1);
 
     FakeDocumentHost other;
-    other.version = DocumentInfo::CurrentVersion;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ByteStream in(&buffer);
-    DocumentBody::Blocks blocks = DocumentBody::readBlocks(in, other);
-    DocumentBody::rebuildControls(*blocks.pages, other);
-    const DocumentBody::Parts parts{blocks.scriptPath, blocks.analysisTag, blocks.objects.get(), blocks.pages.get(),
-                                    blocks.files.get()};
-    EXPECT_EQ(DocumentBody::restorePageObjects(in, parts, other),
+    const RestoredBody body = restoreBody(bytes, other);
+    EXPECT_EQ(body.pageObjectsLeftOut,
               QStringList{QStringLiteral("page 1: the states of its objects from number 2 on, and of every later page "
                                          "(the document ends early)")});
-    auto* first = qobject_cast<StatePageObject*>(blocks.pages->Item(1)->Objects()->entries().at(0)->TheObject());
+    auto* first = qobject_cast<StatePageObject*>(body.blocks.pages->Item(1)->Objects()->entries().at(0)->TheObject());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text, QStringLiteral("alpha"));
 }

@@ -496,7 +496,8 @@ protected:
 TEST_P(WeakWarburgQcTest, TheFitGoesOnWithTheWeakParameterHeldAndKeepsTheBestStage)
 {
     expectOutputs();
-    EXPECT_EQ(prompt.toStdString(), "RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt (did not finish), then "
+    // The title marks no stage as not finished: the stage kept finished.
+    EXPECT_EQ(prompt.toStdString(), "RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt, then "
                                     "Levenberg-Marquardt with W5 held, then Levenberg-Marquardt from the start values");
     EXPECT_TRUE(infoPrompt.startsWith(QStringLiteral("Levenberg-Marquardt refinement did not finish: Singular matrix. W5 has "
                                                      "almost no influence on the spectrum. The result of ")))
@@ -660,8 +661,9 @@ TEST_F(ImpedanceScriptTest, AMethodStoppedByAParameterWithoutInfluenceGoesOnOrKe
     };
     const std::string stop = " did not finish: Singular matrix. R3 has almost no influence on the spectrum. ";
     for (const Case& c : {Case{MenuOrder[3], "Levenberg-Marquardt" + stop + "The result of Levenberg-Marquardt with R3 held is kept. Unused.MDL (",
-                               "Unused.MDL by Levenberg-Marquardt (did not finish), then Levenberg-Marquardt with R3 held", 2},
-                          Case{MenuOrder[2], "Simplex" + stop + "Its last values are kept. R3 is not determined by this spectrum. Unused.MDL (",
+                               "Unused.MDL by Levenberg-Marquardt, then Levenberg-Marquardt with R3 held", 2},
+                          Case{MenuOrder[2], "Simplex" + stop + "Its last values are kept: they are where it stopped, not a result. "
+                                                                "R3 is not determined by this spectrum. Unused.MDL (",
                                "Unused.MDL by Simplex (did not finish)", 0}}) {
         chosenFiles.push_back({unused});
         click(c.command);
@@ -1051,7 +1053,9 @@ TEST(ImpedanceProgramRun, TheDefaultFitKeepsTheBestOfEveryStartAndNamesWhatTheSp
                              "reached by Levenberg-Marquardt from the start values."})
         EXPECT_TRUE(fit.contains(QLatin1String(said))) << said << "\n" << fit.toStdString();
     const QString& first = status[QStringLiteral("Default")];
-    EXPECT_TRUE(first.contains(QStringLiteral("The result of Levenberg-Marquardt from the start values is kept."))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("The last values of Levenberg-Marquardt from the start values are kept: they are where "
+                                              "it stopped, not a result.")))
+        << first.toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral(", then Levenberg-Marquardt from the start values (did not finish)): R1 = ")))
         << first.toStdString();
 
@@ -1070,5 +1074,87 @@ TEST(ImpedanceProgramRun, TheDefaultFitKeepsTheBestOfEveryStartAndNamesWhatTheSp
         << status[QStringLiteral("VanishingCpe")].toStdString();
 }
 
-} // namespace
+// The program itself, headless, on fits whose words the numbers have to bear out; read from the run's status,
+// its report and the document it saved. Levenberg-Marquardt alone on the vanishing CPE stops at its iteration
+// limit far from the optimum: R1 and R4 still cannot be told apart there, but no sum or value of a fit that did
+// not finish is called determined, the status says its values are no result, and the title marks the stage
+// kept as not finished. The default fit there keeps a stage that finished, and its title marks none. On the
+// measured spectrum the default fit keeps R4 = 3523 ohms with an error of 15,210 ohms, and W5 with one twice its
+// value (both less than ten times): the status, the report, the fit's notes and "EisFitInfo" call them poorly
+// determined.
+TEST_F(ImpedanceScriptTest, AFitCallsDeterminedOnlyWhatItsNumbersBearOut)
+{
+    const ProgramRunFixture program;
+    ASSERT_TRUE(program.isValid());
+    const struct
+    {
+        const char* source;
+        int command;
+        const char* title; // of the results, "EisFitResults"' prompt
+        std::vector<const char*> said; // by the status, the report, the notes and "EisFitInfo"'s prompt
+        const char* statusLine;        // of a parameter in the status (a pattern), or empty
+        const char* reportLine;        // the same parameter's line in the report and the notes (a pattern)
+    } cases[] = {
+        {"data/examples/ImpedanceVanishingCpe.DTA", 4, "RandlesCpeWarburg.MDL by Levenberg-Marquardt (did not finish)",
+         {"Levenberg-Marquardt did not finish: it reached its limit of 200 iterations (script option LMIterations). "
+          "Its last values are kept: they are where it stopped, not a result.",
+          "R1 and R4 cannot be told apart on this spectrum."},
+         "R4 = [0-9.e+-]+ ohms \\(not determined apart from R1\\)",
+         "R4 = [0-9.e+-]+ \u00B1 [0-9.e+-]+ ohms; not determined apart from R1"},
+        {"data/examples/ImpedanceVanishingCpe.DTA", 2,
+         "RandlesCpeWarburg.MDL by Simplex, then Levenberg-Marquardt, then Levenberg-Marquardt from the start values",
+         {"R1 and R4 cannot be told apart on this spectrum: only R1 + R4 = "}, "", ""},
+        {"data/tests/data/EIS_CHI660E.DTA", 2, nullptr,
+         {"R4 and W5 are poorly determined by this spectrum: the error of each is larger than its value."},
+         "R4 = [0-9.e+-]+ ohms \\(poorly determined\\)", "R4 = [0-9.e+-]+ \u00B1 [0-9.e+-]+ ohms; poorly determined"},
+    };
+    QDir().mkpath(frame().m_InitQuarroDir);
+    int k = 0;
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.source) + " " + std::to_string(c.command);
+        const QString stem = QStringLiteral("Claims%1").arg(++k);
+        const QString file = program.path(stem + QStringLiteral(".DTA"));
+        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QLatin1String(c.source)), file));
+        const ProgramRunFixture::Result run =
+            program.runProgram({QStringLiteral("/QC %1||%2").arg(file).arg(c.command)});
+        ASSERT_TRUE(run.finished) << what;
+        ASSERT_EQ(run.status, 0) << what << " " << run.errors.toStdString();
+        const QString status = lastStatus(run.log), report = printedText(program.path(stem + QStringLiteral(".pdf")));
+        // the saved document, opened from the documents folder
+        const QString saved = frame().m_InitQuarroDir + QLatin1Char('/') + stem + QStringLiteral(".ZData");
+        QFile::remove(saved);
+        ASSERT_TRUE(QFile::copy(program.path(stem + QStringLiteral(".ZData")), saved)) << what;
+        QuarroDoc* doc = openPath(saved);
+        ASSERT_NE(doc, nullptr) << what << " " << texts();
+        const QString notes = reportText(doc);
+        auto* results = result(doc, "EisFitResults");
+        auto* info = result(doc, "EisFitInfo");
+        ASSERT_TRUE(results && info) << what;
+        if (c.title) {
+            EXPECT_EQ(results->Prompt().toStdString(), c.title) << what;
+            // the account's first line, which the report prints
+            EXPECT_TRUE(notes.startsWith(QStringLiteral("Circuit fit: ") + QLatin1String(c.title) + QLatin1Char('\n')))
+                << what << "\n" << notes.toStdString();
+        }
+        for (const QString& text : {status, report, notes, info->Prompt()}) {
+            for (const char* said : c.said)
+                EXPECT_TRUE(text.contains(QString::fromUtf8(said))) << what << ": " << said << "\n" << text.toStdString();
+            if (c.command == 4) {
+                // nothing of a fit that did not finish is called determined
+                EXPECT_FALSE(text.contains(QStringLiteral(" is determined"))) << what << "\n" << text.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("R1 + R4"))) << what << "\n" << text.toStdString();
+            }
+        }
+        if (*c.statusLine) {
+            EXPECT_TRUE(status.contains(QRegularExpression(QString::fromUtf8(c.statusLine)))) << what << "\n" << status.toStdString();
+        }
+        if (*c.reportLine) {
+            for (const QString& text : {report, notes})
+                EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.reportLine)))) << what << "\n" << text.toStdString();
+        }
+        ASSERT_TRUE(closeUnsaved(doc));
+    }
+    EXPECT_TRUE(messages.empty()) << texts();
+}
 
+} // namespace

@@ -24,9 +24,11 @@
 // "EisFitCurve") drawn as a fit on both charts; a summary in the status (Notify). When Levenberg-Marquardt
 // meets a singular matrix it goes on with the parameters without influence held; of every stage the result of
 // least weighted sum of squares is kept, drawn and saved, and the status names the stage kept, says why a
-// method did not finish, names each parameter left at a limit or at the end of its range (which get no error),
-// and names the parameters the spectrum does not determine (two whose effects on the curve are proportional
-// cannot be told apart; one without effect, or whose error is many times its value, is not determined).
+// method did not finish (the values of a stage that did not finish are kept when they are the best, but they are
+// no result), names each parameter left at a limit or at the end of its range (which get no error), and names
+// the parameters the spectrum does not determine (two whose effects on the curve are proportional cannot be told
+// apart; one without effect, or whose error is many times its value, is not determined) or determines poorly
+// (one whose error is larger than its value).
 // Both analyses leave out points the user disabled on either chart, points whose frequency is not positive or
 // whose impedance is not a number (so such a file cannot stall them), and, when the script option
 // "ExcludeInductive" is not 0, the inductive points at the highest frequencies; they say how many.
@@ -446,7 +448,8 @@ function bestStage(stages) {
 // its result but did not finish either. A step from the start values runs whatever the steps before it did.
 // Returns { fitter, setup, stages, best, stopped (what the status says of how the run ended, of the parameters
 // left at a limit and of those the spectrum does not determine, or ''), ends (endings of the values kept),
-// unsure (what is said of each parameter the spectrum does not determine, by index), notes }.
+// unsure (what is said of each parameter the spectrum does not determine, by index), keptSaid (whether stopped
+// names the stage kept), notes }.
 function runFits(doc, model, steps, pts) {
     const limits = { steps: Layout.option(doc, 'SimplexSteps', Limits.SimplexSteps),
                      tolerance: Layout.option(doc, 'SimplexTolerance', Limits.SimplexTolerance),
@@ -503,8 +506,14 @@ function runFits(doc, model, steps, pts) {
     }
     const best = bestStage(stages);
     const ends = endings(setup, best.values);
-    if (said.length)
+    // After what did not finish, the status names the stage kept. The values of a stage that did not finish are
+    // kept too, but they are where it stopped, not a result.
+    const keptSaid = said.length > 0;
+    if (keptSaid && best.finished)
         said.push(stages.length > 1 ? 'The result of ' + best.name + ' is kept.' : 'Its last values are kept.');
+    else if (keptSaid)
+        said.push((stages.length > 1 ? 'The last values of ' + best.name + ' are kept' : 'Its last values are kept')
+                  + ': they are where it stopped, not a result.');
     const endText = ends.map((e, p) => {
         if (e === 'end')
             return setup.labels[p] + ' ran off to the end of its range (' + Layout.number(best.values[p]) + ')';
@@ -519,13 +528,15 @@ function runFits(doc, model, steps, pts) {
     if (unsure.text)
         said.push(unsure.text);
     return { fitter: fitter, setup: setup, stages: stages, best: best, used: used, ends: ends, unsure: unsure.remarks,
-             stopped: said.join(' '), notes: notes };
+             stopped: said.join(' '), keptSaid: keptSaid, notes: notes };
 }
 
 // Two parameters whose derivative curves have a correlation this close to +1 or -1 cannot be told apart; an
-// error this many times a parameter's value means the spectrum does not determine it.
+// error this many times a parameter's value means the spectrum does not determine it, one above its value that
+// the spectrum determines it poorly.
 const TiedCorrelation = 0.9999;
 const UndeterminedRatio = 10;
+const PoorlyDeterminedRatio = 1;
 // A parameter is stepped so that the model's curve moves by about this fraction of |Z| (root mean square over
 // the points): the curve comes in single precision, which a step of a parameter small beside |Z| would drown in.
 const CurveStep = 1e-3;
@@ -571,9 +582,10 @@ function derivativeCurves(fitter, used, values, params) {
 // The free parameters of the kept result that the spectrum does not determine (held parameters and those at a
 // limit or the end of their range left aside): two whose derivative curves are proportional (a correlation of
 // +1 or -1 within 1e-4) cannot be told apart - when the factor is 1 or -1 within 1 % and they share their
-// units, only their sum or difference is determined -, and one whose curve does not move, or whose error is
-// more than ten times its value, is not determined. Returns { text (for the status, or ''), remarks (index ->
-// what the parameter's line says) }.
+// units, only their sum or difference is determined, which is said only of a stage that finished: the values of
+// one that did not are no result -, one whose curve does not move, or whose error is more than ten times its
+// value, is not determined, and one whose error is larger than its value is poorly determined. Returns { text
+// (for the status, or ''), remarks (index -> what the parameter's line says) }.
 function undetermined(fitter, used, setup, best, ends) {
     const out = { text: '', remarks: {} };
     const open = setup.labels.map((l, k) => k).filter(k => !setup.locks[k] && !best.held.includes(k) && !ends[k]);
@@ -607,17 +619,25 @@ function undetermined(fitter, used, setup, best, ends) {
                    + Layout.number(best.values[pair.a] + (sum ? 1 : -1) * best.values[pair.b]) + (u ? ' ' + u : '')
                    + ' is determined';
         }
-        texts.push(a + ' and ' + b + ' cannot be told apart on this spectrum: ' + what + '.');
+        texts.push(a + ' and ' + b + ' cannot be told apart on this spectrum' + (best.finished ? ': ' + what : '') + '.');
         out.remarks[pair.a] = 'not determined apart from ' + b;
         out.remarks[pair.b] = 'not determined apart from ' + a;
     }
-    const alone = open.filter((p, i) => {
+    // An error this many times the parameter's value, or more.
+    const errorAbove = (p, ratio) => {
         const e = best.errors ? best.errors[p] : NaN;
-        return !paired.includes(p) && (!g[i] || (isFinite(e) && e > UndeterminedRatio * Math.abs(best.values[p])));
-    });
+        return isFinite(e) && e > ratio * Math.abs(best.values[p]);
+    };
+    const alone = open.filter((p, i) => !paired.includes(p) && (!g[i] || errorAbove(p, UndeterminedRatio)));
     alone.forEach(p => (out.remarks[p] = 'not determined'));
     if (alone.length)
         texts.push(labelList(setup, alone) + (alone.length > 1 ? ' are' : ' is') + ' not determined by this spectrum.');
+    const poor = open.filter(p => !paired.includes(p) && !alone.includes(p) && errorAbove(p, PoorlyDeterminedRatio));
+    poor.forEach(p => (out.remarks[p] = 'poorly determined'));
+    if (poor.length)
+        texts.push(labelList(setup, poor) + (poor.length > 1 ? ' are poorly determined by this spectrum: the error of each'
+                                                             : ' is poorly determined by this spectrum: its error')
+                   + ' is larger than its value.');
     out.text = texts.join(' ');
     return out;
 }
@@ -701,10 +721,12 @@ function fitCircuit(doc, steps) {
                                          ? best.errors[k] : NaN));
     const modelName = model.replace(/^.*[\\/]/, '');
     const method = fit.stages.map(s => s.name + (s.finished ? '' : ' (did not finish)')).join(', then ');
+    // The title names the stages run and follows the one kept: only it can carry "(did not finish)".
+    const stagesRun = fit.stages.map(s => s.name + (s === best && !s.finished ? ' (did not finish)' : '')).join(', then ');
 
     // A table cell holds single precision: a value beyond it reads 1e38, as the fits write such values back.
     const cell = v => (Math.abs(v) > ValueCeiling ? Math.sign(v) * ValueCeiling : v);
-    const title = modelName + ' by ' + method;
+    const title = modelName + ' by ' + stagesRun;
     const results = Layout.resultTable(doc, 'EisFitResults', title,
                                        labels.map((l, k) => ({ tag: l, prompt: l, units: units[k] })),
                                        [best.values.map(cell), errors.map(cell)]);
@@ -748,8 +770,8 @@ function fitCircuit(doc, steps) {
     // What the user must know first leads: that a method did not finish, why, and what ended at a limit.
     const remarks = fit.notes.concat(note ? [note + '.'] : []);
     // Of several stages the status names the one kept, unless what leads it does.
-    const kept = fit.stages.length > 1 && !fit.stopped.includes('The result of ') ? '; the result of ' + best.name + ' is kept' : '';
-    const status = (fit.stopped ? fit.stopped + ' ' : '') + modelName + ' (' + method + kept + '): ' + text.join(', ')
+    const keptNote = fit.stages.length > 1 && !fit.keptSaid ? '; the result of ' + best.name + ' is kept' : '';
+    const status = (fit.stopped ? fit.stopped + ' ' : '') + modelName + ' (' + method + keptNote + '): ' + text.join(', ')
                    + (remarks.length ? ' [' + remarks.join(' ') + ']' : '');
     showFitReport(doc, page, fitReport(fit, pts, title, status, errors));
     doc.Notify = status;

@@ -37,6 +37,9 @@ endif()
 set(ORVALIS_EXAMPLE_FAMILIES Polarization CyclicVoltammetry Impedance Chronoamperometry BatteryCycling)
 # with the traits of measured files: a diffusion plateau, a short last segment, repeated time stamps
 list(APPEND ORVALIS_EXAMPLE_FAMILIES PolarizationPlateau CyclicVoltammetryShortSegment BatteryCyclingRepeatedTimes)
+# voltammograms that start at either end, in a peak's tail or in the double-layer region, and a blank
+list(APPEND ORVALIS_EXAMPLE_FAMILIES CyclicVoltammetryPeakTail CyclicVoltammetryReduction
+  CyclicVoltammetryReductionTail CyclicVoltammetryBlank)
 set(ORVALIS_EXAMPLE_MODELS RandlesCpeWarburg.MDL SimpleRC.MDL)
 set(ORVALIS_EXAMPLE_OUTPUTS)
 function(orvalis_stage_file source out)

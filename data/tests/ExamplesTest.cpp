@@ -69,6 +69,24 @@ TEST_P(ExampleFamilyTest, BothDialectsOpenIntoTheSameGridsAndSetUp)
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleFamilyTest, ::testing::ValuesIn(Families),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every example data file the repository ships is staged in the documents folder, where ./run and the open
+// dialog find it, with the same bytes.
+TEST(ExamplesStaged, EveryExampleFileIsInTheDocumentsFolder)
+{
+    const QDir examples(TestSupport::sourcePath(QStringLiteral("data/examples")));
+    const QStringList names = examples.entryList({QStringLiteral("*.DTA")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    const QDir staged(QStringLiteral(ORVALIS_STAGE_DOCS "/My Zelvan Data"));
+    for (const QString& name : names) {
+        QFile source(examples.filePath(name)), copy(staged.filePath(name));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(copy.open(QIODevice::ReadOnly)) << name.toStdString() << " is not in " << staged.path().toStdString();
+        if (copy.isOpen()) {
+            EXPECT_TRUE(copy.readAll() == source.readAll()) << name.toStdString();
+        }
+    }
+}
+
 // The default of the impedance analysis: a simplex search from the model's start values, then
 // Levenberg-Marquardt from its result, both weighted by 1/|Z|^2.
 const char* const EisScript = R"JS(

@@ -1024,16 +1024,21 @@ void ZelvanChart::readItems(const PropertyBag& bag, int traces, int lines, int p
 void ZelvanChart::WriteToStream(QObject* TheStream)
 {
     ByteStream stream(streamDevice(TheStream));
-    // The bag is complete before anything reaches the stream; should it fail, an empty bag is written in
-    // its place, so that the stream holds exactly one value for the chart and the blocks after it stay in step.
+    // The bag is complete before anything reaches the stream; a bag that cannot be made fails the write with its
+    // reason (an empty one in its place would lose the chart at the next open).
     QByteArray bytes;
     try {
         bytes = toBag().toBytes();
-    } catch (const std::exception&) {
-        bytes = PropertyBag().toBytes();
+    } catch (const AutomationError& e) {
+        throw AutomationError(QStringLiteral("The chart's block could not be written (%1)").arg(e.description()), ProgId,
+                              HResult::CantSave);
+    } catch (const std::exception& e) {
+        throw AutomationError(QStringLiteral("The chart's block could not be written (%1)").arg(QString::fromLocal8Bit(e.what())),
+                              ProgId, HResult::CantSave);
     }
     if (!DocumentStream::writeBytes(stream, bytes))
-        throw AutomationError(QStringLiteral("The chart's block could not be written."), ProgId, HResult::CantSave);
+        throw AutomationError(QStringLiteral("The chart's block could not be written (%1)").arg(stream.writeFailure()), ProgId,
+                              HResult::CantSave);
 }
 
 void ZelvanChart::ReadFromStream(QObject* TheStream)

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace DesktopRegistration {
@@ -186,6 +187,13 @@ struct Replaced
             madeFolders << dir.path();
     }
 
+    // Does writing the file make this folder?
+    bool makes(const QString& folder) const
+    {
+        const auto clean = [](const QString& p) { return QDir::cleanPath(QFileInfo(p).absoluteFilePath()); };
+        return std::any_of(madeFolders.begin(), madeFolders.end(), [&](const QString& made) { return clean(made) == clean(folder); });
+    }
+
     void putBack() const
     {
         if (before)
@@ -199,17 +207,34 @@ struct Replaced
 
 // Rebuilds the cache a desktop reads from one folder (the MIME database, or the list of the programs that open
 // each MIME type) with the tool made for it, on that folder alone; without the tool, the cache stays as it was.
-void rebuildCache(const char* toolName, const QString& folder)
+// Empty when the tool is not installed or rebuilt the cache; else why not, with what the tool said.
+QString rebuildCache(const char* toolName, const QString& folder)
 {
     const QString tool = QStandardPaths::findExecutable(QLatin1String(toolName));
     if (tool.isEmpty())
-        return;
+        return {};
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(tool, {folder});
-    if (!process.waitForFinished(60000))
+    if (!process.waitForStarted(60000))
+        return QStringLiteral("%1 could not be started: %2").arg(tool, process.errorString());
+    const bool finished = process.waitForFinished(60000);
+    if (!finished) {
         process.kill();
+        process.waitForFinished();
+    }
+    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return {};
+    constexpr qsizetype MostSaid = 2000;
+    QString said = QString::fromLocal8Bit(process.readAll()).trimmed();
+    if (said.size() > MostSaid)
+        said = QStringLiteral("...") + said.right(MostSaid);
+    const QString how = !finished ? QStringLiteral("did not finish within a minute")
+                        : process.exitStatus() != QProcess::NormalExit
+                            ? QStringLiteral("stopped")
+                            : QStringLiteral("ended with status %1").arg(process.exitCode());
+    return QStringLiteral("%1 could not rebuild \"%2\": it %3%4")
+        .arg(tool, folder, how, said.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + said);
 }
 
 } // namespace
@@ -291,8 +316,30 @@ QString registerFileType(const FileType& type)
         package.putBack();
         return failure;
     }
-    rebuildCache("update-mime-database", folder + QStringLiteral("/mime"));
-    rebuildCache("update-desktop-database", folder + QStringLiteral("/applications"));
+    // A cache that cannot be rebuilt fails the registration: the files are put back, and every cache rebuilt so
+    // far is made anew from them (a cache folder this registration made goes with what the tools wrote into it).
+    const struct
+    {
+        const char* tool;
+        QString folder;
+        bool made;
+    } caches[] = {{"update-mime-database", folder + QStringLiteral("/mime"), package.makes(folder + QStringLiteral("/mime"))},
+                  {"update-desktop-database", folder + QStringLiteral("/applications"),
+                   entry.makes(folder + QStringLiteral("/applications"))}};
+    for (size_t i = 0; i < std::size(caches); ++i) {
+        failure = rebuildCache(caches[i].tool, caches[i].folder);
+        if (failure.isEmpty())
+            continue;
+        for (size_t k = 0; k <= i; ++k)
+            if (caches[k].made)
+                QDir(caches[k].folder).removeRecursively();
+        entry.putBack();
+        package.putBack();
+        for (size_t k = 0; k <= i; ++k)
+            if (!caches[k].made)
+                rebuildCache(caches[k].tool, caches[k].folder);
+        return failure;
+    }
     return {};
 }
 

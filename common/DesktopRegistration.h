@@ -7,7 +7,8 @@
 //                                "application/x-<name>" with its description and icon;
 //   applications/<name>.desktop  a desktop entry that opens that type with the program (hidden from menus).
 // The folder's MIME database and its list of the programs for each type are rebuilt with update-mime-database
-// and update-desktop-database when they are installed (GLib finds a program for a type only through that list).
+// and update-desktop-database when they are installed (GLib finds a program for a type only through that list);
+// a rebuild that fails fails the registration.
 // Both files carry a mark (OwnerMark: a key of the desktop entry, a comment of the package): a file of either
 // name that lacks it is the user's or another program's and is never replaced, and neither is a link.
 namespace DesktopRegistration {
@@ -49,7 +50,8 @@ QString dataFolder();
 QString refusal(const FileType& type);
 
 // Writes both files, each replaced whole through a new file renamed over it, then rebuilds the folder's caches.
-// Empty on success, else what failed; a failure leaves both files and their folders as they were.
+// Empty on success, else what failed (a cache tool that could not start or ended with another status than 0,
+// with what it said); a failure leaves both files and their folders as they were, and the caches rebuilt from them.
 QString registerFileType(const FileType& type);
 
 } // namespace DesktopRegistration

@@ -6,6 +6,7 @@
 #include "DocumentStream.h"
 #include "MemberCall.h"
 #include "PageObjectCall.h"
+#include "Persistable.h"
 #include "ZelvanFiles.h"
 #include "ZelvanObject.h"
 #include "ZelvanObjectSaver.h"
@@ -23,25 +24,50 @@ using PageObjectCall::objectValue;
 using PageObjectCall::tryCall;
 using PageObjectCall::tryPut;
 
-// The record of the control that shows an entry: empty when it has none or it keeps no state.
-QByteArray controlRecord(QObject* control)
+// The record of the control that shows an entry into record: empty when it has none or its class keeps no
+// state. False when its state could not be written, with the reason on out.
+bool controlRecord(QObject* control, QByteArray& record, ByteStream& out)
 {
-    QByteArray bytes;
-    if (!control || !DocumentStream::framedBytes(bytes, [control](ByteStream& out) { return out.writeObject(control); }))
-        bytes.clear();
-    return bytes;
+    record.clear();
+    if (!control || !qobject_cast<Persistable*>(control))
+        return true;
+    QString reason;
+    if (DocumentStream::framedBytes(record, [&](ByteStream& bytes) {
+            if (bytes.writeObject(control))
+                return true;
+            reason = bytes.writeFailure();
+            return false;
+        }))
+        return true;
+    return out.refuse(reason);
 }
 
-// What the page object's WriteToStream writes into a stream of its own: empty when it has no such member or
-// the call failed.
-QByteArray ownState(QObject* object)
+// What the page object's WriteToStream writes into a stream of its own: empty when it has no such member. False
+// when the call failed, with its reason on out.
+bool ownState(QObject* object, QByteArray& state, ByteStream& out)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
+    state.clear();
+    if (!object)
+        return true;
+    QBuffer buffer(&state);
     buffer.open(QIODevice::WriteOnly);
-    if (!tryCall(object, "WriteToStream", {objectValue(&buffer)}))
-        bytes.clear();
-    return bytes;
+    const MemberCall::Result written = MemberCall::call(object, QStringLiteral("WriteToStream"), {objectValue(&buffer)});
+    return written.ok() || written.missing() || out.refuse(written.error.description());
+}
+
+// One placed object's record: its key, its control's record and its own state, each of the last two as a frame.
+// False when either could not be made, with the object, its page and the reason on the stream.
+bool writePlaced(ByteStream& stream, ZelvanObject& entry, const ZelvanPage& page)
+{
+    QByteArray record;
+    QByteArray state;
+    if (!controlRecord(entry.TheControl(), record, stream) || !ownState(entry.TheObject(), state, stream))
+        return stream.refuse(QStringLiteral("the object \"%1\" on page %2 could not be written: %3")
+                                 .arg(entry.key())
+                                 .arg(page.index())
+                                 .arg(stream.writeFailure()));
+    return DocumentStream::writeText(stream, entry.key()) && DocumentStream::writeFrame(stream, record) &&
+           DocumentStream::writeFrame(stream, state);
 }
 
 // One placed object's state back through the page-object protocol; every failing step is skipped. A control
@@ -120,11 +146,8 @@ bool DocumentBody::write(ByteStream& stream, const Parts& parts, DocumentHost& h
         page->SetOwner(&host);
         const QList<ZelvanObject*>& entries = page->Objects()->entries();
         ok = ok && DocumentStream::writeCount(stream, int(entries.size()));
-        for (ZelvanObject* entry : entries) {
-            ok = ok && DocumentStream::writeText(stream, entry->key());
-            ok = ok && DocumentStream::writeFrame(stream, controlRecord(entry->TheControl()));
-            ok = ok && DocumentStream::writeFrame(stream, ownState(entry->TheObject()));
-        }
+        for (ZelvanObject* entry : entries)
+            ok = ok && writePlaced(stream, *entry, *page);
     }
     return ok;
 }

@@ -17,8 +17,8 @@ class ZelvanPages;
 // its key, the record of the control that shows it (class identifier and the control's own state, as the
 // object saver writes it) as one frame, and the page object's own state (what its WriteToStream wrote) as
 // another frame. Every page object is reached through the page-object protocol by member name, so a new kind
-// of page object only answers WriteToStream and ReadFromStream; a state that fails to write or read affects
-// that object alone.
+// of page object only answers WriteToStream and ReadFromStream. A state that fails to read affects that object
+// alone; one that fails to write fails the body, so that no save goes on without it.
 class DocumentBody
 {
 public:
@@ -49,7 +49,8 @@ public:
         QStringList leftOut;
     };
 
-    // UpdateObjectList on every page object, then the whole body. False when a value could not be written.
+    // UpdateObjectList on every page object, then the whole body. False when a value could not be written, with
+    // the reason (naming the object whose record or state it was) as the stream's writeFailure.
     static bool write(ByteStream& stream, const Parts& parts, DocumentHost& host);
 
     // The script path, the tag and the three blocks; throws AutomationError when they cannot be read.

@@ -1068,9 +1068,13 @@ bool QuarroDoc::InternalSave(bool bForce)
             const bool written = DocumentStream::writeText(body->values(), m_itemName) &&
                                  DocumentStream::writeBool(body->values(), keepStored || saveProject || m_projectStored) &&
                                  WriteDocumentBody(body->values()) && WriteDocumentInfo(info->values());
-            if (!written)
-                throw AutomationError(QStringLiteral("The document could not be written."), QStringLiteral("QuarroDoc"),
-                                      StorageResult::CommitFailed);
+            if (!written) {
+                const QString why = !body->values().writeFailure().isEmpty() ? body->values().writeFailure()
+                                                                              : info->values().writeFailure();
+                throw AutomationError(why.isEmpty() ? QStringLiteral("The document could not be written.")
+                                                    : QStringLiteral("The document could not be written: %1").arg(why),
+                                      QStringLiteral("QuarroDoc"), StorageResult::CommitFailed);
+            }
         });
     } catch (const AutomationError& e) {
         if (m_project)

@@ -527,7 +527,7 @@ void ZelvanGrid::WriteToStream(QObject* TheStream) const
 {
     ByteStream stream(streamDevice(TheStream));
     if (!writeBlock(stream))
-        throw AutomationError(QStringLiteral("The grid's block could not be written."), ProgId);
+        throw AutomationError(QStringLiteral("The grid's block could not be written (%1).").arg(stream.writeFailure()), ProgId);
 }
 
 void ZelvanGrid::ReadFromStream(QObject* TheStream)

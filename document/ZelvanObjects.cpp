@@ -230,9 +230,9 @@ bool ZelvanObjects::writeRecord(ByteStream& out, ZelvanObject& entry) const
 
 bool ZelvanObjects::Write(ByteStream& stream)
 {
-    // Each record is a frame of its own, counted only when it was written completely: an entry whose object
-    // cannot be made or saved is left out, so the count always matches the records that follow. The count
-    // goes before the records once they are written.
+    // Each record is a frame of its own. An entry whose object cannot be made is left out (with its message) and
+    // the count is of the records that follow; a record that cannot be written fails the block, naming its
+    // object and why on the stream, so that no save goes on without it.
     QList<ZelvanObject*> written;
     for (ZelvanObject* entry : std::as_const(m_entries)) {
         const QString failure = ensureLoaded(*entry);
@@ -242,26 +242,21 @@ bool ZelvanObjects::Write(ByteStream& stream)
         if (entry->derived() || entry->TheObject())
             written.append(entry);
     }
-    if (stream.device()->isSequential()) {
-        QList<QByteArray> records;
-        for (ZelvanObject* entry : std::as_const(written)) {
-            QByteArray record;
-            if (DocumentStream::framedBytes(record, [&](ByteStream& out) { return writeRecord(out, *entry); }))
-                records.append(record);
-        }
-        bool ok = DocumentStream::writeCount(stream, int(records.size()));
-        for (const QByteArray& record : std::as_const(records))
-            ok = ok && DocumentStream::writeFrame(stream, record);
-        return ok;
-    }
-    const qint64 countAt = stream.pos();
-    if (!DocumentStream::writeCount(stream, 0))
+    if (!DocumentStream::writeCount(stream, int(written.size())))
         return false;
-    int count = 0;
-    for (ZelvanObject* entry : std::as_const(written))
-        count += DocumentStream::writeFramed(stream, [&](ByteStream& out) { return writeRecord(out, *entry); }) ? 1 : 0;
-    const qint64 end = stream.pos();
-    return stream.seek(countAt) && DocumentStream::writeCount(stream, count) && stream.seek(end);
+    for (ZelvanObject* entry : std::as_const(written)) {
+        QString reason;
+        const bool ok = DocumentStream::writeFramed(stream, [&](ByteStream& out) {
+            if (writeRecord(out, *entry))
+                return true;
+            reason = out.writeFailure();
+            return false;
+        });
+        if (!ok)
+            return stream.refuse(QStringLiteral("the object \"%1\" could not be written: %2")
+                                     .arg(entry->key(), reason.isEmpty() ? stream.writeFailure() : reason));
+    }
+    return true;
 }
 
 std::unique_ptr<ZelvanObject> ZelvanObjects::readRecord(ByteStream& in, QString& key) const

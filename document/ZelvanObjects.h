@@ -62,8 +62,9 @@ public:
     ZelvanObject* lookup(const QVariant& vKey) const;
     const QList<ZelvanObject*>& entries() const { return m_entries; }
     // The object-list block of the document stream: the count of records, then each record as a frame of its
-    // own. Write returns false when a value could not be written; Read throws AutomationError for a block that
-    // ends early and leaves out a record it cannot make (leftOut names each with its reason).
+    // own. Write leaves out an entry whose object cannot be made and returns false when a record could not be
+    // written (the stream's writeFailure names the object and says why); Read throws AutomationError for a block
+    // that ends early and leaves out a record it cannot make (leftOut names each with its reason).
     bool Write(ByteStream& stream);
     void Read(ByteStream& stream);
     // The same, refusing a block of more than maxEntries records (AutomationError with tooMany(count)) before

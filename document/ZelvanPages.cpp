@@ -107,14 +107,15 @@ void ZelvanPages::layOut(float sw, float sh) const
 
 bool ZelvanPages::Write(ByteStream& stream) const
 {
+    // The first value that cannot be written ends the block, so that the stream's writeFailure says why.
     bool ok = DocumentStream::writeCount(stream, int(m_pages.size()));
     for (ZelvanPage* page : m_pages) {
-        ok = DocumentStream::writeText(stream, page->Name()) && ok;
-        ok = DocumentStream::writeText(stream, page->Caption()) && ok;
-        ok = DocumentStream::writeInt16(stream, qint16(page->index())) && ok;
-        ok = DocumentStream::writeFloat(stream, page->QuadrantHorizontalPercentage()) && ok;
-        ok = DocumentStream::writeFloat(stream, page->QuadrantVerticalPercentage()) && ok;
-        ok = page->Objects()->Write(stream) && ok;
+        ok = ok && DocumentStream::writeText(stream, page->Name());
+        ok = ok && DocumentStream::writeText(stream, page->Caption());
+        ok = ok && DocumentStream::writeInt16(stream, qint16(page->index()));
+        ok = ok && DocumentStream::writeFloat(stream, page->QuadrantHorizontalPercentage());
+        ok = ok && DocumentStream::writeFloat(stream, page->QuadrantVerticalPercentage());
+        ok = ok && page->Objects()->Write(stream);
     }
     return ok;
 }

@@ -33,7 +33,7 @@ void QuilletPersistable::saveField(ByteStream& out, const PersistedField& field)
     if (!value.isValid())
         fail("Save", QStringLiteral("Unable to read property %1.").arg(QLatin1String(field.name)));
     if (!out.writeValueAs(asType(value, field.type), field.type))
-        fail("Save", QStringLiteral("Unable to write property %1.").arg(QLatin1String(field.name)));
+        fail("Save", QStringLiteral("Unable to write property %1: %2.").arg(QLatin1String(field.name), out.writeFailure()));
 }
 
 void QuilletPersistable::loadField(ByteStream& in, const PersistedField& field)
@@ -51,7 +51,7 @@ void QuilletPersistable::save(ByteStream& out, bool clearDirty)
     const StreamLayout& layout = streamLayout();
     const quint32 version = layout.extension.empty() ? FormatVersion : ExtendedFormatVersion;
     if (!out.writeU32(version) || !out.writeU32(m_cx) || !out.writeU32(m_cy))
-        fail("Save", QStringLiteral("Unable to write the stream header."));
+        fail("Save", QStringLiteral("Unable to write the stream header: %1.").arg(out.writeFailure()));
     for (const PersistedField& field : layout.fields)
         saveField(out, field);
     for (const PersistedField& field : layout.extension)

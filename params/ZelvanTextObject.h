@@ -11,11 +11,9 @@ class ZelvanTextObject : public ZelvanDataObject
 public:
     int fieldCount() const override { return 3; }
     QString text() const { return m_text; }
-    void setText(const QString& value)
-    {
-        m_text = value;
-        emit OnChangeText(m_text);
-    }
+    // A text longer than a document can hold (ByteStream::MaxTextChars) is refused with AutomationError, and the
+    // object keeps its text: it could never be saved.
+    void setText(const QString& value);
 
 signals:
     void OnChangeText(const QString& Text);

@@ -2,6 +2,8 @@
 
 #include "AutomationError.h"
 #include "AutomationTypes.h"
+#include "MemberCall.h"
+#include "MessageService.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -231,10 +233,16 @@ void ZelvanView::commit(QWidget* edit, const Commit& how)
     if (!m_source)
         return;
     if (!how.property) {
-        // Text is committed whole, however long.
-        const auto* notes = qobject_cast<QPlainTextEdit*>(edit);
+        // Text is committed whole, up to what a document can hold; a longer one is refused with its reason and
+        // the edit shows the object's text again.
+        auto* notes = qobject_cast<QPlainTextEdit*>(edit);
         const QString text = notes ? notes->toPlainText() : static_cast<QLineEdit*>(edit)->text();
-        m_source->setProperty("Text", text);
+        const MemberCall::Result put = MemberCall::put(m_source, QStringLiteral("Text"), text);
+        if (put.ok())
+            return;
+        MessageService::show(put.error.description(), QStringLiteral("The text was not taken"), MessageService::Icon::Warning);
+        const QString kept = m_source->property("Text").toString();
+        notes ? notes->setPlainText(kept) : static_cast<QLineEdit*>(edit)->setText(kept);
         return;
     }
     // The stored value is the one shown: read, format, show and read the shown text again.

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QXmlStreamReader>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -362,6 +363,75 @@ TEST_F(DesktopRegistrationTest, FilesNotItsOwnAndLinksAreLeftAloneAndAFailureLea
         }
         EXPECT_EQ(registered(m_dir.path()), before);
         EXPECT_EQ(classesValue(QStringLiteral(".dta")), QStringLiteral("Other.Type"));
+    }
+}
+
+// A cache tool that fails (another status than 0, or a program that cannot be started) fails the registration
+// with what the tool said; the registry's values, the files and the caches are then as they were, in a data folder
+// without caches and in one whose caches are there. Fake tools stand first on the PATH: the MIME tool's "cache" lists
+// the packages as the real database would hold them, the desktop tool's lists the entries.
+TEST_F(DesktopRegistrationTest, ACacheToolThatFailsFailsTheRegistrationAndLeavesNothing)
+{
+    const QString bin = m_dir.path() + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    const std::shared_ptr<void> restorePath(nullptr, [&](void*) { qputenv("PATH", path); });
+    const auto tool = [&](const char* name, const QByteArray& script) {
+        QFile f(bin + u'/' + QLatin1String(name));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(script) == script.size() &&
+               f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const QByteArray mimeCache = "#!/bin/sh\nls \"$1/packages\" > \"$1/cache\"\nexit 0\n";
+    const QByteArray desktopCache = "#!/bin/sh\nls \"$1\" | grep -v '^cache$' > \"$1/cache\"\nexit 0\n";
+    const struct
+    {
+        const char* name;
+        QByteArray mimeTool, desktopTool;
+        QStringList said; // parts of the error's description
+    } cases[] = {
+        {"the MIME tool fails", "#!/bin/sh\necho 'Failed to write XML file' >&2\nexit 1\n", desktopCache,
+         {QStringLiteral("/update-mime-database could not rebuild \"") + data + QStringLiteral("/mime\""),
+          QStringLiteral("it ended with status 1: Failed to write XML file")}},
+        {"the desktop tool fails after the MIME cache was rebuilt", mimeCache,
+         "#!/bin/sh\necho 'Could not write the cache' >&2\nexit 2\n",
+         {QStringLiteral("/update-desktop-database could not rebuild"),
+          QStringLiteral("it ended with status 2: Could not write the cache")}},
+        {"the MIME tool cannot be started", "#!/nonexistent/interpreter\n", desktopCache,
+         {QStringLiteral("/update-mime-database could not be started")}},
+    };
+    for (const auto& c : cases) {
+        for (const bool cachesThere : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (cachesThere ? ", caches there" : ", no data folder"));
+            QDir(data).removeRecursively();
+            QFile::remove(cRegistry::storageRoot() + QStringLiteral("/Zelvan Instruments/Registry.ini"));
+            cRegistry other;
+            other.setClassKey(cRegistry::HKEY_CLASSES_ROOT);
+            other.setSectionKey(QStringLiteral(".dta"));
+            other.setValueType(cRegistry::REG_SZ);
+            other.setValue(QStringLiteral("Other.Type"));
+            if (cachesThere) {
+                ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/mime/packages")));
+                ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/applications")));
+                ASSERT_TRUE(tool("update-mime-database", mimeCache) && tool("update-desktop-database", desktopCache));
+                ASSERT_EQ(QProcess::execute(bin + QStringLiteral("/update-mime-database"), {data + QStringLiteral("/mime")}), 0);
+                ASSERT_EQ(QProcess::execute(bin + QStringLiteral("/update-desktop-database"), {data + QStringLiteral("/applications")}), 0);
+            }
+            ASSERT_TRUE(tool("update-mime-database", c.mimeTool) && tool("update-desktop-database", c.desktopTool));
+            const std::string before = registered(m_dir.path());
+            cRegistry reg;
+            try {
+                reg.CreateEXEAssociation(QStringLiteral("/usr/bin/orvalis"), QStringLiteral("Zelvan.DataFile"),
+                                         QStringLiteral("Data"), QStringLiteral("dta"), 0);
+                ADD_FAILURE() << "accepted";
+            } catch (const AutomationError& e) {
+                EXPECT_EQ(e.number(), cRegistry::ErrRegistry);
+                for (const QString& part : c.said)
+                    EXPECT_TRUE(e.description().contains(part)) << e.description().toStdString();
+            }
+            EXPECT_EQ(registered(m_dir.path()), before);
+            EXPECT_EQ(classesValue(QStringLiteral(".dta")), QStringLiteral("Other.Type"));
+        }
     }
 }
 

@@ -104,7 +104,9 @@ protected:
     RecordedMessages messages;
 };
 
-TEST_F(DocumentBodyTest, APageObjectWhoseStateFailsLeavesTheOthersInPlace)
+// A page object whose own state cannot be written fails the body, named with its page and its own reason, so that
+// no save goes on without it; the same object written whole reads back between the others.
+TEST_F(DocumentBodyTest, APageObjectWhoseStateCannotBeWrittenFailsTheBody)
 {
     TestDocument doc(host);
     doc.addTable(QStringLiteral("T1"), 3);
@@ -121,6 +123,16 @@ TEST_F(DocumentBodyTest, APageObjectWhoseStateFailsLeavesTheOthersInPlace)
     ASSERT_NE(page->AddEx(&a, QUAD1), nullptr);
     ASSERT_NE(page->AddEx(&broken, QUAD2), nullptr);
     ASSERT_NE(page->AddEx(&b, QUAD3), nullptr);
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ByteStream out(&buffer);
+        EXPECT_FALSE(DocumentBody::write(out, doc.parts(), doc.host));
+        EXPECT_EQ(out.writeFailure(), QStringLiteral("the object \"%1\" on page 1 could not be written: cannot write")
+                                          .arg(page->Objects()->entries().at(1)->key()));
+    }
+    broken.failWrite = false;
     QByteArray bytes = bodyBytes(doc);
 
     FakeDocumentHost other;
@@ -145,7 +157,7 @@ TEST_F(DocumentBodyTest, APageObjectWhoseStateFailsLeavesTheOthersInPlace)
     ASSERT_TRUE(restored[0] && restored[1] && restored[2]);
     EXPECT_EQ(restored[0]->text, QStringLiteral("alpha"));
     EXPECT_EQ(restored[0]->dataSource, blocks.objects->ItemObject(QStringLiteral("T1")));
-    EXPECT_EQ(restored[1]->reads, 0); // its half-written state was dropped
+    EXPECT_EQ(restored[1]->text, QStringLiteral("half of it"));
     EXPECT_EQ(restored[2]->text, QStringLiteral("beta"));
     EXPECT_EQ(entries[2]->quadrant(), QUAD3);
     EXPECT_TRUE(restored[2]->calls.contains(QStringLiteral("PostInitialize reloaded")));

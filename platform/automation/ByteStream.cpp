@@ -19,11 +19,20 @@ qint64 ByteStream::remaining() const
     return m_device->size() - m_device->pos();
 }
 
+bool ByteStream::refuse(const QString& reason)
+{
+    m_writeFailure = reason;
+    return false;
+}
+
 bool ByteStream::writeBytes(const char* data, qint64 size)
 {
     if (size == 0)
         return true;
-    return m_device->write(data, size) == size;
+    if (m_device->write(data, size) == size)
+        return true;
+    const QString reason = m_device->errorString();
+    return refuse(reason.isEmpty() ? QStringLiteral("%1 bytes could not be written").arg(size) : reason);
 }
 
 template <typename T>
@@ -70,8 +79,10 @@ bool ByteStream::writeText(const QString& text)
     if (text.isNull())
         return writeU32(0);
     const qint64 chars = text.size();
-    if (chars > (qint64(MaxTextBytes) - 2) / 2)
-        return false;
+    if (chars > MaxTextChars)
+        return refuse(QStringLiteral("a text of %1 characters is longer than a document can hold (%2 at most)")
+                          .arg(chars)
+                          .arg(MaxTextChars));
     const quint32 count = quint32(2 * chars + 2);
     if (!writeU32(count))
         return false;
@@ -126,13 +137,13 @@ bool ByteStream::writeObject(QObject* object)
         return writeClassId(QUuid());
     auto* persistable = qobject_cast<Persistable*>(object);
     if (!persistable)
-        return false;
+        return refuse(QStringLiteral("an object of the class %1 keeps no state").arg(QString::fromLatin1(object->metaObject()->className())));
     if (!writeClassId(persistable->classId()))
         return false;
     try {
         persistable->save(*this, true);
-    } catch (const AutomationError&) {
-        return false;
+    } catch (const AutomationError& e) {
+        return refuse(e.description());
     }
     return true;
 }

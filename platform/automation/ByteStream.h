@@ -12,7 +12,8 @@ class QObject;
 // class identifiers (the 16-byte COM form) and typed values (a 16-bit type code, then the value).
 //
 // Every call reports whether it transferred exactly what it was asked to; callers turn a false into the
-// message of the field they were reading. Nothing is ever read past what the device holds.
+// message of the field they were reading. A write that fails also says why (writeFailure). Nothing is ever read
+// past what the device holds.
 class ByteStream
 {
 public:
@@ -20,6 +21,8 @@ public:
     // every text a writer writes is read back. A writer refuses a longer text; a reader never reads past what
     // the device holds, whatever the count says.
     static constexpr quint32 MaxTextBytes = 0x20000000;
+    // The most characters such a text holds (with its terminator): 268,435,455.
+    static constexpr qint64 MaxTextChars = (qint64(MaxTextBytes) - 2) / 2;
 
     explicit ByteStream(QIODevice* device);
 
@@ -52,6 +55,12 @@ public:
     // writes the null identifier alone; an object that is not Persistable cannot be written.
     bool writeObject(QObject* object);
 
+    // Why the last write that failed failed: a text over MaxTextBytes, an object that could not save itself (its
+    // own description) or the device's reason. Writers above the stream give theirs with refuse().
+    const QString& writeFailure() const { return m_writeFailure; }
+    // Records why a write failed and answers false.
+    bool refuse(const QString& reason);
+
     bool readBytes(char* data, qint64 size);
     bool readBytes(QByteArray& out, qint64 size);
     bool readU8(quint8& v);
@@ -81,4 +90,5 @@ private:
     bool readLE(T& v);
 
     QIODevice* m_device;
+    QString m_writeFailure;
 };

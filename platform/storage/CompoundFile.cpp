@@ -27,7 +27,7 @@ constexpr int BusyTimeoutMs = 5000;
 // Bounds of what a file may hold; a file beyond them is refused as damaged before its rows are read.
 constexpr int MaxDepth = 64;                      // storages within storages
 constexpr qint64 MaxElements = 1'000'000;         // streams and storages in all
-constexpr int MaxStreamBytes = 512 * 1024 * 1024; // one stream (also SQLite's limit on any value)
+constexpr int MaxStreamBytes = int(CompoundStream::MaxBytes); // one stream (also SQLite's limit on any value)
 constexpr qint64 MaxTotalBytes = qint64(1) << 31; // all streams together
 constexpr int MaxNameBytes = 1024;
 
@@ -169,8 +169,44 @@ private:
     sqlite3_blob* m_blob = nullptr;
 };
 
-// One row per element, parents before their children (pre-order), written without recursion. A tree deeper
-// than a file may be is refused, so that no commit writes a file that could not be opened again.
+// Why the tree may not be written, or empty: every bound an open checks (depth, elements, name lengths, one
+// stream's and all streams' bytes) is checked before a commit writes anything, so that no commit writes a file
+// that could not be opened again. Walked without recursion.
+QString treeRefusal(const CompoundNode& root)
+{
+    qint64 elements = 0;
+    qint64 total = 0;
+    std::vector<std::pair<const CompoundNode*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->children()) {
+            if (++elements > MaxElements)
+                return QStringLiteral("it would hold more than %1 elements").arg(MaxElements);
+            if (child->name.size() > MaxNameBytes)
+                return QStringLiteral("the name of the element \"%1...\" is longer than %2 characters")
+                    .arg(child->name.left(40))
+                    .arg(MaxNameBytes);
+            if (child->data.size() > MaxStreamBytes)
+                return QStringLiteral("the stream \"%1\" holds %2 bytes, more than the %3 a stream may hold")
+                    .arg(child->name)
+                    .arg(child->data.size())
+                    .arg(MaxStreamBytes);
+            total += child->data.size();
+            if (total > MaxTotalBytes)
+                return QStringLiteral("its streams would hold more than %1 bytes").arg(MaxTotalBytes);
+            if (child->isStorage) {
+                if (depth + 1 > MaxDepth)
+                    return QStringLiteral("its storages would be nested more than %1 deep").arg(MaxDepth);
+                pending.push_back({child.get(), depth + 1});
+            }
+        }
+    }
+    return {};
+}
+
+// One row per element, parents before their children (pre-order), written without recursion; the tree is
+// within the bounds (treeRefusal).
 bool insertTree(sqlite3* db, const CompoundNode& root)
 {
     Statement st(db, "INSERT INTO entry(id, parent, name, kind, data) VALUES(?, ?, ?, ?, ?)");
@@ -201,17 +237,12 @@ bool insertTree(sqlite3* db, const CompoundNode& root)
         sqlite3_bind_int(st.get(), 4, child.isStorage ? KindStorage : KindStream);
         if (child.isStorage)
             sqlite3_bind_null(st.get(), 5);
-        else if (child.data.size() > MaxStreamBytes)
-            return false; // a stream no file may hold
         else
             sqlite3_bind_zeroblob(st.get(), 5, int(child.data.size()));
         if (sqlite3_step(st.get()) != SQLITE_DONE || (!child.isStorage && !streams.write(id, child.data)))
             return false;
-        if (child.isStorage) {
-            if (stack.size() > size_t(MaxDepth))
-                return false;
+        if (child.isStorage)
             stack.push_back({&child, id, 0});
-        }
     }
     return true;
 }
@@ -509,6 +540,8 @@ void CompoundFile::commit(bool force)
         return;
     if (isReadOnly())
         fail(StorageResult::ReadOnly, QStringLiteral("\"%1\" is open read-only.").arg(m_path));
+    if (const QString refused = treeRefusal(*m_root); !refused.isEmpty())
+        fail(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, refused));
     if (m_replaceOnCommit)
         replaceFile(force);
     else

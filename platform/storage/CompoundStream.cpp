@@ -51,6 +51,14 @@ qint64 CompoundStream::writeData(const char* data, qint64 size)
     if (size < 0 || at > std::numeric_limits<qsizetype>::max() - size)
         return -1;
     const qint64 end = at + size;
+    if (end > MaxBytes) {
+        setErrorString(QStringLiteral("the stream \"%1\" would hold %2 bytes, more than the %3 a stream of a document "
+                                      "can hold")
+                           .arg(m_node->name)
+                           .arg(end)
+                           .arg(MaxBytes));
+        return -1;
+    }
     if (end > m_node->data.size())
         m_node->data.resize(end, '\0'); // a gap left by a position past the end reads as zeros
     std::memcpy(m_node->data.data() + at, data, size_t(size));

@@ -15,6 +15,10 @@ class CompoundStream : public QIODevice
 {
     Q_OBJECT
 public:
+    // The most bytes one stream holds (also SQLite's bound on any value of a file): a write that would take the
+    // stream past it is refused whole, with the bound as its errorString().
+    static constexpr qint64 MaxBytes = 512 * 1024 * 1024;
+
     CompoundStream(std::shared_ptr<CompoundNode> node, bool readOnly);
     ~CompoundStream() override;
 

@@ -8,6 +8,8 @@
 #include "CompoundStream.h"
 #include "ProgramRunFixture.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -97,12 +99,25 @@ class NotesRecordTest : public ::testing::Test, protected ProgramRunFixture
 protected:
     void SetUp() override { ASSERT_TRUE(isValid()); }
 
-    Result qc(const QString& file, const QString& number) const
+    Result qc(const QString& file, const QString& number, const QString& script = QString()) const
     {
         Options options;
         options.timeoutMsecs = 300000;
         options.what = file;
-        return runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||") + number}, options);
+        return runProgram({QStringLiteral("/QC ") + file + QLatin1Char('|') + script + QLatin1Char('|') + number}, options);
+    }
+
+    // An analysis script of one module whose Main is the given source, packed beside the data.
+    QString script(const QByteArray& main) const
+    {
+        const QString source = data() + QStringLiteral("/Main.js");
+        const QString packed = data() + QStringLiteral("/Notes.ZScript");
+        put(source, main);
+        EXPECT_EQ(QProcess::execute(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis_pack_script"),
+                                    {packed, QStringLiteral("ZScript"), QStringLiteral("Main=") + source}),
+                  0);
+        QFile::remove(source);
+        return packed;
     }
 };
 
@@ -178,6 +193,59 @@ TEST_F(NotesRecordTest, ANotesRecordThatCannotBeReadIsNamedFailsTheRunAndIsNotSa
             << run.log.toStdString();
         EXPECT_EQ(contents(document), damaged) << c.name;
         EXPECT_EQ(dataFiles(), before) << c.name;
+    }
+}
+
+// Notes a script made whose texts a document cannot hold (268,435,455 characters at most, 536,870,912 bytes
+// stored): a text put over the bound is refused where it is put; a prompt over it, and a text one character
+// shorter (which the text takes, but whose record no longer fits the document's stream), fail the save with the
+// object's name and the true reason. Each run ends with 1 and the document keeps what it held byte for byte.
+TEST_F(NotesRecordTest, NotesADocumentCannotHoldFailTheRunAndLeaveTheDocumentAsItWas)
+{
+    const QString example = copyInData(QStringLiteral(ORVALIS_TEST_EXAMPLE));
+    const QString document = beside("Polarization.ZData");
+    {
+        const Result run = qc(example, QStringLiteral("1"));
+        ASSERT_EQ(run.status, 0) << run.log.toStdString();
+    }
+    const QByteArray saved = contents(document);
+    const QStringList files = dataFiles();
+    const char* const notSaved = "QC: not saved %1: The document could not be saved; the file keeps what it held.\n"
+                                 "The document could not be written: the object \"BigNotes\" could not be written: ";
+    const struct
+    {
+        const char* name;
+        const char* property;
+        qint64 characters;
+        QString said;
+    } cases[] = {
+        {"a text over the bound", "Text", 268435456,
+         QStringLiteral("The text of \"BigNotes\" has 268435456 characters, more than the 268435455 a document can hold.")},
+        {"a prompt over the bound", "Prompt", 268435456,
+         QString::fromLatin1(notSaved).arg(document) +
+             QStringLiteral("CZelvanNotes:Save - Unable to write property Prompt: a text of 268435456 characters is "
+                            "longer than a document can hold (268435455 at most).")},
+        {"a text one character shorter", "Text", 268435455,
+         QString::fromLatin1(notSaved).arg(document) +
+             QStringLiteral("CZelvanNotes:Save - Unable to write property Text: the stream \"ThisDocument\" would hold ")},
+    };
+    for (const auto& c : cases) {
+        const QString packed = script(QByteArray("function Main(doc, number) {\n"
+                                                 "    const notes = CreateObject('ZelvanQuilletObjects.ZelvanNotes.1');\n"
+                                                 "    notes.Tag = 'BigNotes';\n"
+                                                 "    notes.") +
+                                      c.property + " = 'n'.repeat(" + QByteArray::number(c.characters) +
+                                      ");\n"
+                                      "    doc.Objects().Add(notes);\n"
+                                      "}\n");
+        const Result run = qc(example, QStringLiteral("0"), packed);
+        QFile::remove(packed);
+        ASSERT_TRUE(run.finished) << c.name;
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains(c.said)) << c.name << "\n" << run.log.toStdString();
+        EXPECT_FALSE(run.log.contains(QStringLiteral("QC: saved"))) << c.name;
+        EXPECT_TRUE(contents(document) == saved) << c.name << ": the document changed";
+        EXPECT_EQ(dataFiles(), files) << c.name;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,53 @@ TEST_F(CompoundFileTest, DeepTreesAreTornDownWithoutRecursionAndNotCommitted)
         for (int i = 0; i < 200000; ++i)
             s = s.createStorage(QStringLiteral("s"));
         EXPECT_EQ(resultOf([&] { file->commit(); }), StorageResult::CommitFailed);
+    }
+    auto back = CompoundFile::open(p, Access::ReadOnly);
+    EXPECT_EQ(back->root().streamNames(), QStringList{QStringLiteral("Info")});
+    EXPECT_TRUE(back->root().storageNames().isEmpty());
+}
+
+// What a file may not hold is refused with its own reason, and the file keeps what it held: a write that would
+// take a stream past what one stream holds is refused at the write (nothing is reserved for it), storages nested
+// too deep and an element name longer than a file's names at the commit, before anything is written.
+TEST_F(CompoundFileTest, WhatAFileCannotHoldIsRefusedWithItsReason)
+{
+    const QString p = committedFile();
+    {
+        auto file = CompoundFile::open(p, Access::Shared);
+        auto stream = file->root().createStream(QStringLiteral("Big"));
+        ASSERT_TRUE(stream->seek(CompoundStream::MaxBytes));
+        EXPECT_FALSE(stream->values().writeU8(1));
+        EXPECT_EQ(stream->size(), 0);
+        EXPECT_EQ(stream->values().writeFailure(),
+                  QStringLiteral("the stream \"Big\" would hold 536870913 bytes, more than the 536870912 a stream of a "
+                                 "document can hold"));
+    }
+    const struct
+    {
+        const char* name;
+        std::function<void(CompoundStorage)> fill;
+        const char* reason;
+    } cases[] = {
+        {"storages 65 deep",
+         [](CompoundStorage s) {
+             for (int i = 0; i < 65; ++i)
+                 s = s.createStorage(QStringLiteral("s"));
+         },
+         "its storages would be nested more than 64 deep"},
+        {"a name of 1,025 characters", [](CompoundStorage s) { s.createStream(QString(1025, u'n')); },
+         "is longer than 1024 characters"},
+    };
+    for (const auto& c : cases) {
+        auto file = CompoundFile::open(p, Access::Shared);
+        c.fill(file->root());
+        try {
+            file->commit();
+            ADD_FAILURE() << c.name << ": committed";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.number(), StorageResult::CommitFailed) << c.name;
+            EXPECT_TRUE(e.description().contains(QLatin1String(c.reason))) << c.name << ": " << e.description().toStdString();
+        }
     }
     auto back = CompoundFile::open(p, Access::ReadOnly);
     EXPECT_EQ(back->root().streamNames(), QStringList{QStringLiteral("Info")});

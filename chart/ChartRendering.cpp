@@ -357,8 +357,8 @@ void ChartRendering::styleSeries(int series, const ZelvanTrace& trace, bool y2)
     ChartSeriesStyle style;
     style.axis = y2 ? ChartAxis::Y2 : ChartAxis::Y;
     style.legendText = y2 ? trace.LegendTextY2() : trace.LegendText();
-    style.markerSize = trace.markers()->Size();
-    style.markerStep = std::max(1, trace.markers()->Spacing());
+    style.markerSize = markers.Size();
+    style.markerStep = std::max(1, markers.Spacing());
     style.markerShape = ChartMarkerShape(std::clamp(markers.Shape(), 0, int(ChartMarkerShape::Cube)));
     style.color = chartColorFromRef(std::uint32_t(markers.Color()));
     style.border = lines.Border();

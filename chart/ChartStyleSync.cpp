@@ -19,8 +19,8 @@
 namespace {
 
 // One series' style into its own curve of its trace: a Y series into the Y markers and lines, a Y2 series into
-// the Y2 ones. The Y2 series is drawn with the Y markers' size and spacing, so its copy must not write them
-// back over a size the user gave the Y series.
+// the Y2 ones, which also draw it (its marker size and spacing included), so neither curve's copy touches the
+// other's style.
 void copyStyle(ZelvanTrace& trace, const ChartSeriesStyle& style, bool y2)
 {
     TraceMarkers& markers = y2 ? *trace.markersY2() : *trace.markers();

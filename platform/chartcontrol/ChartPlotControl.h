@@ -116,6 +116,8 @@ public:
     // Pieces of polyline that the next paint draws for a parametric series, in pixels (empty for a
     // series drawn as a graph); tells tests and benchmarks what the decimation left.
     std::vector<QPolygonF> decimatedLines(int series) const;
+    // How wide the markers are that the next paint draws for a series, in pixels (0 when it draws none).
+    double markerPixels(int series) const;
     // Where the screen's layout puts tick labels, titles, legend and data; and where a print of the given
     // size (at 96 dots per inch) puts them.
     ChartLayoutBoxes layoutBoxes() const;

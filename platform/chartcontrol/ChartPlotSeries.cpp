@@ -230,3 +230,17 @@ std::vector<QPolygonF> ChartPlotControl::decimatedLines(int series) const
         return curve->decimatedLines();
     return {};
 }
+
+double ChartPlotControl::markerPixels(int series) const
+{
+    if (series < 0 || series >= seriesCount())
+        return 0;
+    d->ensureLayout();
+    const QCPAbstractPlottable* plottable = d->series[std::size_t(series)].plottable;
+    QCPScatterStyle scatter;
+    if (const auto* graph = qobject_cast<const QCPGraph*>(plottable))
+        scatter = graph->scatterStyle();
+    else if (const auto* curve = qobject_cast<const QCPCurve*>(plottable))
+        scatter = curve->scatterStyle();
+    return scatter.isNone() ? 0 : scatter.size();
+}

@@ -12,8 +12,9 @@ namespace ChartStoredFont {
 constexpr double LeastPoints = 1;
 constexpr double MostPoints = 200;
 
-// The font of a description written by QFont::toString; nothing, and why (in a few words that follow "the font
-// ... "), when the description is no font or its size lies outside LeastPoints to MostPoints.
+// The font of a description written by QFont::toString, its size read from the description's own text; nothing,
+// and why (in a few words that follow "the font ... "), when the description is no font, names no size or its
+// size lies outside LeastPoints to MostPoints.
 std::optional<QFont> read(const QString& description, QString* why = nullptr);
 
 } // namespace ChartStoredFont

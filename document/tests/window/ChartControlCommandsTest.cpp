@@ -15,6 +15,7 @@
 #include "ChartControl.h"
 #include "ChartControlCommands.h"
 #include "ChartControlLink.h"
+#include "ChartPlotControl.h"
 #include "ChartControlState.h"
 #include "ChartTemplate.h"
 #include "ChartEnvironment.h"
@@ -184,44 +185,59 @@ TEST_F(ChartControlCommandsTest, ColoursMarkersGalleryAndBackgroundChangedInTheC
     EXPECT_EQ(readControl->plotColor(), sand);
 }
 
-// A trace with a Y and a Y2 curve: the marker size the user gives the Y curve in "Series Style..." stays through
-// the copy-back of every series (the Y2 series comes later), a refresh and a saved and reopened document.
-TEST_F(ChartControlCommandsTest, AMarkerSizeGivenTheYCurveOfATraceWithAY2CurveSurvivesARefreshAndASave)
+// A trace with a Y and a Y2 curve: the marker size the user gives one curve in "Series Style..." is that curve's
+// own. It stays through the copy-back of every series, a refresh and a saved and reopened document, and is drawn
+// (a marker of size s is 2s + 2 pixels wide); the other curve keeps its size.
+TEST_F(ChartControlCommandsTest, AMarkerSizeGivenOneCurveOfATraceWithAY2CurveIsKeptAndDrawnThroughARefreshAndASave)
 {
-    QuarroDoc* doc = open(example);
-    ASSERT_NE(doc, nullptr);
-    auto* chart = new ZelvanChart;
-    chart->setProperty("Tag", QStringLiteral("Chart1"));
-    ASSERT_TRUE(pages(doc).Item(1)->AddEx(chart, 9, true));
-    ZelvanTable* table = documentTable(doc);
-    ASSERT_NE(table, nullptr);
-    ASSERT_NE(chart->traces()->Add(256, table, 1, 2, 0), nullptr);
-    chart->Refresh();
-    layOut(chart);
-    ChartControl* control = controlOf(chart);
-    ASSERT_EQ(control->seriesCount(), 2);
-    ASSERT_EQ(control->seriesStyle(1).axis, ::ChartAxis::Y2);
-    const int before = control->seriesStyle(0).markerSize;
-    const int wanted = before + 5;
-    ChartControlCommands::setStyleResponder([wanted](ChartSeriesStyle& style) {
-        style.markerSize = wanted;
-        return true;
-    });
-    ASSERT_TRUE(chart->controlCommands().seriesStyle(SeriesStyle, 0));
-    control->paintNow(); // copies every series' style back into its trace
-    EXPECT_EQ(chart->traces()->at(0)->markers()->Size(), wanted);
-    chart->Refresh();
-    control->paintNow();
-    EXPECT_EQ(control->seriesStyle(0).markerSize, wanted);
-    EXPECT_EQ(chart->traces()->at(0)->markers()->Size(), wanted);
+    for (const bool y2 : {false, true}) {
+        SCOPED_TRACE(y2 ? "the Y2 curve" : "the Y curve");
+        QuarroDoc* doc = open(example);
+        ASSERT_NE(doc, nullptr);
+        auto* chart = new ZelvanChart;
+        chart->setProperty("Tag", QStringLiteral("Chart1"));
+        ASSERT_TRUE(pages(doc).Item(1)->AddEx(chart, 9, true));
+        ZelvanTable* table = documentTable(doc);
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(chart->traces()->Add(256, table, 1, 2, 0), nullptr);
+        chart->Refresh();
+        layOut(chart);
+        ChartControl* control = controlOf(chart);
+        ASSERT_EQ(control->seriesCount(), 2);
+        ASSERT_EQ(control->seriesStyle(1).axis, ::ChartAxis::Y2);
+        const int series = y2 ? 1 : 0, other = 1 - series;
+        const int kept = control->seriesStyle(other).markerSize;
+        const int wanted = control->seriesStyle(series).markerSize + 5;
+        ChartControlCommands::setStyleResponder([wanted](ChartSeriesStyle& style) {
+            style.markerSize = wanted;
+            return true;
+        });
+        ASSERT_TRUE(chart->controlCommands().seriesStyle(SeriesStyle, series));
+        control->paintNow(); // copies every series' style back into its trace
+        const auto expectSizes = [&](ZelvanChart* c) {
+            ZelvanTrace* trace = c->traces()->at(0);
+            EXPECT_EQ((y2 ? trace->markersY2() : trace->markers())->Size(), wanted);
+            EXPECT_EQ((y2 ? trace->markers() : trace->markersY2())->Size(), kept);
+            auto* drawn = dynamic_cast<ChartPlotControl*>(controlOf(c));
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->seriesStyle(series).markerSize, wanted);
+            EXPECT_EQ(drawn->seriesStyle(other).markerSize, kept);
+            EXPECT_EQ(drawn->markerPixels(series), 2.0 * wanted + 2);
+            EXPECT_EQ(drawn->markerPixels(other), 2.0 * kept + 2);
+        };
+        chart->Refresh();
+        control->paintNow();
+        expectSizes(chart);
 
-    QuarroDoc* back = saveAndReopen(doc, dataFolder() + QStringLiteral("/MarkerSize.ZData"));
-    ASSERT_NE(back, nullptr);
-    ZelvanChart* read = chartOf(back);
-    ASSERT_NE(read, nullptr);
-    layOut(read);
-    EXPECT_EQ(read->traces()->at(0)->markers()->Size(), wanted);
-    EXPECT_EQ(controlOf(read)->seriesStyle(0).markerSize, wanted);
+        QuarroDoc* back = saveAndReopen(doc, dataFolder() + (y2 ? QStringLiteral("/MarkerSizeY2.ZData")
+                                                                : QStringLiteral("/MarkerSizeY.ZData")));
+        ASSERT_NE(back, nullptr);
+        ZelvanChart* read = chartOf(back);
+        ASSERT_NE(read, nullptr);
+        layOut(read);
+        expectSizes(read);
+        ASSERT_TRUE(frame().closeDocumentWindow(back));
+    }
 }
 
 TEST_F(ChartControlCommandsTest, EachCommandTakesOneUndoSnapshotAndACancelledDialogNone)

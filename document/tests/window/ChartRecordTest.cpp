@@ -1,21 +1,68 @@
 // The chart control's record in a document, as a QC run of the program opens it: the fullest record a chart keeps
 // (every object it may hold, the longest texts, the largest fonts) opens and is laid out in seconds; a damaged
-// one is named with its document and object, fails the run and leaves the file as it was. In the window, such a
-// document is saved over its file only when the user agrees.
+// one, or one with a font a chart does not show, is named with its document and object, fails the run and leaves
+// the file as it was. In the window, such a document is saved over its file only when the user agrees, and a
+// chart template with such a font is refused with its line.
 #include "QuarroDocFixture.h"
 
+#include "BandTool.h"
+#include "ChartCommandIds.h"
+#include "ChartContainer.h"
+#include "ChartControl.h"
 #include "ChartControlState.h"
 #include "ChartStoredFont.h"
+#include "CommonDialogService.h"
 #include "FullestChartRecord.h"
 #include "CompoundFile.h"
 #include "CompoundStorage.h"
 #include "CompoundStream.h"
 #include "ProgramRunFixture.h"
+#include "ZelvanChart.h"
+#include "ZelvanObject.h"
+#include "ZelvanPage.h"
 
+#include <QAction>
 #include <QtEndian>
 #include <functional>
 
 namespace {
+
+// Fonts as a record or a template stores them, at the ends of what a chart shows and beyond them, with the reason
+// a chart gives for refusing them (none for the two it shows). QFont would read the sizes below 1 as its default
+// size, so only the stored text tells them.
+const struct
+{
+    const char* description;
+    const char* why;
+    double points;
+} FontCases[] = {
+    {"DejaVu Sans,0,-1,5,700,0,0,0,0,0,0,0,0,0,0,1", "the font \"DejaVu Sans\" has a size of 0 pt", 0},
+    {"DejaVu Sans,-1,-1,5,700,0,0,0,0,0,0,0,0,0,0,1", "the font \"DejaVu Sans\" has a size of -1 pt", 0},
+    {"DejaVu Sans,-5,-1,5,700,0,0,0,0,0,0,0,0,0,0,1", "the font \"DejaVu Sans\" has a size of -5 pt", 0},
+    {"DejaVu Sans,nan,-1,5,700,0,0,0,0,0,0,0,0,0,0,1", "the font \"DejaVu Sans\" has a size of nan pt", 0},
+    {"DejaVu Sans,-1,0,5,700,0,0,0,0,0,0,0,0,0,0,1", "the font \"DejaVu Sans\" has a size of 0 pt (0 px)", 0},
+    {"DejaVu Sans,1,-1,5,700,0,0,0,0,0,0,0,0,0,0,1", nullptr, 1},
+    {"DejaVu Sans,200,-1,5,700,0,0,0,0,0,0,0,0,0,0,1", nullptr, 200},
+};
+
+// The record with its top title's font stored as that description, whatever size it names.
+QByteArray withTopTitleFont(const QByteArray& record, const QString& description)
+{
+    std::optional<ChartControlState> state = ChartControlState::fromBytes(record);
+    EXPECT_TRUE(state);
+    if (!state)
+        return record;
+    const QFont marker(QStringLiteral("Marker Family"), 37);
+    state->titleFonts[size_t(ChartTitlePlace::Top)] = marker;
+    QByteArray bytes = state->toBytes();
+    const QByteArray stored = marker.toString().toUtf8();
+    const qsizetype at = bytes.indexOf(stored);
+    EXPECT_GE(at, 4);
+    const QByteArray text = description.toUtf8();
+    qToLittleEndian<quint32>(quint32(text.size()), bytes.data() + at - 4);
+    bytes.replace(at, stored.size(), text);
+    return bytes;
+}
 
 // Rewrites the first chart control record of the document's body, and the two lengths that frame it: the
 // control's own count of its record, and the frame of the object saver's record around it (class identifier
@@ -47,6 +94,15 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The document's file made again from its bytes (the compound file is changed in place).
+void restore(const QString& document, const QByteArray& bytes)
+{
+    QFile::remove(document);
+    QFile f(document);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 class ChartRecordTest : public ::testing::Test, protected ProgramRunFixture
 {
 protected:
@@ -65,6 +121,27 @@ protected:
         const Result run = qc(copyInData(QStringLiteral(ORVALIS_TEST_EXAMPLE)), QStringLiteral("1"));
         EXPECT_EQ(run.status, 0) << run.log.toStdString();
         return beside("Polarization.ZData");
+    }
+
+    // A QC run of the document whose record was changed: it says what was left out of which document and why,
+    // ends with 1 and writes nothing; the document is as it was.
+    void expectLeftOut(const QString& document, const QString& why, const char* name) const
+    {
+        const QByteArray damaged = contents(document);
+        const QStringList before = dataFiles();
+        const Result run = qc(document, QStringLiteral("0"));
+        ASSERT_TRUE(run.finished) << name;
+        EXPECT_EQ(run.status, 1) << name << "\n" << run.log.toStdString();
+        const QString leftOut =
+            QStringLiteral("Parts of the document \"Polarization.ZData\" could not be read and were left out:");
+        for (const QString& said : {leftOut, QStringLiteral("\" on page "), why}) {
+            EXPECT_TRUE(run.log.contains(said)) << name << ": " << said.toStdString() << "\n" << run.log.toStdString();
+            EXPECT_TRUE(run.errors.contains(said)) << name << ": " << said.toStdString();
+        }
+        EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: nothing written: %1: Parts of the document").arg(document)))
+            << run.log.toStdString();
+        EXPECT_EQ(contents(document), damaged) << name;
+        EXPECT_EQ(dataFiles(), before) << name;
     }
 };
 
@@ -115,29 +192,38 @@ TEST_F(ChartRecordTest, ADamagedRecordIsNamedFailsTheRunAndIsNotSavedOver)
          QStringLiteral("has a size of 1000 pt")},
     };
     for (const auto& c : cases) {
-        QFile::remove(document);
-        {
-            QFile f(document);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(whole);
-        }
+        ASSERT_NO_FATAL_FAILURE(restore(document, whole));
         changeRecord(document, c.change);
-        const QByteArray damaged = contents(document);
-        const QStringList before = dataFiles();
-        const Result run = qc(document, QStringLiteral("0"));
-        ASSERT_TRUE(run.finished) << c.name;
-        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.log.toStdString();
-        const QString leftOut =
-            QStringLiteral("Parts of the document \"Polarization.ZData\" could not be read and were left out:");
-        for (const QString& said : {leftOut, QStringLiteral("\" on page "), c.why}) {
-            EXPECT_TRUE(run.log.contains(said)) << c.name << ": " << said.toStdString() << "\n"
-                                                << run.log.toStdString();
-            EXPECT_TRUE(run.errors.contains(said)) << c.name << ": " << said.toStdString();
+        expectLeftOut(document, c.why, c.name);
+    }
+}
+
+// A record whose top title's font is stored with a size a chart does not show, 0, -1, -5 or NaN pt or 0 px, is
+// named and refused as one of 1000 pt is; fonts of 1 and 200 pt open and are saved again as they were.
+TEST_F(ChartRecordTest, ARecordWithAFontOfNoSizeAChartShowsIsNamedAndFailsTheRun)
+{
+    const QString document = savedExample();
+    const QByteArray whole = contents(document);
+    for (const auto& c : FontCases) {
+        ASSERT_NO_FATAL_FAILURE(restore(document, whole));
+        const QString description = QString::fromLatin1(c.description);
+        changeRecord(document, [&](const QByteArray& r) { return withTopTitleFont(r, description); });
+        if (c.why) {
+            expectLeftOut(document, QString::fromUtf8(c.why), c.description);
+            continue;
         }
-        EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: nothing written: %1: Parts of the document").arg(document)))
-            << run.log.toStdString();
-        EXPECT_EQ(contents(document), damaged) << c.name;
-        EXPECT_EQ(dataFiles(), before) << c.name;
+        const Result run = qc(document, QStringLiteral("0"));
+        ASSERT_TRUE(run.finished) << c.description;
+        EXPECT_EQ(run.status, 0) << c.description << "\n" << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: saved ") + document)) << run.log.toStdString();
+        changeRecord(document, [&](const QByteArray& r) {
+            const std::optional<ChartControlState> saved = ChartControlState::fromBytes(r);
+            EXPECT_TRUE(saved) << c.description;
+            if (saved) {
+                EXPECT_EQ(saved->titleFonts[size_t(ChartTitlePlace::Top)].pointSizeF(), c.points) << c.description;
+            }
+            return r;
+        });
     }
 }
 
@@ -188,6 +274,58 @@ TEST_F(ChartRecordWindowTest, ADocumentWithPartsLeftOutIsSavedOverItsFileOnlyWhe
     messages.clear();
     EXPECT_TRUE(doc->FileSave());
     EXPECT_TRUE(messages.empty());
+}
+
+// A chart template applied to the example's chart through its Apply Template button: a font of a size a chart does
+// not show is refused with its line, and nothing of the template is applied; fonts of 1 and 200 pt are given to
+// the chart's title.
+TEST_F(ChartRecordWindowTest, ATemplateWithAFontOfNoSizeAChartShowsIsRefusedWithItsLine)
+{
+    QuarroDoc* doc = open(example);
+    ASSERT_NE(doc, nullptr);
+    ZelvanChart* chart = nullptr;
+    for (ZelvanPage* page : pages(doc).pages())
+        for (ZelvanObject* entry : page->Objects()->entries())
+            if (auto* found = qobject_cast<ZelvanChart*>(entry->TheObject()); found && !chart)
+                chart = found;
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->container(), nullptr);
+    auto* control = dynamic_cast<ChartControl*>(chart->ChartControl());
+    ASSERT_NE(control, nullptr);
+    const QString path = frame().m_InitQuarroDir + QStringLiteral("/Look.ZTemplate");
+    QDir().mkpath(frame().m_InitQuarroDir);
+    CommonDialogService::setResponder([&](const CommonDialogService::Request&) {
+        CommonDialogService::Answer a;
+        a.accepted = true;
+        a.paths = {path};
+        return a;
+    });
+    for (const auto& c : FontCases) {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArrayLiteral("ZTemplate 1\nBackgroundColor=#102030\nTitleFont.Top=") + c.description + '\n');
+        }
+        control->setBackgroundColor(Qt::white);
+        control->setTitleFont(ChartTitlePlace::Top, QFont(QStringLiteral("DejaVu Sans"), 12));
+        messages.clear();
+        chart->container()->command(ChartCommandId::ApplyTemplate)->action()->trigger();
+        if (c.why) {
+            EXPECT_EQ(messages.size(), 1u) << c.description;
+            if (!messages.empty()) {
+                EXPECT_EQ(messages[0].text, QStringLiteral("The chart template could not be applied: line 3: %1; a "
+                                                           "chart's fonts are 1 to 200 pt.")
+                                                .arg(QString::fromUtf8(c.why)));
+            }
+            EXPECT_EQ(control->backgroundColor(), QColor(Qt::white)) << c.description;
+            EXPECT_EQ(control->titleFont(ChartTitlePlace::Top).pointSizeF(), 12) << c.description;
+        } else {
+            EXPECT_TRUE(messages.empty()) << c.description;
+            EXPECT_EQ(control->backgroundColor(), QColor(0x10, 0x20, 0x30)) << c.description;
+            EXPECT_EQ(control->titleFont(ChartTitlePlace::Top).pointSizeF(), c.points) << c.description;
+        }
+    }
+    CommonDialogService::setResponder({});
 }
 
 } // namespace

@@ -166,11 +166,13 @@ void Version3Reader::HandleVersion3Line()
         m_target.progress(m_parser->percentDone());
     const QString f1 = m_parser->field(1);
     const Version3Tags::Row* found = f1.isEmpty() ? nullptr : m_rows.find(f1);
-    if (!found || found->objectType.isEmpty()) {
+    if (!found) {
         passOver(f1);
         return;
     }
     endPassedOver();
+    if (found->objectType.isEmpty())
+        return; // a line the tag names to be ignored
     Version3Tags::Row row = *found;
     if (row.currentTag.isEmpty())
         row.currentTag = f1;

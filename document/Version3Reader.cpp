@@ -109,6 +109,10 @@ bool Version3Reader::read(const QString& path, const QString& fileTag)
 {
     m_path = path;
     m_added.clear();
+    m_analysisTag = false;
+    m_tablesRead = 0;
+    m_passedOver.clear();
+    m_record = PassedOver();
     m_rows = m_tags.rowsOf(fileTag);
     LineScanner parser;
     m_parser = &parser;
@@ -122,6 +126,12 @@ bool Version3Reader::read(const QString& path, const QString& fileTag)
         HandleVersion3Line();
     if (m_readSucceeded && parser.failed())
         fail(QStringLiteral("the file cannot be read"));
+    endPassedOver();
+    if (m_readSucceeded) {
+        const QString another = tablesOfAnotherTag(fileTag);
+        if (!another.isEmpty())
+            fail(another, m_passedOver.first().line);
+    }
     m_parser = nullptr;
     if (!m_readSucceeded && m_target.objects) {
         // Nothing of a failed read stays in the document.
@@ -132,18 +142,20 @@ bool Version3Reader::read(const QString& path, const QString& fileTag)
     return m_readSucceeded;
 }
 
-void Version3Reader::fail(const QString& reason)
+void Version3Reader::fail(const QString& reason, int at)
 {
     m_readSucceeded = false;
     if (reason.isNull())
         return;
     // One message for the failure, naming the file, the line and the reason.
-    const int line = m_parser ? m_parser->lineNumber() : 0;
+    const int line = at > 0 ? at : m_parser ? m_parser->lineNumber() : 0;
     QString sentence = reason.trimmed();
     while (sentence.endsWith(QLatin1Char('.')))
         sentence.chop(1); // the reasons of the objects end in their own period
+    if (!sentence.endsWith(QLatin1Char('?')))
+        sentence += QLatin1Char('.');
     MessageService::show(QStringLiteral("This is not a valid data file.  Please double check your filename.\n\n"
-                                        "%1, line %2: %3.")
+                                        "%1, line %2: %3")
                              .arg(QDir::toNativeSeparators(m_path), QString::number(line), sentence),
                          QStringLiteral("Invalid File... (%1)").arg(line), MessageService::Icon::Critical);
 }
@@ -154,8 +166,13 @@ void Version3Reader::HandleVersion3Line()
         m_target.progress(m_parser->percentDone());
     const QString f1 = m_parser->field(1);
     const Version3Tags::Row* found = f1.isEmpty() ? nullptr : m_rows.find(f1);
-    if (!found || found->objectType.isEmpty())
+    if (!found) {
+        passOver(f1);
         return;
+    }
+    endPassedOver();
+    if (found->objectType.isEmpty())
+        return; // a line the tag names to be ignored
     Version3Tags::Row row = *found;
     if (row.currentTag.isEmpty())
         row.currentTag = f1;
@@ -163,6 +180,8 @@ void Version3Reader::HandleVersion3Line()
         if (row.objectType == QLatin1String("TAG")) {
             if (m_target.onAnalysisTag && !m_target.onAnalysisTag(row.currentTag))
                 fail(QString()); // the callee has said why
+            else
+                m_analysisTag = true;
         } else if (row.objectType == QLatin1String("NOTES")) {
             readNotes(row);
         } else if (row.objectType == QLatin1String("TABLE")) {
@@ -184,6 +203,62 @@ QObject* Version3Reader::create(const QString& progId)
         throw ReadFailed{QStringLiteral("this program cannot make the object it describes (a part of the program is "
                                         "missing)")};
     return object;
+}
+
+void Version3Reader::passOver(const QString& f1)
+{
+    const QString text = m_parser->line();
+    if (!f1.isEmpty()) {
+        endPassedOver();
+        if (GetFieldNumber(*m_parser) == 1)
+            m_record = PassedOver{f1, m_parser->lineNumber(), {}, 0};
+        return;
+    }
+    if (m_record.name.isEmpty() || !text.startsWith(QLatin1Char('\t')))
+        return;
+    if (m_record.tabLines++ == 0) {
+        for (int f = 2; f <= GetFieldNumber(*m_parser); ++f)
+            m_record.prompts << m_parser->field(f);
+    }
+}
+
+void Version3Reader::endPassedOver()
+{
+    // Prompts, units and at least one row make a table.
+    if (!m_record.name.isEmpty() && m_record.tabLines >= 3 && !m_record.prompts.isEmpty())
+        m_passedOver << m_record;
+    m_record = PassedOver();
+}
+
+QString Version3Reader::tablesOfAnotherTag(const QString& fileTag) const
+{
+    if (!m_analysisTag || m_tablesRead > 0 || m_passedOver.isEmpty())
+        return QString();
+    const QLocale english(QLocale::English);
+    QStringList held;
+    for (const PassedOver& t : m_passedOver)
+        held << QStringLiteral("%1 (%2 rows of %3)").arg(t.name, english.toString(t.tabLines - 2), t.prompts.join(QStringLiteral(", ")));
+    QStringList named;
+    for (auto it = m_rows.all().cbegin(); it != m_rows.all().cend(); ++it) {
+        if (it.value().objectType != QLatin1String("TABLE"))
+            continue;
+        QString name = it.key();
+        if (it.value().multiple) {
+            // A run of tables: its first name, the next one and so on.
+            bool number = false;
+            const int first = name.mid(it.value().descriptor.size()).toInt(&number);
+            if (number)
+                name += QStringLiteral(", %1%2, ...").arg(it.value().descriptor).arg(first + 1);
+        }
+        named << name;
+    }
+    named.sort();
+    const int shown = 3; // the first tables of the file say enough
+    const QString more = held.size() > shown ? QStringLiteral(" and %1 more").arg(held.size() - shown) : QString();
+    return QStringLiteral("the file is tagged %1, but none of its tables is one that files tagged %1 hold (%2): it holds "
+                          "the table%3 %4%5. Is it a file of another experiment?")
+        .arg(fileTag, named.isEmpty() ? QStringLiteral("none") : named.join(QStringLiteral("; ")),
+             held.size() > 1 ? QStringLiteral("s") : QString(), QStringList(held.mid(0, shown)).join(QStringLiteral(", ")), more);
 }
 
 void Version3Reader::file(DocumentModel::ZelvanObject* entry)
@@ -257,6 +332,7 @@ bool Version3Reader::readTable(const QString& key, int columns, const QStringLis
         throw ReadFailed{QStringLiteral("the file cannot be read after the rows of table \"%1\"").arg(key)};
     entry->setObject(table.release(), true);
     file(guard.release());
+    ++m_tablesRead;
     return true;
 }
 

@@ -22,6 +22,10 @@ class ZelvanObject;
 // the rows begin on the next line and the scan resumes exactly at the first line after them. The file is read
 // once, front to back: a table's rows are parsed from the scanner's own buffer. Every failure of the read shows
 // one message naming the file, the line and the reason (a TAG line's failures are told by the callee).
+//
+// Lines the tag database does not resolve are passed over. A file whose tag attaches an analysis but names none
+// of its tables (a file of another experiment under a wrong tag) is not read as a document without data: the
+// read fails, naming the tables the file holds and those its tag reads.
 class Version3Reader
 {
 public:
@@ -62,10 +66,26 @@ private:
     bool readTable(const QString& key, int columns, const QStringList& tags, const QStringList& prompts,
                    const QStringList& units);
     void file(DocumentModel::ZelvanObject* entry);
+    // A line not resolved: the start, or a line, of a record laid out as a table (its name alone on its line,
+    // then lines that begin with a Tab: prompts, units, rows), which the file tag does not name.
+    void passOver(const QString& f1);
+    void endPassedOver();
+    // Why the file is no document of its tag: it holds tables, none of them one its tag names; else empty.
+    QString tablesOfAnotherTag(const QString& fileTag) const;
     // An object of the class; a class that makes none ends the read.
     QObject* create(const QString& progId);
-    // Ends the read as failed and says why (nothing when the reason is null: the callee has said it).
-    void fail(const QString& reason);
+    // Ends the read as failed and says why (nothing when the reason is null: the callee has said it), on the
+    // parser's line or on this one.
+    void fail(const QString& reason, int line = 0);
+
+    // A table of the file that its tag does not name: its name, line, prompts and the lines after its units.
+    struct PassedOver
+    {
+        QString name;
+        int line = 0;
+        QStringList prompts;
+        int tabLines = 0; // lines beginning with a Tab after its own: the prompts, the units, the rows
+    };
 
     const Version3Tags& m_tags;
     Target m_target;
@@ -74,4 +94,8 @@ private:
     QString m_path;
     QStringList m_added;
     bool m_readSucceeded = false;
+    bool m_analysisTag = false; // a TAG line attached the file's analysis
+    int m_tablesRead = 0;
+    QList<PassedOver> m_passedOver; // tables, in file order
+    PassedOver m_record;           // the record being passed over (no name: none)
 };

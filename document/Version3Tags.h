@@ -27,6 +27,8 @@ public:
         const Row* find(const QString& objectTag) const;
         void add(const QString& objectTag, const Row& row);
         int size() const { return int(m_rows.size()); }
+        // Every row, by folded object tag.
+        const QHash<QString, Row>& all() const { return m_rows; }
 
     private:
         QHash<QString, Row> m_rows;

@@ -186,14 +186,19 @@ QString QcRun::withoutData(DocumentWindow& window)
 {
     QObject* objects = MemberCall::call(&window, QStringLiteral("Objects")).value.value<QObject*>();
     const int count = objects ? MemberCall::get(objects, QStringLiteral("Count")).value.toInt() : 0;
+    bool rowsHeld = false;
     for (int i = 1; i <= count; ++i) {
         QObject* entry = MemberCall::call(objects, QStringLiteral("Item"), {i}).value.value<QObject*>();
         QObject* object = entry ? MemberCall::get(entry, QStringLiteral("TheObject")).value.value<QObject*>() : nullptr;
+        // A table's entry without its table: the table could not be read, and no analysis ran on it.
+        if (entry && !object && MemberCall::get(entry, QStringLiteral("Name")).value.toString() == QLatin1String("ZelvanTable")) {
+            const QString key = MemberCall::get(entry, QStringLiteral("Key")).value.toString();
+            return QStringLiteral("the table %1 of \"%2\" could not be read").arg(key.section(QLatin1Char('!'), -1), window.TheFileName());
+        }
         const MemberCall::Result rows = object ? MemberCall::get(object, QStringLiteral("Rows")) : MemberCall::Result{};
-        if (rows.ok() && rows.value.toInt() > 0)
-            return QString();
+        rowsHeld = rowsHeld || (rows.ok() && rows.value.toInt() > 0);
     }
-    return QStringLiteral("\"%1\" holds no data rows").arg(window.TheFileName());
+    return rowsHeld ? QString() : QStringLiteral("\"%1\" holds no data rows").arg(window.TheFileName());
 }
 
 bool QcRun::writeOutputs(DocumentWindow& window, const QString& dataFile)

@@ -29,8 +29,9 @@ public:
     // why is returned; else an empty text.
     static QString removeStalePartialReport(const QString& report);
 
-    // Empty when the window's document holds a table with at least one row; otherwise why there is nothing to
-    // analyse ("... holds no data rows"). Reads every object of the document (as a save would).
+    // Empty when the window's document holds a table with at least one row and every table of it could be read;
+    // otherwise why there is nothing to analyse ("the table ... could not be read", "... holds no data rows").
+    // Reads every object of the document (as a save would).
     static QString withoutData(DocumentWindow& window);
 
     // Saves the window's document and prints its report beside dataFile; true when both are in place.

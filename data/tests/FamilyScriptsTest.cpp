@@ -609,4 +609,95 @@ TEST_F(FamilyQcRunTest, ALongTransientIsAnalysedInTime)
     EXPECT_TRUE(run.log.contains(QStringLiteral("(%1 points)").arg(after))) << run.log.toStdString();
 }
 
+// A record of another kind under a family's tag is not analysed as if it were one: each command checks that the
+// record holds what it needs (a Cottrell analysis a potential held after a step, a voltammogram's commands a
+// potential that sweeps and turns) and refuses with what it holds; in the version-3 dialect, whose tag names
+// the tables it reads, the file is refused with the tables it holds and those its tag reads. The run fails and
+// writes nothing (data/tests/data/Mistagged.source.txt).
+TEST_F(FamilyQcRunTest, ARecordOfAnotherKindIsRefusedWithWhatItHolds)
+{
+    const QString voltammogram = QStringLiteral("Cottrell Analysis: the potential of CURVE1 sweeps from -0.1000 to 0.5000 V and "
+                                                "back: this is not a potential step");
+    const QString transient = QStringLiteral("the potential of CURVE steps from -0.1000 to 0.5000 V: this is not a "
+                                             "voltammogram, whose potential sweeps and turns");
+    const struct
+    {
+        const char* file;
+        int command;
+        QString said;
+    } cases[] = {
+        {"MistaggedVoltammogram.DTA", 1, voltammogram},
+        {"MistaggedVoltammogram3.DTA", 1,
+         QStringLiteral("the file is tagged CHRONOA, but none of its tables is one that files tagged CHRONOA hold (CURVE): "
+                        "it holds the table CURVE1 (60 rows of Pt, T, Vf, Im). Is it a file of another experiment?")},
+        {"MistaggedTransient.DTA", 1, QStringLiteral("Background not subtracted: ") + transient},
+        {"MistaggedTransient.DTA", 2, QStringLiteral("Smooth: ") + transient},
+        {"MistaggedTransient.DTA", 3, QStringLiteral("Peaks: ") + transient},
+        {"MistaggedTransient3.DTA", 3,
+         QStringLiteral("the file is tagged CV, but none of its tables is one that files tagged CV hold (CURVE1, CURVE2, "
+                        "...): it holds the table CURVE (105 rows of Pt, T, Vf, Im). Is it a file of another experiment?")},
+        {"MistaggedSpectrum3.DTA", 1,
+         QStringLiteral("the file is tagged POTENTIODYNAMIC, but none of its tables is one that files tagged POTENTIODYNAMIC "
+                        "hold (CURVE; CYCLE1, CYCLE2, ...; OCCURVE): it holds the table ZCURVE (61 rows of Pt, Time, "
+                        "Freq, Zreal, Zimag, Zsig, Zmod, Zphz). Is it a file of another experiment?")},
+    };
+    for (const auto& c : cases) {
+        const QString name = QLatin1String(c.file);
+        const QString what = QStringLiteral("%1, command %2").arg(name).arg(c.command);
+        const QString file = data() + QLatin1Char('/') + name;
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/tests/data/") + name), file));
+        Options options;
+        options.what = what;
+        const Result run = runProgram({QStringLiteral("/QC %1||%2").arg(file).arg(c.command)}, options);
+        EXPECT_EQ(run.status, 1) << what.toStdString() << "\n" << run.log.toStdString();
+        EXPECT_TRUE(run.errors.contains(c.said)) << what.toStdString() << ": " << c.said.toStdString() << "\n"
+                                                 << run.errors.toStdString();
+        EXPECT_TRUE(run.log.contains(c.said)) << what.toStdString();
+        EXPECT_FALSE(run.log.contains(QStringLiteral("holds no data rows"))) << what.toStdString();
+        EXPECT_FALSE(run.log.contains(QStringLiteral("slope ="))) << what.toStdString();
+        EXPECT_EQ(dataFiles(), QStringList({name})) << what.toStdString();
+        QFile::remove(file);
+    }
+}
+
+// A transient one row past the limit of a table: the run fails with the reason its read gave, in one message that
+// the run's closing line names, and no analysis runs on the table that could not be read (none says there is no
+// transient in the file).
+TEST_F(FamilyQcRunTest, ATransientPastTheRowLimitIsNotAnalysed)
+{
+    constexpr int Rows = 262145;
+    const QString file = data() + QStringLiteral("/Transient262145.DTA");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QByteArray bytes = "QUILLET\r\nTAG\tCHRONOA\r\nTPRESTEP\tQUANT\t1\tPre-step &Time (s)\r\n"
+                           "CURVE\tTABLE\r\n\tPt\tT\tVf\tIm\r\n\t#\ts\tV vs. Ref.\tA\r\n";
+        bytes.reserve(qsizetype(Rows) * 40);
+        for (int k = 0; k < Rows; ++k) {
+            const double t = (k + 1) * 1e-4;
+            bytes += "\t" + QByteArray::number(k) + "\t" + QByteArray::number(t, 'f', 6) + (t > 1 ? "\t0.5\t" : "\t-0.1\t") +
+                     QByteArray::number(t > 1 ? 1e-5 / std::sqrt(t - 1) : 0.0, 'E', 6) + "\r\n";
+        }
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    Options options;
+    options.timeoutMsecs = 600000; // only ends a run that hangs
+    options.what = QStringLiteral("a transient of 262,145 rows");
+    const Result run = runProgram({QStringLiteral("/QC %1||1").arg(file)}, options);
+    EXPECT_EQ(run.status, 1) << run.log.toStdString();
+    // One message says why; the run's closing line names it; nothing follows from the table that was not read.
+    const QString limit = QStringLiteral("The table CURVE of \"%1\" could not be read: it has more rows than the 262,144 "
+                                         "a table holds.").arg(file);
+    const QStringList lines = run.log.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.filter(QStringLiteral("Message box: ")).size(), 1) << run.log.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Message box: ")).filter(limit).size(), 1) << run.log.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("QC: nothing written: ")).filter(limit).size(), 1) << run.log.toStdString();
+    EXPECT_EQ(run.log.count(limit), 2) << run.log.toStdString();
+    EXPECT_EQ(run.errors.count(limit), 2) << run.errors.toStdString();
+    for (const char* wrong : {"Cottrell Analysis", "no current transient", "Script run failed", "Notify: Cottrell"})
+        EXPECT_FALSE(run.log.contains(QLatin1String(wrong))) << wrong << "\n" << run.log.toStdString();
+    EXPECT_EQ(dataFiles(), QStringList({QStringLiteral("Transient262145.DTA")}));
+}
+
 } // namespace

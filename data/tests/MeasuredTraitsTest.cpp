@@ -420,6 +420,13 @@ TEST_F(MeasuredTraitsTest, PeaksStandOnTheirOwnBaseLinesAndClearOfTheNoise)
             continue;
         }
         ASSERT_EQ(run.status, 0) << r.example << "\n" << run.log.toStdString();
+        // The report says what the heights are measured from, as the status does.
+        const QString zero = run.log.section(QStringLiteral("; zero level of the bases: "), 1).section(QLatin1Char('\n'), 0, 0);
+        ASSERT_FALSE(zero.isEmpty()) << r.example << "\n" << run.log.toStdString();
+        const QString report = ProgramRunFixture::printedText(program.data() + QLatin1Char('/') +
+                                                              QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        EXPECT_TRUE(report.contains(QStringLiteral("Zero level of the bases: ") + zero.simplified()))
+            << r.example << ": " << zero.toStdString() << "\n" << report.toStdString();
         // the saved document, opened from the documents folder (whose scripts run without asking)
         QDir().mkpath(frame().m_InitQuarroDir);
         const QString saved = frame().m_InitQuarroDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
@@ -502,6 +509,52 @@ TEST(MeasuredTraitsQcRun, EveryCommandRunsOnTheMeasuredTraits)
                                                                              << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("is not registered"))) << r.example << " " << k;
         }
+}
+
+// Background subtraction on the blank, whose current is the charging current alone, in either dialect: the
+// corrected current is noise about 0 at its turn as beside it. The turn's row carries the current of the sweep
+// after it (the generator takes the charging current's sign from the potential's slope there), so it takes that
+// sweep's charging current: no step is left at the turn.
+TEST_F(MeasuredTraitsTest, TheCorrectedBlankMakesNoStepAtItsTurn)
+{
+    const ProgramRunFixture program;
+    ASSERT_TRUE(program.isValid());
+    for (const char* name : {"CyclicVoltammetryBlank.DTA", "CyclicVoltammetryBlank3.DTA"}) {
+        const QString file = program.data() + QLatin1Char('/') + QLatin1String(name);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(example(QLatin1String(name)), file));
+        const ProgramRunFixture::Result run = program.runProgram(
+            {QStringLiteral("/QC %1|%2/Scripts/CyclicVoltammetry.ZScript|1").arg(file, program.appData())});
+        ASSERT_TRUE(run.finished) << name;
+        ASSERT_EQ(run.status, 0) << name << "\n" << run.log.toStdString();
+        // the saved document, opened from the documents folder (whose scripts run without asking)
+        QDir().mkpath(frame().m_InitQuarroDir);
+        const QString stem = QFileInfo(file).completeBaseName() + QStringLiteral(".ZData");
+        const QString saved = frame().m_InitQuarroDir + QLatin1Char('/') + stem;
+        QFile::remove(saved);
+        ASSERT_TRUE(QFile::copy(program.data() + QLatin1Char('/') + stem, saved)) << name;
+        QuarroDoc* doc = openPath(saved);
+        ASSERT_NE(doc, nullptr) << name << " " << texts();
+        ZelvanTable* corrected = result(doc, "CURVE1Corrected");
+        ASSERT_NE(corrected, nullptr) << name;
+        const QList<float> e = corrected->Column(2), i = corrected->Column(3);
+        const qsizetype turn = std::min_element(e.begin(), e.end()) - e.begin(); // the blank turns at its lowest
+        ASSERT_GT(turn, 20) << name;
+        ASSERT_LT(turn + 20, e.size()) << name;
+        double sum = 0, squares = 0;
+        int n = 0;
+        for (qsizetype k = turn - 20; k <= turn + 20; ++k)
+            if (k != turn) {
+                sum += i[k];
+                squares += double(i[k]) * i[k];
+                ++n;
+            }
+        const double mean = sum / n, noise = std::sqrt(squares / n - mean * mean);
+        EXPECT_LT(std::fabs(i[turn] - mean), 4 * noise) << name << ": " << i[turn] << " A at the turn, " << mean
+                                                        << " +- " << noise << " A beside it";
+        EXPECT_LT(noise, 50e-9) << name;
+        ASSERT_TRUE(closeUnsaved(doc));
+    }
 }
 
 } // namespace

@@ -60,6 +60,19 @@ public:
 
     static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis"); }
 
+    // The text of a PDF (pdftotext), its ligatures spelled out and every run of white space one blank; empty when
+    // pdftotext did not end.
+    static QString printedText(const QString& pdf)
+    {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (!text.waitForFinished(60000))
+            return {};
+        QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        printed.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB02), QStringLiteral("fl"));
+        return printed.simplified();
+    }
+
     // The program's environment with its settings and data in appData.
     QProcessEnvironment environment(const QString& appData) const
     {

@@ -8,7 +8,9 @@
 //      set-up's area. The line is fitted over the part of the transient selected on the chart (an X region of
 //      times or a curve portion), else over the times from the script option "CottrellStart" to "CottrellEnd"
 //      (s after the step; by default from the step to the end); the plot shows every point after the step.
-//      Points disabled on the chart or in the grid are left out of the fit.
+//      Points disabled on the chart or in the grid are left out of the fit. The command needs the potential held
+//      after the step; a record whose potential moves on after it (a sweep, a further step) is refused with what
+//      it holds.
 // Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
 // "CottrellPlot", shown on the page "Cottrell" with a chart of the plot, the fitted line and the slope in its
 // title.
@@ -57,6 +59,33 @@ function stepTime(items, t, v) {
     return 0;
 }
 
+// A Cottrell analysis needs the potential held after a step: after the step it moves by at most HeldFraction of
+// the step (the change of its mean from before the step to after it), or by at most HeldNoise (V). Empty when it
+// is held there, else what the record holds instead.
+const HeldFraction = 0.25, HeldNoise = 0.01;
+
+function notHeld(name, t, v, step) {
+    let before = 0, sumBefore = 0, after = 0, sumAfter = 0, lowest = Infinity, highest = -Infinity;
+    for (let k = 0; k < t.length; ++k) {
+        if (t[k] > step + 1e-9) {
+            ++after;
+            sumAfter += v[k];
+            lowest = Math.min(lowest, v[k]);
+            highest = Math.max(highest, v[k]);
+        } else {
+            ++before;
+            sumBefore += v[k];
+        }
+    }
+    const height = before && after ? Math.abs(sumAfter / after - sumBefore / before) : 0;
+    if (!after || highest - lowest <= Math.max(HeldFraction * height, HeldNoise))
+        return '';
+    if (Layout.potentialCourse(v).sweeps)
+        return Layout.potentialText(name, v) + ': this is not a potential step';
+    return 'the potential of ' + name + ' is not held after the step at ' + Layout.number(step) + ' s: it ranges from ' +
+           Layout.number(lowest) + ' to ' + Layout.number(highest) + ' V there';
+}
+
 function cottrell(doc) {
     const items = Layout.ownFileObjects(doc);
     const tables = Layout.tables(items).filter(t => t.object.Columns > I);
@@ -65,6 +94,9 @@ function cottrell(doc) {
     const curve = tables[0].object;
     const t = curve.Column(T), v = curve.Column(V), i = curve.Column(I);
     const step = stepTime(items, t, v);
+    const record = notHeld(tables[0].name, t, v, step);
+    if (record)
+        return Layout.notDone(doc, 'Cottrell Analysis: ' + record);
     const plot = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     plot.Init('CottrellPlot', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
     const selection = Layout.chartSelection(Layout.pageObject(doc.Pages().Item(1), 'ChronoChart'), 1);

@@ -14,7 +14,8 @@
 //      cycle without such a region, is refused with the reason: nothing is subtracted then. The background-free
 //      cycles are the tables "<cycle>Corrected". A segment between turns with fewer than four points (a run
 //      stopped just after a vertex) cannot be fitted: it is left out of its cycle's corrected table, and the
-//      notice says so.
+//      notice says so. The row at a turn takes the charging current of the sweep whose current it continues, so
+//      that the corrected current makes no step there.
 //   2. Smooth (miCVSmooth): Savitzky-Golay smoothing (quadratic, 11 points) of every cycle's current, of the
 //      background-free cycles when there are some; the tables "<cycle>Smoothed".
 //   3. Find Peaks (miCVPeaks): per cycle the anodic peak (the largest maximum of a rising sweep) and the
@@ -34,9 +35,12 @@
 // window where both sweeps are flat), the 5 points on each side of the smoothing and the 3 points on each side of
 // a peak. Points disabled on the chart or in a grid are
 // left out of the charging current and of the peak search.
+// Each command needs a voltammogram, a potential that sweeps and turns; a record of another kind (a potential
+// step) is refused with what it holds.
 // Results: the tables "CVPeaks" (one row per cycle with a peak; NaN for what was not found) and "CVBackground" of
-// the document's objects, shown in grids on the page "Results"; the peaks are marked on the cycles' chart, each
-// with a dotted line from its base, and the first cycle's are in its title.
+// the document's objects, shown in grids on the page "Results", with the notes "CVPeaksBase" (what the peaks'
+// heights are measured from: the zero level of their bases) below the peaks' grid; the peaks are marked on the
+// cycles' chart, each with a dotted line from its base, and the first cycle's are in its title.
 
 const Commands = [
     { id: 'miCVBackground', caption: 'Subtract &Background', help: 2201, run: subtractBackground },
@@ -82,6 +86,20 @@ function layOut(doc) {
 // The cycles of the document's own file: [{ name, object }].
 function cycles(doc) {
     return Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns > Y);
+}
+
+// The commands need a voltammogram: a potential that sweeps and turns (Layout.potentialCourse) over the cycles
+// in their order. Empty when it does (or the cycles hold no row), else what the record holds instead.
+function notAVoltammogram(list) {
+    const e = [];
+    for (const cycle of list)
+        for (const v of cycle.object.Column(X))
+            e.push(v);
+    const course = Layout.potentialCourse(e);
+    if (!e.length || (course.sweeps && course.turns))
+        return '';
+    const name = list.length > 1 ? list[0].name + ' to ' + list[list.length - 1].name : list[0].name;
+    return Layout.potentialText(name, e) + ': this is not a voltammogram, whose potential sweeps and turns';
 }
 
 // The most processed table of a cycle there is: smoothed, background-free, or as measured.
@@ -300,10 +318,34 @@ function rowsOf(table, rows, tag) {
 // Fewest points of a segment between turns that the background subtraction can fit.
 const SegmentPoints = 4;
 
+// The segments of a cycle for the background subtraction: { starts: [V1, V2], directions } with rows 0..V1-1,
+// V1..V2-1 and V2..n-1 and the sweep direction of each row. The row at a turn (turnRows: the rows of turns(e))
+// ends the sweep before it, unless its current continues the sweep after it (lies nearer the current of the row
+// after it than that of the row before it) and the sweep before keeps SegmentPoints rows without it: then it
+// begins the sweep after it. So the charging current, taken with the sign of each row's sweep, makes no step at
+// the turn that the current does not make.
+function segments(e, i, turnRows) {
+    const n = e.length, d = directions(e);
+    let from = 0;
+    const starts = turnRows.map(v => {
+        let start = Math.min(v + 1, n);
+        if (v > 0 && v + 1 < n && v - from >= SegmentPoints && Math.abs(i[v] - i[v + 1]) < Math.abs(i[v] - i[v - 1])) {
+            start = v;
+            d[v] = -d[v];
+        }
+        from = start;
+        return start;
+    });
+    return { starts: starts, directions: d };
+}
+
 function subtractBackground(doc) {
     const list = cycles(doc);
     if (!list.length)
         return Layout.notDone(doc, 'Background: no cycle in the file');
+    const record = notAVoltammogram(list);
+    if (record)
+        return Layout.notDone(doc, 'Background not subtracted: ' + record);
     const charging = chargingCurrent(doc, list);
     if (charging.error)
         return Layout.notDone(doc, 'Background not subtracted: ' + charging.error + '. Select the double-layer ' +
@@ -343,10 +385,12 @@ function subtractBackground(doc) {
             V1 = Math.min(v1 + 1, ce.length);
             V2 = Math.min(v2 + 1, ce.length);
         }
-        // The background scan: the charging current with the sign of each sweep.
+        // The background scan: the charging current with the sign of each row's sweep.
+        const cut = segments(ce, table.Column(Y), [v1, v2]);
+        [V1, V2] = cut.starts;
         const background = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
         background.Init('Background', 'Charging current', 2, ['E', 'I'], ['Potential', 'Current'], ['V', 'A']);
-        background.AddArray([ce, directions(ce).map(d => d * charging.value)]);
+        background.AddArray([ce, cut.directions.map(d => d * charging.value)]);
         const subtract = CreateObject('ZelvanAnalysisUtilities.ZelvanBackgroundSubtract');
         let result;
         try {
@@ -368,7 +412,7 @@ function subtractBackground(doc) {
         { tag: 'Points', prompt: 'Points', units: '#' },
     ], [[charging.value, cdl, charging.points]]);
     showProcessed(doc, corrected, 'background subtracted');
-    showResults(doc, results, 'CVBackgroundGrid', 8);
+    showResults(doc, results, 'CVBackgroundGrid', 4);
     doc.Notify = 'Background: charging current = ' + Layout.number(charging.value) + ' A, Cdl = ' +
                  Layout.number(cdl) + ' F/cm^2 from ' + charging.where + ' (' + charging.points + ' points)' +
                  (leftOut.length ? '; left out, too short to fit: ' + leftOut.join(', ') : '');
@@ -382,10 +426,14 @@ function removeStale(doc, key) {
 }
 
 function smooth(doc) {
+    const list = cycles(doc);
+    const record = list.length ? notAVoltammogram(list) : '';
+    if (record)
+        return Layout.notDone(doc, 'Smooth: ' + record);
     const filter = CreateObject('ZelvanAnalysisUtilities.ZelvanSGFilter');
     const side = Math.max(1, Math.round(Layout.option(doc, 'SmoothPoints', SmoothPoints)));
     const smoothed = [];
-    for (const cycle of cycles(doc)) {
+    for (const cycle of list) {
         const source = processed(doc, cycle, ['Corrected']);
         const result = filter.Smooth(source, Y, 2, 2 * side + 1, side, side, 0);
         smoothed.push({ name: cycle.name, table: Layout.keepTable(doc, result, cycle.name + 'Smoothed') });
@@ -664,6 +712,9 @@ function findPeaks(doc) {
         c.Peaks.Clear();
     const window = peakWindow(doc);
     const list = cycles(doc);
+    const record = list.length ? notAVoltammogram(list) : '';
+    if (record)
+        return Layout.notDone(doc, 'Peaks: ' + record);
     if (!list.some(cycle => {
         const table = processed(doc, cycle, ['Smoothed', 'Corrected']), e = table.Column(X);
         return Layout.enabledRows(table).some(k => e[k] >= window.lower && e[k] <= window.upper);
@@ -714,6 +765,7 @@ function findPeaks(doc) {
         c.Refresh();
     }
     showResults(doc, results, 'CVPeaksGrid', 5);
+    showPeaksBase(doc, zero.where || '0 A (the cycles are background-free)');
     // Every cycle's peaks, as the table holds them: a headless run has no other reader.
     doc.Notify = 'Peaks sought within ' + window.where + ': ' + texts.join('; ') +
                  (missing.length ? '; ' + missing.join(', ') : '') +
@@ -746,6 +798,22 @@ function peaksTitle(r) {
 
 function showResults(doc, table, tag, quadrant) {
     Layout.showGrid(Layout.page(doc, 'Results', 'Results'), table, tag, quadrant);
+}
+
+// What the peaks' heights are measured from, in notes below the peaks' grid on the page "Results" (the lower
+// left; the charging background's grid takes the lower right), printed whole in the report.
+function showPeaksBase(doc, zeroLevel) {
+    const page = Layout.page(doc, 'Results', 'Results');
+    Layout.showNotes(doc, page, 'CVPeaksBase', 'Peak heights',
+                     'Each peak height is measured from the peak\'s base: the zero level of the bases, plus the ' +
+                     'decaying tail of the opposite peak before the turn where one runs under it.\n' +
+                     'Zero level of the bases: ' + zeroLevel, 3);
+    // A page laid out before the notes had the background's grid over the whole lower row.
+    const background = page.Objects.Exists('CVBackgroundGrid') ? page.Objects.Item('CVBackgroundGrid') : null;
+    if (background && background.Quadrant === 8) {
+        background.Quadrant = 4;
+        page.QuadrantVerticalPercentage = page.QuadrantVerticalPercentage; // lays the page out again
+    }
 }
 
 // The cycles of further voltammograms overlaid on the chart.

@@ -8,17 +8,28 @@ function viewProgId(progId) {
     return m ? m[1] + 'View.1' : '';
 }
 
-// Every object of the document's data files, parsed, with its entry: [{ name, entry, object }].
-function fileObjects(doc) {
+// Every entry of the document's objects, parsed, with its object (null where there is none): [{ name, entry,
+// object }].
+function fileEntries(doc) {
     const objects = doc.Objects();
     const list = [];
     for (const entry of objects.TheCollection()) {
         const key = entry.Key;
-        const object = objects.ItemObject(key);
-        if (object)
-            list.push({ name: key.substring(key.indexOf('!') + 1), entry: entry, object: object });
+        list.push({ name: key.substring(key.indexOf('!') + 1), entry: entry, object: objects.ItemObject(key) });
     }
     return list;
+}
+
+// Every object of the document's data files, parsed, with its entry: [{ name, entry, object }].
+function fileObjects(doc) {
+    return fileEntries(doc).filter(i => i.object);
+}
+
+// The names of the data tables of the document's data files that could not be read (their read has said why in a
+// message): a table's entry without its table.
+function unreadTables(doc) {
+    return fileEntries(doc).filter(i => !i.object && i.entry.Name === 'ZelvanTable' && fileOf(i) !== '')
+        .map(i => i.name);
 }
 
 // The file part of an object's key ("<file>!<name>"); empty for an object the document made itself.
@@ -295,12 +306,18 @@ function runnable(commands) {
     return commands.filter(c => !c.separator);
 }
 
-// Runs the command of this tool name for the document; false when the name is none of the commands.
+// Runs the command of this tool name for the document; false when the name is none of the commands. No command
+// runs on a file whose tables were not all read: the status says which could not be.
 function runCommand(commands, name, doc) {
     const command = runnable(commands).find(c => c.id === name);
     if (!command)
         return false;
-    command.run(doc);
+    const unread = unreadTables(doc);
+    if (unread.length)
+        doc.Notify = command.caption.replace(/&/g, '').replace(/\.\.\.$/, '') + ' not run: the table ' +
+                     unread.join(', ') + ' of the file could not be read';
+    else
+        command.run(doc);
     return true;
 }
 
@@ -314,6 +331,9 @@ function runQcCommand(commands, k, doc) {
     if (n < 1 || n > list.length || !Number.isInteger(n))
         throw new Error('QC number ' + k + ' names no command of the menu: its commands are 1 to ' + list.length +
                         ' (' + list.map(c => c.caption.replace(/&/g, '')).join(', ') + ')');
+    // No analysis runs on a table that could not be read: the run fails with the reason its read gave.
+    if (unreadTables(doc).length)
+        return false;
     list[n - 1].run(doc);
     return true;
 }
@@ -446,6 +466,26 @@ function showGrid(page, table, tag, quadrant) {
     return grid;
 }
 
+// Notes of the document under this tag (made the first time, with this prompt) holding the text, and their view
+// in a quadrant of the page (placed once: the view is known on the page by its notes' tag). A report prints the
+// notes whole.
+function showNotes(doc, page, tag, prompt, text, quadrant) {
+    let notes = object(doc, tag);
+    if (!notes) {
+        notes = CreateObject('ZelvanQuilletObjects.ZelvanNotes.1');
+        notes.Tag = tag;
+        notes.Prompt = prompt;
+        doc.Objects().Add(notes);
+    }
+    notes.Text = text;
+    if (!pageObject(page, tag)) {
+        const view = CreateObject('ZelvanQuilletObjects.ZelvanNotesView.1');
+        view.DataSource = notes;
+        page.AddEx(view, quadrant);
+    }
+    return notes;
+}
+
 // A number in engineering notation with 4 significant digits, for titles and notices.
 function number(value) {
     if (!isFinite(value))
@@ -545,4 +585,44 @@ function valueSet(values) {
             return lo < sorted.length && sorted[lo] === value;
         },
     };
+}
+
+// ---- what a record's potential does -----------------------------------------------------------------------------
+
+// A record's potential sweeps when it covers its range in small changes, none between two rows larger than this
+// fraction of the range; it turns when it both rises and falls by at least this fraction of its range.
+const SweepChange = 0.25, TurnFraction = 0.25;
+
+// The course of a record's potentials (in row order): { first, lowest, highest, sweeps, turns } as above.
+function potentialCourse(e) {
+    let lowest = Infinity, highest = -Infinity, largest = 0, rise = 0, fall = 0;
+    for (let k = 0; k < e.length; ++k) {
+        if (k > 0)
+            largest = Math.max(largest, Math.abs(e[k] - e[k - 1]));
+        lowest = Math.min(lowest, e[k]);
+        highest = Math.max(highest, e[k]);
+        rise = Math.max(rise, e[k] - lowest);
+        fall = Math.max(fall, highest - e[k]);
+    }
+    const range = highest - lowest;
+    return { first: e[0], lowest: lowest, highest: highest, sweeps: range > 0 && largest <= SweepChange * range,
+             turns: range > 0 && rise >= TurnFraction * range && fall >= TurnFraction * range };
+}
+
+// What the potential of a record does, as a notice says it: "the potential of CURVE1 sweeps from -0.1000 to
+// 0.5000 V and back", "... steps from -0.1000 to 0.5000 V", "... stays at 0.5000 V". name: how the notice names
+// the record; e: its potentials in row order.
+function potentialText(name, e) {
+    const c = potentialCourse(e);
+    const head = 'the potential of ' + name;
+    if (!(c.highest > c.lowest))
+        return head + ' stays at ' + number(c.first) + ' V';
+    const verb = c.sweeps ? ' sweeps' : ' steps';
+    // From its first potential to the far end of its range, where it starts at one end; else between the ends.
+    const range = c.highest - c.lowest;
+    if (Math.min(c.first - c.lowest, c.highest - c.first) > 0.05 * range)
+        return head + verb + ' between ' + number(c.lowest) + ' and ' + number(c.highest) + ' V' +
+               (c.turns ? ', turning' : '');
+    const far = c.highest - c.first >= c.first - c.lowest ? c.highest : c.lowest;
+    return head + verb + ' from ' + number(c.first) + ' to ' + number(far) + ' V' + (c.turns ? ' and back' : '');
 }

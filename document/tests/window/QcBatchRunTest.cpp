@@ -201,6 +201,62 @@ TEST_F(QcBatchRunTest, ATablePastTheRowLimitIsSaidOnceWithTheLimit)
     }
 }
 
+// A data file with a line longer than any line of a data file (the file one huge line, or such a line after
+// lines that read) is refused at that line, in either dialect: status 1 and a message naming the file and the
+// line. It costs little memory: the run keeps within an address space of 1,000,000 KiB. The files are sparse,
+// so the disk holds next to nothing of them.
+TEST_F(QcBatchRunTest, AHugeLineIsRefusedAtOnceWithItsNumberInLittleMemory)
+{
+    QByteArray version3Settings = exampleHead(true);
+    version3Settings.truncate(version3Settings.indexOf("VINIT"));
+    const struct
+    {
+        const char* name;
+        const char* file;
+        QByteArray head; // the lines before the huge one
+        qint64 size;
+        QString said;
+    } cases[] = {
+        {"500 MB of NUL bytes", "Nul500MB.DTA", QByteArray(), 500000000,
+         QStringLiteral("' could not be read: its line 1 is longer than 1,048,576 bytes")},
+        {"an older-dialect file of 2 GB", "Older2GB.DTA", exampleHead(false), 2000000000,
+         QStringLiteral("' could not be read: its line 24 is longer than 1,048,576 bytes")},
+        {"a version-3 file of 2 GB, among its settings", "Settings2GB.DTA", version3Settings, 2000000000,
+         QStringLiteral(", line 9: the line is longer than 1,048,576 bytes")},
+        {"a version-3 file of 2 GB, among a table's rows", "Rows2GB.DTA", exampleHead(true) + "\t0\t1\t-0.25\t1E-05\r\n", 2000000000,
+         QStringLiteral(", line 24: the line is longer than 1,048,576 bytes")},
+    };
+    for (const auto& c : cases) {
+        const QString path = beside(c.file);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.head), c.head.size());
+            ASSERT_TRUE(f.resize(c.size)) << c.name;
+        }
+        Options options;
+#if defined(__SANITIZE_ADDRESS__)
+        std::cout << c.name << ": run without the limit on its address space, which the address sanitizer's shadow "
+                             "memory alone exceeds\n";
+#else
+        options.inChild = [] {
+            constexpr rlim_t addressSpace = rlim_t(1000000) * 1024; // ulimit -v 1000000
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        };
+#endif
+        const Result run = qc(path, QStringLiteral("0"), options);
+        ASSERT_TRUE(run.finished) << c.name;
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.errors.toStdString();
+        const QStringList boxes = run.log.split(QLatin1Char('\n')).filter(QStringLiteral("Message box: "));
+        ASSERT_EQ(boxes.size(), 1) << c.name << "\n" << run.log.toStdString();
+        EXPECT_TRUE(boxes[0].contains(path + c.said)) << c.name << "\n" << boxes[0].toStdString();
+        EXPECT_TRUE(run.errors.contains(c.said)) << c.name << "\n" << run.errors.toStdString();
+        EXPECT_EQ(dataFiles(), QStringList{QLatin1String(c.file)}) << c.name;
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
 // A run that did what was asked shows the analysis's summary, as the status panel would, in its log and on
 // stderr: the Tafel fit of the example with its corrosion potential.
 TEST_F(QcBatchRunTest, TheAnalysisSummaryIsInTheLogAndOnStderr)

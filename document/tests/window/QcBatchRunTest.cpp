@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -361,10 +362,31 @@ TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
 // run with status 1 and the reason, and the report printed before keeps what it held. The temporary folder is
 // full (a small file system of its own mounted there for the run) or the limit on file sizes lies between the
 // document's size and the report's (the example's Tafel fit: its report is some 2 kB larger than its document).
+// The document holds the data file's path in every object's key, so its size grows with the path of the folder
+// the test runs in: the runs name the file through a descriptor of the data folder that each run gets as
+// number 200 ("/proc/self/fd/200/Polarization.DTA"), a path of one length wherever the temporary folder lies.
 TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport)
 {
-    const QString file = example();
-    ASSERT_EQ(qc(file, QStringLiteral("1")).status, 0);
+    example();
+    const int folder = ::open(QFile::encodeName(data()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const std::shared_ptr<void> closeFolder(nullptr, [folder](void*) { ::close(folder); });
+    constexpr int named = 200;
+    const QString through = QStringLiteral("/proc/self/fd/%1").arg(named);
+    const QString file = through + QStringLiteral("/Polarization.DTA");
+    // A run's options: the data folder as descriptor 200, then what the case does in the started process.
+    const auto runOptions = [folder](const std::function<void()>& inChild) {
+        Options options;
+        options.timeoutMsecs = 120000;
+        options.inChild = [folder, inChild] {
+            if (::dup2(folder, named) != named)
+                ::_exit(126);
+            if (inChild)
+                inChild();
+        };
+        return options;
+    };
+    ASSERT_EQ(qc(file, QStringLiteral("1"), runOptions(nullptr)).status, 0);
     const QByteArray report = readFile(beside("Polarization.pdf"));
     const qint64 document = QFileInfo(beside("Polarization.ZData")).size();
     std::cout << "report " << report.size() << " bytes, document " << document << " bytes\n";
@@ -411,18 +433,15 @@ TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport
          QStringLiteral("the limit on file sizes (%1 bytes) was reached").arg(qint64(limit))},
     };
     for (const auto& c : cases) {
-        Options options;
-        options.timeoutMsecs = 120000;
-        options.inChild = c.inChild;
-        const Result run = qc(file, QStringLiteral("1"), options);
+        const Result run = qc(file, QStringLiteral("1"), runOptions(c.inChild));
         ASSERT_TRUE(run.finished) << c.name;
         if (run.status == noMount) {
             std::cout << c.name << ": skipped, no file system could be mounted for the run\n";
             continue;
         }
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.log.toStdString();
-        const QString said = QStringLiteral("QC: no report %1: the report printed in \"%2/orvalis-")
-                                 .arg(beside("Polarization.pdf"), temp());
+        const QString said = QStringLiteral("QC: no report %1/Polarization.pdf: the report printed in \"%2/orvalis-")
+                                 .arg(through, temp());
         for (const QString& text : {said, QStringLiteral(" is not whole ("), c.reason}) {
             EXPECT_TRUE(run.log.contains(text)) << c.name << ": " << text.toStdString() << "\n" << run.log.toStdString();
             EXPECT_TRUE(run.errors.contains(text)) << c.name << ": " << text.toStdString() << "\n" << run.errors.toStdString();
@@ -435,7 +454,7 @@ TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport
         EXPECT_EQ(runFolders(), QStringList()) << c.name;
     }
     // Whole again once there is room.
-    ASSERT_EQ(qc(file, QStringLiteral("1")).status, 0);
+    ASSERT_EQ(qc(file, QStringLiteral("1"), runOptions(nullptr)).status, 0);
     EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("Polarization.pdf")}), 0);
 }
 

@@ -146,12 +146,29 @@ QString storedKey(QSettings& s, const QString& group, const QString& valueName)
     return findCaseless(childKeysOf(s, group), storedName(valueName));
 }
 
-bool isEmptyGroup(QSettings& s, const QString& group)
+// The groups that hold a key's values, in the order they are read; empty when the key does not exist. The section
+// "General" of an application's file lies in two places: QSettings keeps its group "General" as "[%General]" and
+// reads a section "[General]", where the documentation and a hand-edited file put the settings, as the file's
+// top level. Both are read, the top level first.
+QStringList valueGroups(QSettings& s, const QStringList& parts, bool general)
 {
-    s.beginGroup(group);
-    const bool empty = s.childKeys().isEmpty() && s.childGroups().isEmpty();
-    s.endGroup();
-    return empty;
+    QStringList groups;
+    if (general && QFileInfo::exists(s.fileName()) && !childKeysOf(s, QString()).isEmpty())
+        groups.append(QString());
+    if (const std::optional<QString> group = existingGroup(s, parts))
+        groups.append(*group);
+    return groups;
+}
+
+// Where a value is stored ("group/key"): in the first of the groups that holds it; empty when none does.
+QString storedPath(QSettings& s, const QStringList& groups, const QString& valueName)
+{
+    for (const QString& group : groups) {
+        const QString key = storedKey(s, group, valueName);
+        if (!key.isEmpty())
+            return joinGroup(group, key);
+    }
+    return {};
 }
 
 std::optional<qint32> dwordOf(const QVariant& value)
@@ -225,6 +242,7 @@ struct cRegistry::Location
 {
     QString file;
     QStringList groups;
+    bool general = false; // the section "General" of an application's file (see valueGroups)
 };
 
 void cRegistry::setStorageRoot(const QString& path)
@@ -248,10 +266,11 @@ cRegistry::Location cRegistry::locate() const
         && parts[1].compare(Organisation, Qt::CaseInsensitive) == 0) {
         const QString application = parts[2];
         parts.erase(parts.begin(), parts.begin() + 3);
-        return {folder + application + QStringLiteral(".ini"), parts};
+        const bool general = parts.size() == 1 && parts[0].compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+        return {folder + application + QStringLiteral(".ini"), parts, general};
     }
     parts.prepend(rootName(m_classKey));
-    return {folder + QStringLiteral("Registry.ini"), parts};
+    return {folder + QStringLiteral("Registry.ini"), parts, false};
 }
 
 QString cRegistry::rootText() const
@@ -275,7 +294,7 @@ bool cRegistry::KeyExists() const
 {
     const Location loc = locate();
     QSettings s(loc.file, QSettings::IniFormat);
-    return existingGroup(s, loc.groups).has_value();
+    return !valueGroups(s, loc.groups, loc.general).isEmpty();
 }
 
 bool cRegistry::CreateKey()
@@ -287,7 +306,7 @@ bool cRegistry::CreateKey()
     if (!made)
         raise(ErrRegistry, QStringLiteral("Failed to create registry Key: '") + m_sectionKey);
     QSettings s(loc.file, QSettings::IniFormat);
-    if (existingGroup(s, loc.groups))
+    if (!valueGroups(s, loc.groups, loc.general).isEmpty())
         return true;
     s.setValue(joinGroup(groupForWriting(s, loc.groups), KeyMarker), QString());
     s.sync();
@@ -304,12 +323,17 @@ bool cRegistry::DeleteKey()
     QSettings s(loc.file, QSettings::IniFormat);
     const std::optional<QString> group = existingGroup(s, loc.groups);
     // Like the registry, a key with sub-keys is not deleted.
-    if (!group || !childGroupsOf(s, *group).isEmpty())
+    if (valueGroups(s, loc.groups, loc.general).isEmpty() || (group && !childGroupsOf(s, *group).isEmpty()))
         raise(ErrRegistry, failure);
-    if (group->isEmpty())
+    if (group && group->isEmpty()) {
         s.clear();
-    else
-        s.remove(*group);
+    } else {
+        if (group)
+            s.remove(*group);
+        if (loc.general) // and the values of a hand-written "[General]"
+            for (const QString& key : childKeysOf(s, QString()))
+                s.remove(key);
+    }
     s.sync();
     if (s.status() != QSettings::NoError)
         raise(ErrRegistry, failure);
@@ -321,18 +345,25 @@ bool cRegistry::DeleteValue()
     const Location loc = locate();
     const QString section = rootText() + QStringLiteral("',Section: '") + m_sectionKey;
     QSettings s(loc.file, QSettings::IniFormat);
-    const std::optional<QString> group = existingGroup(s, loc.groups);
-    if (!group)
+    const QStringList groups = valueGroups(s, loc.groups, loc.general);
+    if (groups.isEmpty())
         raise(ErrRegistry, QStringLiteral("Failed to open key '") + section + QStringLiteral("' for delete access"));
-    const QString key = storedKey(s, *group, m_valueKey);
     const QString failure = QStringLiteral("Failed to delete registry Key: '") + section
                             + QStringLiteral("',Key: '") + m_valueKey;
-    if (key.isEmpty())
+    // The value goes from every place that holds it, so that no other copy is read after it.
+    bool removed = false;
+    for (const QString& group : groups) {
+        const QString key = storedKey(s, group, m_valueKey);
+        if (key.isEmpty())
+            continue;
+        s.remove(joinGroup(group, key));
+        removed = true;
+    }
+    if (!removed)
         raise(ErrRegistry, failure);
-    s.remove(joinGroup(*group, key));
     // The key itself stays, as a registry key outlives its last value.
-    if (!group->isEmpty() && isEmptyGroup(s, *group))
-        s.setValue(joinGroup(*group, KeyMarker), QString());
+    if (!loc.groups.isEmpty() && valueGroups(s, loc.groups, loc.general).isEmpty())
+        s.setValue(joinGroup(groupForWriting(s, loc.groups), KeyMarker), QString());
     s.sync();
     if (s.status() != QSettings::NoError)
         raise(ErrRegistry, failure);
@@ -343,13 +374,10 @@ QVariant cRegistry::Value()
 {
     const Location loc = locate();
     QSettings s(loc.file, QSettings::IniFormat);
-    const std::optional<QString> group = existingGroup(s, loc.groups);
-    if (!group)
+    const QString path = storedPath(s, valueGroups(s, loc.groups, loc.general), m_valueKey);
+    if (path.isEmpty())
         return m_default;
-    const QString key = storedKey(s, *group, m_valueKey);
-    if (key.isEmpty())
-        return m_default;
-    const QVariant stored = s.value(joinGroup(*group, key));
+    const QVariant stored = s.value(path);
     if (stored.typeId() == QMetaType::QByteArray) {
         m_valueType = REG_BINARY;
         return stored;
@@ -402,11 +430,11 @@ void cRegistry::setValue(const QVariant& value)
     if (!QDir().mkpath(info.absolutePath()) || (info.exists() && !info.isWritable()))
         raise(ErrRegistry, setValueDescription(value));
     QSettings s(loc.file, QSettings::IniFormat);
-    const QString group = groupForWriting(s, loc.groups);
-    QString key = storedKey(s, group, m_valueKey);
-    if (key.isEmpty())
-        key = storedName(m_valueKey);
-    s.setValue(joinGroup(group, key), stored);
+    // A value is written where it is read from (a hand-written "[General]" keeps its values there).
+    QString path = storedPath(s, valueGroups(s, loc.groups, loc.general), m_valueKey);
+    if (path.isEmpty())
+        path = joinGroup(groupForWriting(s, loc.groups), storedName(m_valueKey));
+    s.setValue(path, stored);
     s.sync();
     if (s.status() != QSettings::NoError)
         raise(ErrSetValue, setValueDescription(value));
@@ -418,11 +446,10 @@ bool cRegistry::EnumerateValues(QStringList& names, qint32& count) const
     count = 0;
     const Location loc = locate();
     QSettings s(loc.file, QSettings::IniFormat);
-    const std::optional<QString> group = existingGroup(s, loc.groups);
-    if (!group)
-        return true;
-    for (const QString& key : childKeysOf(s, *group))
-        names.append(valueNameOf(key));
+    for (const QString& group : valueGroups(s, loc.groups, loc.general))
+        for (const QString& key : childKeysOf(s, group))
+            if (!names.contains(valueNameOf(key), Qt::CaseInsensitive))
+                names.append(valueNameOf(key));
     count = qint32(names.size());
     return true;
 }

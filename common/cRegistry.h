@@ -14,6 +14,10 @@
 //                                                                           group "<a>/<b>"
 //   any other root or key path                                            ->  file "Registry.ini",
 //                                                                           group "<root name>/<path>"
+// An application's section "General" is read from both forms an INI file gives it: a section "[General]", as
+// the documentation and hand-edited files write it (QSettings reads it as the file's top level), first, then
+// "[%General]", QSettings' own form of the group "General". A value is written where it is read from; a new
+// one goes to "[%General]". Deleting a value removes it from both.
 // The storage root is the XDG config folder (~/.config), so the main program's settings live in
 // ~/.config/Zelvan Instruments/Zelvan Orvalis.ini. Tests point the store at a temporary folder with
 // cRegistry::setStorageRoot(path) (an empty path restores the default).

@@ -671,9 +671,14 @@ bool QuarroDoc::fileReadsAgain()
     }
     if (!QuilletReader::isQuilletHeader(firstLine(m_fileName))) {
         QStringList candidates;
+        QString refusal;
         {
             const Version3Tags tags(tagDatabasePath());
-            candidates = Version3Reader::fileTagCandidates(m_fileName, tags);
+            candidates = Version3Reader::fileTagCandidates(m_fileName, tags, &refusal);
+        }
+        if (!refusal.isEmpty()) {
+            MessageService::show(refusal, QStringLiteral("File Error..."), MessageService::Icon::Critical);
+            return false;
         }
         if (candidates.isEmpty()) {
             MessageService::show(QStringLiteral("This is not a valid Zelvan Data File."),

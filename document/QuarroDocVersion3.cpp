@@ -29,6 +29,7 @@ namespace {
 
 const QString NoEngine = QStringLiteral("Unable to create database connection. Please install MDAC.");
 const QString NoEngineTitle = QStringLiteral("Data Access Error...");
+const QString FileError = QStringLiteral("File Error...");
 
 // Restores the mouse pointer however the read ends.
 struct BusyPointer
@@ -60,13 +61,19 @@ bool QuarroDoc::CheckFileTag(QString& Line)
 bool QuarroDoc::openVersion3(const QString& path, bool isDisplayErrors)
 {
     QStringList candidates;
+    QString refusal; // a line too long among the first ones
     {
         const Version3Tags tags(tagDatabasePath());
         if (tags.status() == Version3Tags::Status::NoEngine) {
             MessageService::show(NoEngine, NoEngineTitle, MessageService::Icon::Critical);
             return false;
         }
-        candidates = Version3Reader::fileTagCandidates(path, tags);
+        candidates = Version3Reader::fileTagCandidates(path, tags, &refusal);
+    }
+    if (!refusal.isEmpty()) {
+        if (isDisplayErrors)
+            MessageService::show(refusal, FileError, MessageService::Icon::Critical);
+        return false;
     }
     if (candidates.isEmpty()) {
         if (isDisplayErrors)
@@ -92,9 +99,15 @@ bool QuarroDoc::openVersion3(const QString& path, bool isDisplayErrors)
 bool QuarroDoc::overlayVersion3(const QString& path, bool showErrors)
 {
     QStringList candidates;
+    QString refusal;
     {
         const Version3Tags tags(tagDatabasePath());
-        candidates = Version3Reader::fileTagCandidates(path, tags);
+        candidates = Version3Reader::fileTagCandidates(path, tags, &refusal);
+    }
+    if (!refusal.isEmpty()) {
+        if (showErrors)
+            MessageService::show(refusal, FileError, MessageService::Icon::Critical);
+        return false;
     }
     if (candidates.isEmpty()) {
         if (showErrors)

@@ -176,17 +176,19 @@ Index indexFile(const QString& path, const QString& keyPrefix, const std::functi
     const QFileInfo info(path);
     const qint64 size = info.size();
     const qint64 modified = modifiedMsecs(info);
-    if (!scanner.readLine()) {
-        index.error = QStringLiteral("The file is empty.");
+    // A line that cannot be read (one longer than any line of a data file, too) ends the read with its reason.
+    const auto failure = [&](const QString& otherwise) {
+        index.error = scanner.lineTooLong() ? scanner.refusal()
+                      : scanner.failed()    ? QStringLiteral("The file '%1' could not be read.").arg(path)
+                                            : otherwise;
         index.errorTitle = QStringLiteral("File Error...");
         return index;
-    }
+    };
+    if (!scanner.readLine())
+        return failure(QStringLiteral("The file is empty."));
     index.header = scanner.line();
-    if (!scanner.readLine()) {
-        index.error = QStringLiteral("The file ends after its first line.");
-        index.errorTitle = QStringLiteral("File Error...");
-        return index;
-    }
+    if (!scanner.readLine())
+        return failure(QStringLiteral("The file ends after its first line."));
     index.hasTag = tagOfLine(scanner.line(), index.tag);
     // Table rows (lines that begin with a Tab) are passed over undecoded: they are parsed by their table.
     while (scanner.readLineSkipping('\t')) {
@@ -206,9 +208,7 @@ Index indexFile(const QString& path, const QString& keyPrefix, const std::functi
     if (scanner.failed()) {
         qDeleteAll(index.entries);
         index.entries.clear();
-        index.error = QStringLiteral("The file '%1' could not be read.").arg(path);
-        index.errorTitle = QStringLiteral("File Error...");
-        return index;
+        return failure(QString());
     }
     index.ok = true;
     return index;

@@ -32,6 +32,12 @@ struct ReadFailed
     QString reason;
 };
 
+// The reason for a line longer than any line of a data file (the message names the line).
+QString tooLong()
+{
+    return QStringLiteral("the line is ") + LineScanner::tooLongText();
+}
+
 // A number of the file (a notes count, a run's first number) as a 16-bit integer: the whole text a number in
 // the user's format (or with "."), rounded to the nearest whole number with halves to even.
 qint16 toInteger16(const QString& text, const QString& what)
@@ -86,7 +92,7 @@ bool Version3Reader::CheckFileTag(QString& line, const Version3Tags& tags)
     return tags.isFileTag(line);
 }
 
-QStringList Version3Reader::fileTagCandidates(const QString& path, const Version3Tags& tags)
+QStringList Version3Reader::fileTagCandidates(const QString& path, const Version3Tags& tags, QString* refusal)
 {
     QStringList candidates;
     LineScanner scanner;
@@ -96,6 +102,11 @@ QStringList Version3Reader::fileTagCandidates(const QString& path, const Version
         QString line = scanner.line();
         if (CheckFileTag(line, tags))
             candidates << line;
+    }
+    if (scanner.lineTooLong()) {
+        if (refusal)
+            *refusal = scanner.refusal();
+        return {};
     }
     return candidates;
 }
@@ -125,7 +136,7 @@ bool Version3Reader::read(const QString& path, const QString& fileTag)
     while (m_readSucceeded && parser.readLine())
         HandleVersion3Line();
     if (m_readSucceeded && parser.failed())
-        fail(QStringLiteral("the file cannot be read"));
+        fail(parser.lineTooLong() ? tooLong() : QStringLiteral("the file cannot be read"));
     endPassedOver();
     if (m_readSucceeded) {
         const QString another = tablesOfAnotherTag(fileTag);
@@ -158,6 +169,15 @@ void Version3Reader::fail(const QString& reason, int at)
                                         "%1, line %2: %3")
                              .arg(QDir::toNativeSeparators(m_path), QString::number(line), sentence),
                          QStringLiteral("Invalid File... (%1)").arg(line), MessageService::Icon::Critical);
+}
+
+bool Version3Reader::nextLine()
+{
+    if (m_parser->readLine())
+        return true;
+    if (m_parser->lineTooLong())
+        throw ReadFailed{tooLong()};
+    return false;
 }
 
 void Version3Reader::HandleVersion3Line()
@@ -282,7 +302,7 @@ void Version3Reader::readNotes(const Version3Tags::Row& row)
     const int count = toInteger16(m_parser->field(2), QStringLiteral("the notes count"));
     QString text;
     // A block cut short by the end of the file keeps the lines that are there.
-    for (int i = 0; i < count && m_parser->readLine(); ++i)
+    for (int i = 0; i < count && nextLine(); ++i)
         text += m_parser->line().mid(1) + Crlf;
     std::unique_ptr<QObject> object(create(type->progId));
     const MemberCall::Result init = MemberCall::call(
@@ -310,7 +330,7 @@ bool Version3Reader::readTable(const QString& key, int columns, const QStringLis
     std::unique_ptr<DocumentModel::ZelvanObject> guard(entry);
     // The units line; the rows begin on the line after it. They are read from the scanner's own buffer, so
     // the file is read once however many tables it holds, and the scan goes on at the line after them.
-    m_parser->readLine();
+    nextLine();
     if (m_parser->failed())
         throw ReadFailed{QStringLiteral("the file cannot be read")};
     table->Init(key, QStringLiteral("Table"), columns, tags, prompts, units);
@@ -322,6 +342,11 @@ bool Version3Reader::readTable(const QString& key, int columns, const QStringLis
     try {
         resume = table->parseLines(*reader);
     } catch (const AutomationError& e) {
+        if (reader->lineTooLong()) {
+            // The rows read before it and the line itself count, so that the message names that line.
+            m_parser->countLinesTaken(table->Rows() + 1);
+            throw ReadFailed{tooLong()};
+        }
         // More rows than a table holds, or a line that could not be read: said with the table it stopped.
         const qsizetype bang = key.indexOf(QLatin1Char('!'));
         throw ReadFailed{QStringLiteral("the table %1 could not be read: %2")
@@ -339,7 +364,7 @@ bool Version3Reader::readTable(const QString& key, int columns, const QStringLis
 void Version3Reader::readTables(const Version3Tags::Row& row)
 {
     const QString f1 = m_parser->field(1);
-    if (!m_parser->readLine())
+    if (!nextLine())
         throw ReadFailed{QStringLiteral("the table \"%1\" ends before its line of column prompts").arg(f1)};
     const int columns = m_parser->fieldCount() - 1;
     if (columns < 1)
@@ -358,7 +383,7 @@ void Version3Reader::readTables(const Version3Tags::Row& row)
     int n = toInteger16(f1.mid(row.descriptor.size()), QStringLiteral("the first number of the run of tables"));
     for (;;) {
         readTable(key + QString::number(n), columns, tags, prompts, units);
-        if (!m_parser->readLine())
+        if (!nextLine())
             return;
         if (!m_parser->field(1).startsWith(row.descriptor)) {
             // The run has ended: the line after it is a line of its own.
@@ -366,7 +391,7 @@ void Version3Reader::readTables(const Version3Tags::Row& row)
                 throw ReadFailed{QStringLiteral("the file cannot be read")};
             return;
         }
-        if (!m_parser->readLine()) // the next table's prompts line, whose content is not used
+        if (!nextLine()) // the next table's prompts line, whose content is not used
             return;
         if (n == std::numeric_limits<qint16>::max())
             throw ReadFailed{QStringLiteral("the run of tables \"%1\" numbers beyond 32767").arg(row.descriptor)};
@@ -394,8 +419,8 @@ void Version3Reader::readParameter(const Version3Tags::Row& row)
     } else if (kind == Prefix + QLatin1String("ZelvanTwoParam")) {
         QString first = f3, second = f4;
         if (m_parser->fieldCount() != 4 || row.multiple) {
-            first = m_parser->readLine() ? m_parser->field(2) : QString();
-            second = m_parser->readLine() ? m_parser->field(2) : QString();
+            first = nextLine() ? m_parser->field(2) : QString();
+            second = nextLine() ? m_parser->field(2) : QString();
         }
         array = {f1, f2, first, second, row.descriptor, row.subDescriptor1, row.subDescriptor2, empty};
     } else {

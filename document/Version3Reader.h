@@ -49,8 +49,10 @@ public:
     // The keys of the objects this read added, in order.
     const QStringList& addedKeys() const { return m_added; }
 
-    // The texts of the first three lines that are file tags, each cut at its first Tab, in line order.
-    static QStringList fileTagCandidates(const QString& path, const Version3Tags& tags);
+    // The texts of the first three lines that are file tags, each cut at its first Tab, in line order. A line
+    // among them longer than any line of a data file gives none, and `refusal` (when given) the message that
+    // names it.
+    static QStringList fileTagCandidates(const QString& path, const Version3Tags& tags, QString* refusal = nullptr);
     // Cuts the line at its first Tab (in the caller's variable) and tells whether it is a file tag.
     static bool CheckFileTag(QString& line, const Version3Tags& tags);
     // The field count of the scanner's line without the empty fields that Tabs at its end make; a line of
@@ -59,6 +61,9 @@ public:
 
 private:
     void HandleVersion3Line();
+    // The parser's next line of an object's lines; false at the end of the file or when reading fails. A line
+    // longer than any line of a data file ends the read (a ReadFailed, thrown).
+    bool nextLine();
     void readNotes(const Version3Tags::Row& row);
     void readTables(const Version3Tags::Row& row);
     void readParameter(const Version3Tags::Row& row);

@@ -11,6 +11,9 @@
 #include "TempStore.h"
 #include "ZelvanOptions.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <memory>
 
@@ -156,6 +159,42 @@ TEST_F(OptionsTest, SaveWritesStoredForms)
     EXPECT_EQ(stored(QStringLiteral("Paths/ScriptDir")), QStringLiteral("/srv/zelvan/Orvalis/Scripts"));
     EXPECT_EQ(stored(QStringLiteral("General/AllowUndo")), QStringLiteral("0"));
     EXPECT_EQ(allKeys().size(), 12 + 4 + 4 + 5 + 8);
+}
+
+// The settings of the section "General" are read where the documentation puts them, a section "[General]"
+// written by hand (in any letter case), and from "[%General]", the form the program's settings library writes;
+// when both hold a value the documented one counts. A value saved is read back.
+TEST_F(OptionsTest, GeneralSettingsAreReadFromEitherFormOfTheirSection)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        bool allowUndo;
+        int limit;
+    } cases[] = {
+        {"[General]", "[General]\nAllowUndo=1\nQCScriptTimeLimit=3\n", true, 3},
+        {"[general]", "[general]\nallowundo=1\nqcscripttimelimit=4\n", true, 4},
+        {"[%General]", "[%General]\nAllowUndo=1\nQCScriptTimeLimit=5\n", true, 5},
+        {"both", "[Paths]\nScriptDir=/s\n[%General]\nAllowUndo=0\nQCScriptTimeLimit=9\n[General]\nAllowUndo=1\n", true, 9},
+        {"neither", "[Paths]\nScriptDir=/s\n", false, 600},
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(iniPath()).path()));
+    for (const auto& c : cases) {
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.file);
+        f.close();
+        OptionsGeneral& g = *options.General();
+        g.Load();
+        EXPECT_EQ(g.AllowUndo(), c.allowUndo) << c.name;
+        EXPECT_EQ(g.QCScriptTimeLimit(), c.limit) << c.name;
+        g.setAllowUndo(!c.allowUndo);
+        g.Save();
+        g.Load();
+        EXPECT_EQ(g.AllowUndo(), !c.allowUndo) << c.name;
+        EXPECT_EQ(g.QCScriptTimeLimit(), c.limit) << c.name;
+    }
 }
 
 TEST_F(OptionsTest, DoublesFollowTheUserLocaleAndAcceptAPoint)

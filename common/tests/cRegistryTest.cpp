@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -201,6 +203,40 @@ TEST_F(RegistryTest, DeleteKeyLeavesKeysWithSubKeys)
     EXPECT_EQ(e.description(), QStringLiteral("Failed to delete registry Key: '-2147483647',Section: '") + options);
     EXPECT_TRUE(at(options + QStringLiteral("\\Tafel")).DeleteKey());
     EXPECT_FALSE(at(options + QStringLiteral("\\Tafel")).KeyExists());
+}
+
+// An application's section "General" lies where a hand-edited file puts it ("[General]", the file's top level to
+// QSettings) and where QSettings writes it ("[%General]"): its values are those of both, the top level's first;
+// a value is written and deleted where it lies. No other section sees the top level's values.
+TEST_F(RegistryTest, TheGeneralSectionIsReadFromBothOfItsForms)
+{
+    const QString general = QStringLiteral("Software\\Zelvan Instruments\\Zelvan Orvalis\\General");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(iniPath()).path()));
+    QFile f(iniPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[General]\nA=top\nBoth=top\n[%General]\nB=group\nboth=group\n[MRU]\nC=mru\n");
+    f.close();
+
+    EXPECT_TRUE(at(general).KeyExists());
+    QStringList names;
+    qint32 count = -1;
+    ASSERT_TRUE(at(general).EnumerateValues(names, count));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("Both"), QStringLiteral("B")}));
+    for (const auto& [name, text] : {std::pair{"a", "top"}, {"B", "group"}, {"BOTH", "top"}})
+        EXPECT_EQ(at(general, QLatin1String(name)).Value(), QVariant(QLatin1String(text))) << name;
+    ASSERT_TRUE(at(Mru).EnumerateValues(names, count));
+    EXPECT_EQ(names, QStringList{QStringLiteral("C")});
+
+    write(general, QStringLiteral("Both"), QStringLiteral("saved"));
+    EXPECT_EQ(rawValue(QStringLiteral("Both")), QVariant(QStringLiteral("saved")));
+    EXPECT_EQ(at(general, QStringLiteral("Both")).Value(), QVariant(QStringLiteral("saved")));
+    write(general, QStringLiteral("New"), QStringLiteral("n"));
+    EXPECT_EQ(rawValue(QStringLiteral("General/New")), QVariant(QStringLiteral("n")));
+
+    EXPECT_TRUE(at(general, QStringLiteral("both")).DeleteValue());
+    EXPECT_FALSE(at(general, QStringLiteral("Both")).Value().isValid()) << "no copy is left to read";
+    EXPECT_EQ(allKeys(), (QStringList{QStringLiteral("A"), QStringLiteral("General/B"), QStringLiteral("General/New"),
+                                      QStringLiteral("MRU/C")}));
 }
 
 TEST_F(RegistryTest, UnwritableStoreRaisesCreateError)

@@ -2,7 +2,9 @@
 // The orvalis program beside the test binary, run headless as ./run runs it, with folders of its own in a private
 // temporary folder: "appdata" (seeded by the program from the staged copy), "data" for the files it works on,
 // "run" as its runtime folder (owner only), "tmp" as its temporary folder (TMPDIR), "config" and "documents";
-// and no session bus.
+// and no session bus. The runtime folder holds the program's hand-off socket, whose path has room for 107 bytes:
+// when the private folder's path leaves no room for the socket's name (a temporary folder of a long path, as
+// some runners have), "run" lies in a folder of its own in /tmp instead.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,7 +25,7 @@ public:
     ProgramRunFixture()
         : m_appData(m_dir.filePath(QStringLiteral("appdata")))
         , m_data(m_dir.filePath(QStringLiteral("data")))
-        , m_runtime(m_dir.filePath(QStringLiteral("run")))
+        , m_runtime(runtimeFolder())
         , m_temp(m_dir.filePath(QStringLiteral("tmp")))
     {
         m_valid = m_dir.isValid() && QDir().mkpath(m_data) && QDir().mkpath(m_runtime) && QDir().mkpath(m_temp);
@@ -119,7 +122,10 @@ public:
         QString command = program();
         QStringList commandArguments = arguments;
         if (options.asUser && ::geteuid() == 0) {
-            EXPECT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir.path()}), 0);
+            QStringList owned{QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir.path()};
+            if (m_shortFolder)
+                owned << m_shortFolder->path();
+            EXPECT_EQ(QProcess::execute(QStringLiteral("chown"), owned), 0);
             commandArguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                            QStringLiteral("--clear-groups"), command} + commandArguments;
             command = QStringLiteral("setpriv");
@@ -154,7 +160,18 @@ public:
     Result runProgram(const QStringList& arguments) const { return runProgram(arguments, Options{}); }
 
 private:
+    QString runtimeFolder()
+    {
+        const QString inside = m_dir.filePath(QStringLiteral("run"));
+        constexpr qsizetype socketPathRoom = 107;
+        if (QFile::encodeName(inside).size() + qsizetype(sizeof("/ZelvanOrvalis_APPLICATION_MUTEX")) - 1 <= socketPathRoom)
+            return inside;
+        m_shortFolder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/orvalis-run-XXXXXX"));
+        return m_shortFolder->filePath(QStringLiteral("run"));
+    }
+
     QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_shortFolder; // for the runtime folder, when m_dir's path is too long for it
     QString m_appData;
     QString m_data;
     QString m_runtime;

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-LineReader::LineReader(QIODevice* device, qsizetype blockSize)
-    : m_device(device), m_blockSize(blockSize > 0 ? blockSize : DefaultBlockSize)
+LineReader::LineReader(QIODevice* device, qsizetype blockSize, qsizetype maxLineLength)
+    : m_device(device), m_blockSize(blockSize > 0 ? blockSize : DefaultBlockSize),
+      m_maxLineLength(maxLineLength > 0 ? maxLineLength : MaxLineLength)
 {
     if (m_device && !m_device->isSequential())
         m_position = m_device->pos();
@@ -28,7 +29,7 @@ bool LineReader::seek(qint64 position)
         m_begin = m_end = 0;
         m_position = position;
         m_atEnd = true;
-        m_failed = false;
+        m_failed = m_tooLong = false;
         return true;
     }
     if (!m_device->seek(position))
@@ -36,8 +37,14 @@ bool LineReader::seek(qint64 position)
     m_begin = m_end = 0;
     m_position = position;
     m_atEnd = false;
-    m_failed = false;
+    m_failed = m_tooLong = false;
     return true;
+}
+
+bool LineReader::refuseLine()
+{
+    m_failed = m_tooLong = true;
+    return false;
 }
 
 void LineReader::reserve(qsizetype size)
@@ -113,6 +120,8 @@ bool LineReader::next(Line& line)
         }
 
         if (lineEnd) {
+            if (lineEnd - base > m_maxLineLength)
+                return refuseLine();
             line.begin = base;
             line.end = lineEnd;
             line.start = m_position;
@@ -126,6 +135,8 @@ bool LineReader::next(Line& line)
         if (m_atEnd) {
             if (available == 0)
                 return false;
+            if (available > m_maxLineLength)
+                return refuseLine();
             line.begin = base;
             line.end = base + available;
             line.start = m_position;
@@ -135,6 +146,9 @@ bool LineReader::next(Line& line)
             m_position += available;
             return true;
         }
+        // No line end among more bytes than the longest line has: the line is refused without reading on.
+        if (available > m_maxLineLength)
+            return refuseLine();
         scanned = available;
         if (!fill(available + 1))
             return false;

@@ -18,8 +18,9 @@ constexpr qint64 lineStartFromMark(qint64 mark) { return mark - 1; }
 } // namespace LinePositions
 
 // Reads a file line by line in large blocks, without decoding, and tells the byte offset of every line.
-// A line ends at LF, at CR LF or at a lone CR; the end is not part of the line. Lines of any length are
-// read whole. The bytes of a line stay valid until the next call.
+// A line ends at LF, at CR LF or at a lone CR; the end is not part of the line. Lines up to the longest line
+// are read whole; a longer one is refused as soon as it is seen (see MaxLineLength). The bytes of a line stay
+// valid until the next call.
 class LineReader
 {
 public:
@@ -37,16 +38,26 @@ public:
         const char* endWithTerminator() const { return terminated ? end + 1 : end; }
     };
 
-    explicit LineReader(QIODevice* device, qsizetype blockSize = DefaultBlockSize);
-
     static constexpr qsizetype DefaultBlockSize = 1 << 20;
+    // The longest line read, without its line end. No line of a data file comes near it (a table row of the
+    // 32,768 columns a grid shows, each a number of 24 characters and its Tab, takes 819,200 bytes). A longer
+    // line is refused once that many bytes and one more are seen without a line end, so the reader never
+    // holds more than this and a block, whatever the file (one line of gigabytes, a pipe or a device that
+    // never ends a line).
+    static constexpr qsizetype MaxLineLength = 1 << 20;
+
+    explicit LineReader(QIODevice* device, qsizetype blockSize = DefaultBlockSize,
+                        qsizetype maxLineLength = MaxLineLength);
 
     // Moves to a byte offset; false for a negative offset or a device that cannot seek there. An offset among
     // the bytes read in already (such as the start of the line just returned) costs no read.
     bool seek(qint64 position);
-    // The next line, or false at the end of the device or when reading fails (then failed() is true).
+    // The next line, or false at the end of the device, when reading fails or when the line is longer than the
+    // longest line (then failed() is true; lineTooLong() tells the last).
     bool next(Line& line);
     bool failed() const { return m_failed; }
+    // Reading stopped at a line longer than the longest line; position() is that line's first byte.
+    bool lineTooLong() const { return m_tooLong; }
     // Where reading stands: after the last line returned, or where the end of the device was found.
     qint64 position() const { return m_position; }
 
@@ -56,9 +67,12 @@ private:
 
     // Room for at least `size` bytes, keeping the valid ones; the new room is not cleared.
     void reserve(qsizetype size);
+    // Stops reading at the line that begins at m_begin: it is longer than the longest line.
+    bool refuseLine();
 
     QIODevice* m_device;
     qsizetype m_blockSize;
+    qsizetype m_maxLineLength;
     std::unique_ptr<char[]> m_buffer;
     qsizetype m_capacity = 0;
     qsizetype m_begin = 0;  // first unread byte in m_buffer
@@ -66,4 +80,5 @@ private:
     qint64 m_position = 0;  // file offset of m_buffer[m_begin]
     bool m_atEnd = false;
     bool m_failed = false;
+    bool m_tooLong = false;
 };

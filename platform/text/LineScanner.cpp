@@ -2,6 +2,7 @@
 
 #include "Windows1252.h"
 
+#include <QLocale>
 #include <algorithm>
 
 LineScanner::LineScanner() = default;
@@ -27,16 +28,43 @@ void LineScanner::close()
     m_fields.clear();
     m_lineStart = m_nextPosition = 0;
     m_lineNumber = 0;
+    m_refusalCounted = false;
 }
 
 bool LineScanner::isOpen() const { return m_file != nullptr; }
 QString LineScanner::fileName() const { return m_file ? m_file->fileName() : QString(); }
 qint64 LineScanner::size() const { return m_file ? m_file->size() : 0; }
 bool LineScanner::failed() const { return m_reader && m_reader->failed(); }
+bool LineScanner::lineTooLong() const { return m_reader && m_reader->lineTooLong(); }
+
+QString LineScanner::tooLongText()
+{
+    return QStringLiteral("longer than %1 bytes, more than any line of a data file holds")
+        .arg(QLocale(QLocale::English).toString(LineReader::MaxLineLength));
+}
+
+QString LineScanner::refusal() const
+{
+    if (!lineTooLong())
+        return QString();
+    return QStringLiteral("The file '%1' could not be read: its line %2 is %3.")
+        .arg(fileName(), QString::number(m_lineNumber), tooLongText());
+}
+
+void LineScanner::countRefusedLine()
+{
+    if (lineTooLong() && !m_refusalCounted) {
+        ++m_lineNumber;
+        m_refusalCounted = true;
+    }
+}
 
 bool LineScanner::seek(qint64 position)
 {
-    return m_reader && m_reader->seek(position);
+    if (!m_reader || !m_reader->seek(position))
+        return false;
+    m_refusalCounted = false;
+    return true;
 }
 
 bool LineScanner::unreadLine()
@@ -44,6 +72,7 @@ bool LineScanner::unreadLine()
     if (!m_reader || m_lineNumber == 0 || !m_reader->seek(m_lineStart))
         return false;
     --m_lineNumber;
+    m_refusalCounted = false;
     return true;
 }
 
@@ -52,8 +81,10 @@ bool LineScanner::readLine()
     if (!m_reader)
         return false;
     LineReader::Line line;
-    if (!m_reader->next(line))
+    if (!m_reader->next(line)) {
+        countRefusedLine();
         return false;
+    }
     take(line);
     return true;
 }
@@ -64,8 +95,10 @@ bool LineScanner::readLineSkipping(char skipped)
         return false;
     LineReader::Line line;
     for (;;) {
-        if (!m_reader->next(line))
+        if (!m_reader->next(line)) {
+            countRefusedLine();
             return false;
+        }
         if (line.size() == 0 || *line.begin != skipped)
             break;
         m_lineStart = line.start;

@@ -13,6 +13,9 @@
 //
 // Fields are numbered from 1 as the data files count them; field 0 is the whole line. Every Tab separates
 // two fields, so empty fields count: "A<Tab>B<Tab><Tab>" has 4 fields, of which 2 are significant.
+//
+// A line longer than LineReader::MaxLineLength is refused as soon as it is seen: reading stops there as a
+// failure, lineTooLong() is true and the line counts in lineNumber(), so that messages name it.
 class LineScanner
 {
 public:
@@ -33,12 +36,20 @@ public:
     // scanner is closed or the offset is negative.
     bool seek(qint64 position);
 
-    // Reads the next line. False at the end of the file, or when reading fails (failed() is then true).
+    // Reads the next line. False at the end of the file, or when reading fails or the line is too long
+    // (failed() is then true).
     bool readLine();
     // Reads the next line whose first byte is not `skipped`, passing over the others without decoding them
     // (they count in lineNumber). False at the end of the file, or when reading fails.
     bool readLineSkipping(char skipped);
     bool failed() const;
+    // Reading stopped at a line longer than the longest line a data file may have.
+    bool lineTooLong() const;
+    // Why such a line is refused: "longer than 1,048,576 bytes, ...", for a reader's own message.
+    static QString tooLongText();
+    // The message for the refused line: "The file '<file>' could not be read: its line <n> is longer than ...".
+    // Empty while no line was refused.
+    QString refusal() const;
     // Goes back to the start of the current line, so that the next readLine() reads it again (and counts it
     // once). Costs no read of the file.
     bool unreadLine();
@@ -71,6 +82,8 @@ public:
 private:
     void take(const LineReader::Line& line);
     void split();
+    // After a read that gave no line: counts a refused line once.
+    void countRefusedLine();
 
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<LineReader> m_reader;
@@ -80,4 +93,5 @@ private:
     qint64 m_lineStart = 0;
     qint64 m_nextPosition = 0;
     int m_lineNumber = 0;
+    bool m_refusalCounted = false;
 };

@@ -159,6 +159,16 @@ TEST_F(ZelvanTableParse, LinesLongerThan1023CharactersAreReadWhole)
     EXPECT_EQ(position, bytes.indexOf("END") + 1);
 }
 
+// A row line longer than any line of a data file (1 MiB) fails the read as a line that cannot be read; the rows
+// before it are kept.
+TEST_F(ZelvanTableParse, ALineLongerThanAnyLineOfADataFileFailsTheRead)
+{
+    auto table = curveTable();
+    const QByteArray bytes = "\t1\t2\r\n\t" + QByteArray(1 << 21, '3') + "\r\n\t4\r\n";
+    EXPECT_EQ(failureOf([&] { table->Parse(write(bytes), 0); }), "CZelvanTable:Parse - Unable to read line from stream.");
+    EXPECT_EQ(table->Rows(), 1);
+}
+
 TEST_F(ZelvanTableParse, AppendsToTheRowsAndEnablesThemAll)
 {
     auto table = curveTable();

@@ -152,4 +152,38 @@ TEST_F(HeadlessRunTest, AScriptThatFailsEndsWithAFailure)
     EXPECT_TRUE(noScript.log.contains(QStringLiteral("Unable to open specified Analysis Script."))) << noScript.log.toStdString();
 }
 
+// A script that never ends is stopped at the QC run's time limit, "QCScriptTimeLimit" of the settings file's
+// section "General", written as the documentation gives it ("[General]", in any letter case) or as the settings
+// library writes it ("[%General]"): the run ends with status 1 and says why. Without the limit (600 s by
+// default) the run would go on until the test's catcher of hangs kills it.
+TEST_F(HeadlessRunTest, ARunawayScriptStopsAtTheTimeLimitOfTheSettingsFile)
+{
+    const QString source = path(QStringLiteral("Main.js"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("function Main(doc, number) { for (;;) {} }\n");
+    }
+    const QString runaway = path(QStringLiteral("Runaway.ZScript"));
+    ASSERT_EQ(QProcess::execute(bin("orvalis_pack_script"), {runaway, QStringLiteral("ZScript"), QStringLiteral("Main=") + source}), 0);
+    const QString settings = path(QStringLiteral("config/Zelvan Instruments/Zelvan Orvalis.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    for (const char* section : {"[General]", "[general]", "[%General]"}) {
+        {
+            QFile f(settings);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(section) + "\nQCScriptTimeLimit=2\n");
+        }
+        const Result run = qc(example(), runaway);
+        ASSERT_TRUE(run.finished) << section;
+        EXPECT_EQ(run.status, 1) << section << "\n" << run.log.toStdString();
+        for (const QString& text : {QStringLiteral("The script was interrupted: it ran longer than 2 s."),
+                                    QStringLiteral("QC: nothing written: ")}) {
+            EXPECT_TRUE(run.log.contains(text)) << section << ": " << text.toStdString() << "\n" << run.log.toStdString();
+            EXPECT_TRUE(run.errors.contains(text)) << section << ": " << text.toStdString();
+        }
+        EXPECT_EQ(dataFiles(), QStringList{QStringLiteral("Polarization.DTA")}) << section;
+    }
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -201,6 +202,62 @@ TEST_F(QcBatchRunTest, ATablePastTheRowLimitIsSaidOnceWithTheLimit)
     }
 }
 
+// A data file with a line longer than any line of a data file (the file one huge line, or such a line after
+// lines that read) is refused at that line, in either dialect: status 1 and a message naming the file and the
+// line. It costs little memory: the run keeps within an address space of 1,000,000 KiB. The files are sparse,
+// so the disk holds next to nothing of them.
+TEST_F(QcBatchRunTest, AHugeLineIsRefusedAtOnceWithItsNumberInLittleMemory)
+{
+    QByteArray version3Settings = exampleHead(true);
+    version3Settings.truncate(version3Settings.indexOf("VINIT"));
+    const struct
+    {
+        const char* name;
+        const char* file;
+        QByteArray head; // the lines before the huge one
+        qint64 size;
+        QString said;
+    } cases[] = {
+        {"500 MB of NUL bytes", "Nul500MB.DTA", QByteArray(), 500000000,
+         QStringLiteral("' could not be read: its line 1 is longer than 1,048,576 bytes")},
+        {"an older-dialect file of 2 GB", "Older2GB.DTA", exampleHead(false), 2000000000,
+         QStringLiteral("' could not be read: its line 24 is longer than 1,048,576 bytes")},
+        {"a version-3 file of 2 GB, among its settings", "Settings2GB.DTA", version3Settings, 2000000000,
+         QStringLiteral(", line 9: the line is longer than 1,048,576 bytes")},
+        {"a version-3 file of 2 GB, among a table's rows", "Rows2GB.DTA", exampleHead(true) + "\t0\t1\t-0.25\t1E-05\r\n", 2000000000,
+         QStringLiteral(", line 24: the line is longer than 1,048,576 bytes")},
+    };
+    for (const auto& c : cases) {
+        const QString path = beside(c.file);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.head), c.head.size());
+            ASSERT_TRUE(f.resize(c.size)) << c.name;
+        }
+        Options options;
+#if defined(__SANITIZE_ADDRESS__)
+        std::cout << c.name << ": run without the limit on its address space, which the address sanitizer's shadow "
+                             "memory alone exceeds\n";
+#else
+        options.inChild = [] {
+            constexpr rlim_t addressSpace = rlim_t(1000000) * 1024; // ulimit -v 1000000
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        };
+#endif
+        const Result run = qc(path, QStringLiteral("0"), options);
+        ASSERT_TRUE(run.finished) << c.name;
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.errors.toStdString();
+        const QStringList boxes = run.log.split(QLatin1Char('\n')).filter(QStringLiteral("Message box: "));
+        ASSERT_EQ(boxes.size(), 1) << c.name << "\n" << run.log.toStdString();
+        EXPECT_TRUE(boxes[0].contains(path + c.said)) << c.name << "\n" << boxes[0].toStdString();
+        EXPECT_TRUE(run.errors.contains(c.said)) << c.name << "\n" << run.errors.toStdString();
+        EXPECT_EQ(dataFiles(), QStringList{QLatin1String(c.file)}) << c.name;
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
 // A run that did what was asked shows the analysis's summary, as the status panel would, in its log and on
 // stderr: the Tafel fit of the example with its corrosion potential.
 TEST_F(QcBatchRunTest, TheAnalysisSummaryIsInTheLogAndOnStderr)
@@ -305,10 +362,31 @@ TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
 // run with status 1 and the reason, and the report printed before keeps what it held. The temporary folder is
 // full (a small file system of its own mounted there for the run) or the limit on file sizes lies between the
 // document's size and the report's (the example's Tafel fit: its report is some 2 kB larger than its document).
+// The document holds the data file's path in every object's key, so its size grows with the path of the folder
+// the test runs in: the runs name the file through a descriptor of the data folder that each run gets as
+// number 200 ("/proc/self/fd/200/Polarization.DTA"), a path of one length wherever the temporary folder lies.
 TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport)
 {
-    const QString file = example();
-    ASSERT_EQ(qc(file, QStringLiteral("1")).status, 0);
+    example();
+    const int folder = ::open(QFile::encodeName(data()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const std::shared_ptr<void> closeFolder(nullptr, [folder](void*) { ::close(folder); });
+    constexpr int named = 200;
+    const QString through = QStringLiteral("/proc/self/fd/%1").arg(named);
+    const QString file = through + QStringLiteral("/Polarization.DTA");
+    // A run's options: the data folder as descriptor 200, then what the case does in the started process.
+    const auto runOptions = [folder](const std::function<void()>& inChild) {
+        Options options;
+        options.timeoutMsecs = 120000;
+        options.inChild = [folder, inChild] {
+            if (::dup2(folder, named) != named)
+                ::_exit(126);
+            if (inChild)
+                inChild();
+        };
+        return options;
+    };
+    ASSERT_EQ(qc(file, QStringLiteral("1"), runOptions(nullptr)).status, 0);
     const QByteArray report = readFile(beside("Polarization.pdf"));
     const qint64 document = QFileInfo(beside("Polarization.ZData")).size();
     std::cout << "report " << report.size() << " bytes, document " << document << " bytes\n";
@@ -355,18 +433,15 @@ TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport
          QStringLiteral("the limit on file sizes (%1 bytes) was reached").arg(qint64(limit))},
     };
     for (const auto& c : cases) {
-        Options options;
-        options.timeoutMsecs = 120000;
-        options.inChild = c.inChild;
-        const Result run = qc(file, QStringLiteral("1"), options);
+        const Result run = qc(file, QStringLiteral("1"), runOptions(c.inChild));
         ASSERT_TRUE(run.finished) << c.name;
         if (run.status == noMount) {
             std::cout << c.name << ": skipped, no file system could be mounted for the run\n";
             continue;
         }
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.log.toStdString();
-        const QString said = QStringLiteral("QC: no report %1: the report printed in \"%2/orvalis-")
-                                 .arg(beside("Polarization.pdf"), temp());
+        const QString said = QStringLiteral("QC: no report %1/Polarization.pdf: the report printed in \"%2/orvalis-")
+                                 .arg(through, temp());
         for (const QString& text : {said, QStringLiteral(" is not whole ("), c.reason}) {
             EXPECT_TRUE(run.log.contains(text)) << c.name << ": " << text.toStdString() << "\n" << run.log.toStdString();
             EXPECT_TRUE(run.errors.contains(text)) << c.name << ": " << text.toStdString() << "\n" << run.errors.toStdString();
@@ -379,7 +454,7 @@ TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport
         EXPECT_EQ(runFolders(), QStringList()) << c.name;
     }
     // Whole again once there is room.
-    ASSERT_EQ(qc(file, QStringLiteral("1")).status, 0);
+    ASSERT_EQ(qc(file, QStringLiteral("1"), runOptions(nullptr)).status, 0);
     EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("Polarization.pdf")}), 0);
 }
 

@@ -55,6 +55,49 @@ TEST(LineReader, LongLinesAreReadWhole)
     EXPECT_EQ(lines[1].start, 5002);
 }
 
+// A line of the longest length is read; a longer one is refused once more bytes than that are at hand without a
+// line end, whatever its line end and the block size, having read no more than a few blocks past its start.
+// Nothing is read after it until a seek.
+TEST(LineReader, ALineLongerThanTheLongestIsRefusedAsSoonAsItIsSeen)
+{
+    constexpr qsizetype longest = 8;
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        qint64 refusedAt; // the first byte of the refused line
+    } cases[] = {
+        {"LF", "ab\n12345678\n123456789\nz\n", 12},
+        {"CR LF", "ab\r\n12345678\r\n123456789\r\nz\r\n", 14},
+        {"CR", "ab\r12345678\r123456789\rz\r", 12},
+        {"a last line without its end", "ab\n12345678\n123456789", 12},
+        {"no line end at all", QByteArray(100000, '\0'), 0},
+    };
+    for (const auto& c : cases) {
+        for (qsizetype block : {1, 3, 8, 9, 64}) {
+            QByteArray bytes = c.bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            LineReader reader(&buffer, block, longest);
+            LineReader::Line line;
+            std::vector<std::string> read;
+            while (reader.next(line))
+                read.emplace_back(line.begin, line.end);
+            const std::vector<std::string> before =
+                c.refusedAt == 0 ? std::vector<std::string>{} : std::vector<std::string>{"ab", "12345678"};
+            EXPECT_EQ(read, before) << c.name << ", block " << block;
+            EXPECT_TRUE(reader.failed()) << c.name << ", block " << block;
+            EXPECT_TRUE(reader.lineTooLong()) << c.name << ", block " << block;
+            EXPECT_EQ(reader.position(), c.refusedAt) << c.name << ", block " << block;
+            EXPECT_LE(buffer.pos(), c.refusedAt + 4 * (longest + block)) << c.name << ", block " << block;
+            EXPECT_FALSE(reader.next(line)) << c.name << ", block " << block;
+            ASSERT_TRUE(reader.seek(0));
+            EXPECT_FALSE(reader.lineTooLong());
+            ASSERT_EQ(reader.next(line), c.refusedAt > 0) << c.name << ", block " << block;
+        }
+    }
+}
+
 TEST(LineReader, SeekStartsAtTheGivenByteAndRefusesNegativeOffsets)
 {
     const auto lines = readAll("one\r\ntwo\r\n", 16, 5);

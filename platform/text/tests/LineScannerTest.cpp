@@ -2,8 +2,11 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +87,57 @@ TEST_F(LineScannerTest, SeekReadsTheLineThatBeginsThere)
     EXPECT_EQ(scanner.lineStart(), 21);
     EXPECT_EQ(scanner.percentDone(), (21 + 1) * 100 / 35);
     EXPECT_FALSE(scanner.seek(-1));
+}
+
+// A line longer than any line of a data file ends the reading as soon as it is seen, whatever the source: a
+// file (sparse: the disk holds next to nothing of it), a pipe whose writer goes on, a device that never ends a
+// line. The lines before it are read, and the refusal names it by its number.
+TEST_F(LineScannerTest, AHugeLineIsRefusedWithItsNumberFromFilesPipesAndDevices)
+{
+    const QByteArray head = "QUILLET\r\nTAG\tX\r\n";
+    constexpr qint64 huge = qint64(64) << 20;
+    const QString sparse = write(head);
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.resize(huge));
+    }
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess writer; // the pipe's writer: the head, then zeros; it ends once the reader has gone
+    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                        QStringLiteral("{ printf 'QUILLET\\r\\nTAG\\tX\\r\\n'; exec head -c %1 /dev/zero; } > \"$0\"").arg(huge),
+                                        fifo});
+    ASSERT_TRUE(writer.waitForStarted());
+
+    const struct
+    {
+        const char* name;
+        QString path;
+        int lines; // before the huge one
+    } cases[] = {
+        {"a file", sparse, 2},
+        {"a pipe", fifo, 2},
+        {"a device", QStringLiteral("/dev/zero"), 0},
+    };
+    for (const auto& c : cases) {
+        LineScanner scanner;
+        ASSERT_TRUE(scanner.open(c.path)) << c.name;
+        for (int line = 1; line <= c.lines; ++line) {
+            ASSERT_TRUE(scanner.readLine()) << c.name << " line " << line;
+        }
+        EXPECT_FALSE(scanner.readLine()) << c.name;
+        EXPECT_TRUE(scanner.failed()) << c.name;
+        EXPECT_TRUE(scanner.lineTooLong()) << c.name;
+        EXPECT_EQ(scanner.lineNumber(), c.lines + 1) << c.name;
+        EXPECT_FALSE(scanner.readLine()) << c.name << ": nothing is read after it";
+        EXPECT_EQ(scanner.lineNumber(), c.lines + 1) << c.name;
+        EXPECT_EQ(scanner.refusal(), QStringLiteral("The file '%1' could not be read: its line %2 is longer than 1,048,576 "
+                                                    "bytes, more than any line of a data file holds.")
+                                         .arg(c.path)
+                                         .arg(c.lines + 1))
+            << c.name;
+    }
+    EXPECT_TRUE(writer.waitForFinished(600000)) << "the pipe's writer ends with its reader";
 }
 
 TEST_F(LineScannerTest, MissingFileDoesNotOpen)

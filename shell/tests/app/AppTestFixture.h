@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <initializer_list>
+#include <memory>
 #include <gtest/gtest.h>
 
 // Lets events run until the condition holds or the time is up. The time only ends a wait that would never end: it
@@ -51,7 +52,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         appData = dir.filePath(QStringLiteral("appdata"));
         documents = dir.filePath(QStringLiteral("documents"));
-        runtime = dir.filePath(QStringLiteral("run"));
+        runtime = runtimeFolder();
         for (const QString& f : {appData + QStringLiteral("/Global Projects"), appData + QStringLiteral("/Databases"),
                                  appData + QStringLiteral("/Scripts"), documents, runtime})
             QDir().mkpath(f);
@@ -91,6 +92,19 @@ protected:
         ShellFolders::setProgramData({});
         ShellFolders::setCommonDocuments({});
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+
+    // The run-time folder holds the first instance's hand-off socket, whose path has room for 107 bytes: a folder
+    // in the test's own folder when its path leaves room for the socket's name, else one in a folder of its own
+    // in /tmp (a temporary folder of a long path, as some runners have, would leave none).
+    QString runtimeFolder()
+    {
+        const QString inside = dir.filePath(QStringLiteral("run"));
+        constexpr qsizetype socketPathRoom = 107;
+        if (QFile::encodeName(inside).size() + 1 + AppShell::instanceName().size() <= socketPathRoom)
+            return inside;
+        shortFolder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/orvalis-run-XXXXXX"));
+        return shortFolder->filePath(QStringLiteral("run"));
     }
 
     static void makeObjectDatabase(const QString& path)
@@ -180,6 +194,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> shortFolder; // for the run-time folder, when dir's path is too long for it
     QString appData;
     QString documents;
     QString runtime;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -160,6 +161,15 @@ private:
     int m_fd = -1;
 };
 
+// Tests of what other users may do to the run's folder while it prints need the run to wait at that moment: with
+// ORVALIS_TEST_STOP_BEFORE_PRINTING set (not empty) the run stops itself (SIGSTOP) once its folder is made, just
+// before the report is printed into it, and goes on when it is sent SIGCONT. Nothing else reads it.
+void stopForTests()
+{
+    if (!qEnvironmentVariableIsEmpty("ORVALIS_TEST_STOP_BEFORE_PRINTING"))
+        ::raise(SIGSTOP);
+}
+
 } // namespace
 
 QcRun::QcRun(Log log, std::function<QString()> lastMessage) : m_log(std::move(log)), m_lastMessage(std::move(lastMessage))
@@ -295,6 +305,7 @@ bool QcRun::printReport(DocumentWindow& window, const QString& path)
         return false;
     }
     const QString printedPath = privateFolder.filePath(QStringLiteral("report.pdf"));
+    stopForTests();
     const QString before = lastMessage();
     if (!window.PrintReportToPdf(printedPath)) {
         m_log(QStringLiteral("QC: no report %1: %2").arg(path, reasonSince(before, QStringLiteral("printing failed"))));

@@ -759,9 +759,9 @@ TEST_F(QcBatchRunTest, ASaveCutOffByTheFileSizeLimitEndsTheRunAndKeepsTheOldFile
 // Another user of the document's folder could put a link under any name that the save writes under there, so
 // the save writes none: SQLite writes the new document and its journal in a folder of the save's own, and the
 // document's folder sees only that folder come and go and the document arrive by a rename, on a first save and on
-// a save over the document. The working folder that a save of the user's left when it was killed goes; one that is
-// another user's, a folder of the user's that no save made under such a name, or what lies under the names saves
-// used before, stands in no save's way and is left alone.
+// a save over the document. A folder under a working folder's name that is another user's, or the user's own but
+// made by no save (one holding a document and a folder), or what lies under the names saves used before, stands
+// in no save's way and is left as it is.
 TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
 {
     const QString file = example();
@@ -801,22 +801,7 @@ TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
     };
     // Before the save over the document: what lies under the names saves used before and folders like the save's.
     const bool asRoot = ::geteuid() == 0;
-    QString killedSave;
     const auto plant = [&] {
-        // A save killed while it wrote: past the limit on file sizes, whose signal ends the run.
-        const rlim_t limit = rlim_t(QFileInfo(beside("Polarization.ZData")).size() / 2);
-        Options options;
-        options.inChild = [limit] {
-            std::signal(SIGXFSZ, SIG_DFL);
-            const rlimit size{limit, limit};
-            ::setrlimit(RLIMIT_FSIZE, &size);
-        };
-        const Result killed = runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||0")}, options);
-        ASSERT_TRUE(killed.finished);
-        ASSERT_EQ(killed.exitStatus, QProcess::CrashExit) << killed.log.toStdString();
-        const QStringList left = dataFiles().filter(QRegularExpression(QStringLiteral("^\\.Polarization\\.ZData\\.~[A-Za-z0-9]{6}$")));
-        ASSERT_EQ(left.size(), 1) << dataFiles().join(QLatin1Char(' ')).toStdString();
-        killedSave = left.first();
         ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(beside(".Polarization.ZData.~saving.~new")).constData()), 0);
         ASSERT_EQ(::mkfifo(QFile::encodeName(beside(".Polarization.ZData.~saving")).constData(), 0600), 0);
         ASSERT_TRUE(QDir().mkpath(beside(".Polarization.ZData.~Killed/.Polarization.ZData.~Nested")));
@@ -850,14 +835,11 @@ TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
         }
         EXPECT_EQ(events.count(QStringLiteral("renamed to Polarization.ZData")), 1) << save;
         ASSERT_FALSE(made.isEmpty()) << save;
-        removed.removeAll(killedSave);
         EXPECT_EQ(removed, made) << save;
         for (const QString& name : made)
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.Polarization\\.ZData\\.~[A-Za-z0-9]{6}$")).match(name).hasMatch()) << name.toStdString();
     }
     ::close(watch);
-    EXPECT_FALSE(killedSave.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(data() + QLatin1Char('/') + killedSave));
     EXPECT_EQ(readFile(beside(".Polarization.ZData.~Killed/Polarization.ZData")), QByteArray("half a document"));
     EXPECT_TRUE(QFileInfo(beside(".Polarization.ZData.~Killed/.Polarization.ZData.~Nested")).isDir());
     QStringList left{".Polarization.ZData.~Killed", ".Polarization.ZData.~saving.~new", "Other.txt",

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -33,14 +34,9 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// The whole file at path.
-bool readWhole(const QString& path, QByteArray& bytes, QString& why)
+// The whole of a file that is open for reading at its start.
+bool readWhole(QFile& file, QByteArray& bytes, QString& why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = file.errorString();
-        return false;
-    }
     const qint64 size = file.size();
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() != size) {
@@ -159,6 +155,16 @@ private:
     QByteArray m_name;
     int m_fd = -1;
 };
+
+// Tests of what other users may do to the run's folder while it prints need the run to wait at that moment: with
+// ORVALIS_TEST_STOP_BEFORE_PRINTING set (not empty) the run stops itself (SIGSTOP) once its folder (and the file
+// the report goes to in it) is made, just before the report is printed, and goes on when it is sent SIGCONT.
+// Nothing else reads it.
+void stopForTests()
+{
+    if (!qEnvironmentVariableIsEmpty("ORVALIS_TEST_STOP_BEFORE_PRINTING"))
+        ::raise(SIGSTOP);
+}
 
 } // namespace
 
@@ -299,14 +305,31 @@ bool QcRun::printReport(DocumentWindow& window, const QString& path)
         m_log(QStringLiteral("QC: no report %1: %2").arg(path, why));
         return false;
     }
-    const QString printedPath = privateFolder.filePath(QStringLiteral("report.pdf"));
+    // The report is printed into a file made afresh in the folder and read back through its descriptor; the printer
+    // reaches it through the folder's handle, so that nothing the folder's name leads to meanwhile is written.
+    const QString printedName = QStringLiteral("report.pdf");
+    const int printedFd = privateFolder.createFile(printedName);
+    const QString notMade = printedFd < 0 ? systemError() : QString();
+    QFile printedFile;
+    if (printedFd < 0 || !printedFile.open(printedFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        m_log(QStringLiteral("QC: no report %1: \"%2\" cannot be made: %3")
+                  .arg(path, privateFolder.path() + QLatin1Char('/') + printedName,
+                       printedFd < 0 ? notMade : printedFile.errorString()));
+        if (printedFd >= 0)
+            ::close(printedFd);
+        return false;
+    }
+    const QString printedPath = privateFolder.pathOf(printedName);
+    stopForTests();
     const QString before = lastMessage();
     if (!window.PrintReportToPdf(printedPath)) {
-        m_log(QStringLiteral("QC: no report %1: %2").arg(path, reasonSince(before, QStringLiteral("printing failed"))));
+        QString reason = reasonSince(before, QStringLiteral("printing failed"));
+        m_log(QStringLiteral("QC: no report %1: %2")
+                  .arg(path, reason.replace(printedPath, privateFolder.path() + QLatin1Char('/') + printedName)));
         return false;
     }
     QByteArray printed;
-    if (!readWhole(printedPath, printed, why)) {
+    if (!readWhole(printedFile, printed, why)) {
         m_log(QStringLiteral("QC: no report %1: %2").arg(path, why));
         return false;
     }

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -103,6 +104,10 @@ public:
         QString what;
         // Run in the started process before the program is executed (limits, signal dispositions).
         std::function<void()> inChild;
+        // More variables of the program's environment ("NAME" to its value).
+        QMap<QString, QString> environment;
+        // Called once the program has started, before its end is waited for (with the started process).
+        std::function<void(QProcess&)> whileRunning;
     };
 
     struct Result
@@ -131,7 +136,10 @@ public:
             command = QStringLiteral("setpriv");
         }
         QProcess process;
-        process.setProcessEnvironment(environment(m_appData));
+        QProcessEnvironment env = environment(m_appData);
+        for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
+            env.insert(it.key(), it.value());
+        process.setProcessEnvironment(env);
         if (!options.workingDirectory.isEmpty())
             process.setWorkingDirectory(options.workingDirectory);
         if (options.inChild)
@@ -139,6 +147,8 @@ public:
         QElapsedTimer clock;
         clock.start();
         process.start(command, commandArguments);
+        if (options.whileRunning && process.waitForStarted(options.timeoutMsecs))
+            options.whileRunning(process);
         Result run;
         if (!process.waitForFinished(options.timeoutMsecs)) {
             process.kill();

@@ -77,25 +77,190 @@ void removeContents(int fd, int depth)
     }
 }
 
-// Removes the folders "<prefix>XXXXXX" in parentFd that stopped runs of this user's left: a folder of this user's
-// own that no run holds. Anything else is left alone.
+// The mark of a folder made by this program: its header, then each name made in the folder, ended by a zero byte.
+const char MarkName[] = ".orvalis-folder";
+const char MarkHeader[] = "Orvalis working folder\n";
+constexpr qint64 MaxMarkBytes = 64 * 1024;
+// The files SQLite keeps beside a database it writes.
+const char* const SqliteCompanions[] = {"-journal", "-wal", "-shm"};
+
+bool isUniquePart(const std::string& text)
+{
+    if (text.size() != size_t(UniqueLength))
+        return false;
+    for (const char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// The names in the mark of the folder open on fd; false when there is no mark of this program's (a regular file of
+// this user's own with one name, starting with the header, within its bound). A name cut short by a stopped run is
+// no name.
+bool readMark(int fd, std::vector<std::string>& names)
+{
+    const int markFd = ::openat(fd, MarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (markFd < 0)
+        return false;
+    const size_t headerSize = sizeof MarkHeader - 1;
+    struct stat st = {};
+    std::string bytes;
+    bool ok = ::fstat(markFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+              st.st_size >= qint64(headerSize) && st.st_size <= MaxMarkBytes;
+    if (ok) {
+        bytes.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pread(markFd, bytes.data() + done, bytes.size() - done, off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        ok = done == bytes.size() && bytes.compare(0, headerSize, MarkHeader) == 0;
+    }
+    ::close(markFd);
+    if (!ok)
+        return false;
+    for (size_t at = headerSize; at < bytes.size();) {
+        const size_t end = bytes.find('\0', at);
+        if (end == std::string::npos)
+            break;
+        if (end > at)
+            names.emplace_back(bytes, at, end - at);
+        at = end + 1;
+    }
+    return true;
+}
+
+enum class Entry { Mark, File, Folder, Foreign };
+
+// What `entry` of a marked folder is by its name: the mark, a file made under a marked name (or SQLite's journal of
+// one), a folder made beside such a file, or anything else.
+Entry entryKind(const std::string& entry, const std::vector<std::string>& marked)
+{
+    if (entry == MarkName)
+        return Entry::Mark;
+    for (const std::string& name : marked) {
+        if (entry == name)
+            return Entry::File;
+        for (const char* companion : SqliteCompanions)
+            if (entry == name + companion)
+                return Entry::File;
+        const std::string folderPrefix = "." + name + ".~";
+        if (entry.size() > folderPrefix.size() && entry.compare(0, folderPrefix.size(), folderPrefix) == 0 &&
+            isUniquePart(entry.substr(folderPrefix.size())))
+            return Entry::Folder;
+    }
+    return Entry::Foreign;
+}
+
+// Is all of the folder open on fd what a stopped run of this program made: a folder of this user's own, closed to
+// others, that nobody else holds (it is held through fd from here on), marked, and holding only what its mark names
+// (regular files of this user's own, and folders alike, up to the nesting the program makes)? Nothing is changed.
+bool isLeftover(int fd, int depth)
+{
+    struct stat st = {};
+    std::vector<std::string> marked;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !readMark(fd, marked))
+        return false;
+    for (const std::string& name : namesIn(fd)) {
+        struct stat entry = {};
+        if (::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        switch (entryKind(name, marked)) {
+        case Entry::Mark:
+            break;
+        case Entry::File:
+            if (!S_ISREG(entry.st_mode) || entry.st_uid != ::geteuid())
+                return false;
+            break;
+        case Entry::Folder: {
+            if (!S_ISDIR(entry.st_mode) || depth + 1 >= MaxNesting)
+                return false;
+            const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            const bool left = sub >= 0 && isLeftover(sub, depth + 1);
+            if (sub >= 0)
+                ::close(sub);
+            if (!left)
+                return false;
+            break;
+        }
+        case Entry::Foreign:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes what a folder found to be a leftover (isLeftover, held through fd) holds: the names its mark names and
+// the folders made beside them, which are looked at again first; its mark goes last.
+void removeLeftoverContents(int fd, int depth)
+{
+    std::vector<std::string> marked;
+    if (!readMark(fd, marked))
+        return;
+    for (const std::string& name : namesIn(fd)) {
+        struct stat entry = {};
+        if (::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const Entry kind = entryKind(name, marked);
+        if (kind == Entry::File && S_ISREG(entry.st_mode)) {
+            ::unlinkat(fd, name.c_str(), 0);
+        } else if (kind == Entry::Folder && S_ISDIR(entry.st_mode)) {
+            const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (sub >= 0 && isLeftover(sub, depth + 1)) {
+                removeLeftoverContents(sub, depth + 1);
+                if (isAt(fd, name.c_str(), sub))
+                    ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+            }
+            if (sub >= 0)
+                ::close(sub);
+        }
+    }
+    ::unlinkat(fd, MarkName, 0);
+}
+
+// Removes the folder `name` in parentFd when all of it is a stopped run's (isLeftover); true when it went.
+bool removeLeftoverAt(int parentFd, const char* name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    if (isLeftover(fd, 0)) {
+        removeLeftoverContents(fd, 0);
+        removed = isAt(parentFd, name, fd) && ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+// Removes the folders "<prefix>XXXXXX" in parentFd that stopped runs of this user's left (removeLeftoverAt).
 void removeStale(int parentFd, const QByteArray& prefix)
 {
-    for (const std::string& name : namesIn(parentFd)) {
-        if (name.size() != size_t(prefix.size() + UniqueLength) || name.compare(0, size_t(prefix.size()), prefix.constData()) != 0)
+    for (const std::string& name : namesIn(parentFd))
+        if (name.size() == size_t(prefix.size() + UniqueLength) && name.compare(0, size_t(prefix.size()), prefix.constData()) == 0)
+            removeLeftoverAt(parentFd, name.c_str());
+}
+
+// Writes all of bytes to fd; false with errno set when it could not.
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
             continue;
-        const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st = {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            removeContents(fd, 0);
-            if (isAt(parentFd, name.c_str(), fd))
-                ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
         }
-        ::close(fd);
+        done += n;
     }
+    return true;
 }
 
 QByteArray uniquePart()
@@ -144,27 +309,60 @@ std::unique_ptr<PrivateFolder> PrivateFolder::beside(const QString& path, QStrin
     const QFileInfo info(path);
     const QByteArray parent = QFile::encodeName(info.absolutePath());
     const QByteArray prefix = "." + QFile::encodeName(info.fileName()) + ".~";
+    int error = 0;
     const int parentFd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const auto failed = [&](int error) {
-        why = QStringLiteral("no working folder can be made beside \"%1\": %2")
-                  .arg(path, QString::fromLocal8Bit(std::strerror(error)));
-        if (parentFd >= 0)
-            ::close(parentFd);
-        errno = error;
-        return nullptr;
-    };
+    if (parentFd < 0) {
+        error = errno;
+    } else {
+        removeStale(parentFd, prefix);
+        if (auto folder = make(parentFd, parent, prefix, error))
+            return folder;
+    }
+    why = QStringLiteral("no working folder can be made beside \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    errno = error;
+    return nullptr;
+}
+
+std::unique_ptr<PrivateFolder> PrivateFolder::in(const QString& folder, const QString& prefix, QString& why)
+{
+    const QByteArray parent = QFile::encodeName(folder);
+    int error = 0;
+    const int parentFd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) {
+        error = errno;
+    } else if (auto made = make(parentFd, parent, QFile::encodeName(prefix), error)) {
+        return made;
+    }
+    why = QStringLiteral("no folder can be made in \"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+    errno = error;
+    return nullptr;
+}
+
+bool PrivateFolder::removeLeftover(const QString& folder, const QString& name)
+{
+    const int parentFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0)
-        return failed(errno);
-    removeStale(parentFd, prefix);
+        return false;
+    const bool removed = removeLeftoverAt(parentFd, QFile::encodeName(name).constData());
+    ::close(parentFd);
+    return removed;
+}
+
+// Makes "<prefix>XXXXXX" in parentFd, which it takes over (closed on failure, with error set).
+std::unique_ptr<PrivateFolder> PrivateFolder::make(int parentFd, const QByteArray& parent, const QByteArray& prefix, int& error)
+{
+    error = EEXIST;
     for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
         const QByteArray name = prefix + uniquePart();
         if (::mkdirat(parentFd, name.constData(), 0700) != 0) {
             if (errno == EEXIST)
                 continue;
-            return failed(errno);
+            error = errno;
+            break;
         }
         // Taken under its name again: what is there now must be the folder just made, this user's own, unreadable
-        // to others; a run removing stopped runs' folders may have taken it meanwhile.
+        // to others; a run removing stopped runs' folders may have taken it meanwhile (it had no mark yet, so only
+        // one that could not see this run's lock).
         const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st = {};
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
@@ -175,6 +373,11 @@ std::unique_ptr<PrivateFolder> PrivateFolder::beside(const QString& path, QStrin
             folder->m_name = name;
             folder->m_parentFd = parentFd;
             folder->m_fd = fd;
+            folder->m_markFd = ::openat(fd, MarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
+            if (folder->m_markFd < 0 || !writeAll(folder->m_markFd, QByteArray(MarkHeader))) {
+                error = errno;
+                return nullptr; // the folder goes with what it holds
+            }
             const QString handle = QLatin1String(HandlePrefix) + QString::number(fd);
             struct stat through = {};
             if (::stat(QFile::encodeName(handle).constData(), &through) == 0 && sameFile(through, st))
@@ -184,11 +387,14 @@ std::unique_ptr<PrivateFolder> PrivateFolder::beside(const QString& path, QStrin
         if (fd >= 0)
             ::close(fd);
     }
-    return failed(EEXIST);
+    ::close(parentFd);
+    return nullptr;
 }
 
 PrivateFolder::~PrivateFolder()
 {
+    if (m_markFd >= 0)
+        ::close(m_markFd);
     removeContents(m_fd, 0);
     if (isAt(m_parentFd, m_name.constData(), m_fd))
         ::unlinkat(m_parentFd, m_name.constData(), AT_REMOVEDIR);
@@ -196,13 +402,23 @@ PrivateFolder::~PrivateFolder()
     ::close(m_parentFd);
 }
 
+void PrivateFolder::mark(const QByteArray& name) const
+{
+    if (m_marked.contains(name) || m_markFd < 0)
+        return;
+    if (writeAll(m_markFd, name + '\0'))
+        m_marked.append(name);
+}
+
 QString PrivateFolder::pathOf(const QString& name) const
 {
+    mark(QFile::encodeName(name));
     return (m_handlePath.isEmpty() ? m_path : m_handlePath) + QLatin1Char('/') + name;
 }
 
 int PrivateFolder::createFile(const QString& name, unsigned mode) const
 {
+    mark(QFile::encodeName(name));
     return ::openat(m_fd, QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     mode_t(mode));
 }

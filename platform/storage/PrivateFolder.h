@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayList>
 #include <QString>
 #include <memory>
 
@@ -11,14 +12,26 @@
 // place under its name is never written into.
 //
 // The folder is named ".<file name>.~XXXXXX" and is removed with all it holds when the object goes, on every
-// way out. It is held (flock) while it is in use; one that a stopped run left is removed by the next folder
-// made beside the same file. Anything else there (another user's folder, a link, a file) is left alone and
-// stands in nobody's way.
+// way out (the folder itself only while it is still the one made, under its name). It is held (flock) while it is
+// in use. It is marked when it is made: a file ".orvalis-folder" in it that lists the names of the files made in
+// it (nobody else can write into it, so only this program can have marked it). One that a stopped run left is
+// removed by the next folder made beside the same file, and only when all of it is what a run of this user made:
+// a folder of the user's own, closed to others, that nobody holds, marked, holding nothing but the names in its
+// mark (with SQLite's journals of them) and the folders made beside them, themselves alike. Everything is looked at
+// before anything is removed. Anything else under such a name (another user's folder, a link, a file, a folder of
+// the user's renamed there by someone else, one holding anything more) is left as it is and stands in nobody's
+// way.
 class PrivateFolder
 {
 public:
     // A new folder beside path; nullptr with why (and errno) set when it cannot be made.
     static std::unique_ptr<PrivateFolder> beside(const QString& path, QString& why);
+    // A new folder "<folder>/<prefix>XXXXXX" (no stopped run's folder is looked for); nullptr with why (and errno)
+    // set when it cannot be made.
+    static std::unique_ptr<PrivateFolder> in(const QString& folder, const QString& prefix, QString& why);
+    // Removes the folder `name` in folder when all of it is what a stopped run of this user made (above); true
+    // when it went.
+    static bool removeLeftover(const QString& folder, const QString& name);
 
     ~PrivateFolder();
     PrivateFolder(const PrivateFolder&) = delete;
@@ -29,11 +42,13 @@ public:
 
     // A path to `name` in this very folder, whatever happens to the folder's name meanwhile: it leads through the
     // folder's open handle (when the system offers one, else the folder's path). SQLite opens it as it stands
-    // with the VFS named by sqliteVfs().
+    // with the VFS named by sqliteVfs(). The name goes into the folder's mark.
     QString pathOf(const QString& name) const;
+    // Whether pathOf leads through the folder's open handle.
+    bool reachedThroughHandle() const { return !m_handlePath.isEmpty(); }
 
     // Creates the file `name` in the folder (it must not be there yet), open for reading and writing, closed on
-    // exec; -1 with errno set on failure.
+    // exec; -1 with errno set on failure. The name goes into the folder's mark first.
     int createFile(const QString& name, unsigned mode) const;
 
     // Renames the file `name` of the folder to target (in one step, on the same file system); false with why
@@ -46,10 +61,15 @@ public:
 
 private:
     PrivateFolder() = default;
+    static std::unique_ptr<PrivateFolder> make(int parentFd, const QByteArray& parent, const QByteArray& prefix, int& error);
+    // Adds name to the folder's mark (once); a name that could not be added leaves a stopped run's folder in place.
+    void mark(const QByteArray& name) const;
 
     QString m_path;
     QByteArray m_name;  // in the parent folder
     int m_parentFd = -1;
     int m_fd = -1;      // held (flock) for the folder's life
+    int m_markFd = -1;  // the mark, open for appending
+    mutable QByteArrayList m_marked;
     QString m_handlePath; // "/proc/self/fd/<m_fd>" when it leads into the folder, else empty
 };

@@ -4,9 +4,11 @@
 #include "ProgramRunFixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -130,12 +132,82 @@ protected:
             .entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
             .filter(QRegularExpression(QStringLiteral("^orvalis-"), QRegularExpression::CaseInsensitiveOption));
     }
-    // orvalis "/QC <file>||0" started, not waited for.
-    void startQc(QProcess& process, const QString& file) const
+    // orvalis "/QC <file>||0" started, not waited for; when stopBeforePrinting is set, the run stops itself once its
+    // folder in the temporary folder is made, just before it prints.
+    void startQc(QProcess& process, const QString& file, bool stopBeforePrinting = false) const
     {
-        process.setProcessEnvironment(environment(appData()));
+        QProcessEnvironment env = environment(appData());
+        if (stopBeforePrinting)
+            env.insert(StopBeforePrinting, QStringLiteral("1"));
+        process.setProcessEnvironment(env);
         process.start(program(), {QStringLiteral("/QC ") + file + QStringLiteral("||0")});
         ASSERT_TRUE(process.waitForStarted(30000));
+    }
+    // The variable that has a run stop itself just before it prints (SIGSTOP; SIGCONT lets it go on).
+    static inline const QString StopBeforePrinting = QStringLiteral("ORVALIS_TEST_STOP_BEFORE_PRINTING");
+    // Waits until the process has stopped itself; false when it ended first, or did not stop within a time far
+    // above any run's (then it is a failure of the test).
+    static bool waitUntilStopped(qint64 pid)
+    {
+        const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 180000) {
+            const QByteArray line = readFile(stat);
+            const qsizetype name = line.lastIndexOf(')'); // the state follows the program's name in parentheses
+            if (name < 0 || line.size() < name + 3)
+                return false;
+            const char state = line.at(name + 2);
+            if (state == 'T' || state == 't')
+                return true;
+            if (state == 'Z' || state == 'X')
+                return false;
+            QThread::msleep(20);
+        }
+        ADD_FAILURE() << "the run did not stop before printing";
+        return false;
+    }
+    // The folder in the temporary folder of the run of that process ("orvalis-<pid>-XXXXXX"); empty when none.
+    QString runFolderOf(qint64 pid) const
+    {
+        const QStringList own = runFolders().filter(QRegularExpression(QStringLiteral("^orvalis-%1-").arg(pid)));
+        return own.size() == 1 ? own.first() : QString();
+    }
+    // The other user of the folders that everyone may write: uid and gid 54321, in the group of the user who runs
+    // the program (65534) as colleagues sharing files are. Runs command as that user; its exit status.
+    static int asOtherUser(const QStringList& command)
+    {
+        return QProcess::execute(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=54321"), QStringLiteral("--regid=54321"),
+                                                                         QStringLiteral("--groups=65534")} + command);
+    }
+    // Every file and folder under folder (links not followed), each with what it holds ("<folder>" for a folder,
+    // "-> <target>" for a link), one a line in order: what must stay as it was.
+    static QString contentsOf(const QString& folder)
+    {
+        QStringList lines;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry = it.nextFileInfo();
+            const QString name = entry.filePath().mid(folder.size() + 1);
+            if (entry.isSymLink())
+                lines << name + QStringLiteral(" -> ") + entry.symLinkTarget();
+            else if (entry.isDir())
+                lines << name + QStringLiteral(" <folder>");
+            else
+                lines << name + QStringLiteral(": ") + QString::fromUtf8(readFile(entry.filePath()));
+        }
+        lines.sort();
+        return lines.join(QLatin1Char('\n'));
+    }
+    // A folder of the user's own, three levels deep, with a file at each level.
+    static void makeUsersFolder(const QString& folder)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/plans/2026")));
+        for (const char* name : {"/notes.txt", "/plans/budget.txt", "/plans/2026/march.txt"}) {
+            QFile f(folder + QLatin1String(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("the user's own ") + name);
+        }
     }
     static QByteArray readFile(const QString& path)
     {
@@ -458,95 +530,211 @@ TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport
     EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("Polarization.pdf")}), 0);
 }
 
-// The temporary folder of a run killed while it printed goes at the next run, and the folder of a run still
-// printing (stopped meanwhile) stays, its run then ending well. Of folders made by hand there, only one under the
-// program's name, of this user, whose process is gone and that nobody holds goes.
-TEST_F(QcBatchRunTest, TheTemporaryFolderOfAKilledRunGoesAndThatOfALiveRunStays)
+// The folder of a run killed while it printed goes at the next run, and the folder of a run still printing
+// (stopped meanwhile) stays, its run then ending well. A folder in the temporary folder goes only when all of it
+// is what a run of this user that is gone made there; every other stays as it was: one held (by a run of another
+// process namespace), one of a process that lives, another user's, a link, another name, a folder of the user's
+// under a gone run's name that no run made (holding a folder), and a run's folder holding what no run puts there
+// (a file, a folder).
+TEST_F(QcBatchRunTest, TheTemporaryFolderOfAKilledRunGoesAndAnythingElseStays)
 {
     const QString file = example();
     const QString live = data() + QStringLiteral("/Live.DTA");
     ASSERT_TRUE(QFile::copy(file, live));
-    // Runs caught while their folder is there (a few tries: the printing is short): one stopped, then one killed
-    // (each run takes away what killed runs left when it starts).
-    QString stopped, killed;
+    const auto at = [this](const QString& name) { return temp() + QLatin1Char('/') + name; };
+    // Runs stopped just before they print, their folders made: one goes on later, the others are killed. Each run
+    // takes away, as it starts, what killed runs left: those made before are held meanwhile.
     QProcess stoppedRun;
-    for (int attempt = 0; attempt < 10 && (stopped.isEmpty() || killed.isEmpty()); ++attempt) {
-        const bool stop = stopped.isEmpty();
-        QProcess process;
-        QProcess& run = stop ? stoppedRun : process;
-        startQc(run, stop ? live : file);
-        QElapsedTimer clock;
-        clock.start();
-        QStringList folders;
-        while (clock.elapsed() < 60000 && !run.waitForFinished(1)) {
-            folders = runFolders();
-            folders.removeAll(stopped);
-            if (!folders.isEmpty())
-                break;
-        }
-        if (run.state() == QProcess::Running && !folders.isEmpty()) {
-            ::kill(pid_t(run.processId()), stop ? SIGSTOP : SIGKILL);
-            (stop ? stopped : killed) = folders.first();
-        }
-        if (!stop || stopped.isEmpty())
-            run.waitForFinished();
+    startQc(stoppedRun, live, true);
+    ASSERT_TRUE(waitUntilStopped(stoppedRun.processId()));
+    const QString stopped = runFolderOf(stoppedRun.processId());
+    ASSERT_FALSE(stopped.isEmpty()) << runFolders().join(QLatin1Char(' ')).toStdString();
+    QMap<QString, int> holds;
+    const auto killedRun = [&] {
+        QProcess run;
+        startQc(run, file, true);
+        QString folder;
+        if (waitUntilStopped(run.processId()))
+            folder = runFolderOf(run.processId());
+        ::kill(pid_t(run.processId()), SIGKILL);
+        run.waitForFinished();
+        const int fd = ::open(QFile::encodeName(at(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_TRUE(!folder.isEmpty() && fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) << runFolders().join(QLatin1Char(' ')).toStdString();
+        holds.insert(folder, fd);
+        return folder;
+    };
+    const QString killed = killedRun();
+    const QString held = killedRun();
+    const QString withFile = killedRun();
+    const QString withFolder = killedRun();
+    const QString ofLiving = killedRun();
+    const QString others = ::geteuid() == 0 ? killedRun() : QString();
+    ASSERT_FALSE(HasFailure());
+    {
+        QFile f(at(withFile) + QStringLiteral("/notes.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own");
     }
-    ASSERT_FALSE(stopped.isEmpty()) << "no run was caught while it printed";
-    ASSERT_FALSE(killed.isEmpty()) << "no run was caught while it printed";
-    ASSERT_TRUE(QFileInfo(temp() + QLatin1Char('/') + killed).isDir());
-
-    // Made by hand: folders of a process that is gone and of one that lives.
+    ASSERT_TRUE(QDir().mkdir(at(withFolder) + QStringLiteral("/plans")));
+    // Under the name of a process that lives: this one's.
+    const QString living = QStringLiteral("orvalis-%1-%2").arg(::getpid()).arg(ofLiving.right(6));
+    ASSERT_TRUE(QDir().rename(at(ofLiving), at(living)));
+    if (!others.isEmpty()) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), at(others)}), 0);
+    }
+    // Made by hand: a folder of the user's under a gone run's name, a link under such a name to a folder of the
+    // user's, and the names of the hand-off folder.
     QProcess gone;
     gone.start(QStringLiteral("true"));
     ASSERT_TRUE(gone.waitForStarted());
     const QString deadPid = QString::number(gone.processId());
     ASSERT_TRUE(gone.waitForFinished());
-    const QString ownPid = QString::number(::getpid());
-    const auto made = [this](const QString& name) {
-        EXPECT_TRUE(QDir().mkpath(temp() + QLatin1Char('/') + name)) << name.toStdString();
-        QFile f(temp() + QLatin1Char('/') + name + QStringLiteral("/report.pdf"));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4 cut short");
-        return name;
-    };
-    const QString deadAndFree = made(QStringLiteral("orvalis-%1-a1B2c3").arg(deadPid));
-    const QString deadButHeld = made(QStringLiteral("orvalis-%1-held00").arg(deadPid));
-    const QString living = made(QStringLiteral("orvalis-%1-alive0").arg(ownPid));
-    const QString otherName = made(QStringLiteral("orvalis-100000"));
-    const QString elsewhere = made(QStringLiteral("elsewhere"));
+    const QString usersFolder = QStringLiteral("orvalis-%1-a1B2c3").arg(deadPid);
+    makeUsersFolder(at(usersFolder));
+    makeUsersFolder(at(QStringLiteral("elsewhere")));
     const QString link = QStringLiteral("orvalis-%1-link00").arg(deadPid);
-    ASSERT_EQ(::symlink(QFile::encodeName(temp() + QStringLiteral("/elsewhere")).constData(),
-                        QFile::encodeName(temp() + QLatin1Char('/') + link).constData()), 0);
-    QString othersUser;
-    if (::geteuid() == 0) {
-        othersUser = made(QStringLiteral("orvalis-%1-other0").arg(deadPid));
-        ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"),
-                                                               temp() + QLatin1Char('/') + othersUser}), 0);
-    }
-    // Held as a run of another process namespace holds its folder.
-    const int held = ::open(QFile::encodeName(temp() + QLatin1Char('/') + deadButHeld).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(at(QStringLiteral("elsewhere"))).constData(), QFile::encodeName(at(link)).constData()), 0);
+    ASSERT_TRUE(QDir().mkdir(at(QStringLiteral("orvalis-100000"))));
+    const QString usersBefore = contentsOf(at(usersFolder));
+    const QString elsewhereBefore = contentsOf(at(QStringLiteral("elsewhere")));
 
+    // Held as a run of another process namespace holds its folder; the others free.
+    for (auto it = holds.cbegin(); it != holds.cend(); ++it)
+        if (it.key() != held)
+            ::close(it.value());
     const Result next = qc(file, QStringLiteral("0"));
-    ::close(held);
+    ::close(holds.value(held));
     EXPECT_EQ(next.status, 0) << next.log.toStdString();
     QStringList kept = QDir(temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QStringList expected{stopped, deadButHeld, living, otherName, elsewhere, link};
-    if (!othersUser.isEmpty())
-        expected.append(othersUser);
+    QStringList expected{stopped, held, withFile, withFolder, living, usersFolder, QStringLiteral("elsewhere"), link,
+                         QStringLiteral("orvalis-100000")};
+    if (!others.isEmpty())
+        expected.append(others);
     kept.sort();
     expected.sort();
-    EXPECT_EQ(kept.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString())
-        << "to go: " << killed.toStdString() << ", " << deadAndFree.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(temp() + QStringLiteral("/elsewhere/report.pdf")));
+    EXPECT_EQ(kept.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString()) << "to go: " << killed.toStdString();
+    EXPECT_EQ(contentsOf(at(usersFolder)).toStdString(), usersBefore.toStdString());
+    EXPECT_EQ(contentsOf(at(QStringLiteral("elsewhere"))).toStdString(), elsewhereBefore.toStdString());
+    EXPECT_EQ(readFile(at(withFile) + QStringLiteral("/notes.txt")), QByteArray("the user's own"));
+    EXPECT_TRUE(QFileInfo(at(withFolder) + QStringLiteral("/plans")).isDir());
 
     // The stopped run goes on and ends well, its folder gone with it.
     ASSERT_EQ(::kill(pid_t(stoppedRun.processId()), SIGCONT), 0);
     ASSERT_TRUE(stoppedRun.waitForFinished(120000));
     EXPECT_EQ(stoppedRun.exitCode(), 0) << stoppedRun.readAllStandardError().toStdString();
     EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("Live.pdf")}), 0);
-    EXPECT_FALSE(QFileInfo::exists(temp() + QLatin1Char('/') + stopped));
+    EXPECT_FALSE(QFileInfo::exists(at(stopped)));
+}
+
+// In a temporary folder that every user may write and that is not sticky, another user swaps the run's folder,
+// while the run is about to print into it, for a folder of his own holding a link named like the report to a file
+// of the user's (a hard link, or a symbolic one), or for a symbolic link to a folder of the user's. The user's
+// files keep what they held and nothing comes into or goes from his folder; the run writes its report, or ends
+// with status 1 and its reason. The run is the user's (uid 65534), the swap another user's (uid 54321).
+TEST_F(QcBatchRunTest, ARunFolderSwappedByAnotherUserTouchesNothingOfTheUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the run and the other user are two users through setpriv, which needs the superuser";
+    if (asOtherUser({QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "setpriv cannot run a command as another user here";
+    const QString file = example();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0); // the other user reaches the folders
+    ASSERT_EQ(::chmod(QFile::encodeName(temp()).constData(), 0777), 0);
+    const QString mine = path(QStringLiteral("mine"));
+    const struct
+    {
+        const char* name;
+        const char* swap; // as the other user: $1 the run's folder, $2 a name to move it to, $3 the user's folder
+    } cases[] = {
+        {"his folder with a hard link", "mv \"$1\" \"$2\" && mkdir \"$1\" && ln \"$3/notes.txt\" \"$1/report.pdf\""},
+        {"his folder with a symbolic link", "mv \"$1\" \"$2\" && mkdir \"$1\" && ln -s \"$3/notes.txt\" \"$1/report.pdf\""},
+        {"a link to the user's folder", "mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        makeUsersFolder(mine);
+        // With the kernel's protection of hard links another user may link only a file he may read and write: a
+        // file the user shares with his group.
+        ASSERT_EQ(::chmod(QFile::encodeName(mine + QStringLiteral("/notes.txt")).constData(), 0660), 0);
+        QFile::remove(beside("Polarization.pdf"));
+        Options options;
+        options.asUser = true; // the folders are handed to the user first
+        options.environment.insert(StopBeforePrinting, QStringLiteral("1"));
+        QString before;
+        bool swapped = false;
+        options.whileRunning = [&](QProcess& process) {
+            const qint64 pid = process.processId();
+            if (waitUntilStopped(pid)) {
+                before = contentsOf(mine);
+                const QString made = runFolderOf(pid);
+                swapped = !made.isEmpty() &&
+                          asOtherUser({QStringLiteral("sh"), QStringLiteral("-c"), QLatin1String(c.swap), QStringLiteral("sh"),
+                                       temp() + QLatin1Char('/') + made, temp() + QStringLiteral("/moved%1").arg(++n), mine}) == 0;
+            }
+            ::kill(pid_t(pid), SIGCONT);
+        };
+        const Result run = qc(file, QStringLiteral("0"), options);
+        EXPECT_TRUE(swapped) << c.name;
+        EXPECT_EQ(contentsOf(mine).toStdString(), before.toStdString()) << c.name;
+        if (run.status == 0) {
+            EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: report ") + beside("Polarization.pdf"))) << c.name << "\n" << run.log.toStdString();
+            EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("Polarization.pdf")}), 0) << c.name;
+        } else {
+            EXPECT_EQ(run.status, 1) << c.name << "\n" << run.log.toStdString();
+            EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: no report ") + beside("Polarization.pdf") + QStringLiteral(": ")))
+                << c.name << "\n" << run.log.toStdString();
+        }
+        std::cout << c.name << ": status " << run.status << "\n";
+        // What the other user left goes before the next case (rm follows no link).
+        for (const QString& name : QDir(temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            ASSERT_EQ(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), temp() + QLatin1Char('/') + name}), 0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), mine}), 0);
+    }
+}
+
+// In folders that every user may write and that are not sticky, another user renames a folder of the user's (no
+// right on the folder itself is needed) to the name of a save's working folder beside the document, or to that of
+// the folder of a run that is gone in the temporary folder. The user's next run saves and prints, and the folder
+// keeps everything it held, three levels deep. The run is the user's (uid 65534), the rename another user's (uid
+// 54321).
+TEST_F(QcBatchRunTest, AFolderOfTheUsersRenamedToAWorkingFoldersNameIsLeftAsItWas)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the run and the other user are two users through setpriv, which needs the superuser";
+    if (asOtherUser({QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "setpriv cannot run a command as another user here";
+    const QString file = example();
+    ASSERT_EQ(qc(file, QStringLiteral("0"), true).status, 0); // the document is there: the next run saves over it
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    ASSERT_TRUE(gone.waitForStarted());
+    const QString deadPid = QString::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0); // the other user reaches the folders
+    const struct
+    {
+        const char* name;
+        QString folder;
+        QString renamedTo;
+    } cases[] = {
+        {"beside the document", data(), QStringLiteral(".Polarization.ZData.~AbC123")},
+        {"in the temporary folder", temp(), QStringLiteral("orvalis-%1-AbC123").arg(deadPid)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chmod(QFile::encodeName(c.folder).constData(), 0777), 0);
+        const QString project = c.folder + QStringLiteral("/Project");
+        makeUsersFolder(project);
+        ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), 0700), 0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), project}), 0);
+        const QString before = contentsOf(project);
+        const QString renamed = c.folder + QLatin1Char('/') + c.renamedTo;
+        ASSERT_EQ(asOtherUser({QStringLiteral("mv"), project, renamed}), 0) << c.name;
+        const Result run = qc(file, QStringLiteral("0"), true);
+        EXPECT_EQ(run.status, 0) << c.name << "\n" << run.log.toStdString();
+        EXPECT_TRUE(QFileInfo(renamed).isDir()) << c.name;
+        EXPECT_EQ(contentsOf(renamed).toStdString(), before.toStdString()) << c.name;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), renamed}), 0);
+    }
 }
 
 // A named pipe of the user's own at any hidden name the run writes under ends the run at once with its reason and
@@ -646,8 +834,9 @@ TEST_F(QcBatchRunTest, ASaveCutOffByTheFileSizeLimitEndsTheRunAndKeepsTheOldFile
 // Another user of the document's folder could put a link under any name that the save writes under there, so
 // the save writes none: SQLite writes the new document and its journal in a folder of the save's own, and the
 // document's folder sees only that folder come and go and the document arrive by a rename, on a first save and on
-// a save over the document. A working folder that a killed run of the user's left goes; one that is another
-// user's, or what lies under the names saves used before, stands in no save's way and is left alone.
+// a save over the document. A folder under a working folder's name that is another user's, or the user's own but
+// made by no save (one holding a document and a folder), or what lies under the names saves used before, stands
+// in no save's way and is left as it is.
 TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
 {
     const QString file = example();
@@ -721,13 +910,14 @@ TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
         }
         EXPECT_EQ(events.count(QStringLiteral("renamed to Polarization.ZData")), 1) << save;
         ASSERT_FALSE(made.isEmpty()) << save;
-        removed.removeAll(QStringLiteral(".Polarization.ZData.~Killed"));
         EXPECT_EQ(removed, made) << save;
         for (const QString& name : made)
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.Polarization\\.ZData\\.~[A-Za-z0-9]{6}$")).match(name).hasMatch()) << name.toStdString();
     }
     ::close(watch);
-    QStringList left{".Polarization.ZData.~saving.~new", "Other.txt",
+    EXPECT_EQ(readFile(beside(".Polarization.ZData.~Killed/Polarization.ZData")), QByteArray("half a document"));
+    EXPECT_TRUE(QFileInfo(beside(".Polarization.ZData.~Killed/.Polarization.ZData.~Nested")).isDir());
+    QStringList left{".Polarization.ZData.~Killed", ".Polarization.ZData.~saving.~new", "Other.txt",
                      "Polarization.DTA", "Polarization.ZData", "Polarization.pdf"};
     if (asRoot)
         left << ".Polarization.ZData.~Others";

@@ -480,10 +480,10 @@ TEST_F(CompoundFileTest, ASecondCreatorDoesNotReplaceTheFirstCreatorsFile)
     EXPECT_EQ(entries(), QStringList{QFileInfo(p).fileName()});
 }
 
-// What a first commit killed midway leaves beside the file (its working folder) is cleared by the next first
-// commit beside the same file, unless a commit in progress holds it; another user's folder or a link under such
-// a name is left alone and stands in no commit's way.
-TEST_F(CompoundFileTest, WorkingFoldersOfAKilledFirstCommitAreRemoved)
+// Folders beside a file under the working folders' names that no commit made (without the mark a working folder
+// gets when it is made) are left as they are, as are one a commit in progress holds, another user's folder and a
+// link; none stands in the next first commit's way. (A killed commit's own folder goes: PrivateFolderTest.)
+TEST_F(CompoundFileTest, FoldersUnderWorkingFolderNamesThatNoCommitMadeAreLeftAlone)
 {
     const QString p = path();
     const QString stray = path(QStringLiteral(".doc.ZData.~Killed")), held = path(QStringLiteral(".doc.ZData.~InUse1"));
@@ -504,12 +504,14 @@ TEST_F(CompoundFileTest, WorkingFoldersOfAKilledFirstCommitAreRemoved)
     auto file = CompoundFile::create(p);
     writeStreamValue(*file, QStringLiteral("Info"), QStringLiteral("first"));
     file->commit();
-    QStringList expected{QStringLiteral("doc.ZData"), QFileInfo(held).fileName(), QFileInfo(link).fileName()};
+    QStringList expected{QStringLiteral("doc.ZData"), QFileInfo(stray).fileName(), QFileInfo(held).fileName(),
+                         QFileInfo(link).fileName()};
     if (::geteuid() == 0)
         expected << QFileInfo(others).fileName();
     expected.sort();
     EXPECT_EQ(entries(), expected);
     EXPECT_TRUE(QFile::exists(held + QStringLiteral("/.new.~nested"))); // being written: kept
+    EXPECT_TRUE(QFile::exists(stray + QStringLiteral("/.new.~nested/new-journal"))); // made by no commit: kept
     ::close(busy);
     EXPECT_EQ(readStreamValue(*CompoundFile::open(p, Access::ReadOnly), QStringLiteral("Info")).toString(),
               QStringLiteral("first"));

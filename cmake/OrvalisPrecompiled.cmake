@@ -1,7 +1,15 @@
-# orvalis_precompile_targets(): every C++ target of the tree gets cmake/OrvalisPrecompiled.h as its
-# precompiled header, so that the Qt, standard and GoogleTest headers are parsed once per target rather
-# than once per file. Called once, after every folder is added. ORVALIS_PCH=OFF builds without it.
-option(ORVALIS_PCH "Precompile the common headers of each target" ON)
+# orvalis_precompile_targets(): in a clang build every C++ target of the tree gets cmake/OrvalisPrecompiled.h as
+# its precompiled header, so that the Qt, standard and GoogleTest headers are parsed once per target rather than
+# once per file: a file of the sanitizer build then compiles in about 40 % of the time. Called once, after every
+# folder is added; ORVALIS_PCH=OFF builds without it. GCC is left without: its compiled header of these headers
+# is 170 MB, which costs each file more to load than parsing saves, and it cannot be shared between targets
+# whose definitions differ.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ORVALIS_PCH_DEFAULT ON)
+else()
+  set(ORVALIS_PCH_DEFAULT OFF)
+endif()
+option(ORVALIS_PCH "Precompile the common headers of each target" ${ORVALIS_PCH_DEFAULT})
 
 function(orvalis_collect_targets dir result)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)

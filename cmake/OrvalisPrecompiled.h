@@ -1,6 +1,6 @@
 // The headers nearly every file of Orvalis includes, compiled once per target instead of once per file
-// (cmake/OrvalisPrecompiled.cmake). Only headers that the target can reach are taken: the Qt Widgets and
-// GoogleTest ones where the target's include path has them.
+// (cmake/OrvalisPrecompiled.cmake). Only headers that the target can reach are taken: the Qt ones where the
+// target's include path has them (plug-ins have none), GoogleTest in test programs.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<QObject>)
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#endif
 
 #if __has_include(<QWidget>)
 #include <QApplication>

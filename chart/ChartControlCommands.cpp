@@ -410,7 +410,7 @@ void ChartControlCommands::extendMenu(QMenu& menu, QPoint pixel)
     if (!c)
         return;
     const ChartHit hit = c->hitTest(pixel);
-    const auto add = [this](QMenu* to, const QString& text, std::function<void()> run) {
+    const auto add = [](QMenu* to, const QString& text, std::function<void()> run) {
         QAction* action = to->addAction(text);
         QObject::connect(action, &QAction::triggered, action, [run = std::move(run)] { run(); });
         return action;

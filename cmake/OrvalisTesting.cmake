@@ -14,6 +14,9 @@ function(orvalis_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE orvalis_test_main GTest::gtest GTest::gmock ${T_LIBS})
+  # The tests' own code needs no more than -O1 (a third less to compile than -O3); the code they test is built
+  # as the program is.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   # The test main() makes Qt offscreen; the folders are compiled in (a list of variables in a test
   # property would be split at its semicolons on the way through test discovery).
   target_compile_definitions(${name} PRIVATE ORVALIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every fuzz target that fuzz/ defines (clang, AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer;
-# only the fuzz targets and what they link) and runs each for a few seconds on its seeds. A finding (crash, sanitizer
+# only the fuzz targets and what they link, in the sanitizer build folder build-asan/) and runs each for a few
+# seconds on its seeds. A finding (crash, sanitizer
 # report, time-out, memory limit) stops the run with the fuzzer's report and the failing input.
 #   tools/fuzz.sh [seconds per target]    default 5; ORVALIS_JOBS sets the build's parallelism
 set -euo pipefail
@@ -8,19 +9,10 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh --fuzz
 
 seconds=${1:-5}
-build="build-fuzz"
-jobs=${ORVALIS_JOBS:-$(nproc)}
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/orvalis-ccache}
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-# -O1 with line tables only: quick to build, and the sanitizers' reports still name files and lines.
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_FUZZ=ON -DORVALIS_TESTS=OFF
-         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
-         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG")
-if [[ ! -f "$build/build.ninja" ]]; then
-  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja "${options[@]}" >/dev/null
-else
-  cmake "$build" "${options[@]}" >/dev/null
-fi
+# The sanitizer build of ./test --sanitize: its libraries serve the tests and the fuzz targets alike, so after the
+# sanitizer suite this builds nothing new.
+build="build-asan"
+tools/build.sh --sanitize "$build" fuzz_targets
 
 # Every target the fuzz/ folders define, with its seeds and options, as their CMake files list them.
 runs=()
@@ -31,9 +23,6 @@ if [[ ${#runs[@]} -eq 0 ]]; then
   echo "no fuzz targets are defined in $build" >&2
   exit 1
 fi
-targets=()
-for r in "${runs[@]}"; do targets+=("${r%%|*}"); done
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

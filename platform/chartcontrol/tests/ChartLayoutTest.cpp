@@ -268,11 +268,11 @@ TEST(ChartLegendPlacer, TakesTheFirstFreeCornerElseNone)
 {
     const QRectF plot(0, 0, 300, 200);
     ChartLegendPlacer::Drawn drawn;
-    drawn.lines.push_back(QPolygonF({{0, 200}, {300, 0}})); // bottom left to top right
+    drawn.lines.push_back(QPolygonF(QList<QPointF>{{0, 200}, {300, 0}})); // bottom left to top right
     auto place = ChartLegendPlacer::freePlace(plot, {80, 40}, 6, drawn);
     ASSERT_TRUE(place);
     EXPECT_EQ(place->topLeft(), QPointF(6, 6)); // top left: the top right holds the line's end
-    drawn.lines.push_back(QPolygonF({{0, 0}, {300, 200}}));
+    drawn.lines.push_back(QPolygonF(QList<QPointF>{{0, 0}, {300, 200}}));
     place = ChartLegendPlacer::freePlace(plot, {80, 40}, 6, drawn);
     ASSERT_TRUE(place);
     EXPECT_EQ(place->center().x(), 150); // the middle of an edge between the crossing lines

@@ -921,18 +921,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ImpedanceProgramRun,
                                            "ImpedanceVanishingCpe.DTA", "ImpedanceVanishingCpe3.DTA"),
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
 
-// The text of a PDF (pdftotext), its ligatures spelled out and every run of white space one blank; empty when
-// pdftotext did not end.
-QString printedText(const QString& pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!text.waitForFinished(60000))
-        return {};
-    QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    printed.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB02), QStringLiteral("fl"));
-    return printed.simplified();
-}
+// The text of a PDF as the program-run fixture reads it.
+QString printedText(const QString& pdf) { return ProgramRunFixture::printedText(pdf); }
 
 // The objective a fit's report gives, or NaN.
 double printedObjective(const QString& text)

@@ -1,6 +1,7 @@
 // The analysis classes as real scripts use them, through the program's script host: result tables that scripts
 // drop are freed, tables in variant-table cells live on, and tables reach scripts as arrays.
 #include "AnalysisRegistration.h"
+#include "TestSupport.h"
 #include "ClassRegistry.h"
 #include "ScriptHost.h"
 #include "ScriptProject.h"
@@ -106,7 +107,7 @@ TEST_F(ScriptedAnalysis, TwoHundredFitsLeaveNoResultTablesBehind)
 
 TEST_F(ScriptedAnalysis, TwoHundredSmoothingsKeepTheResidentMemoryFlat)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORVALIS_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
 #endif
     const auto source = sourceTable(100000); // each smoothed copy holds 800 kB of cells

@@ -2,6 +2,16 @@
 #include <QByteArray>
 #include <QString>
 
+// Defined where the code is built with AddressSanitizer (GCC and clang tell it in different ways), for the tests
+// whose bounds on memory the sanitizer's quarantine and shadow memory would break.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVALIS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVALIS_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace TestSupport {
 
 // The folder of test fixtures that live beside the tests of a subsystem, e.g. fixture("tables/tests/data/x.dta").

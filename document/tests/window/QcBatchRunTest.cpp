@@ -2,6 +2,7 @@
 // on stderr and in its log, ends with a status other than 0 and leaves nothing beside its file; a run beside the
 // user's open program runs on its own; a run that was stopped leaves nothing for good.
 #include "ProgramRunFixture.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -308,7 +309,7 @@ TEST_F(QcBatchRunTest, AHugeLineIsRefusedAtOnceWithItsNumberInLittleMemory)
             ASSERT_TRUE(f.resize(c.size)) << c.name;
         }
         Options options;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORVALIS_ADDRESS_SANITIZER)
         std::cout << c.name << ": run without the limit on its address space, which the address sanitizer's shadow "
                              "memory alone exceeds\n";
 #else

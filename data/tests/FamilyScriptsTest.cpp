@@ -636,7 +636,7 @@ TEST_F(FamilyQcRunTest, ARecordOfAnotherKindIsRefusedWithWhatItHolds)
         {"MistaggedTransient3.DTA", 3,
          QStringLiteral("the file is tagged CV, but none of its tables is one that files tagged CV hold (CURVE1, CURVE2, "
                         "...): it holds the table CURVE (105 rows of Pt, T, Vf, Im). Is it a file of another experiment?")},
-        {"MistaggedSpectrum3.DTA", 1,
+        {"MistaggedImpedance3.DTA", 1,
          QStringLiteral("the file is tagged POTENTIODYNAMIC, but none of its tables is one that files tagged POTENTIODYNAMIC "
                         "hold (CURVE; CYCLE1, CYCLE2, ...; OCCURVE): it holds the table ZCURVE (61 rows of Pt, Time, "
                         "Freq, Zreal, Zimag, Zsig, Zmod, Zphz). Is it a file of another experiment?")},

@@ -181,6 +181,15 @@ protected:
         return QProcess::execute(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=54321"), QStringLiteral("--regid=54321"),
                                                                          QStringLiteral("--groups=65534")} + command);
     }
+    // Why the run and the other user cannot be two users here; null when they can.
+    static const char* whyNotTwoUsers()
+    {
+        if (::geteuid() != 0)
+            return "the run and the other user are two users through setpriv, which needs the superuser";
+        if (asOtherUser({QStringLiteral("true")}) != 0)
+            return "setpriv cannot run a command as another user here";
+        return nullptr;
+    }
     // Every file and folder under folder (links not followed), each with what it holds ("<folder>" for a folder,
     // "-> <target>" for a link), one a line in order: what must stay as it was.
     static QString contentsOf(const QString& folder)
@@ -634,10 +643,8 @@ TEST_F(QcBatchRunTest, TheTemporaryFolderOfAKilledRunGoesAndAnythingElseStays)
 // with status 1 and its reason. The run is the user's (uid 65534), the swap another user's (uid 54321).
 TEST_F(QcBatchRunTest, ARunFolderSwappedByAnotherUserTouchesNothingOfTheUsers)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "the run and the other user are two users through setpriv, which needs the superuser";
-    if (asOtherUser({QStringLiteral("true")}) != 0)
-        GTEST_SKIP() << "setpriv cannot run a command as another user here";
+    if (const char* why = whyNotTwoUsers())
+        GTEST_SKIP() << why;
     const QString file = example();
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0); // the other user reaches the folders
     ASSERT_EQ(::chmod(QFile::encodeName(temp()).constData(), 0777), 0);
@@ -700,10 +707,8 @@ TEST_F(QcBatchRunTest, ARunFolderSwappedByAnotherUserTouchesNothingOfTheUsers)
 // 54321).
 TEST_F(QcBatchRunTest, AFolderOfTheUsersRenamedToAWorkingFoldersNameIsLeftAsItWas)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "the run and the other user are two users through setpriv, which needs the superuser";
-    if (asOtherUser({QStringLiteral("true")}) != 0)
-        GTEST_SKIP() << "setpriv cannot run a command as another user here";
+    if (const char* why = whyNotTwoUsers())
+        GTEST_SKIP() << why;
     const QString file = example();
     ASSERT_EQ(qc(file, QStringLiteral("0"), true).status, 0); // the document is there: the next run saves over it
     QProcess gone;

@@ -304,11 +304,21 @@ const char* PrivateFolder::sqliteVfs()
     return vfs.zName;
 }
 
+namespace {
+
+// The prefix of the names of the folders made beside path.
+QByteArray prefixBeside(const QFileInfo& path)
+{
+    return "." + QFile::encodeName(path.fileName()) + ".~";
+}
+
+} // namespace
+
 std::unique_ptr<PrivateFolder> PrivateFolder::beside(const QString& path, QString& why)
 {
     const QFileInfo info(path);
     const QByteArray parent = QFile::encodeName(info.absolutePath());
-    const QByteArray prefix = "." + QFile::encodeName(info.fileName()) + ".~";
+    const QByteArray prefix = prefixBeside(info);
     int error = 0;
     const int parentFd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0) {
@@ -336,6 +346,16 @@ std::unique_ptr<PrivateFolder> PrivateFolder::in(const QString& folder, const QS
     why = QStringLiteral("no folder can be made in \"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
     errno = error;
     return nullptr;
+}
+
+void PrivateFolder::removeLeftoversBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    const int parentFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return;
+    removeStale(parentFd, prefixBeside(info));
+    ::close(parentFd);
 }
 
 bool PrivateFolder::removeLeftover(const QString& folder, const QString& name)

@@ -3,8 +3,8 @@
 #include <QString>
 #include <memory>
 
-// A folder of this user's own, made afresh beside a file, in which the working files of a save are written
-// before the finished one is renamed into the file's place. The folders beside a user's files may be written by
+// A folder of this user's own, made afresh beside a file, in which the working files of a save (or a report being
+// printed) are written before the finished one is renamed into the file's place. The folders beside a user's files may be written by
 // others, and SQLite opens its files (the database, its journal) by name: a name in such a folder could be
 // taken by another user between any check and SQLite's open, and a hard link put there would have SQLite write
 // into some other file of the user's. Nobody else can put anything into this folder (mode 0700, a name of its
@@ -32,6 +32,8 @@ public:
     // Removes the folder `name` in folder when all of it is what a stopped run of this user made (above); true
     // when it went.
     static bool removeLeftover(const QString& folder, const QString& name);
+    // Removes the folders beside path that stopped runs of this user left (as beside() does before it makes one).
+    static void removeLeftoversBeside(const QString& path);
 
     ~PrivateFolder();
     PrivateFolder(const PrivateFolder&) = delete;

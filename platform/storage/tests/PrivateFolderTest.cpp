@@ -113,8 +113,9 @@ QString contentsOf(const QString& folder)
 
 // A save that was stopped (a process that ends without cleaning up) leaves its folder beside the file: the working
 // document with SQLite's journal of a write under way, and the compound file's folder in it holding "new". As it
-// was left it goes with the next folder made beside the same file; with anything in it that no save made there,
-// without its mark, open to others or held, it is left as it is.
+// was left it goes with the next folder made beside the same file, or when the leftovers beside the file are
+// removed alone; with anything in it that no save made there, without its mark, open to others or held, it is left
+// as it is.
 TEST(PrivateFolderTest, AStoppedSavesFolderGoesOnlyWhenAllOfItIsTheSaves)
 {
     QTemporaryDir dir;
@@ -175,28 +176,33 @@ TEST(PrivateFolderTest, AStoppedSavesFolderGoesOnlyWhenAllOfItIsTheSaves)
          },
          false},
     };
-    for (const auto& c : cases) {
-        const QString left = stoppedSave();
-        ASSERT_FALSE(left.isEmpty()) << c.name;
-        ASSERT_FALSE(nestedIn(left).isEmpty()) << c.name;
-        for (const char* name : {"/.orvalis-folder", "/doc.ZData", "/doc.ZData-journal"})
-            EXPECT_TRUE(QFileInfo::exists(left + QLatin1String(name))) << c.name << name;
-        c.change(left);
-        const QString before = contentsOf(left);
-        QString why;
-        auto next = PrivateFolder::beside(file, why);
-        ASSERT_NE(next, nullptr) << why.toStdString();
-        next.reset();
-        if (c.goes) {
-            EXPECT_EQ(leftFolders(), QStringList()) << c.name;
-        } else {
-            EXPECT_EQ(leftFolders(), QStringList{QFileInfo(left).fileName()}) << c.name;
-            EXPECT_EQ(contentsOf(left).toStdString(), before.toStdString()) << c.name;
-            ASSERT_TRUE(QDir(left).removeRecursively()) << c.name;
+    for (const bool alone : {false, true}) {
+        for (const auto& c : cases) {
+            const QString left = stoppedSave();
+            ASSERT_FALSE(left.isEmpty()) << c.name;
+            ASSERT_FALSE(nestedIn(left).isEmpty()) << c.name;
+            for (const char* name : {"/.orvalis-folder", "/doc.ZData", "/doc.ZData-journal"})
+                EXPECT_TRUE(QFileInfo::exists(left + QLatin1String(name))) << c.name << name;
+            c.change(left);
+            const QString before = contentsOf(left);
+            if (alone) {
+                PrivateFolder::removeLeftoversBeside(file);
+            } else {
+                QString why;
+                auto next = PrivateFolder::beside(file, why);
+                ASSERT_NE(next, nullptr) << why.toStdString();
+            }
+            if (c.goes) {
+                EXPECT_EQ(leftFolders(), QStringList()) << c.name << (alone ? ", removed alone" : "");
+            } else {
+                EXPECT_EQ(leftFolders(), QStringList{QFileInfo(left).fileName()}) << c.name << (alone ? ", removed alone" : "");
+                EXPECT_EQ(contentsOf(left).toStdString(), before.toStdString()) << c.name << (alone ? ", removed alone" : "");
+                ASSERT_TRUE(QDir(left).removeRecursively()) << c.name;
+            }
+            if (held >= 0)
+                ::close(held);
+            held = -1;
         }
-        if (held >= 0)
-            ::close(held);
-        held = -1;
     }
 }
 

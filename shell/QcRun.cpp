@@ -4,12 +4,12 @@
 #include "MemberCall.h"
 #include "OwnFile.h"
 #include "PdfTrailer.h"
+#include "PrivateFolder.h"
 #include "RunFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -59,13 +59,16 @@ QString whyCutShort(const QString& folder, qint64 size)
     return QStringLiteral("the temporary folder \"%1\" may be full").arg(QFileInfo(folder).absolutePath());
 }
 
-// A partial report of the run's own beside the report: made under a fresh name that nothing was at (so nobody
-// else's file can be in its way, and no link there is followed), held with an flock while it lives (a run of the
-// same file does not take it for a stopped run's leftover), written only through its descriptor.
+// A partial report of the run's own beside the report: a file in a folder of the run's own made afresh beside it
+// (a PrivateFolder, ".<report name>.~XXXXXX": mode 0700, marked, held with an flock while it lives), so that nobody
+// else can put anything under the file's name, and a run of the same file does not take it for a stopped run's
+// leftover. It is written only through its descriptor and renamed into the report's place through the folder's
+// handle. What is left of it goes with the folder, through that handle, and the folder itself only while it is
+// still under its name: nothing beside the report is ever removed by its name.
 class PartialReport
 {
 public:
-    explicit PartialReport(const QString& report) : m_report(report) {}
+    explicit PartialReport(const QString& report) : m_report(report), m_name(QFileInfo(report).fileName()) {}
     ~PartialReport() { drop(); }
     PartialReport(const PartialReport&) = delete;
     PartialReport& operator=(const PartialReport&) = delete;
@@ -73,21 +76,21 @@ public:
     bool make(QString& why)
     {
         drop();
-        QByteArray name = QFile::encodeName(QcRun::partialReportPathFor(m_report) + QStringLiteral("-XXXXXX"));
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) {
+        m_folder = PrivateFolder::beside(m_report, why);
+        if (!m_folder)
+            return false;
+        m_fd = m_folder->createFile(m_name, 0666); // with the permissions of any new file
+        if (m_fd < 0) {
             why = systemError();
+            m_folder.reset();
             return false;
         }
-        ::flock(fd, LOCK_EX | LOCK_NB);
-        m_fd = fd;
-        m_name = name;
         return true;
     }
 
-    // The bytes, with the permissions of any new file. Written through a descriptor of its own that is closed at
-    // the end, so that every write, the sync and the close are known to have succeeded (the file's own stays open
-    // and holds the lock), and the file then holds exactly these bytes.
+    // The bytes. Written through a descriptor of its own that is closed at the end, so that every write, the sync
+    // and the close are known to have succeeded (the file's own stays open to tell the file by), and the file then
+    // holds exactly these bytes.
     bool write(const QByteArray& bytes, QString& why)
     {
         if (::ftruncate(m_fd, 0) != 0) {
@@ -109,9 +112,7 @@ public:
             written = n > 0;
             done += written ? qsizetype(n) : 0;
         }
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        written = written && ::fsync(out) == 0 && ::fchmod(out, 0666 & ~mask) == 0;
+        written = written && ::fsync(out) == 0;
         const QString failure = written ? QString() : systemError();
         const bool closed = ::close(out) == 0;
         if (!written || !closed) {
@@ -126,33 +127,27 @@ public:
         return true;
     }
 
-    // Renames it to the report while its name still is this file, and tells whether the report then is this
-    // file. False with why empty when something took the place of either name meanwhile.
+    // Renames it out of its folder to the report, and tells whether the report then is this file. False with why
+    // empty when something took the report's place at once.
     bool place(QString& why)
     {
-        if (!OwnFile::refersTo(QFile::decodeName(m_name), m_fd))
+        if (!m_folder->moveOut(m_name, m_report, why))
             return false;
-        if (::rename(m_name.constData(), QFile::encodeName(m_report).constData()) != 0) {
-            why = systemError();
-            return false;
-        }
-        m_name.clear(); // nothing of the run's own is left under it
         return OwnFile::refersTo(m_report, m_fd);
     }
 
 private:
     void drop()
     {
-        if (m_fd < 0)
-            return;
-        if (!m_name.isEmpty())
-            ::unlink(m_name.constData()); // the run's own name: whatever took it is no report
-        ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
         m_fd = -1;
+        m_folder.reset(); // with what is left of the file in it
     }
 
     QString m_report;
-    QByteArray m_name;
+    QString m_name; // in the folder: the report's own
+    std::unique_ptr<PrivateFolder> m_folder;
     int m_fd = -1;
 };
 
@@ -182,11 +177,6 @@ QString QcRun::reportPathFor(const QString& dataFile)
     return besideWithExtension(dataFile, ".pdf");
 }
 
-QString QcRun::partialReportPathFor(const QString& report)
-{
-    const QFileInfo info(report);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".~printing");
-}
 
 QString QcRun::withoutData(DocumentWindow& window)
 {
@@ -219,12 +209,6 @@ bool QcRun::writeOutputs(DocumentWindow& window, const QString& dataFile)
             return false;
         }
     }
-    // Something of the user's own under a partial report's name that no stopped run left is looked at first.
-    const QString inTheWay = removeStalePartialReport(reportPathFor(dataFile));
-    if (!inTheWay.isEmpty()) {
-        m_log(QStringLiteral("QC: nothing written: ") + inTheWay);
-        return false;
-    }
     return save(window, documentPathFor(dataFile)) && printReport(window, reportPathFor(dataFile));
 }
 
@@ -241,12 +225,14 @@ QString QcRun::reasonSince(const QString& before, const QString& otherwise) cons
 
 bool QcRun::folderWritable(const QString& folder)
 {
-    // A file made and removed again: the only test that holds for every user (permission bits do not bind
-    // the superuser, a read-only mount binds everyone).
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".orvalis-qc-XXXXXX")));
-    if (probe.open())
+    // Something made and removed again: the only test that holds for every user (permission bits do not bind
+    // the superuser, a read-only mount binds everyone). A folder of the run's own, removed through its handle: a
+    // file would be removed by its name, which others may have given to a file of the user's meanwhile.
+    QString why;
+    if (PrivateFolder::in(folder, QStringLiteral(".orvalis-qc-"), why))
         return true;
-    m_log(QStringLiteral("QC: nothing written: the folder \"%1\" cannot be written (%2)").arg(folder, probe.errorString()));
+    const QString reason = systemError();
+    m_log(QStringLiteral("QC: nothing written: the folder \"%1\" cannot be written (%2)").arg(folder, reason));
     return false;
 }
 
@@ -262,25 +248,9 @@ bool QcRun::save(DocumentWindow& window, const QString& path)
     return false;
 }
 
-QString QcRun::removeStalePartialReport(const QString& report)
+void QcRun::removeStalePartialReport(const QString& report)
 {
-    const QFileInfo partial(partialReportPathFor(report));
-    const QString own = partial.fileName();
-    const QDir folder = partial.absoluteDir();
-    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QString refused;
-    for (const QString& name : names) {
-        if (name != own && !name.startsWith(own + QLatin1Char('-')))
-            continue;
-        const QString path = folder.filePath(name);
-        struct stat st = {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != ::geteuid())
-            continue; // another user's: it stands in nobody's way
-        QString why;
-        if (OwnFile::removeLeftover(path, why) == OwnFile::Leftover::Refused && refused.isEmpty())
-            refused = why;
-    }
-    return refused;
+    PrivateFolder::removeLeftoversBeside(report);
 }
 
 bool QcRun::printReport(DocumentWindow& window, const QString& path)
@@ -292,8 +262,8 @@ bool QcRun::printReport(DocumentWindow& window, const QString& path)
         return false;
     }
     // Printed into a folder of the run's own that nobody else may enter, checked to be whole, then written beside
-    // the report through the descriptor of a partial report and renamed into place. Should another process take
-    // the partial report's name meanwhile, the report is written again under a new one.
+    // the report through the descriptor of a partial report in a folder of its own and renamed into place. Should
+    // another process take the report's place at once, the report is written again.
     RunFolder privateFolder;
     if (!privateFolder.isValid()) {
         m_log(QStringLiteral("QC: no report %1: %2").arg(path, privateFolder.errorString()));
@@ -352,6 +322,6 @@ bool QcRun::printReport(DocumentWindow& window, const QString& path)
             break;
     }
     m_log(QStringLiteral("QC: no report %1: %2")
-              .arg(path, why.isEmpty() ? QStringLiteral("its partial file was replaced while it was written") : why));
+              .arg(path, why.isEmpty() ? QStringLiteral("something else took the report's place each time it was placed") : why));
     return false;
 }

@@ -20,14 +20,10 @@ public:
     // extension.
     static QString documentPathFor(const QString& dataFile);
     static QString reportPathFor(const QString& dataFile);
-    // The hidden name beside the report under which it is written before it is renamed into place:
-    // "<folder>/.<report name>.~printing", followed by "-" and six characters made for each run (so that no file of
-    // another user's there can stand in its way).
-    static QString partialReportPathFor(const QString& report);
-    // Removes what runs of this user that were stopped left under those names (files nobody holds); other users'
-    // files there are left alone. Anything else of this user's there (a named pipe, a link) is left too, and
-    // why is returned; else an empty text.
-    static QString removeStalePartialReport(const QString& report);
+    // Removes what runs of this file that were stopped left beside its report: the folders of partial reports
+    // (PrivateFolder, ".<report name>.~XXXXXX") of this user's that nobody holds and that hold nothing but what the
+    // run made. Anything else there is left as it is.
+    static void removeStalePartialReport(const QString& report);
 
     // Empty when the window's document holds a table with at least one row and every table of it could be read;
     // otherwise why there is nothing to analyse ("the table ... could not be read", "... holds no data rows").

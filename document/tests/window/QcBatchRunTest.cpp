@@ -119,12 +119,19 @@ protected:
         }
         return false;
     }
-    // The partial reports of the example beside it, whatever their kind: the names runs write the report under.
+    // What lies beside the example under the names of partial reports, whatever its kind: the folders runs write
+    // the report in (".Polarization.pdf.~XXXXXX"), and the names older builds wrote it under
+    // (".Polarization.pdf.~printing", followed by "-XXXXXX").
     QStringList partialReports() const
     {
         return QDir(data())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-            .filter(QRegularExpression(QStringLiteral("^\\.Polarization\\.pdf\\.~printing")));
+            .filter(QRegularExpression(QStringLiteral("^\\.Polarization\\.pdf\\.~")));
+    }
+    // The folders of partial reports of today's runs among them.
+    QStringList partialReportFolders() const
+    {
+        return partialReports().filter(QRegularExpression(QStringLiteral("^\\.Polarization\\.pdf\\.~[A-Za-z0-9]{6}$")));
     }
     // The folders of the program's own runs in the temporary folder (whatever the form of their names).
     QStringList runFolders() const
@@ -167,6 +174,25 @@ protected:
         }
         ADD_FAILURE() << "the run did not stop before printing";
         return false;
+    }
+    // A run of file killed just before it prints, its partial report's folder made beside the report: the name of
+    // the folder it left there, empty when none (a failure of the test). As the user of qc() when asUser is set.
+    QString killedBeforePrinting(const QString& file, bool asUser = false) const
+    {
+        const QStringList before = partialReportFolders();
+        Options options;
+        options.asUser = asUser;
+        options.environment.insert(StopBeforePrinting, QStringLiteral("1"));
+        options.whileRunning = [](QProcess& process) {
+            waitUntilStopped(process.processId());
+            ::kill(pid_t(process.processId()), SIGKILL);
+        };
+        runProgram({QStringLiteral("/QC ") + file + QStringLiteral("||0")}, options);
+        QStringList left = partialReportFolders();
+        for (const QString& name : before)
+            left.removeAll(name);
+        EXPECT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+        return left.size() == 1 ? left.first() : QString();
     }
     // The folder in the temporary folder of the run of that process ("orvalis-<pid>-XXXXXX"); empty when none.
     QString runFolderOf(qint64 pid) const
@@ -395,30 +421,15 @@ TEST_F(QcBatchRunTest, ADocumentOpenedThroughDotDotIsSavedOverItself)
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
 }
 
-// A run stopped while printing leaves its partial report; the next run of the file takes it away, whatever its
+// A run killed while printing leaves its partial report; the next run of the file takes it away, whatever its
 // outcome. A report that may not be written is refused like a document that may not be written.
 TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
 {
     const QString file = example();
-    // A run killed once its partial report is there (a few tries: the printing is short).
-    for (int attempt = 0; attempt < 5 && partialReports().isEmpty(); ++attempt) {
-        QProcess process;
-        startQc(process, file);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 180000 && partialReports().isEmpty() && !process.waitForFinished(1)) {
-        }
-        if (process.state() == QProcess::Running)
-            ::kill(pid_t(process.processId()), SIGKILL);
-        process.waitForFinished();
-        QFile::remove(beside("Polarization.ZData"));
-        QFile::remove(beside("Polarization.pdf"));
-    }
-    if (partialReports().isEmpty()) { // never caught: what such a run leaves, made by hand
-        QFile f(beside(".Polarization.pdf.~printing"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4 cut short");
-    }
+    const QString killed = killedBeforePrinting(file);
+    ASSERT_FALSE(killed.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(data() + QLatin1Char('/') + killed + QStringLiteral("/Polarization.pdf")));
+    ASSERT_TRUE(QFile::remove(beside("Polarization.ZData"))); // saved before the printing
     const Result failed = qc(file, QStringLiteral("9"));
     EXPECT_NE(failed.status, 0);
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA"}));
@@ -743,15 +754,111 @@ TEST_F(QcBatchRunTest, AFolderOfTheUsersRenamedToAWorkingFoldersNameIsLeftAsItWa
     }
 }
 
-// A named pipe of the user's own at any hidden name the run writes under ends the run at once with its reason and
-// status 1; nothing is written and the pipe is left as it was.
-TEST_F(QcBatchRunTest, ANamedPipeAtAHiddenNameEndsTheRunAtOnce)
+// In a data folder that every user may write and that is not sticky, another user gives files of the user's the
+// names of partial reports beside the report (of today's runs, and the names older builds wrote under, with any
+// ending), and a folder of the user's a partial report folder's name. While the user's run is about to print,
+// he moves the run's own partial report folder away (in the same folder) and gives its name to a file, or a folder, of the user's.
+// The run prints its report and everything of the user's keeps its name and what it held; the partial report of
+// a run of the user's that was killed goes. The runs are the user's (uid 65534), the renames another user's (uid
+// 54321).
+TEST_F(QcBatchRunTest, AUsersFileUnderAPartialReportsNameIsLeftAsItWas)
+{
+    if (const char* why = whyNotTwoUsers())
+        GTEST_SKIP() << why;
+    const QString file = example();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0); // the other user reaches the folders
+    ASSERT_EQ(::chmod(QFile::encodeName(data()).constData(), 0777), 0);
+    const auto at = [this](const QString& name) { return data() + QLatin1Char('/') + name; };
+    const QStringList staleNames{QStringLiteral(".Polarization.pdf.~printing"), QStringLiteral(".Polarization.pdf.~printing-"),
+                                 QStringLiteral(".Polarization.pdf.~printing-AbC123"), QStringLiteral(".Polarization.pdf.~printing-x.y"),
+                                 QStringLiteral(".Polarization.pdf.~AbC123")};
+    const QString staleFolder = QStringLiteral(".Polarization.pdf.~DeF456");
+    // The user's own things, each given its name by the other user.
+    const auto usersFile = [&](const QString& name, const QByteArray& text) {
+        const QString made = TestSupport::writeFile(at(QStringLiteral("made")), text);
+        ASSERT_EQ(::chown(QFile::encodeName(made).constData(), 65534, 65534), 0);
+        ASSERT_EQ(asOtherUser({QStringLiteral("mv"), made, at(name)}), 0) << name.toStdString();
+    };
+    const auto usersFolder = [&](const QString& name) {
+        makeUsersFolder(at(QStringLiteral("made")));
+        ASSERT_EQ(::chmod(QFile::encodeName(at(QStringLiteral("made"))).constData(), 0700), 0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), at(QStringLiteral("made"))}), 0);
+        ASSERT_EQ(asOtherUser({QStringLiteral("mv"), at(QStringLiteral("made")), at(name)}), 0) << name.toStdString();
+    };
+    for (const bool folderInItsPlace : {false, true}) {
+        const char* const what = folderInItsPlace ? "a folder of the user's under the run's name" : "a file of the user's under the run's name";
+        const QString killed = killedBeforePrinting(file, true);
+        ASSERT_FALSE(killed.isEmpty()) << what;
+        for (const QString& name : staleNames)
+            usersFile(name, "the user's own " + QFile::encodeName(name));
+        usersFolder(staleFolder);
+        ASSERT_FALSE(HasFailure());
+        QMap<QString, QString> before;
+        for (const QString& name : staleNames)
+            before[name] = QString::fromUtf8(readFile(at(name)));
+        before[staleFolder] = contentsOf(at(staleFolder));
+
+        Options options;
+        options.asUser = true;
+        options.environment.insert(StopBeforePrinting, QStringLiteral("1"));
+        QString runsName, inItsPlace;
+        options.whileRunning = [&](QProcess& process) {
+            const qint64 pid = process.processId();
+            if (waitUntilStopped(pid)) {
+                QStringList own = partialReportFolders();
+                own.removeAll(QStringLiteral(".Polarization.pdf.~AbC123"));
+                own.removeAll(staleFolder);
+                if (own.size() == 1) {
+                    runsName = own.first();
+                    EXPECT_EQ(asOtherUser({QStringLiteral("mv"), at(runsName), at(QStringLiteral("moved"))}), 0) << what;
+                    if (folderInItsPlace)
+                        usersFolder(runsName);
+                    else
+                        usersFile(runsName, "the user's own file under the run's name");
+                    inItsPlace = folderInItsPlace ? contentsOf(at(runsName)) : QString::fromUtf8(readFile(at(runsName)));
+                }
+            }
+            ::kill(pid_t(pid), SIGCONT);
+        };
+        const Result run = qc(file, QStringLiteral("0"), options);
+        ASSERT_FALSE(runsName.isEmpty()) << what << ": the run's partial report folder was not found: "
+                                         << partialReports().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.status, 0) << what << "\n" << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: report ") + beside("Polarization.pdf"))) << what << "\n" << run.log.toStdString();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("Polarization.pdf")}), 0) << what;
+        struct stat st = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(beside("Polarization.pdf")).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == uid_t(65534)) << what;
+        // Everything of the user's is where it was put, as it was; the killed run's partial report is gone.
+        for (const QString& name : staleNames)
+            EXPECT_EQ(QString::fromUtf8(readFile(at(name))).toStdString(), before.value(name).toStdString()) << what << ": " << name.toStdString();
+        EXPECT_EQ(contentsOf(at(staleFolder)).toStdString(), before.value(staleFolder).toStdString()) << what;
+        const QString now = folderInItsPlace ? contentsOf(at(runsName)) : QString::fromUtf8(readFile(at(runsName)));
+        EXPECT_FALSE(inItsPlace.isEmpty()) << what;
+        EXPECT_EQ(now.toStdString(), inItsPlace.toStdString()) << what;
+        EXPECT_EQ(QFileInfo(at(runsName)).isDir(), folderInItsPlace) << what;
+        QStringList expected = staleNames + QStringList{staleFolder, runsName}, left = partialReports();
+        expected.sort();
+        left.sort();
+        EXPECT_EQ(left.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString())
+            << what << ", to go: " << killed.toStdString();
+        // The run's own folder, moved away, holds nothing of the run's any more.
+        EXPECT_EQ(QDir(at(QStringLiteral("moved"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList()) << what;
+        for (const QString& name : partialReports() + QStringList{QStringLiteral("moved")})
+            ASSERT_EQ(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), at(name)}), 0);
+    }
+}
+
+// A named pipe of the user's own under a hidden name beside the report (a partial report's of today's runs, or of
+// older builds') stands in no run's way: the run ends by itself with its report, and the pipe is left as it was.
+TEST_F(QcBatchRunTest, ANamedPipeAtAHiddenNameStandsInNoRunsWay)
 {
     const QString file = example();
     const Result plain = qc(file, QStringLiteral("0"));
     ASSERT_EQ(plain.status, 0) << plain.log.toStdString();
     ASSERT_TRUE(QFile::remove(beside("Polarization.ZData")) && QFile::remove(beside("Polarization.pdf")));
-    for (const char* name : {".Polarization.pdf.~printing"}) {
+    for (const char* name : {".Polarization.pdf.~printing", ".Polarization.pdf.~printing-AbC123", ".Polarization.pdf.~AbC123"}) {
         const QByteArray pipe = QFile::encodeName(beside(name));
         ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0) << name;
         // A run that opened the pipe would wait there for a reader or writer that never comes, until it is
@@ -762,54 +869,70 @@ TEST_F(QcBatchRunTest, ANamedPipeAtAHiddenNameEndsTheRunAtOnce)
         options.timeoutMsecs = 180000;
         const Result run = qc(file, QStringLiteral("0"), options);
         ASSERT_TRUE(run.finished) << name;
-        EXPECT_EQ(run.status, 1) << name << "\n" << run.log.toStdString();
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.log.toStdString();
         std::cout << name << ": " << run.msecs << " ms (a run without the pipe: " << plain.msecs << " ms)\n";
-        const QString said = beside(name) + QStringLiteral("\" is in the way and was left alone: it is a named pipe");
-        EXPECT_TRUE(run.log.contains(said)) << name << "\n" << run.log.toStdString();
-        EXPECT_TRUE(run.errors.contains(said)) << name << "\n" << run.errors.toStdString();
-        EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA"})) << name;
+        EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: report ") + beside("Polarization.pdf"))) << name << "\n" << run.log.toStdString();
+        QStringList written{QLatin1String(name), QStringLiteral("Polarization.DTA"), QStringLiteral("Polarization.ZData"),
+                            QStringLiteral("Polarization.pdf")};
+        written.sort();
+        QStringList left = QDir(data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(left, written) << name;
         struct stat st = {};
         EXPECT_TRUE(::lstat(pipe.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << name;
         ASSERT_EQ(::unlink(pipe.constData()), 0);
+        ASSERT_TRUE(QFile::remove(beside("Polarization.ZData")) && QFile::remove(beside("Polarization.pdf")));
     }
 }
 
-// A link put in place of the partial report while the report is printed: the file it points to keeps what it
-// held, and the report is written where it belongs, as a file of its own.
+// Another process swaps the folder of the partial report, while the run is about to print, for a link to a folder
+// of the user's holding a file under the report's name, or for a folder holding a link under that name to a file
+// of the user's: the user's files keep what they held, and the report is written where it belongs, as a file of
+// its own.
 TEST_F(QcBatchRunTest, ALinkSwappedInWhilePrintingWritesNothingElsewhere)
 {
     const QString file = example();
-    const QString other = path(QStringLiteral("Other.txt"));
+    const QString mine = path(QStringLiteral("mine"));
+    const QString other = mine + QStringLiteral("/Other.txt");
+    const struct
     {
-        QFile f(other);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("the user's own text");
-    }
-    bool swapped = false;
-    for (int attempt = 0; attempt < 5 && !swapped; ++attempt) {
-        QProcess process;
-        startQc(process, file);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 180000 && !swapped && !process.waitForFinished(1)) {
-            const QStringList parts = partialReports();
-            if (parts.isEmpty())
-                continue;
-            const QByteArray link = QFile::encodeName(beside(".link"));
-            ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), link.constData()), 0);
-            ASSERT_EQ(::rename(link.constData(), QFile::encodeName(data() + QLatin1Char('/') + parts.first()).constData()), 0);
-            swapped = true;
-        }
-        ASSERT_TRUE(process.waitForFinished(180000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        EXPECT_EQ(readFile(other), QByteArray("the user's own text"));
+        const char* name;
+        const char* swap; // $1 the partial report's folder, $2 a name to move it to, $3 the user's folder
+    } cases[] = {
+        {"a link to the user's folder", "mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\""},
+        {"a folder with a link", "mv \"$1\" \"$2\" && mkdir \"$1\" && ln -s \"$3/Other.txt\" \"$1/Polarization.pdf\""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(mine));
+        TestSupport::writeFile(other, "the user's own text");
+        TestSupport::writeFile(mine + QStringLiteral("/Polarization.pdf"), "the user's own report");
+        const QString before = contentsOf(mine);
+        Options options;
+        options.environment.insert(StopBeforePrinting, QStringLiteral("1"));
+        bool swapped = false;
+        options.whileRunning = [&](QProcess& process) {
+            const qint64 pid = process.processId();
+            const QStringList folders = waitUntilStopped(pid) ? partialReportFolders() : QStringList();
+            swapped = folders.size() == 1 &&
+                      QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QLatin1String(c.swap), QStringLiteral("sh"),
+                                                               data() + QLatin1Char('/') + folders.first(),
+                                                               path(QStringLiteral("moved")), mine}) == 0;
+            ::kill(pid_t(pid), SIGCONT);
+        };
+        const Result run = qc(file, QStringLiteral("0"), options);
+        EXPECT_TRUE(swapped) << c.name;
+        EXPECT_EQ(run.status, 0) << c.name << "\n" << run.log.toStdString();
+        EXPECT_EQ(contentsOf(mine).toStdString(), before.toStdString()) << c.name;
         const QFileInfo report(beside("Polarization.pdf"));
-        EXPECT_TRUE(report.isFile() && !report.isSymLink()) << attempt;
-        EXPECT_TRUE(readFile(report.filePath()).startsWith("%PDF")) << attempt;
-        for (const QString& part : partialReports()) // a link that came too late for the run to see it
-            QFile::remove(data() + QLatin1Char('/') + part);
+        EXPECT_TRUE(report.isFile() && !report.isSymLink()) << c.name;
+        EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {report.filePath()}), 0) << c.name;
+        // The run's own folder, moved away, holds nothing of the run's any more; what was put under its name stays.
+        EXPECT_EQ(QDir(path(QStringLiteral("moved"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList()) << c.name;
+        for (const QString& name : partialReports()) // rm follows no link
+            ASSERT_EQ(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), data() + QLatin1Char('/') + name}), 0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), mine, path(QStringLiteral("moved"))}), 0);
     }
-    EXPECT_TRUE(swapped) << "the partial report was never seen";
 }
 
 // A save cut off by the limit on file sizes (EFBIG, as a full disk or an exceeded quota cut it off) ends the run
@@ -934,9 +1057,10 @@ TEST_F(QcBatchRunTest, TheSaveWritesNoFileInTheDocumentsFolder)
     EXPECT_TRUE(::lstat(QFile::encodeName(beside(".Polarization.ZData.~saving")).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
-// In a folder that everyone may write (sticky, as /tmp), another user's file or named pipe under the partial
-// report's name stands in no run's way and is left alone; a partial report of the user's own that a stopped
-// run left still goes.
+// In a folder that everyone may write (sticky, as /tmp), another user's file or named pipe under a partial
+// report's name (of today's runs, or of older builds) stands in no run's way and is left alone; the partial report
+// of a run of the user's own that was killed still goes. What older builds left under their names stays: it cannot
+// be told from a file of the user's that someone gave such a name.
 TEST_F(QcBatchRunTest, AnotherUsersPartialReportStandsInNobodysWay)
 {
     if (::geteuid() != 0)
@@ -944,31 +1068,37 @@ TEST_F(QcBatchRunTest, AnotherUsersPartialReportStandsInNobodysWay)
     const QString file = example();
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(data()).constData(), 01777), 0);
-    const QString planted = beside(".Polarization.pdf.~printing");
+    const QStringList planted{beside(".Polarization.pdf.~AbC123"), beside(".Polarization.pdf.~printing")};
+    const QString older = beside(".Polarization.pdf.~printing-stale0");
     const QStringList asOther{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
-    const QStringList makeFile{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("printf 'not yours' > \"$0\""), planted};
-    const QStringList makePipe{QStringLiteral("mkfifo"), planted};
-    for (const QStringList& make : {makeFile, makePipe}) {
-        ASSERT_EQ(QProcess::execute(QStringLiteral("setpriv"), asOther + make), 0) << make.first().toStdString();
-        const QString stale = beside(".Polarization.pdf.~printing-stale0");
-        {
-            QFile f(stale);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("%PDF-1.4 cut short");
+    for (const char* kind : {"file", "pipe"}) {
+        for (const QString& name : planted) {
+            const QStringList make = kind == std::string("file")
+                                         ? QStringList{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("printf 'not yours' > \"$0\""), name}
+                                         : QStringList{QStringLiteral("mkfifo"), name};
+            ASSERT_EQ(QProcess::execute(QStringLiteral("setpriv"), asOther + make), 0) << kind;
         }
+        const QString killed = killedBeforePrinting(file);
+        ASSERT_FALSE(killed.isEmpty()) << kind;
+        TestSupport::writeFile(older, "%PDF-1.4 cut short");
         const Result run = qc(file, QStringLiteral("0"));
-        EXPECT_EQ(run.status, 0) << make.first().toStdString() << "\n" << run.log.toStdString();
+        EXPECT_EQ(run.status, 0) << kind << "\n" << run.log.toStdString();
         struct stat st = {};
         ASSERT_EQ(::lstat(QFile::encodeName(beside("Polarization.pdf")).constData(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) << make.first().toStdString();
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) << kind;
         EXPECT_TRUE(readFile(beside("Polarization.pdf")).startsWith("%PDF"));
-        ASSERT_EQ(::lstat(QFile::encodeName(planted).constData(), &st), 0) << make.first().toStdString();
-        EXPECT_EQ(st.st_uid, uid_t(65534));
-        if (make == makeFile) {
-            EXPECT_EQ(readFile(planted), QByteArray("not yours"));
+        for (const QString& name : planted) {
+            ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &st), 0) << kind << " " << name.toStdString();
+            EXPECT_EQ(st.st_uid, uid_t(65534));
+            if (kind == std::string("file")) {
+                EXPECT_EQ(readFile(name), QByteArray("not yours"));
+            }
         }
-        EXPECT_EQ(partialReports(), QStringList({".Polarization.pdf.~printing"})) << make.first().toStdString();
-        ASSERT_TRUE(QFile::remove(planted));
+        EXPECT_EQ(readFile(older), QByteArray("%PDF-1.4 cut short")) << kind;
+        EXPECT_EQ(partialReports(), QStringList({".Polarization.pdf.~AbC123", ".Polarization.pdf.~printing",
+                                                 ".Polarization.pdf.~printing-stale0"})) << kind << ", to go: " << killed.toStdString();
+        for (const QString& name : planted + QStringList{older})
+            ASSERT_TRUE(QFile::remove(name));
     }
 }
 

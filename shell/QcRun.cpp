@@ -152,9 +152,10 @@ private:
 };
 
 // Tests of what other users may do to the run's folder while it prints need the run to wait at that moment: with
-// ORVALIS_TEST_STOP_BEFORE_PRINTING set (not empty) the run stops itself (SIGSTOP) once its folder (and the file
-// the report goes to in it) is made, just before the report is printed, and goes on when it is sent SIGCONT.
-// Nothing else reads it.
+// ORVALIS_TEST_STOP_BEFORE_PRINTING set (not empty) the run stops itself (SIGSTOP) once its folders are made (the
+// one in the temporary folder with the file the report is printed to, and the partial report's beside the report
+// with the file in it), just before the report is printed, and goes on when it is sent SIGCONT. Nothing else reads
+// it.
 void stopForTests()
 {
     if (!qEnvironmentVariableIsEmpty("ORVALIS_TEST_STOP_BEFORE_PRINTING"))

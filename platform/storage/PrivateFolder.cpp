@@ -287,6 +287,63 @@ int keepHandlePath(sqlite3_vfs*, const char* path, int size, char* out)
     return SQLITE_OK;
 }
 
+// SQLite's companions of a database file: a rollback journal "<file>-journal" that SQLite finds beside the file
+// is played back and removed, and a write-ahead log "<file>-wal" opened and removed, whatever the file holds. A
+// file of the user's under such a name (in a folder that others may write, anyone can rename one there) would be
+// lost by opening a document. Such a companion is therefore seen only when it begins as SQLite begins it: a
+// journal with its magic number (SQLite plays back only a journal whose first byte is not 0, and a journal it
+// synced for a commit begins with the magic; one that does not is played back as empty), a log with its own.
+const unsigned char JournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+const unsigned char WalMagic[] = {0x37, 0x7f, 0x06}; // then 0x82 or 0x83
+
+bool endsWith(const char* path, const char* suffix)
+{
+    const size_t length = std::strlen(path), suffixLength = std::strlen(suffix);
+    return length >= suffixLength && std::strcmp(path + length - suffixLength, suffix) == 0;
+}
+
+// Whether the regular file at path begins with these bytes (a link is not followed).
+bool beginsWith(const char* path, const unsigned char* bytes, size_t count)
+{
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    unsigned char head[8] = {};
+    const bool begins = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && count <= sizeof head &&
+                        ::pread(fd, head, count, 0) == ssize_t(count) && std::memcmp(head, bytes, count) == 0;
+    ::close(fd);
+    return begins;
+}
+
+// Whether a file at path that SQLite takes for a companion of a database is one: anything but a journal or a log
+// is what it is.
+bool isSqliteCompanion(const char* path)
+{
+    if (endsWith(path, "-journal"))
+        return beginsWith(path, JournalMagic, sizeof JournalMagic);
+    if (endsWith(path, "-wal"))
+        return beginsWith(path, WalMagic, sizeof WalMagic);
+    return true;
+}
+
+int accessCompanion(sqlite3_vfs*, const char* path, int flags, int* result)
+{
+    const int rc = g_base->xAccess(g_base, path, flags, result);
+    if (rc == SQLITE_OK && flags == SQLITE_ACCESS_EXISTS && *result && !isSqliteCompanion(path))
+        *result = 0;
+    return rc;
+}
+
+// A log is removed only when it is one (SQLite removes the log of an empty database without asking whether it is
+// there); a journal is removed only after it was found (accessCompanion) or written.
+int deleteCompanion(sqlite3_vfs*, const char* path, int syncFolder)
+{
+    if (endsWith(path, "-wal") && !isSqliteCompanion(path))
+        return SQLITE_IOERR_DELETE_NOENT;
+    return g_base->xDelete(g_base, path, syncFolder);
+}
+
 } // namespace
 
 const char* PrivateFolder::sqliteVfs()
@@ -295,10 +352,12 @@ const char* PrivateFolder::sqliteVfs()
     static std::once_flag registered;
     std::call_once(registered, [] {
         g_base = sqlite3_vfs_find(nullptr);
-        vfs = *g_base; // the system's VFS in all but the resolution of paths
+        vfs = *g_base; // the system's VFS in all but the resolution of paths and the companions it finds
         vfs.pNext = nullptr;
         vfs.zName = "orvalis-folder-handle";
         vfs.xFullPathname = keepHandlePath;
+        vfs.xAccess = accessCompanion;
+        vfs.xDelete = deleteCompanion;
         sqlite3_vfs_register(&vfs, 0);
     });
     return vfs.zName;

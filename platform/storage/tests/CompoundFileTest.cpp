@@ -635,4 +635,28 @@ TEST_F(KillTest, AReadOnlyOpenAfterAKilledSaveReadsTheLastCommit)
     EXPECT_FALSE(QFile::exists(p + QStringLiteral("-journal")));
 }
 
+// SQLite plays back and removes a journal it finds beside the file, and opens and removes a log: a file of the
+// user's that someone renamed to such a name is no journal or log of SQLite's and stays as it was.
+TEST_F(CompoundFileTest, AFileUnderAJournalsOrALogsNameThatSQLiteDidNotWriteIsLeftAsItWas)
+{
+    const QString p = committedFile();
+    const QByteArray notes = "my notes, not a journal\n";
+    for (const char* companion : {"-journal", "-wal"}) {
+        for (const Access access : {Access::ReadOnly, Access::Shared}) {
+            SCOPED_TRACE(std::string(companion) + (access == Access::ReadOnly ? " read-only" : " shared"));
+            const QString other = p + QLatin1String(companion);
+            TestSupport::writeFile(other, notes);
+            {
+                auto back = CompoundFile::open(p, access);
+                EXPECT_EQ(readStreamValue(*back, QStringLiteral("Info")).toString(), QStringLiteral("first"));
+            }
+            QFile kept(other);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), notes);
+            kept.close();
+            QFile::remove(other);
+        }
+    }
+}
+
 } // namespace

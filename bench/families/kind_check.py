@@ -98,7 +98,8 @@ def main():
                      "?")
         print("commit %s, scripts before: %s; CPU %s, pinned to CPU %d; load average %.2f at the start"
               % (commit, before, model, cpu, os.getloadavg()[0]))
-        run(program := build / "bin/orvalis", cpu, folder, data, sides["now"])  # untimed: caches warm for both
+        program = build / "bin/orvalis"
+        run(program, cpu, folder, data, sides["now"])  # untimed: the file and the program in the page cache
         times = {"now": [], "before": []}
         for r in range(rounds):
             order = ("now", "before") if r % 2 == 0 else ("before", "now")

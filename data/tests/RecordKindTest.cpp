@@ -1,10 +1,11 @@
 // What kind of record each family's commands are given, through the program itself headless in QC mode on real
 // files: every shipped example (both dialects) under the tag of every other family is refused by every command
-// of that family's menu, with a reason that names what the file holds, exit status 1 and nothing written; and
-// every shipped example, and instrument-style copies of the examples of each family (LF line ends, column names
-// in lower case, another spelling of the potential's units, an extra column, a comment line), still gives what
-// the program said of it before the checks (data/tests/data/ExampleQcResults.txt, written by
-// tools/record_example_results.py), its numbers within the precision they are printed with.
+// of that family's menu, with a reason that names what the file holds, exit status 1 and nothing written;
+// records with the noise of measured ones are still analysed; and every shipped example, and instrument-style
+// copies of the examples of each family (LF line ends, column names in lower case, another spelling of the
+// potential's units, an extra column, a comment line), still gives what the program said of it before the checks
+// (data/tests/data/ExampleQcResults.txt, written by tools/record_example_results.py), its numbers within the
+// precision they are printed with.
 #include "ProgramRunFixture.h"
 #include "TestSupport.h"
 
@@ -137,6 +138,65 @@ TEST_P(ExampleUnderAnotherTagTest, IsRefusedByEveryCommandWithWhatItHolds)
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleUnderAnotherTagTest, ::testing::ValuesIn(shippedExamples()),
                          [](const auto& info) { return info.param.substr(0, info.param.size() - 4); });
+
+// ---- records with the flaws of measured ones are still their kind ------------------------------------------------
+
+// The bytes with one column of every table's rows moved by noise: uniform in +-amplitude (a share of the value when
+// relative), the same every run.
+QByteArray withNoise(const QByteArray& bytes, int column, double amplitude, bool relative)
+{
+    QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    quint32 state = 2026121511;
+    for (QString& line : lines) {
+        QStringList fields = line.split(QLatin1Char('\t'));
+        bool number = false;
+        const double value = fields.value(column + 1).trimmed().toDouble(&number);
+        if (!line.startsWith(QLatin1Char('\t')) || !number) // not a row of a table
+            continue;
+        state = state * 1664525u + 1013904223u; // a linear congruential generator
+        const double u = 2.0 * (state >> 8) / double(1u << 24) - 1.0;
+        fields[column + 1] = QString::number(value + u * amplitude * (relative ? std::fabs(value) : 1.0), 'g', 9) +
+                             (fields[column + 1].endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QString());
+        line = fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')).toLatin1();
+}
+
+class NoisyRecordTest : public RecordKindTest
+{
+};
+
+// Noise on the column a kind check reads does not make a record another kind: a voltammogram's and a polarization
+// scan's potential +-0.9 mV about their 2 mV steps, a transient's potential +-2 mV, a cycling record's current
+// +-1 % of its level. Every command of the family's menu runs (the voltammogram's peaks are sought on its smoothed
+// current).
+TEST_F(NoisyRecordTest, IsStillItsKind)
+{
+    const struct
+    {
+        const char* example;
+        int column;
+        double amplitude;
+        bool relative;
+        int commands;
+    } cases[] = {
+        {"CyclicVoltammetry.DTA", 2, 0.0009, false, 3}, {"CyclicVoltammetry3.DTA", 2, 0.0009, false, 3},
+        {"Polarization.DTA", 2, 0.0009, false, 2},      {"PolarizationPlateau3.DTA", 2, 0.0009, false, 2},
+        {"Chronoamperometry.DTA", 2, 0.002, false, 1},  {"BatteryCycling.DTA", 3, 0.01, true, 1},
+        {"BatteryCyclingRepeatedTimes3.DTA", 3, 0.01, true, 1},
+    };
+    for (const auto& c : cases) {
+        const QByteArray noisy = withNoise(exampleBytes(c.example), c.column, c.amplitude, c.relative);
+        ASSERT_NE(noisy, exampleBytes(c.example)) << c.example;
+        for (int k = 1; k <= c.commands; ++k) {
+            const QString what = QStringLiteral("%1 with noise, command %2").arg(QLatin1String(c.example)).arg(k);
+            const Result run = qc(QLatin1String(c.example), noisy, k, what);
+            EXPECT_EQ(run.status, 0) << what.toStdString() << "\n" << run.errors.toStdString();
+            EXPECT_FALSE(run.errors.contains(QStringLiteral("this is not a"))) << what.toStdString();
+            emptyData();
+        }
+    }
+}
 
 // ---- every example still gives what it gave -------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "ZelvanTable.h"
 
 #include "ArrayConversions.h"
+#include "ColumnCourse.h"
 #include "ByteStream.h"
 #include "NumberText.h"
 
@@ -139,6 +140,33 @@ QList<float> ZelvanTable::columnValues(const char* member, const QVariant& colum
 }
 
 QList<float> ZelvanTable::Column(const QVariant& column) const { return columnValues("Column", column, false); }
+
+QVariantMap ZelvanTable::Course(const QVariant& column, const QVariant& time, double after, double until) const
+{
+    requireInit("Course");
+    QMutexLocker lock(&m_lock);
+    const int c = columnIndex("Course", column);
+    // a time column by tag or index; none when not given or given as a negative number
+    const bool timed = time.isValid() && (time.typeId() == QMetaType::QString || time.toDouble() >= 0);
+    const int tc = timed ? columnIndex("Course", time) : -1;
+    std::vector<double> values, times;
+    values.reserve(size_t(m_store.rows));
+    if (timed)
+        times.reserve(size_t(m_store.rows));
+    for (int r = 0; r < m_store.rows; ++r) {
+        const double v = m_store.at(c, r);
+        if (!std::isfinite(v))
+            continue;
+        if (timed) {
+            const double t = m_store.at(tc, r);
+            if (!std::isfinite(t) || !(t > after) || !(t <= until))
+                continue;
+            times.push_back(t);
+        }
+        values.push_back(v);
+    }
+    return ColumnCourse::of(values, times).toMap();
+}
 QList<float> ZelvanTable::AbsColumn(const QVariant& column) const { return columnValues("AbsColumn", column, true); }
 
 FloatArray2D ZelvanTable::Array() const

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUuid>
 #include <QVariant>
+#include <QVariantMap>
+#include <limits>
 
 // The data table of the whole system: named columns (tag, prompt, units) of 32-bit float cells, up to
 // 262,144 rows with a per-row enabled flag, and a tag, a prompt and a parent text of its own.
@@ -65,6 +67,12 @@ public:
     Q_INVOKABLE QList<float> Row(const QVariant& row) const;
     Q_INVOKABLE QList<float> Column(const QVariant& column) const;
     Q_INVOKABLE QList<float> AbsColumn(const QVariant& column) const;
+    // The course of a column in row order (ColumnCourse), every row enabled or not: with a time column (time
+    // a column, none when not given or a negative number) its ramp measure, and only the rows whose time t
+    // lies after < t <= until. For scripts that ask what kind of record a table holds, in one call.
+    Q_INVOKABLE QVariantMap Course(const QVariant& column, const QVariant& time = QVariant(),
+                                   double after = -std::numeric_limits<double>::infinity(),
+                                   double until = std::numeric_limits<double>::infinity()) const;
     Q_INVOKABLE FloatArray2D Array() const;
     Q_INVOKABLE VariantArray2D Grid() const;
     Q_INVOKABLE QStringList ColumnTags() const;

@@ -661,6 +661,36 @@ TEST_F(FamilyQcRunTest, ARecordOfAnotherKindIsRefusedWithWhatItHolds)
     }
 }
 
+// A scan whose current the instrument resolved only to 1 uA, started 40 mV below Ecorr: every current within 10 mV
+// of the first row, the smallest current, reads 0. The polarization resistance has no line of E against I to fit
+// there and says so, rather than ending with the fit's own failure.
+TEST_F(FamilyQcRunTest, APolarizationResistanceWithoutDistinctCurrentsSaysSo)
+{
+    const QString file = data() + QStringLiteral("/Coarse.DTA");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QTextStream text(&out);
+        text << "QUILLET\r\nTAG\tPOTENTIODYNAMIC\r\nAREA\tQUANT\t1\tSample &Area (cm^2)\r\n"
+                "CURVE\tTABLE\r\n\tPt\tT\tVf\tIm\r\n\t#\ts\tV vs. Ref.\tA\r\n";
+        for (int k = 0; k <= 145; ++k) {
+            const double eta = -0.04 + 0.002 * k; // from Ecorr = -0.5 V
+            const double i = 1e-7 * (std::pow(10.0, eta / 0.06) - std::pow(10.0, -eta / 0.12));
+            text << '\t' << k << '\t' << 2 * k << '\t' << QString::number(-0.5 + eta, 'f', 5) << '\t'
+                 << QString::number(std::round(i / 1e-6) * 1e-6, 'E', 6) << "\r\n";
+        }
+    }
+    Options options;
+    options.what = QStringLiteral("a scan of coarse currents");
+    const Result run = runProgram({QStringLiteral("/QC %1||2").arg(file)}, options);
+    EXPECT_EQ(run.status, 1) << run.log.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Polarization Resistance: the current is 0.000 A at every one of the 6 "
+                                                   "points within 10 mV of Ecorr: no line of E against I to fit")))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("CZelvanLinFit"))) << run.errors.toStdString();
+    EXPECT_EQ(dataFiles(), QStringList({QStringLiteral("Coarse.DTA")}));
+}
+
 // A transient one row past the limit of a table: the run fails with the reason its read gave, in one message that
 // the run's closing line names, and no analysis runs on the table that could not be read (none says there is no
 // transient in the file).

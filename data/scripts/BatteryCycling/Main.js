@@ -11,6 +11,8 @@
 //      discharge / charge in percent. The energies integrate |I| V over the same intervals by the trapezoid
 //      rule: the mean of the voltages at the interval's two ends, or the voltage at its end when the row
 //      before was taken under a current of the other direction or none (a step's first row).
+// The command needs a cycling record, a current held in steps of alternating sign; a record of another kind (a
+// voltammogram, a polarization scan, a current transient) is refused with what it holds.
 // Results: the table "CycleCapacity" (one row per cycle) of the document's objects, shown on the page
 // "Capacity" in a grid and a chart of both capacities against the cycle number.
 
@@ -64,10 +66,22 @@ function lastRow(t, v, i) {
     return n ? { t: t[n - 1], v: v[n - 1], i: i[n - 1] } : null;
 }
 
+// The command needs a cycling record: a current held in steps of alternating sign (Layout.columnCourse over the
+// cycles in their order). Empty when it is (or the cycles hold no row), else what the record holds instead.
+function notCycling(list) {
+    const i = Layout.columnCourse(list, I);
+    if (!i.rows || (i.heldInSteps && i.bothSigns))
+        return '';
+    return Layout.currentText(i) + ': this is not a cycling record, whose current is held in steps of alternating sign';
+}
+
 function cycleCapacity(doc) {
     const items = Layout.ownFileObjects(doc);
     const list = Layout.tables(items).filter(t => t.object.Columns > I);
     const period = Layout.value(items, 'SAMPLETIME', 0);
+    const record = notCycling(list);
+    if (record)
+        return Layout.notDone(doc, 'Cycle Capacity: ' + record);
     const rows = [];
     let before = null;
     for (let n = 0; n < list.length; ++n) {

@@ -61,29 +61,21 @@ function stepTime(items, t, v) {
 
 // A Cottrell analysis needs the potential held after a step: after the step it moves by at most HeldFraction of
 // the step (the change of its mean from before the step to after it), or by at most HeldNoise (V). Empty when it
-// is held there, else what the record holds instead.
+// is held there, else what the record holds instead. The potential's course is read in compiled code
+// (ZelvanTable.Course), before and after the step.
 const HeldFraction = 0.25, HeldNoise = 0.01;
 
-function notHeld(name, t, v, step) {
-    let before = 0, sumBefore = 0, after = 0, sumAfter = 0, lowest = Infinity, highest = -Infinity;
-    for (let k = 0; k < t.length; ++k) {
-        if (t[k] > step + 1e-9) {
-            ++after;
-            sumAfter += v[k];
-            lowest = Math.min(lowest, v[k]);
-            highest = Math.max(highest, v[k]);
-        } else {
-            ++before;
-            sumBefore += v[k];
-        }
-    }
-    const height = before && after ? Math.abs(sumAfter / after - sumBefore / before) : 0;
-    if (!after || highest - lowest <= Math.max(HeldFraction * height, HeldNoise))
+function notHeld(transient, step) {
+    const curve = transient.object;
+    const before = curve.Course(V, T, -Infinity, step + 1e-9), after = curve.Course(V, T, step + 1e-9, Infinity);
+    const height = before.rows && after.rows ? Math.abs(after.mean - before.mean) : 0;
+    if (!after.rows || after.highest - after.lowest <= Math.max(HeldFraction * height, HeldNoise))
         return '';
-    if (Layout.potentialCourse(v).sweeps)
-        return Layout.potentialText(name, v) + ': this is not a potential step';
-    return 'the potential of ' + name + ' is not held after the step at ' + Layout.number(step) + ' s: it ranges from ' +
-           Layout.number(lowest) + ' to ' + Layout.number(highest) + ' V there';
+    const whole = Layout.columnCourse([transient], V);
+    if (whole.sweeps)
+        return Layout.potentialText(whole) + ': this is not a potential step';
+    return 'the potential of ' + transient.name + ' is not held after the step at ' + Layout.number(step) +
+           ' s: it ranges from ' + Layout.number(after.lowest) + ' to ' + Layout.number(after.highest) + ' V there';
 }
 
 function cottrell(doc) {
@@ -94,7 +86,7 @@ function cottrell(doc) {
     const curve = tables[0].object;
     const t = curve.Column(T), v = curve.Column(V), i = curve.Column(I);
     const step = stepTime(items, t, v);
-    const record = notHeld(tables[0].name, t, v, step);
+    const record = notHeld(tables[0], step);
     if (record)
         return Layout.notDone(doc, 'Cottrell Analysis: ' + record);
     const plot = CreateObject('ZelvanAnalysisObjects.ZelvanTable');

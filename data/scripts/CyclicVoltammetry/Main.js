@@ -35,8 +35,8 @@
 // window where both sweeps are flat), the 5 points on each side of the smoothing and the 3 points on each side of
 // a peak. Points disabled on the chart or in a grid are
 // left out of the charging current and of the peak search.
-// Each command needs a voltammogram, a potential that sweeps and turns; a record of another kind (a potential
-// step) is refused with what it holds.
+// Each command needs a voltammogram, a potential that sweeps and turns, following a ramp in time; a record of
+// another kind (a potential step, a galvanostatic record) is refused with what it holds.
 // Results: the tables "CVPeaks" (one row per cycle with a peak; NaN for what was not found) and "CVBackground" of
 // the document's objects, shown in grids on the page "Results", with the notes "CVPeaksBase" (what the peaks'
 // heights are measured from: the zero level of their bases) below the peaks' grid; the peaks are marked on the
@@ -88,18 +88,18 @@ function cycles(doc) {
     return Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns > Y);
 }
 
-// The commands need a voltammogram: a potential that sweeps and turns (Layout.potentialCourse) over the cycles
-// in their order. Empty when it does (or the cycles hold no row), else what the record holds instead.
+// The commands need a voltammogram: a potential that sweeps and turns, following a ramp in time
+// (Layout.columnCourse, over the cycles in their order). Empty when it does (or the cycles hold no row), else what
+// the record holds instead (a galvanostatic record's potential sweeps and turns too, but not as a ramp in time).
 function notAVoltammogram(list) {
-    const e = [];
-    for (const cycle of list)
-        for (const v of cycle.object.Column(X))
-            e.push(v);
-    const course = Layout.potentialCourse(e);
-    if (!e.length || (course.sweeps && course.turns))
+    const e = Layout.columnCourse(list, X, 1);
+    if (!e.rows || (e.sweeps && e.turnsBack && e.ramp))
         return '';
-    const name = list.length > 1 ? list[0].name + ' to ' + list[list.length - 1].name : list[0].name;
-    return Layout.potentialText(name, e) + ': this is not a voltammogram, whose potential sweeps and turns';
+    if (!e.sweeps || !e.turnsBack)
+        return Layout.potentialText(e) + ': this is not a voltammogram, whose potential sweeps and turns';
+    const i = Layout.columnCourse(list, Y);
+    return Layout.potentialText(e) + ', ' + Layout.rampText(e) + (i.heldInSteps ? ', and ' + Layout.currentText(i) : '') +
+           ': this is not a voltammogram, whose potential follows a ramp in time';
 }
 
 // The most processed table of a cycle there is: smoothed, background-free, or as measured.

@@ -9,6 +9,9 @@
 //   2. Polarization Resistance (miPolResistance): line fit of E against I within 10 mV (the script option
 //      "RpRange", in V) of Ecorr (the potential of the smallest current): Rp, and Icorr
 //      and the corrosion rate by Stern-Geary with the Tafel constants of the set-up (BETAA, BETAC).
+// Both need a polarization scan, a potential that sweeps one way; a record of another kind (a potential step,
+// a voltammogram that sweeps there and back, a galvanostatic record whose current is held in steps of
+// alternating sign) is refused with what it holds.
 // Both work on the part of the scan selected on the Tafel plot when there is a selection (an X region of
 // currents, a Y region of potentials or a curve portion), else on a window about Ecorr: for the Tafel fit the
 // points from "TafelInner" (0.050 V) to "TafelOuter" (0.250 V) away from Ecorr on both sides, where a real scan
@@ -76,6 +79,35 @@ function layOut(doc) {
 function scan(doc) {
     const tables = Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns >= 4 && t.object.Rows > 0);
     return tables.length ? tables[0] : null;
+}
+
+// The analyses need a polarization scan: a potential that sweeps one way (in small changes, not there and back),
+// and a current that follows it rather than being held in steps of alternating sign, as a galvanostatic record's
+// is (Layout.columnCourse). Empty when the scan is one, else what the record holds instead.
+function notAScan(curve) {
+    const i = Layout.columnCourse([curve], 3);
+    if (i.heldInSteps && i.bothSigns)
+        return Layout.currentText(i) + ': this is not a polarization scan, whose current follows a potential that sweeps';
+    const e = Layout.columnCourse([curve], 2);
+    if (!e.sweeps || e.turnsBack)
+        return Layout.potentialText(e) + ': this is not a polarization scan, whose potential sweeps one way';
+    return '';
+}
+
+// The scan an analysis works on (scan), or null after the command said why there is none or why the record is
+// no polarization scan. name: the command's name in its notices.
+function scanToAnalyse(doc, name) {
+    const curve = scan(doc);
+    if (!curve) {
+        Layout.notDone(doc, name + ': no scan in the file');
+        return null;
+    }
+    const record = notAScan(curve);
+    if (record) {
+        Layout.notDone(doc, name + ': ' + record);
+        return null;
+    }
+    return curve;
 }
 
 // The set-up numbers of the document's own file.
@@ -263,9 +295,9 @@ function scanEcorr(doc, table) {
 }
 
 function tafelFit(doc) {
-    const curve = scan(doc);
+    const curve = scanToAnalyse(doc, 'Tafel Fit');
     if (!curve)
-        return Layout.notDone(doc, 'Tafel Fit: no scan in the file');
+        return;
     const table = curve.object;
     const chosen = selectedPoints(doc);
     const used = fitPoints(doc, table, chosen, (all, rows, k0) => {
@@ -383,9 +415,9 @@ function drawTafelFit(doc, f, lowest, highest, units) {
 }
 
 function polarizationResistance(doc) {
-    const curve = scan(doc);
+    const curve = scanToAnalyse(doc, 'Polarization Resistance');
     if (!curve)
-        return Layout.notDone(doc, 'Polarization Resistance: no scan in the file');
+        return;
     const table = curve.object;
     const range = Layout.option(doc, 'RpRange', LinearRange);
     const chosen = selectedPoints(doc);
@@ -409,6 +441,10 @@ function polarizationResistance(doc) {
         if (Math.abs(i[k]) < Math.abs(i[k0]))
             k0 = k;
     const ecorr = e[k0];
+    // A line of E against I needs currents that differ (a record whose current is held there has none).
+    if (i.every(v => v === i[0]))
+        return Layout.notDone(doc, 'Polarization Resistance: the current is ' + Layout.number(i[0]) + ' A at every one ' +
+                                   'of the ' + e.length + ' points ' + where + ': no line of E against I to fit');
     const points = columnsTable('RpPoints', 'Points', ['Current', 'Voltage'], ['A', 'V'], [i, e]);
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
     fit.SetDataSource(points, 0, 1, false, false); // E against I: the slope is Rp

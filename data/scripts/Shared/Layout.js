@@ -587,34 +587,73 @@ function valueSet(values) {
     };
 }
 
-// ---- what a record's potential does -----------------------------------------------------------------------------
+// ---- what a record holds ----------------------------------------------------------------------------------------
 
 // A record's potential sweeps when it covers its range in small changes, none between two rows larger than this
-// fraction of the range; it turns when it both rises and falls by at least this fraction of its range.
+// fraction of the range; it turns back when it both rises and falls by at least this fraction of its range.
 const SweepChange = 0.25, TurnFraction = 0.25;
+// It follows a ramp in time when no segment between its turns departs from its line in time by more than this
+// share of the segment's range (ZelvanTable.Course: rampDeviation, the mean departure over a quarter of the
+// segment's rows, so that noise averages out and a curve does not).
+const RampDeviation = 0.0025;
+// A current is held in steps when at least this share of its rows of each sign lie at the level of their step.
+const HeldShare = 0.5;
 
-// The course of a record's potentials (in row order): { first, lowest, highest, sweeps, turns } as above.
-function potentialCourse(e) {
-    let lowest = Infinity, highest = -Infinity, largest = 0, rise = 0, fall = 0;
-    for (let k = 0; k < e.length; ++k) {
-        if (k > 0)
-            largest = Math.max(largest, Math.abs(e[k] - e[k - 1]));
-        lowest = Math.min(lowest, e[k]);
-        highest = Math.max(highest, e[k]);
-        rise = Math.max(rise, e[k] - lowest);
-        fall = Math.max(fall, highest - e[k]);
-    }
-    const range = highest - lowest;
-    return { first: e[0], lowest: lowest, highest: highest, sweeps: range > 0 && largest <= SweepChange * range,
-             turns: range > 0 && rise >= TurnFraction * range && fall >= TurnFraction * range };
+// The name of a record of these tables in a notice: "CURVE", or "CURVE1 to CURVE3".
+function recordName(tables) {
+    return tables.length > 1 ? tables[0].name + ' to ' + tables[tables.length - 1].name
+                             : (tables.length ? tables[0].name : '');
 }
 
-// What the potential of a record does, as a notice says it: "the potential of CURVE1 sweeps from -0.1000 to
-// 0.5000 V and back", "... steps from -0.1000 to 0.5000 V", "... stays at 0.5000 V". name: how the notice names
-// the record; e: its potentials in row order.
-function potentialText(name, e) {
-    const c = potentialCourse(e);
-    const head = 'the potential of ' + name;
+// Two courses of a column (ZelvanTable.Course) of tables one after the other, as the course of both in turn.
+function joinCourses(a, b) {
+    if (!a.rows)
+        return b;
+    if (!b.rows)
+        return a;
+    const c = Object.assign({}, a);
+    c.rows = a.rows + b.rows;
+    c.last = b.last;
+    c.mean = (a.mean * a.rows + b.mean * b.rows) / c.rows;
+    c.largestChange = Math.max(a.largestChange, b.largestChange, Math.abs(b.first - a.last));
+    c.rise = Math.max(a.rise, b.rise, b.highest - a.lowest);
+    c.fall = Math.max(a.fall, b.fall, a.highest - b.lowest);
+    c.lowest = Math.min(a.lowest, b.lowest);
+    c.highest = Math.max(a.highest, b.highest);
+    for (const key of ['turns', 'rampSegments', 'steps', 'signChanges', 'positiveRows', 'negativeRows',
+                       'positiveHeld', 'negativeHeld'])
+        c[key] = a[key] + b[key];
+    c.signChanges += a.steps && b.steps && Math.sign(a.last) !== Math.sign(b.first) ? 1 : 0;
+    c.rampDeviation = isNaN(a.rampDeviation) ? b.rampDeviation
+                                             : isNaN(b.rampDeviation) ? a.rampDeviation
+                                                                      : Math.max(a.rampDeviation, b.rampDeviation);
+    return c;
+}
+
+// The course of a column over the tables of a record ([{ name, object }]) in their order, read in compiled code
+// (one ZelvanTable.Course per table; time: the time column, for the ramp measure, or undefined): its measures
+// and { name, sweeps, turnsBack, ramp, heldInSteps, bothSigns } as above (ramp: true where no segment is long
+// enough to tell; heldInSteps: a current of either sign, each sign it takes held in steps).
+function columnCourse(tables, column, time) {
+    let c = { rows: 0 };
+    for (const t of tables)
+        c = joinCourses(c, time === undefined ? t.object.Course(column) : t.object.Course(column, time));
+    c.name = recordName(tables);
+    const range = c.highest - c.lowest;
+    c.sweeps = range > 0 && c.largestChange <= SweepChange * range;
+    c.turnsBack = range > 0 && c.rise >= TurnFraction * range && c.fall >= TurnFraction * range;
+    c.ramp = !(c.rampDeviation > RampDeviation);
+    const held = (rows, count) => rows === 0 || count >= HeldShare * rows;
+    c.bothSigns = c.positiveRows > 0 && c.negativeRows > 0;
+    c.heldInSteps = c.positiveRows + c.negativeRows > 0 && held(c.positiveRows, c.positiveHeld) &&
+                    held(c.negativeRows, c.negativeHeld);
+    return c;
+}
+
+// What the potential of a record does, as a notice says it (c: its columnCourse): "the potential of CURVE1
+// sweeps from -0.1000 to 0.5000 V and back", "... steps from -0.1000 to 0.5000 V", "... stays at 0.5000 V".
+function potentialText(c) {
+    const head = 'the potential of ' + c.name;
     if (!(c.highest > c.lowest))
         return head + ' stays at ' + number(c.first) + ' V';
     const verb = c.sweeps ? ' sweeps' : ' steps';
@@ -622,7 +661,26 @@ function potentialText(name, e) {
     const range = c.highest - c.lowest;
     if (Math.min(c.first - c.lowest, c.highest - c.first) > 0.05 * range)
         return head + verb + ' between ' + number(c.lowest) + ' and ' + number(c.highest) + ' V' +
-               (c.turns ? ', turning' : '');
+               (c.turnsBack ? ', turning' : '');
     const far = c.highest - c.first >= c.first - c.lowest ? c.highest : c.lowest;
-    return head + verb + ' from ' + number(c.first) + ' to ' + number(far) + ' V' + (c.turns ? ' and back' : '');
+    return head + verb + ' from ' + number(c.first) + ' to ' + number(far) + ' V' + (c.turnsBack ? ' and back' : '');
+}
+
+// How a potential that sweeps departs from a ramp in time, as a notice says it (c: its columnCourse with time).
+function rampText(c) {
+    return 'not as a ramp in time (a sweep departs from its line by ' + number(100 * c.rampDeviation) +
+           ' % of its range)';
+}
+
+// What the current of a record does, as a notice says it (c: its columnCourse): "the current of CYCLE1 to
+// CYCLE3 is held in steps of alternating sign, between -0.05000 and 0.05000 A", "... is not held in steps: it
+// varies between ...".
+function currentText(c) {
+    const head = 'the current of ' + c.name;
+    const between = ' between ' + number(c.lowest) + ' and ' + number(c.highest) + ' A';
+    if (!(c.positiveRows + c.negativeRows > 0))
+        return head + ' stays at ' + number(c.first) + ' A';
+    if (c.heldInSteps)
+        return head + ' is held in steps of ' + (c.bothSigns ? 'alternating sign' : 'one sign') + ',' + between;
+    return head + ' is not held in steps: it varies' + between;
 }

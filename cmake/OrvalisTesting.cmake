@@ -17,11 +17,10 @@ function(orvalis_add_test name)
   # The tests' own code needs no more than -O1 (a third less to compile than -O3); the code they test is built
   # as the program is.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
-  # The test main() makes Qt offscreen; the folders are compiled in (a list of variables in a test
-  # property would be split at its semicolons on the way through test discovery).
-  target_compile_definitions(${name} PRIVATE ORVALIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                             ORVALIS_BUILD_DIR="${CMAKE_BINARY_DIR}"
-                                             ORVALIS_STAGE_DIR="${ORVALIS_STAGE_DIR}")
+  # The test main() makes Qt offscreen. The folders of the checkout and the build come from the test support
+  # (TestSupport::sourcePath, stagePath, ...), the one file they are compiled into: the test programs' own files
+  # hold no path of the checkout, so the compiler cache serves them to every checkout.
+  target_compile_definitions(${name} PRIVATE ORVALIS_TEST_PROGRAM)
   # The time CTest gives a test only ends one that hangs: far above what the longest takes in a sanitizer build
   # on a busy machine (several minutes for the tests that run the program many times). So is the time a test
   # program has to list its tests (CMake's default, 5 s, is too short for a sanitizer build on a busy machine).

@@ -4,6 +4,14 @@ if(ORVALIS_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Qt's test library defines its user's source and build folders for QFINDTESTDATA, which these tests do not use
+  # (their files come from the test support): without them, the test programs' files are the same in every
+  # checkout, for the compiler cache.
+  if(TARGET Qt6::Test)
+    get_target_property(qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_definitions}")
+  endif()
 endif()
 set(ORVALIS_TEST_TIMEOUT 1800) # seconds
 

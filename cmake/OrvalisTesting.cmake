@@ -22,14 +22,10 @@ function(orvalis_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE orvalis_test_main GTest::gtest GTest::gmock ${T_LIBS})
-  # The tests' own code needs no more than -O1 (a third less to compile than -O3); the code they test is built
-  # as the program is. Under the sanitizers it is not optimised at all: their instrumentation makes optimising the
-  # tests' assertions cost three times what compiling them does otherwise, and they check it just as well.
-  if(ORVALIS_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-  else()
-    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
-  endif()
+  # The tests' own code is not optimised (-O0; the code they test is built as the program is): optimising their
+  # assertions cost a third of their compiling, and under the sanitizers, whose instrumentation it optimises too,
+  # three times the rest.
+  target_compile_options(${name} PRIVATE -O0)
   # The test main() makes Qt offscreen. The folders of the checkout and the build come from the test support
   # (TestSupport::sourcePath, stagePath, ...), the one file they are compiled into: the test programs' own files
   # hold no path of the checkout, so the compiler cache serves them to every checkout.

@@ -35,7 +35,7 @@
 #include <QWidget>
 #endif
 
-// Test programs only (their files are compiled with the source folder's name).
-#if defined(ORVALIS_SOURCE_DIR) && __has_include(<gtest/gtest.h>)
+// Test programs only.
+#if defined(ORVALIS_TEST_PROGRAM) && __has_include(<gtest/gtest.h>)
 #include <gtest/gtest.h>
 #endif

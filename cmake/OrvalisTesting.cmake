@@ -4,6 +4,14 @@ if(ORVALIS_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Qt's test library defines its user's source and build folders for QFINDTESTDATA, which these tests do not use
+  # (their files come from the test support): without them, the test programs' files are the same in every
+  # checkout, for the compiler cache.
+  if(TARGET Qt6::Test)
+    get_target_property(qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_definitions}")
+  endif()
 endif()
 set(ORVALIS_TEST_TIMEOUT 1800) # seconds
 
@@ -14,14 +22,14 @@ function(orvalis_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE orvalis_test_main GTest::gtest GTest::gmock ${T_LIBS})
-  # The tests' own code needs no more than -O1 (a third less to compile than -O3); the code they test is built
-  # as the program is.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
-  # The test main() makes Qt offscreen; the folders are compiled in (a list of variables in a test
-  # property would be split at its semicolons on the way through test discovery).
-  target_compile_definitions(${name} PRIVATE ORVALIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                             ORVALIS_BUILD_DIR="${CMAKE_BINARY_DIR}"
-                                             ORVALIS_STAGE_DIR="${ORVALIS_STAGE_DIR}")
+  # The tests' own code is not optimised (-O0; the code they test is built as the program is): optimising their
+  # assertions cost a third of their compiling, and under the sanitizers, whose instrumentation it optimises too,
+  # three times the rest.
+  target_compile_options(${name} PRIVATE -O0)
+  # The test main() makes Qt offscreen. The folders of the checkout and the build come from the test support
+  # (TestSupport::sourcePath, stagePath, ...), the one file they are compiled into: the test programs' own files
+  # hold no path of the checkout, so the compiler cache serves them to every checkout.
+  target_compile_definitions(${name} PRIVATE ORVALIS_TEST_PROGRAM)
   # The time CTest gives a test only ends one that hangs: far above what the longest takes in a sanitizer build
   # on a busy machine (several minutes for the tests that run the program many times). So is the time a test
   # program has to list its tests (CMake's default, 5 s, is too short for a sanitizer build on a busy machine).

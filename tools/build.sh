@@ -40,6 +40,9 @@ export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 # The sanitizer build has line tables: without the working folder in the hash, checkouts share its results too.
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+# A file compiled with a precompiled header is looked up by the header's ".sum" file (cmake/OrvalisPrecompiled.cmake)
+# rather than by the compiled header, which holds its checkout's paths.
+export CCACHE_PCH_EXTSUM=${CCACHE_PCH_EXTSUM:-true}
 
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus xvfb xauth fonts-dejavu-core poppler-utils
   shared-mime-info desktop-file-utils libglib2.0-bin  # the desktop's file-type caches and launcher
+  python3  # chooses the batches of the unity build (cmake/OrvalisUnityBatches.py)
 )
 if [[ "${1:-}" == "--dev" ]]; then
   packages+=(clang libclang-rt-14-dev python3-numpy python3-scipy python3-pandas python3-mpmath valgrind)

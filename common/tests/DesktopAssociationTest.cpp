@@ -1,6 +1,7 @@
 #include "AutomationError.h"
 #include "DesktopRegistration.h"
 #include "TempStore.h"
+#include "TestSupport.h"
 #include "cRegistry.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ namespace {
 
 QString desktopFile(const char* name)
 {
-    return QStringLiteral(ORVALIS_SOURCE_DIR "/data/desktop/") + QLatin1String(name);
+    return TestSupport::sourcePath(QStringLiteral("data/desktop/") + QLatin1String(name));
 }
 
 // The MIME types a desktop entry opens, its command, and all its keys as written.

@@ -40,7 +40,7 @@ protected:
         registerCircuitFitClasses();
         registerChartClasses(); // the shipped scripts place charts
         QDir().mkpath(appData + QStringLiteral("/Models"));
-        ASSERT_NO_FATAL_FAILURE(stageFiles(QStringLiteral(ORVALIS_STAGE_DIR),
+        ASSERT_NO_FATAL_FAILURE(stageFiles(TestSupport::stagePath(),
                                            {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
                                             "Databases/CustomAnalysisScripts.mdb", "Databases/ZelvanVersion3Tags.mdb",
                                             "Models/RandlesCpeWarburg.MDL", "Models/SimpleRC.MDL"}));
@@ -55,7 +55,7 @@ protected:
     // Every analysis script the build packed.
     void stageScripts()
     {
-        const QDir scripts(QStringLiteral(ORVALIS_STAGE_DIR) + QStringLiteral("/Scripts"));
+        const QDir scripts(TestSupport::stagePath(QStringLiteral("Scripts")));
         const QStringList names = scripts.entryList({QStringLiteral("*.ZScript")}, QDir::Files);
         ASSERT_FALSE(names.isEmpty());
         for (const QString& name : names) {

@@ -76,7 +76,7 @@ TEST(ExamplesStaged, EveryExampleFileIsInTheDocumentsFolder)
     const QDir examples(TestSupport::sourcePath(QStringLiteral("data/examples")));
     const QStringList names = examples.entryList({QStringLiteral("*.DTA")}, QDir::Files);
     ASSERT_FALSE(names.isEmpty());
-    const QDir staged(QStringLiteral(ORVALIS_STAGE_DOCS "/My Zelvan Data"));
+    const QDir staged(TestSupport::stageDocumentsPath(QStringLiteral("My Zelvan Data")));
     for (const QString& name : names) {
         QFile source(examples.filePath(name)), copy(staged.filePath(name));
         ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name.toStdString();

@@ -26,7 +26,7 @@ protected:
         registerAnalysisClasses();
         registerCircuitFitClasses();
         registerChartClasses();
-        const QString stage = QStringLiteral(ORVALIS_STAGE_DIR);
+        const QString stage = TestSupport::stagePath();
         ASSERT_NO_FATAL_FAILURE(stageFiles(stage, {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
                                                    "Databases/CustomAnalysisScripts.mdb",
                                                    "Databases/ZelvanVersion3Tags.mdb"}));

@@ -155,7 +155,7 @@ TEST_F(GlobalProjectTest, TheReleasePromptSavesAChangedProject)
 // The global project the program ships leaves every File command to the program and runs its start-up.
 TEST(ShippedGlobalProject, LeavesTheFileCommandsToTheProgram)
 {
-    const QString path = QStringLiteral(ORVALIS_TEST_STAGE_DIR "/Global Projects/ZelvanOrvalis.pat");
+    const QString path = TestSupport::stagePath(QStringLiteral("Global Projects/ZelvanOrvalis.pat"));
     if (!QFile::exists(path))
         GTEST_SKIP() << "the data folder is not part of this build";
     ScriptHost host;

@@ -1,6 +1,7 @@
 #include "ScriptLookups.h"
 
 #include "ShellTestFixture.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -25,7 +26,7 @@ protected:
     QString makeDatabase(const QString& name)
     {
         const QString path = databaseFolder() + name + QStringLiteral(".mdb");
-        QFile sql(QStringLiteral(ORVALIS_SOURCE_DIR "/data/databases/") + name + QStringLiteral(".sql"));
+        QFile sql(TestSupport::sourcePath(QStringLiteral("data/databases/") + name + QStringLiteral(".sql")));
         EXPECT_TRUE(sql.open(QIODevice::ReadOnly));
         exec(path, sql.readAll());
         return path;
@@ -109,7 +110,7 @@ TEST_F(ScriptLookupsTest, OverlayScriptsCompareTheFullPathExactly)
 // The databases the build stages hold the tables and queries the lookups read.
 TEST_F(ScriptLookupsTest, TheStagedDatabasesHaveTheirQueries)
 {
-    const QString staged = QStringLiteral(ORVALIS_TEST_STAGE_DIR "/Databases/");
+    const QString staged = TestSupport::stagePath(QStringLiteral("Databases/"));
     if (!QFile::exists(staged + QStringLiteral("AnalysisScripts.mdb")))
         GTEST_SKIP() << "the data folder is not part of this build";
     for (const char* file : {"AnalysisScripts.mdb", "CustomAnalysisScripts.mdb"}) {

@@ -27,7 +27,7 @@ const std::array<double, 4> Far{100.0, 1000.0, 1e-4, 0.6};
 
 const ReferenceFixture& reference()
 {
-    static const ReferenceFixture ref = readReferenceFixture(CIRCUIT_TEST_DATA "/randles_cpe_reference.txt");
+    static const ReferenceFixture ref = readReferenceFixture(CircuitTest::testDataPath("randles_cpe_reference.txt"));
     return ref;
 }
 

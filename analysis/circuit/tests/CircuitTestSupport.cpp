@@ -1,6 +1,7 @@
 #include "CircuitTestSupport.h"
 
 #include "ComponentRegistry.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,12 +12,17 @@ namespace CircuitTest {
 
 QString stagedPluginFolder()
 {
-    return QStringLiteral(CIRCUIT_STAGED_PLUGINS);
+    return TestSupport::stagePath(QStringLiteral("Extended Components"));
 }
 
 QString testPluginFolder()
 {
-    return QStringLiteral(CIRCUIT_TEST_PLUGINS);
+    return TestSupport::buildPath(QStringLiteral("analysis/circuit/test-plugins"));
+}
+
+std::string testDataPath(const char* name)
+{
+    return TestSupport::sourcePath(QStringLiteral("analysis/circuit/tests/data/") + QLatin1String(name)).toStdString();
 }
 
 void useStagedPlugins()

@@ -14,6 +14,7 @@ using cplx = std::complex<double>;
 QString stagedPluginFolder();     // the build's "Extended Components"
 QString testPluginFolder();       // the test plug-ins with broken tables
 void useStagedPlugins();
+std::string testDataPath(const char* name); // a file of tests/data
 
 // Writes text into a new file of a temporary folder that lives until the program ends.
 QString writeModel(const std::string& text, const QString& name = QStringLiteral("model.mdl"));

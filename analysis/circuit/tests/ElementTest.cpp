@@ -213,7 +213,7 @@ TEST(ElementContract, UnifiedLineMatchesHighPrecisionReference)
     CircuitTest::useStagedPlugins();
     const ComponentRecord* r = ComponentRegistry::FindComponent("UTL");
     ASSERT_NE(r, nullptr);
-    std::ifstream in(CIRCUIT_TEST_DATA "/utl_reference.txt");
+    std::ifstream in(CircuitTest::testDataPath("utl_reference.txt"));
     ASSERT_TRUE(in.good());
     int cases = 0;
     for (std::string line; std::getline(in, line);) {

@@ -87,7 +87,7 @@ struct FitResult
 FitResult fit(bool vex, const std::vector<double>& start, bool simplex)
 {
     VexDispatch::setEnabled(vex);
-    static const ReferenceFixture ref = readReferenceFixture(CIRCUIT_TEST_DATA "/randles_cpe_reference.txt");
+    static const ReferenceFixture ref = readReferenceFixture(CircuitTest::testDataPath("randles_cpe_reference.txt"));
     ZelvanModel model;
     EXPECT_TRUE(model.ReadText(randlesCpeModel(start[0], start[1], start[2], start[3])));
     model.ResetWork();

@@ -118,7 +118,7 @@ protected:
     // The document a QC run of the shipped example saves: its chart keeps a control record.
     QString savedExample() const
     {
-        const Result run = qc(copyInData(QStringLiteral(ORVALIS_TEST_EXAMPLE)), QStringLiteral("1"));
+        const Result run = qc(copyInData(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA"))), QStringLiteral("1"));
         EXPECT_EQ(run.status, 0) << run.log.toStdString();
         return beside("Polarization.ZData");
     }

@@ -3,6 +3,7 @@
 // failed ends with a status other than 0.
 #include "PdfPages.h"
 #include "ProgramRunFixture.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,7 @@ protected:
 
     QString bin(const char* name) const { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name); }
     // A copy of the shipped example in the data folder: the run writes its outputs beside it.
-    QString example() const { return copyInData(QStringLiteral(ORVALIS_TEST_EXAMPLE)); }
+    QString example() const { return copyInData(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA"))); }
 
     QString write(const QString& name, const QByteArray& bytes) const
     {

@@ -81,7 +81,7 @@ QString longNotes()
 // The example data file with its two notes lines replaced by the long ones.
 QByteArray exampleWithLongNotes()
 {
-    QByteArray data = contents(QStringLiteral(ORVALIS_TEST_EXAMPLE));
+    QByteArray data = contents(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA")));
     const QByteArray header = "NOTES\tNOTES\t2\t";
     const qsizetype at = data.indexOf(header);
     EXPECT_GE(at, 0);
@@ -150,7 +150,7 @@ TEST_F(NotesRecordTest, ANotesRecordThatCannotBeReadIsNamedFailsTheRunAndIsNotSa
 {
     const QString document = beside("Polarization.ZData");
     {
-        const Result run = qc(copyInData(QStringLiteral(ORVALIS_TEST_EXAMPLE)), QStringLiteral("1"));
+        const Result run = qc(copyInData(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA"))), QStringLiteral("1"));
         ASSERT_EQ(run.status, 0) << run.log.toStdString();
     }
     const QByteArray body = documentBody(document);
@@ -202,7 +202,7 @@ TEST_F(NotesRecordTest, ANotesRecordThatCannotBeReadIsNamedFailsTheRunAndIsNotSa
 // object's name and the true reason. Each run ends with 1 and the document keeps what it held byte for byte.
 TEST_F(NotesRecordTest, NotesADocumentCannotHoldFailTheRunAndLeaveTheDocumentAsItWas)
 {
-    const QString example = copyInData(QStringLiteral(ORVALIS_TEST_EXAMPLE));
+    const QString example = copyInData(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA")));
     const QString document = beside("Polarization.ZData");
     {
         const Result run = qc(example, QStringLiteral("1"));

@@ -46,8 +46,8 @@ protected:
     // units line, and the line after its rows.
     static QByteArray exampleHead(bool version3)
     {
-        QFile f(version3 ? QStringLiteral(ORVALIS_TEST_EXAMPLE).replace(QStringLiteral(".DTA"), QStringLiteral("3.DTA"))
-                         : QStringLiteral(ORVALIS_TEST_EXAMPLE));
+        QFile f(version3 ? TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA")).replace(QStringLiteral(".DTA"), QStringLiteral("3.DTA"))
+                         : TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA")));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray all = f.readAll();
         const qsizetype table = all.indexOf(version3 ? "\nCURVE\r\n" : "CURVE\tTABLE");
@@ -79,7 +79,7 @@ protected:
     }
 
     // A copy of the shipped example in the data folder: the run writes its outputs beside it.
-    QString example() const { return copyInData(QStringLiteral(ORVALIS_TEST_EXAMPLE)); }
+    QString example() const { return copyInData(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA"))); }
 
     // orvalis "/QC <file>||<number>": the script is the one the file's tag selects. As another user when asUser
     // is set and the test runs as the superuser (whom no permission binds): the folders are handed to that user.

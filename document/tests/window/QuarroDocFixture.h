@@ -22,11 +22,11 @@ protected:
 #ifdef ORVALIS_CHART_MODEL
         registerChartClasses(); // the shipped script places charts
 #endif
-        ASSERT_NO_FATAL_FAILURE(stageFiles(QStringLiteral(ORVALIS_TEST_STAGE_DIR),
+        ASSERT_NO_FATAL_FAILURE(stageFiles(TestSupport::stagePath(),
                                            {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
                                             "Databases/CustomAnalysisScripts.mdb", "Scripts/Polarization.ZScript"}));
         example = documents + QStringLiteral("/Polarization.DTA");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_TEST_EXAMPLE), example));
+        ASSERT_TRUE(QFile::copy(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA")), example));
     }
 
     // Starts the program, whose documents are windows of this library, with that command line.

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(stageFiles(QStringLiteral(ORVALIS_TEST_STAGE_DIR),
+        ASSERT_NO_FATAL_FAILURE(stageFiles(TestSupport::stagePath(),
                                            {"Databases/ZelvanObjects.mdb", "Databases/AnalysisScripts.mdb",
                                             "Databases/CustomAnalysisScripts.mdb", "Scripts/Polarization.ZScript"}));
         buildVersion3TagDatabase(appData + QStringLiteral("/Databases/ZelvanVersion3Tags.mdb"));

@@ -554,14 +554,7 @@ TEST_F(FamilyQcRunTest, AFileOfAnotherFamilyIsRefusedByItsColumns)
         const qsizetype tag = bytes.indexOf("\nTAG\t") + 5;
         ASSERT_GT(tag, 5) << what.toStdString();
         bytes.replace(tag, bytes.indexOf('\r', tag) - tag, c.tag);
-        const QString file = data() + QStringLiteral("/Mistagged.DTA");
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(bytes);
-        out.close();
-        Options options;
-        options.what = what;
-        const Result run = runProgram({QStringLiteral("/QC %1||%2").arg(file).arg(c.command)}, options);
+        const Result run = runQcOn(QStringLiteral("Mistagged.DTA"), bytes, c.command, what);
         EXPECT_EQ(run.status, 1) << what.toStdString() << "\n" << run.log.toStdString();
         for (const QString& text : c.said) {
             EXPECT_TRUE(run.errors.contains(text)) << what.toStdString() << ": " << text.toStdString() << "\n"

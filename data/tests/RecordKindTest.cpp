@@ -81,18 +81,6 @@ class RecordKindTest : public ::testing::TestWithParam<std::string>, protected P
 protected:
     void SetUp() override { ASSERT_TRUE(isValid()); }
 
-    // One QC run of command k on these bytes as a file of this name in the data folder, which is emptied after.
-    Result qc(const QString& name, const QByteArray& bytes, int k, const QString& what) const
-    {
-        const QString file = data() + QLatin1Char('/') + name;
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(bytes);
-        out.close();
-        Options options;
-        options.what = what;
-        return runProgram({QStringLiteral("/QC %1||%2").arg(file).arg(k)}, options);
-    }
     void emptyData() const
     {
         for (const QString& name : dataFiles())
@@ -117,7 +105,7 @@ TEST_P(ExampleUnderAnotherTagTest, IsRefusedByEveryCommandWithWhatItHolds)
             continue;
         for (int k = 1; k <= f.commands; ++k) {
             const QString what = QStringLiteral("%1 tagged %2, command %3").arg(name, QLatin1String(f.tag)).arg(k);
-            const Result run = qc(name, retagged(bytes, f.tag), k, what);
+            const Result run = runQcOn(name, retagged(bytes, f.tag), k, what);
             ++runs;
             EXPECT_EQ(run.status, 1) << what.toStdString() << "\n" << run.log.toStdString();
             // The reason: that the file is of another experiment, or what its record is not, and what it holds.
@@ -190,7 +178,7 @@ TEST_F(NoisyRecordTest, IsStillItsKind)
         ASSERT_NE(noisy, exampleBytes(c.example)) << c.example;
         for (int k = 1; k <= c.commands; ++k) {
             const QString what = QStringLiteral("%1 with noise, command %2").arg(QLatin1String(c.example)).arg(k);
-            const Result run = qc(QLatin1String(c.example), noisy, k, what);
+            const Result run = runQcOn(QLatin1String(c.example), noisy, k, what);
             EXPECT_EQ(run.status, 0) << what.toStdString() << "\n" << run.errors.toStdString();
             EXPECT_FALSE(run.errors.contains(QStringLiteral("this is not a"))) << what.toStdString();
             emptyData();
@@ -288,7 +276,7 @@ TEST_P(ExampleResultsTest, EveryCommandGivesWhatItGaveBeforeAsDoesAnInstrumentSt
             if (copy && !variant)
                 continue;
             const std::string what = GetParam() + (copy ? " (instrument style)" : "") + ", command " + std::to_string(k);
-            const Result run = qc(name, copy ? instrumentStyle(bytes) : bytes, k, QString::fromStdString(what));
+            const Result run = runQcOn(name, copy ? instrumentStyle(bytes) : bytes, k, QString::fromStdString(what));
             ++runs;
             EXPECT_EQ(run.status, was.status) << what << "\n" << run.errors.toStdString();
             expectSame(lastStatus(run.log), was.said, what);

@@ -120,6 +120,20 @@ public:
         qint64 msecs = 0;
     };
 
+    // A QC run of command k on these bytes, written as the file `name` of the data folder. what: how a run killed
+    // for taking too long is named.
+    Result runQcOn(const QString& name, const QByteArray& bytes, int k, const QString& what) const
+    {
+        const QString file = m_data + QLatin1Char('/') + name;
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        Options options;
+        options.what = what;
+        return runProgram({QStringLiteral("/QC %1||%2").arg(file).arg(k)}, options);
+    }
+
     // orvalis with these arguments, to its end; its log is the one written during this run.
     Result runProgram(const QStringList& arguments, const Options& options) const
     {

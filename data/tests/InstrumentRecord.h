@@ -1,0 +1,60 @@
+#pragma once
+// Data files made as the instruments write them (the older dialect), from a model's columns of numbers: for tests
+// that need a record of a given course (a CC-CV charge, a passive scan, a double step) rather than a shipped example.
+//
+//   InstrumentRecord r{"BATTCYCLE"};
+//   r.quantity("CAPACITY", 0.1);
+//   RecordTable& cycle = r.table("CYCLE1", {"Pt", "T", "Vf", "Im"}, {"#", "s", "V", "A"});
+//   cycle.rows.push_back({0, 30, 3.4, 0.05});
+//   const QByteArray bytes = r.bytes();
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+struct RecordTable
+{
+    QString name;        // "CURVE", "CYCLE1", "OCCURVE"
+    QStringList columns; // "Pt", "T", "Vf", "Im"
+    QStringList units;   // "#", "s", "V", "A"
+    std::vector<std::vector<double>> rows;
+};
+
+struct InstrumentRecord
+{
+    QByteArray tag;
+    std::vector<std::pair<QByteArray, QByteArray>> quantities; // set-up records NAME QUANT value
+    std::vector<RecordTable> tables;
+    QByteArray lineEnd = "\r\n";
+
+    void quantity(const char* name, double value) { quantities.emplace_back(name, QByteArray::number(value, 'g', 12)); }
+
+    RecordTable& table(const QString& name, const QStringList& columns, const QStringList& units)
+    {
+        tables.push_back({name, columns, units, {}});
+        return tables.back();
+    }
+
+    // The file: "QUILLET", the tag, the set-up, then each table with its column names, units and rows; the first
+    // column (the point number) as an integer, the others with nine significant digits.
+    QByteArray bytes() const
+    {
+        QByteArray out = "QUILLET" + lineEnd + "TAG\t" + tag + lineEnd;
+        out += "TITLE\tLABEL\tMade by the test\tTest &Identifier" + lineEnd;
+        for (const auto& [name, value] : quantities)
+            out += name + "\tQUANT\t" + value + "\t" + name + lineEnd;
+        for (const RecordTable& t : tables) {
+            out += t.name.toLatin1() + "\tTABLE" + lineEnd;
+            out += "\t" + t.columns.join(QLatin1Char('\t')).toLatin1() + lineEnd;
+            out += "\t" + t.units.join(QLatin1Char('\t')).toLatin1() + lineEnd;
+            for (const std::vector<double>& row : t.rows) {
+                for (std::size_t c = 0; c < row.size(); ++c)
+                    out += "\t" + (c == 0 ? QByteArray::number(qint64(row[c])) : QByteArray::number(row[c], 'g', 9));
+                out += lineEnd;
+            }
+        }
+        return out;
+    }
+};

@@ -249,14 +249,17 @@ TEST_F(CyclingAndStepRecordsTest, CyclingRecordsGiveTheirModelsCapacities)
         "cycle (\\d+) charge (\\S+) Ah, discharge (\\S+) Ah, coulombic efficiency ([^,]+), charge energy"));
     for (const CyclingCase& c : cyclingCases()) {
         const Result r = run(c);
-        ASSERT_EQ(r.status, 0) << c.what << "\n" << r.errors.toStdString();
-        const int from = int(r.log.lastIndexOf(QStringLiteral("Notify: Cycle Capacity: ")));
-        ASSERT_GE(from, 0) << c.what << "\n" << r.log.toStdString();
+        const int from = int(r.log.lastIndexOf(QStringLiteral("Notify: Cycle Capacity: cycle ")));
+        if (r.status != 0 || from < 0) {
+            ADD_FAILURE() << c.what << ": exit " << r.status << "\n" << r.errors.toStdString();
+            continue;
+        }
         auto it = summary.globalMatch(r.log.mid(from).section(QLatin1Char('\n'), 0, 0));
         size_t n = 0;
         for (; it.hasNext(); ++n) {
             const QRegularExpressionMatch m = it.next();
-            ASSERT_LT(n, c.cycles.size()) << c.what;
+            if (n >= c.cycles.size())
+                continue; // counted: more cycles than the model has
             const CycleExpected& want = c.cycles[n];
             const double charge = m.captured(2).toDouble(), discharge = m.captured(3).toDouble();
             EXPECT_NEAR(charge, want.charge, c.tolerance * want.charge) << c.what << ", cycle " << n + 1;
@@ -336,9 +339,11 @@ TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
             QFile::remove(data() + QLatin1Char('/') + name);
         const Result r = runQcOn(QStringLiteral("Step.DTA"), stepRecord(-slope, c.second, c.noise, c.prestep), 1,
                                  QString::fromLatin1(c.what));
-        ASSERT_EQ(r.status, 0) << c.what << "\n" << r.errors.toStdString();
         const QRegularExpressionMatch m = summary.match(r.log);
-        ASSERT_TRUE(m.hasMatch()) << c.what << "\n" << r.log.toStdString();
+        if (r.status != 0 || !m.hasMatch()) {
+            ADD_FAILURE() << c.what << ": exit " << r.status << "\n" << r.errors.toStdString();
+            continue;
+        }
         EXPECT_NEAR(m.captured(1).toDouble(), slope, 1e-3 * std::fabs(slope)) << c.what;
         EXPECT_EQ(m.captured(2).toInt(), c.points) << c.what;
     }

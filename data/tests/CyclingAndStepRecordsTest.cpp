@@ -315,7 +315,7 @@ QByteArray stepRecord(double slope, bool second, double noise, bool prestep)
 
 // The first step's Cottrell slope within 0.1 % of the model's (the summary gives four digits), fitted over its
 // 1000 points (1 s to 11 s) whether the set-up names the step's time or the potential, under 1 mV of noise, shows
-// it; a double step's second step is left out.
+// it; a double step's second step is left out, and the summary says where the fit ends.
 TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
 {
     const double slope = -2e-5;
@@ -346,6 +346,8 @@ TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
         }
         EXPECT_NEAR(m.captured(1).toDouble(), slope, 1e-3 * std::fabs(slope)) << c.what;
         EXPECT_EQ(m.captured(2).toInt(), c.points) << c.what;
+        EXPECT_EQ(m.captured(0).contains(QStringLiteral("up to the second step at 11.00 s")), c.second)
+            << c.what << "\n" << m.captured(0).toStdString();
     }
 }
 

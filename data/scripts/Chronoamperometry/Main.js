@@ -142,6 +142,8 @@ function cottrell(doc) {
                 chosen[k] = true;
         where = to > 0 || from > 0 ? Layout.number(from) + ' to ' + (to > 0 ? Layout.number(to) + ' s' : 'the end') +
                                      ' after the step' : 'every point after the step';
+        if (isFinite(steps.until))
+            where += ' up to the second step at ' + Layout.number(steps.until) + ' s';
     }
     const x = [], y = [], fitted = [];
     for (let k = 0; k < t.length; ++k)

@@ -276,15 +276,29 @@ TEST_F(CyclingAndStepRecordsTest, CyclingRecordsGiveTheirModelsCapacities)
     }
 }
 
-// A cycling file whose table holds no rows is refused, and says so.
-TEST_F(CyclingAndStepRecordsTest, ACyclingRecordWithoutRowsIsRefused)
+// A cycling file whose table holds no rows, or whose time does not advance, has no capacity to give: it is
+// refused, and says why.
+TEST_F(CyclingAndStepRecordsTest, ACyclingRecordWithoutRowsOrTimeIsRefused)
 {
-    InstrumentRecord r = cycling(10);
-    cycle(r, 1);
-    const Result run = runQcOn(QStringLiteral("Empty.DTA"), r.bytes(), 1, QStringLiteral("no rows"));
-    EXPECT_EQ(run.status, 1) << run.log.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("holds no data rows"))) << run.errors.toStdString();
-    EXPECT_FALSE(run.log.contains(QStringLiteral("coulombic efficiency"))) << run.log.toStdString();
+    InstrumentRecord empty = cycling(10);
+    cycle(empty, 1);
+    InstrumentRecord timeless = cycling(10);
+    RecordTable& rows = cycle(timeless, 1);
+    for (int k = 0; k < 20; ++k) // a charge and a discharge, every time stamp 0
+        rows.rows.push_back({double(k), 0, 3.7 + 0.01 * (k < 10 ? k : 20 - k), k < 10 ? 0.05 : -0.05});
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {{"no rows", empty.bytes(), "holds no data rows"},
+                 {"a time of zeros", timeless.bytes(), "the time of CYCLE1 stays at 0.000 s: a capacity needs the time"}};
+    for (const auto& c : cases) {
+        const Result run = runQcOn(QStringLiteral("Record.DTA"), c.bytes, 1, QString::fromLatin1(c.what));
+        EXPECT_EQ(run.status, 1) << c.what << "\n" << run.log.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.says))) << c.what << "\n" << run.errors.toStdString();
+        EXPECT_FALSE(run.log.contains(QStringLiteral("coulombic efficiency"))) << c.what;
+    }
 }
 
 // ---- potential steps ---------------------------------------------------------------------------------------------

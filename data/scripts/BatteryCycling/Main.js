@@ -16,7 +16,8 @@
 //      integrate |I| V over the same intervals in the same way.
 // The command refuses a record only on evidence that its potential was set, as a potentiostat sets it, and its
 // current followed (notCycling); a current that drifts (constant power or resistance, the constant-voltage tail
-// of a CC-CV charge), is noisy or takes one sign is a cycling record's.
+// of a CC-CV charge), is noisy or takes one sign is a cycling record's. Cycles that hold no rows, or whose time
+// does not advance, are refused: they have no capacity to give.
 // Results: the table "CycleCapacity" (one row per cycle) of the document's objects, shown on the page
 // "Capacity" in a grid and a chart of both capacities against the cycle number.
 
@@ -137,6 +138,10 @@ function cycleCapacity(doc) {
     if (!list.some(t => t.object.Rows > 0))
         return Layout.notDone(doc, 'Cycle Capacity: ' + (list.length ? Layout.recordName(list) : 'the file') +
                                    ' holds no data rows');
+    const time = Layout.columnCourse(list, T);
+    if (time.rows > 1 && !(time.highest > time.lowest))
+        return Layout.notDone(doc, 'Cycle Capacity: the time of ' + time.name + ' stays at ' + Layout.number(time.first) +
+                                   ' s: a capacity needs the time between rows');
     const record = notCycling(list);
     if (record)
         return Layout.notDone(doc, 'Cycle Capacity: ' + record);

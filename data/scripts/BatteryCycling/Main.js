@@ -4,15 +4,20 @@
 //
 // Menu "Cycling", in this order (QC command k runs the k-th):
 //   1. Cycle Capacity (miBattCapacity): per cycle the charge capacity (the charge passed while the current is
-//      positive) and the discharge capacity (while it is negative), each the sum of |I| times the time since
-//      the row before (for a cycle's first row, the last row of the cycle before; for the record's first row,
-//      its time since the start, at most the sample period), in Ah; a row whose time does not advance (a
-//      repeated time stamp at a step's start, or one that goes back) adds nothing. The coulombic efficiency is
-//      discharge / charge in percent. The energies integrate |I| V over the same intervals by the trapezoid
-//      rule: the mean of the voltages at the interval's two ends, or the voltage at its end when the row
-//      before was taken under a current of the other direction or none (a step's first row).
-// The command needs a cycling record, a current held in steps of alternating sign; a record of another kind (a
-// voltammogram, a polarization scan, a current transient) is refused with what it holds.
+//      positive) and the discharge capacity (while it is negative), in Ah. The current is integrated between
+//      rows by the trapezoid rule: between two rows of the same direction, the mean of their |I| times the time
+//      between them. A step begins at its first row: the interval from a rest (a current below RestShare of the
+//      record's largest) to a step's first row adds nothing; the interval from a row of the other direction (a
+//      reversal without a rest) is the new step's, at its first row's current, as is the record's first row's
+//      time since the start (at most the sample period); a cycle's first row follows the last row of the cycle
+//      before. A row whose time does not advance (a repeated time stamp, one that goes back) adds nothing. The
+//      coulombic efficiency is discharge / charge in percent; a cycle without a charge (a discharge-only record, a
+//      rate test) or without a discharge (GITT charge pulses) has none, which the summary says. The energies
+//      integrate |I| V over the same intervals in the same way.
+// The command refuses a record only on evidence that its potential was set, as a potentiostat sets it, and its
+// current followed (notCycling); a current that drifts (constant power or resistance, the constant-voltage tail
+// of a CC-CV charge), is noisy or takes one sign is a cycling record's. Cycles that hold no rows, or whose time
+// does not advance, are refused: they have no capacity to give.
 // Results: the table "CycleCapacity" (one row per cycle) of the document's objects, shown on the page
 // "Capacity" in a grid and a chart of both capacities against the cycle number.
 
@@ -66,52 +71,101 @@ function lastRow(t, v, i) {
     return n ? { t: t[n - 1], v: v[n - 1], i: i[n - 1] } : null;
 }
 
-// The command needs a cycling record: a current held in steps of alternating sign (Layout.columnCourse over the
-// cycles in their order). Empty when it is (or the cycles hold no row), else what the record holds instead.
+// A current below this share of the record's largest is a rest (an instrument's offset is not a step).
+const RestShare = 1e-3;
+
+// What the interval from the row before (null for the record's first row) to a row adds: { q, energy } (Ah, Wh)
+// to the direction of the row's current (sign), as the header says. rest: the largest current of a rest.
+function interval(previous, row, rest, span) {
+    const sign = Math.abs(row.i) > rest ? Math.sign(row.i) : 0;
+    const none = { sign: 0, q: 0, energy: 0 };
+    if (!sign)
+        return none;
+    const before = previous && Math.abs(previous.i) > rest ? Math.sign(previous.i) : 0;
+    const dt = previous ? row.t - previous.t : span;
+    if (!(dt > 0) || (previous && !before))
+        return none; // no time passed, or the step begins at this row after a rest
+    if (before === sign) {
+        const a = Math.abs(previous.i), b = Math.abs(row.i);
+        return { sign, q: (a + b) / 2 * dt / 3600, energy: (a * previous.v + b * row.v) / 2 * dt / 3600 };
+    }
+    const q = Math.abs(row.i) * dt / 3600;
+    return { sign, q, energy: q * row.v };
+}
+
+// The largest current of a rest over the cycles: RestShare of the largest magnitude.
+function restCurrent(list) {
+    let largest = 0;
+    for (const table of list)
+        for (const x of table.object.AbsColumn(I))
+            largest = Math.max(largest, x);
+    return RestShare * largest;
+}
+
+// The command refuses a record only where its potential was set and its current followed, as a potentiostat
+// records; what a galvanostatic record does not do, read from the potential (the quantity a potentiostat sets)
+// with the current:
+//   - the potential sweeps as a ramp in time (ZelvanTable.Course: rampDeviation within Layout's RampDeviation),
+//     and either the current is not held in steps (a voltammogram, a scan) or the potential sweeps one way while
+//     the current takes both signs (a polarization scan: a charge and a discharge turn a cell's voltage back);
+//   - the potential jumps by at least StepJump of its range between two rows (a potential step) while the current
+//     is not held in steps (a transient).
+// A cell's voltage departs from a ramp (its open-circuit curve, the jump of I R at a reversal), and where it does
+// not (a capacitor charged at a held current), the current is held: no single measure decides alone.
+// Empty when the record is a cycling record, else what it holds.
+const StepJump = 0.5;
+
 function notCycling(list) {
-    const i = Layout.columnCourse(list, I);
-    if (!i.rows || (i.heldInSteps && i.bothSigns))
+    const v = Layout.columnCourse(list, V, T), i = Layout.columnCourse(list, I);
+    const range = v.highest - v.lowest;
+    if (!v.rows || !(range > 0))
         return '';
-    return Layout.currentText(i) + ': this is not a cycling record, whose current is held in steps of alternating sign';
+    const tail = ': this is not a cycling record, whose current the instrument sets and whose voltage follows';
+    const ramp = v.sweeps && v.rampSegments > 0 && v.ramp;
+    if (ramp && v.turns === 0 && i.bothSigns)
+        return Layout.potentialText(v) + ' as a ramp in time while its current changes sign' + tail;
+    if (ramp && !i.heldInSteps)
+        return Layout.potentialText(v) + ' as a ramp in time, and ' + Layout.currentText(i) + tail;
+    if (v.largestChange >= StepJump * range && !i.heldInSteps)
+        return Layout.potentialText(v) + ', and ' + Layout.currentText(i) + tail;
+    return '';
 }
 
 function cycleCapacity(doc) {
     const items = Layout.ownFileObjects(doc);
     const list = Layout.tables(items).filter(t => t.object.Columns > I);
     const period = Layout.value(items, 'SAMPLETIME', 0);
+    if (!list.some(t => t.object.Rows > 0))
+        return Layout.notDone(doc, 'Cycle Capacity: ' + (list.length ? Layout.recordName(list) : 'the file') +
+                                   ' holds no data rows');
+    const time = Layout.columnCourse(list, T);
+    if (time.rows > 1 && !(time.highest > time.lowest))
+        return Layout.notDone(doc, 'Cycle Capacity: the time of ' + time.name + ' stays at ' + Layout.number(time.first) +
+                                   ' s: a capacity needs the time between rows');
     const record = notCycling(list);
     if (record)
         return Layout.notDone(doc, 'Cycle Capacity: ' + record);
+    const rest = restCurrent(list);
     const rows = [];
     let before = null;
     for (let n = 0; n < list.length; ++n) {
         const table = list[n].object;
         const t = table.Column(T), v = table.Column(V), i = table.Column(I);
-        let charge = 0, discharge = 0, chargeEnergy = 0, dischargeEnergy = 0;
+        const sums = { 1: { q: 0, energy: 0 }, [-1]: { q: 0, energy: 0 } };
         for (let k = 0; k < t.length; ++k) {
+            const row = { t: t[k], v: v[k], i: i[k] };
             const previous = k > 0 ? { t: t[k - 1], v: v[k - 1], i: i[k - 1] } : before;
-            let dt = previous ? t[k] - previous.t : firstSpan(t[0], period);
-            if (!(dt > 0))
-                dt = 0; // a repeated or backward time stamp (a step's first row at 1 s resolution): no time passed
-            const q = Math.abs(i[k]) * dt / 3600;
-            // The voltage over the interval: the trapezoid of its two ends within a step of the same current
-            // direction; at a step's first row the row before was taken under another current.
-            const sameStep = previous && Math.sign(previous.i) === Math.sign(i[k]);
-            const energy = q * (sameStep ? (previous.v + v[k]) / 2 : v[k]);
-            if (i[k] > 0) {
-                charge += q;
-                chargeEnergy += energy;
-            } else if (i[k] < 0) {
-                discharge += q;
-                dischargeEnergy += energy;
+            const part = interval(previous, row, rest, firstSpan(t[0], period));
+            if (part.sign) {
+                sums[part.sign].q += part.q;
+                sums[part.sign].energy += part.energy;
             }
         }
         before = lastRow(t, v, i) || before;
-        rows.push([n + 1, charge, discharge, charge > 0 ? 100 * discharge / charge : 0, chargeEnergy,
-                   dischargeEnergy]);
+        const charge = sums[1].q, discharge = sums[-1].q;
+        rows.push([n + 1, charge, discharge, charge > 0 && discharge > 0 ? 100 * discharge / charge : NaN,
+                   sums[1].energy, sums[-1].energy]);
     }
-    if (!rows.length)
-        return Layout.notDone(doc, 'Cycle Capacity: no cycle to measure');
     const results = Layout.resultTable(doc, 'CycleCapacity', 'Cycle Capacity', [
         { tag: 'Cycle', prompt: 'Cycle', units: '#' },
         { tag: 'Charge', prompt: 'Charge Capacity', units: 'Ah' },
@@ -134,9 +188,23 @@ function cycleCapacity(doc) {
     c.Refresh();
     Layout.showGrid(page, results, 'CapacityGrid', 8);
     // Every cycle's results, as the table holds them: a headless run has no other reader.
-    doc.Notify = 'Cycle Capacity: ' + rows.map(r => 'cycle ' + r[0] + ' charge ' + Layout.number(r[1]) + ' Ah, discharge ' +
-        Layout.number(r[2]) + ' Ah, coulombic efficiency ' + Layout.number(r[3]) + ' %, charge energy ' +
-        Layout.number(r[4]) + ' Wh, discharge energy ' + Layout.number(r[5]) + ' Wh').join('; ');
+    doc.Notify = 'Cycle Capacity: ' + rows.map(r => 'cycle ' + r[0] + ' charge ' + amount(r[1]) + ' Ah, discharge ' +
+        amount(r[2]) + ' Ah, coulombic efficiency ' + efficiencyText(r) + ', charge energy ' + amount(r[4]) +
+        ' Wh, discharge energy ' + amount(r[5]) + ' Wh').join('; ');
+}
+
+// A capacity or an energy as the summary says it: to six significant digits, as a cycler reports them (an
+// efficiency read to a hundredth of a percent needs five).
+function amount(value) {
+    return isFinite(value) ? Number(value).toPrecision(6) : String(value);
+}
+
+// A cycle's coulombic efficiency as the summary says it (r: its row), to a hundredth of a percent: "99.50 %", or
+// why it has none.
+function efficiencyText(r) {
+    if (isFinite(r[3]))
+        return r[3].toFixed(2) + ' %';
+    return 'none (it needs ' + (r[1] > 0 ? 'a discharge' : 'a charge') + ')';
 }
 
 // The cycles of further cells overlaid on the voltage chart.

@@ -3,14 +3,17 @@
 //
 // Menu "Chronoamperometry", in this order (QC command k runs the k-th):
 //   1. Cottrell Analysis (miChronoCottrell): the current against t^-1/2 after the step (the step at the set-up's
-//      pre-step time TPRESTEP, else at the first row whose potential differs from the first row's), and the
-//      line fitted through it: its slope is n*F*A*C*sqrt(D/pi), from which C*sqrt(D) follows for n = 1 and the
+//      pre-step time TPRESTEP, else at the last row before the first whose potential departs from the first
+//      row's by more than half the potential's range: noise on a held potential is no step) up to a second step
+//      (a double step's return: the last row before the potential departs from its level after the step by more
+//      than half the step's height), and the line fitted through it: its slope is n*F*A*C*sqrt(D/pi), from which C*sqrt(D) follows for n = 1 and the
 //      set-up's area. The line is fitted over the part of the transient selected on the chart (an X region of
 //      times or a curve portion), else over the times from the script option "CottrellStart" to "CottrellEnd"
-//      (s after the step; by default from the step to the end); the plot shows every point after the step.
+//      (s after the step; by default from the step to the second step or the end); the plot shows every point of the
+//      step.
 //      Points disabled on the chart or in the grid are left out of the fit. The command needs the potential held
-//      after the step; a record whose potential moves on after it (a sweep, a further step) is refused with what
-//      it holds.
+//      after the step, up to a second step; a record whose potential moves on after it (a sweep) is refused with
+//      what it holds.
 // Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
 // "CottrellPlot", shown on the page "Cottrell" with a chart of the plot, the fitted line and the slope in its
 // title.
@@ -48,33 +51,56 @@ function layOut(doc) {
     });
 }
 
-// The time of the potential step.
-function stepTime(items, t, v) {
-    const prestep = Layout.value(items, 'TPRESTEP', NaN);
-    if (isFinite(prestep))
-        return prestep;
-    for (let k = 1; k < v.length; ++k)
-        if (v[k] !== v[0])
-            return t[k - 1];
-    return 0;
+// A step of the potential: a departure from its level by more than this share of the change that counts (the
+// potential's range for the first step, the first step's height for the second).
+const StepShare = 0.5;
+
+// The first row from `from` on whose potential departs from `level` by more than `by`, or v.length.
+function departure(v, from, level, by) {
+    let k = from;
+    while (k < v.length && !(Math.abs(v[k] - level) > by))
+        ++k;
+    return k;
 }
 
-// A Cottrell analysis needs the potential held after a step: after the step it moves by at most HeldFraction of
-// the step (the change of its mean from before the step to after it), or by at most HeldNoise (V). Empty when it
-// is held there, else what the record holds instead. The potential's course is read in compiled code
-// (ZelvanTable.Course), before and after the step.
+// The potential step: { at, until } (s), the time of the step (the set-up's TPRESTEP, else the last row before
+// the potential departs from its first value by half its range; 0 where it never does) and of the second step
+// (the last row before the potential leaves its level after the step by half the step's height, from the first
+// row to the step's first; Infinity where it stays).
+function stepTimes(items, t, v) {
+    const [lowest, highest] = Layout.extent(v);
+    const prestep = Layout.value(items, 'TPRESTEP', NaN);
+    let first = departure(v, 1, v[0], StepShare * (highest - lowest));
+    if (isFinite(prestep)) {
+        first = 0;
+        while (first < t.length && !(t[first] > prestep))
+            ++first;
+    }
+    const at = isFinite(prestep) ? prestep : (first < v.length ? t[first - 1] : 0);
+    if (first >= v.length || !(first > 0))
+        return { at, until: Infinity };
+    const height = Math.abs(v[first] - v[0]);
+    const second = departure(v, first + 1, v[first], StepShare * height);
+    return { at, until: second < v.length ? t[second - 1] : Infinity };
+}
+
+// A Cottrell analysis needs the potential held after the step, up to a second step: there it moves by at most
+// HeldFraction of the step (the change of its mean from before the step to after it), or by at most HeldNoise
+// (V). Empty when it is held there, else what the record holds instead. The potential's course is read in
+// compiled code (ZelvanTable.Course), before and after the step.
 const HeldFraction = 0.25, HeldNoise = 0.01;
 
 function notHeld(transient, step) {
     const curve = transient.object;
-    const before = curve.Course(V, T, -Infinity, step + 1e-9), after = curve.Course(V, T, step + 1e-9, Infinity);
+    const before = curve.Course(V, T, -Infinity, step.at + 1e-9);
+    const after = curve.Course(V, T, step.at + 1e-9, step.until + 1e-9);
     const height = before.rows && after.rows ? Math.abs(after.mean - before.mean) : 0;
     if (!after.rows || after.highest - after.lowest <= Math.max(HeldFraction * height, HeldNoise))
         return '';
     const whole = Layout.columnCourse([transient], V);
     if (whole.sweeps)
         return Layout.potentialText(whole) + ': this is not a potential step';
-    return 'the potential of ' + transient.name + ' is not held after the step at ' + Layout.number(step) +
+    return 'the potential of ' + transient.name + ' is not held after the step at ' + Layout.number(step.at) +
            ' s: it ranges from ' + Layout.number(after.lowest) + ' to ' + Layout.number(after.highest) + ' V there';
 }
 
@@ -85,8 +111,9 @@ function cottrell(doc) {
         return Layout.notDone(doc, 'Cottrell Analysis: no current transient in the file');
     const curve = tables[0].object;
     const t = curve.Column(T), v = curve.Column(V), i = curve.Column(I);
-    const step = stepTime(items, t, v);
-    const record = notHeld(tables[0], step);
+    const steps = stepTimes(items, t, v);
+    const step = steps.at;
+    const record = notHeld(tables[0], steps);
     if (record)
         return Layout.notDone(doc, 'Cottrell Analysis: ' + record);
     const plot = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
@@ -115,10 +142,12 @@ function cottrell(doc) {
                 chosen[k] = true;
         where = to > 0 || from > 0 ? Layout.number(from) + ' to ' + (to > 0 ? Layout.number(to) + ' s' : 'the end') +
                                      ' after the step' : 'every point after the step';
+        if (isFinite(steps.until))
+            where += ' up to the second step at ' + Layout.number(steps.until) + ' s';
     }
     const x = [], y = [], fitted = [];
     for (let k = 0; k < t.length; ++k)
-        if (t[k] > step + 1e-9) {
+        if (t[k] > step + 1e-9 && t[k] <= steps.until + 1e-9) {
             x.push(1 / Math.sqrt(t[k] - step));
             y.push(i[k]);
             fitted.push(chosen[k]);

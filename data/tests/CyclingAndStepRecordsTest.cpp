@@ -1,0 +1,368 @@
+// Records that cyclers and potentiostats write every day, made by small generators from a model as the
+// instruments log them (InstrumentRecord), each run through the program headless in QC mode: CC-CV charges whose
+// constant-voltage tail outlasts the constant-current part, constant-power and constant-resistance discharges, a
+// noisy current, discharge-only records, a rate test and GITT pulses with rests, a capacitor cycled at a held
+// current; a double potential step and steps under a noisy potential. Each is analysed, and the numbers of its
+// summary ("Notify: ...") are those of the closed form of its model.
+#include "InstrumentRecord.h"
+#include "ProgramRunFixture.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A reproducible noise source: uniform in [-1, 1), or normal of unit deviation (Box-Muller).
+class Noise
+{
+public:
+    double uniform()
+    {
+        m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
+        return 2.0 * double(m_state >> 11) / double(1ull << 53) - 1.0;
+    }
+    double normal()
+    {
+        const double u = 0.5 * (uniform() + 1.0) + 1e-12, w = 0.5 * (uniform() + 1.0);
+        return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * M_PI * w);
+    }
+
+private:
+    quint64 m_state = 2026121600;
+};
+
+// ---- cycling records ---------------------------------------------------------------------------------------------
+
+using Course = std::function<double(double)>; // of the time since the step's start (s)
+
+// How a step's first row follows the row before.
+enum class Start
+{
+    First,       // the record's first row, at 0 s
+    AfterRest,   // one period after a rest's last row, and the step runs from its first row
+    AfterSwitch, // one period after the last row of the step before, which ended (and this one began) there
+};
+
+// A cycler's log: rows every `period` seconds into the table it is given (a cycle's table after another's keeps
+// the clock). The courses of a step are of the time since the step began.
+class CyclerLog
+{
+public:
+    explicit CyclerLog(double period) : m_period(period) {}
+
+    void into(RecordTable& table) { m_table = &table; }
+
+    // A step of this duration (s) under current(x) (A) with voltage(x) (V): the charge it passes is the integral
+    // of current(x) over [0, duration].
+    void step(Start start, double duration, const Course& current, const Course& voltage)
+    {
+        const double begin = start == Start::First ? 0 : m_t + (start == Start::AfterRest ? m_period : 0);
+        const int first = start == Start::AfterSwitch ? 1 : 0, last = int(std::lround(duration / m_period));
+        for (int k = first; k <= last; ++k) {
+            const double x = k * m_period;
+            m_table->rows.push_back({double(m_table->rows.size()), begin + x, voltage(x), current(x)});
+        }
+        m_t = begin + last * m_period;
+    }
+
+private:
+    RecordTable* m_table = nullptr;
+    double m_period;
+    double m_t = 0;
+};
+
+Course constant(double value) { return [value](double) { return value; }; }
+// A value running from a to b over the duration along a gently bent curve (a cell's voltage on charge or discharge).
+Course bent(double a, double b, double duration)
+{
+    return [=](double x) { const double s = x / duration; return a + (b - a) * (0.7 * s + 0.3 * s * s * s); };
+}
+
+InstrumentRecord cycling(double period)
+{
+    InstrumentRecord r;
+    r.tag = "BATTCYCLE";
+    r.quantity("SAMPLETIME", period);
+    r.quantity("CAPACITY", 0.1);
+    return r;
+}
+
+RecordTable& cycle(InstrumentRecord& r, int n)
+{
+    return r.table(QStringLiteral("CYCLE%1").arg(n), {"Pt", "T", "Vf", "Im"}, {"#", "s", "V", "A"});
+}
+
+struct CycleExpected
+{
+    double charge;    // Ah
+    double discharge; // Ah, 0 for none
+};
+
+struct CyclingCase
+{
+    const char* what;
+    QByteArray bytes;
+    std::vector<CycleExpected> cycles;
+    double tolerance; // relative, of each capacity
+};
+
+const double Hour = 3600;
+
+// A CC-CV charge: current i0 until the voltage reaches 4.2 V at `cc` s, then 4.2 V held while the current decays
+// as i0 exp(-x / tau) down to i0 / cut; a rest of 10 periods, and a discharge at i0 for `discharge` s after it.
+CyclingCase ccCv(const char* what, double i0, double cc, double tau, double cut, double discharge, double period)
+{
+    InstrumentRecord r = cycling(period);
+    CyclerLog log(period);
+    log.into(cycle(r, 1));
+    log.step(Start::First, cc, constant(i0), bent(3.6, 4.2, cc));
+    const double tail = std::floor(tau * std::log(cut) / period) * period;
+    log.step(Start::AfterSwitch, tail, [=](double x) { return i0 * std::exp(-x / tau); }, constant(4.2));
+    log.step(Start::AfterRest, 10 * period, constant(0), bent(4.15, 4.1, 10 * period));
+    log.step(Start::AfterRest, discharge, constant(-i0), bent(4.05, 3.2, discharge));
+    const double charge = i0 * cc + i0 * tau * (1 - std::exp(-tail / tau));
+    return {what, r.bytes(), {{charge / Hour, i0 * discharge / Hour}}, 1e-4};
+}
+
+std::vector<CyclingCase> cyclingCases()
+{
+    std::vector<CyclingCase> cases;
+    // CC-CV at 1C to C/20, and at C/2 with a long tail to C/50: the tail has more rows than the CC part.
+    cases.push_back(ccCv("CC-CV 1C to C/20", 0.1, 2400, 1000, 20, 3000, 10));
+    cases.push_back(ccCv("CC-CV C/2 to C/50", 0.05, 4800, 2000, 50, 6000, 20));
+    {
+        // A constant-power discharge of 0.17 W after a CC charge and a rest: the current drifts from 44 to 55 mA
+        // (linear in time here, V = P / I).
+        InstrumentRecord r = cycling(10);
+        CyclerLog log(10);
+        log.into(cycle(r, 1));
+        log.step(Start::First, 6000, constant(0.05), bent(3.5, 4.1, 6000));
+        log.step(Start::AfterRest, 300, constant(0), constant(4.0));
+        auto i = [](double x) { return -(0.044 + 0.011 * x / 6000); };
+        log.step(Start::AfterRest, 6000, i, [i](double x) { return 0.17 / -i(x); });
+        cases.push_back({"constant-power discharge", r.bytes(), {{0.05 * 6000 / Hour, 0.0495 * 6000 / Hour}}, 1e-4});
+    }
+    {
+        // A constant-resistance discharge through 80 ohm: V = 4 exp(-x / tau) from 4.0 to 3.0 V, I = V / R.
+        const double tau = 3600 / std::log(4.0 / 3.0);
+        InstrumentRecord r = cycling(10);
+        CyclerLog log(10);
+        log.into(cycle(r, 1));
+        log.step(Start::First, 3600, constant(0.04), bent(3.5, 4.1, 3600));
+        log.step(Start::AfterRest, 300, constant(0), constant(4.05));
+        auto v = [tau](double x) { return 4.0 * std::exp(-x / tau); };
+        log.step(Start::AfterRest, 3600, [v](double x) { return -v(x) / 80; }, v);
+        cases.push_back({"constant-resistance discharge", r.bytes(),
+                         {{0.04 * 3600 / Hour, 4.0 / 80 * tau * (1 - 0.75) / Hour}}, 1e-4});
+    }
+    {
+        // Three cycles at 50 mA with a normal noise of 3 % of the level on the current, charge and discharge one
+        // after the other without a rest. The noise of 180 rows averages to within 0.5 % of the level.
+        Noise noise;
+        auto noisy = [&noise](double level) { return [&noise, level](double) { return level * (1 + 0.03 * noise.normal()); }; };
+        InstrumentRecord r = cycling(30);
+        CyclerLog log(30);
+        std::vector<CycleExpected> want;
+        for (int n = 1; n <= 3; ++n) {
+            log.into(cycle(r, n));
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, 5400, noisy(0.05), bent(3.4, 4.1, 5400));
+            log.step(Start::AfterSwitch, 5400, noisy(-0.05), bent(4.0, 3.3, 5400));
+            want.push_back({0.05 * 5400 / Hour, 0.05 * 5400 / Hour});
+        }
+        cases.push_back({"current noise of 3 %", r.bytes(), want, 5e-3});
+    }
+    {
+        // A primary cell discharged at 20 mA to its end: one sign only.
+        InstrumentRecord r = cycling(60);
+        CyclerLog log(60);
+        log.into(cycle(r, 1));
+        log.step(Start::First, 36000, constant(-0.02), bent(1.55, 1.0, 36000));
+        cases.push_back({"discharge only", r.bytes(), {{0, 0.02 * 36000 / Hour}}, 1e-4});
+    }
+    {
+        // A rate test: a rest, then a discharge at 20, 50 and 100 mA, one cycle each.
+        InstrumentRecord r = cycling(10);
+        CyclerLog log(10);
+        std::vector<CycleExpected> want;
+        const double currents[] = {0.02, 0.05, 0.1}, durations[] = {3600, 1400, 650};
+        for (int n = 0; n < 3; ++n) {
+            log.into(cycle(r, n + 1));
+            log.step(n ? Start::AfterRest : Start::First, 600, constant(0), constant(3.9));
+            log.step(Start::AfterRest, durations[n], constant(-currents[n]), bent(3.85 - 0.05 * n, 3.0, durations[n]));
+            want.push_back({0, currents[n] * durations[n] / Hour});
+        }
+        cases.push_back({"rate test", r.bytes(), want, 1e-4});
+    }
+    {
+        // GITT: five charge pulses of 10 mA for 600 s, each followed by a rest of 1800 s; the voltage jumps by
+        // I R at each pulse and relaxes in each rest.
+        InstrumentRecord r = cycling(10);
+        CyclerLog log(10);
+        log.into(cycle(r, 1));
+        for (int n = 0; n < 5; ++n) {
+            const double ocv = 3.70 + 0.01 * n;
+            log.step(n ? Start::AfterRest : Start::First, 600, constant(0.01), bent(ocv + 0.02, ocv + 0.03, 600));
+            log.step(Start::AfterRest, 1800, constant(0), bent(ocv + 0.012, ocv + 0.01, 1800));
+        }
+        cases.push_back({"GITT pulses", r.bytes(), {{5 * 0.01 * 600 / Hour, 0}}, 1e-4});
+    }
+    {
+        // A 10 F capacitor cycled at 0.1 A between 0 and 2.5 V: its voltage is a ramp in time, but its current is
+        // held in steps.
+        InstrumentRecord r = cycling(1);
+        CyclerLog log(1);
+        std::vector<CycleExpected> want;
+        for (int n = 1; n <= 3; ++n) {
+            log.into(cycle(r, n));
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, 250, constant(0.1), [](double x) { return 0.01 * x; });
+            log.step(Start::AfterSwitch, 250, constant(-0.1), [](double x) { return 2.5 - 0.01 * x; });
+            want.push_back({0.1 * 250 / Hour, 0.1 * 250 / Hour});
+        }
+        cases.push_back({"capacitor at a held current", r.bytes(), want, 1e-4});
+    }
+    return cases;
+}
+
+class CyclingAndStepRecordsTest : public ::testing::Test, protected ProgramRunFixture
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(isValid()); }
+
+    Result run(const CyclingCase& c) const
+    {
+        for (const QString& name : dataFiles())
+            QFile::remove(data() + QLatin1Char('/') + name);
+        return runQcOn(QStringLiteral("Record.DTA"), c.bytes, 1, QString::fromLatin1(c.what));
+    }
+};
+
+// Every cycle's capacities within the case's tolerance of the closed form (0.01 % where the current is noiseless:
+// the CC-CV charge and every step after a rest among them), and its efficiency to a hundredth of a percent, or
+// none, saying why, where the cycle has no charge or no discharge.
+TEST_F(CyclingAndStepRecordsTest, CyclingRecordsGiveTheirModelsCapacities)
+{
+    const QRegularExpression summary(QStringLiteral(
+        "cycle (\\d+) charge (\\S+) Ah, discharge (\\S+) Ah, coulombic efficiency ([^,]+), charge energy"));
+    for (const CyclingCase& c : cyclingCases()) {
+        const Result r = run(c);
+        const int from = int(r.log.lastIndexOf(QStringLiteral("Notify: Cycle Capacity: cycle ")));
+        if (r.status != 0 || from < 0) {
+            ADD_FAILURE() << c.what << ": exit " << r.status << "\n" << r.errors.toStdString();
+            continue;
+        }
+        auto it = summary.globalMatch(r.log.mid(from).section(QLatin1Char('\n'), 0, 0));
+        size_t n = 0;
+        for (; it.hasNext(); ++n) {
+            const QRegularExpressionMatch m = it.next();
+            if (n >= c.cycles.size())
+                continue; // counted: more cycles than the model has
+            const CycleExpected& want = c.cycles[n];
+            const double charge = m.captured(2).toDouble(), discharge = m.captured(3).toDouble();
+            EXPECT_NEAR(charge, want.charge, c.tolerance * want.charge) << c.what << ", cycle " << n + 1;
+            EXPECT_NEAR(discharge, want.discharge, c.tolerance * want.discharge) << c.what << ", cycle " << n + 1;
+            if (want.charge > 0 && want.discharge > 0)
+                EXPECT_NEAR(m.captured(4).section(QLatin1Char(' '), 0, 0).toDouble(),
+                            100 * want.discharge / want.charge, 100 * c.tolerance + 0.006)
+                    << c.what << ", cycle " << n + 1;
+            else
+                EXPECT_EQ(m.captured(4).toStdString(),
+                          want.charge > 0 ? "none (it needs a discharge)" : "none (it needs a charge)") << c.what;
+        }
+        EXPECT_EQ(n, c.cycles.size()) << c.what << "\n" << r.log.toStdString();
+    }
+}
+
+// A cycling file whose table holds no rows, or whose time does not advance, has no capacity to give: it is
+// refused, and says why.
+TEST_F(CyclingAndStepRecordsTest, ACyclingRecordWithoutRowsOrTimeIsRefused)
+{
+    InstrumentRecord empty = cycling(10);
+    cycle(empty, 1);
+    InstrumentRecord timeless = cycling(10);
+    RecordTable& rows = cycle(timeless, 1);
+    for (int k = 0; k < 20; ++k) // a charge and a discharge, every time stamp 0
+        rows.rows.push_back({double(k), 0, 3.7 + 0.01 * (k < 10 ? k : 20 - k), k < 10 ? 0.05 : -0.05});
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {{"no rows", empty.bytes(), "holds no data rows"},
+                 {"a time of zeros", timeless.bytes(), "the time of CYCLE1 stays at 0.000 s: a capacity needs the time"}};
+    for (const auto& c : cases) {
+        const Result run = runQcOn(QStringLiteral("Record.DTA"), c.bytes, 1, QString::fromLatin1(c.what));
+        EXPECT_EQ(run.status, 1) << c.what << "\n" << run.log.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.says))) << c.what << "\n" << run.errors.toStdString();
+        EXPECT_FALSE(run.log.contains(QStringLiteral("coulombic efficiency"))) << c.what;
+    }
+}
+
+// ---- potential steps ---------------------------------------------------------------------------------------------
+
+// A potentiostat's log of a step from 0 to -0.5 V at 1 s, every 10 ms to `end` s: the Cottrell current
+// -slope / sqrt(t - 1) after it; with a second step back to 0 V at 11 s, the current of both (superposition).
+// noise: the potential's uniform noise (V); prestep: whether the set-up gives TPRESTEP.
+QByteArray stepRecord(double slope, bool second, double noise, bool prestep)
+{
+    Noise n;
+    InstrumentRecord r;
+    r.tag = "CHRONOA";
+    if (prestep)
+        r.quantity("TPRESTEP", 1);
+    r.quantity("AREA", 1);
+    RecordTable& curve = r.table(QStringLiteral("CURVE"), {"Pt", "T", "Vf", "Im"}, {"#", "s", "V", "A"});
+    const int rows = second ? 2100 : 1100; // to 21 s, or 11 s
+    for (int k = 0; k <= rows; ++k) {
+        const double t = k * 0.01;
+        const bool on = t > 1 + 1e-9 && !(second && t > 11 + 1e-9);
+        double i = t > 1 + 1e-9 ? -slope / std::sqrt(t - 1) : 0;
+        if (second && t > 11 + 1e-9)
+            i += slope / std::sqrt(t - 11);
+        curve.rows.push_back({double(k), t, (on ? -0.5 : 0.0) + noise * n.uniform(), i});
+    }
+    return r.bytes();
+}
+
+// The first step's Cottrell slope within 0.1 % of the model's (the summary gives four digits), fitted over its
+// 1000 points (1 s to 11 s) whether the set-up names the step's time or the potential, under 1 mV of noise, shows
+// it; a double step's second step is left out, and the summary says where the fit ends.
+TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
+{
+    const double slope = -2e-5;
+    const struct
+    {
+        const char* what;
+        bool second;
+        double noise;
+        bool prestep;
+        int points;
+    } cases[] = {
+        {"double step, TPRESTEP", true, 0, true, 1000},
+        {"double step, 1 mV of noise", true, 0.001, false, 1000},
+        {"step, 1 mV of noise", false, 0.001, false, 1000},
+        {"step, 1 mV of noise, TPRESTEP", false, 0.001, true, 1000},
+    };
+    const QRegularExpression summary(
+        QStringLiteral("Notify: Cottrell Analysis: slope = (\\S+) A s\\^1/2, .*\\((\\d+) points\\)"));
+    for (const auto& c : cases) {
+        for (const QString& name : dataFiles())
+            QFile::remove(data() + QLatin1Char('/') + name);
+        const Result r = runQcOn(QStringLiteral("Step.DTA"), stepRecord(-slope, c.second, c.noise, c.prestep), 1,
+                                 QString::fromLatin1(c.what));
+        const QRegularExpressionMatch m = summary.match(r.log);
+        if (r.status != 0 || !m.hasMatch()) {
+            ADD_FAILURE() << c.what << ": exit " << r.status << "\n" << r.errors.toStdString();
+            continue;
+        }
+        EXPECT_NEAR(m.captured(1).toDouble(), slope, 1e-3 * std::fabs(slope)) << c.what;
+        EXPECT_EQ(m.captured(2).toInt(), c.points) << c.what;
+        EXPECT_EQ(m.captured(0).contains(QStringLiteral("up to the second step at 11.00 s")), c.second)
+            << c.what << "\n" << m.captured(0).toStdString();
+    }
+}
+
+} // namespace

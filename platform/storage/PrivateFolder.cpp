@@ -21,7 +21,6 @@ constexpr int UniqueLength = 6; // the random part of a folder's name
 constexpr int MaxAttempts = 100;
 constexpr int MaxNesting = 4; // a save's folder holds the compound file's folder, which holds its files
 
-
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -35,21 +34,31 @@ bool isAt(int parentFd, const char* name, int fd)
            sameFile(atName, open);
 }
 
-// The names in the folder open on fd (its own handle is left where it was).
-std::vector<std::string> namesIn(int fd)
+// Reads the names in the folder open on fd (its own handle is left where it was); false when they could not all be
+// read.
+bool readNames(int fd, std::vector<std::string>& names)
 {
-    std::vector<std::string> names;
     const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); // a position of its own
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
         if (listFd >= 0)
             ::close(listFd);
-        return names;
+        return false;
     }
+    errno = 0;
     while (const dirent* entry = ::readdir(dir))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names.emplace_back(entry->d_name);
+    const bool complete = errno == 0;
     ::closedir(dir);
+    return complete;
+}
+
+// The names in the folder open on fd that could be read.
+std::vector<std::string> namesIn(int fd)
+{
+    std::vector<std::string> names;
+    readNames(fd, names);
     return names;
 }
 
@@ -248,32 +257,14 @@ QByteArray uniquePart()
     return part;
 }
 
-// Does the folder open on fd hold nothing (false also when it cannot be read)?
-bool isEmptyFolder(int fd)
-{
-    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return false;
-    }
-    bool empty = true;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir))
-        empty = empty && (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0);
-    empty = empty && errno == 0;
-    ::closedir(dir);
-    return empty;
-}
-
 // Is the folder open on fd (st its status) one just made by this user: a folder of this user's own, closed to
 // others, holding nothing? Its link count is 2 (its name and its own "."; a folder holding folders has more), or 1
 // on the file systems that do not count a folder's links (btrfs).
 bool isNewFolder(int fd, const struct stat& st)
 {
+    std::vector<std::string> names;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
-           (st.st_nlink == 1 || st.st_nlink == 2) && isEmptyFolder(fd);
+           (st.st_nlink == 1 || st.st_nlink == 2) && readNames(fd, names) && names.empty();
 }
 
 // Tests of what another user may do between the making of a folder and its taking need the run to wait at that

@@ -55,7 +55,8 @@ protected:
 TEST_F(HeadlessRunTest, TheExampleRunsAndEndsWithStatusZero)
 {
     const QString settings = path(QStringLiteral("config/Zelvan Instruments/Zelvan Orvalis.ini"));
-    const QByteArray placement = "MainLeft=1500\nMainTop=3000\nMainWidth=180000\nMainHeight=120000\n";
+    // A place beyond the screen, which a window shown there would be moved from.
+    const QByteArray placement = "MainLeft=30000\nMainTop=22500\nMainWidth=45000\nMainHeight=30000\n";
     TestSupport::writeFile(settings, "[Settings]\n" + placement);
     const Result run = qc(example(), script());
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();

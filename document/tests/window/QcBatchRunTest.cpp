@@ -868,10 +868,10 @@ TEST_F(QcBatchRunTest, ACompanionOfAnotherUserBesideTheDocumentIsRefusedAndKept)
             EXPECT_TRUE(run.log.contains(refusal)) << name << "\n" << run.log.toStdString();
             EXPECT_TRUE(readFile(doc) == document) << name << ": the document was changed";
             struct stat st = {};
-            ASSERT_EQ(::lstat(QFile::encodeName(planted).constData(), &st), 0) << name;
-            EXPECT_EQ(st.st_uid, uid_t(54321)) << name;
-            EXPECT_TRUE(readFile(planted) == c.bytes) << name << ": the planted file was changed";
-            ASSERT_TRUE(QFile::remove(planted));
+            EXPECT_TRUE(::lstat(QFile::encodeName(planted).constData(), &st) == 0 && st.st_uid == uid_t(54321) &&
+                        readFile(planted) == c.bytes)
+                << name << ": the planted file was changed or removed";
+            QFile::remove(planted);
         }
     }
     // The user's own save, cut off (killed) once it had begun to overwrite the document.

@@ -398,7 +398,9 @@ void MainFrame::unload()
 {
     m_unloaded = true;
     Host = nullptr;
-    savePosition();
+    // A headless run (a QC run, a run without a display) shows nobody a window: the place the user gave it stays.
+    if (!m_shell.isHeadless())
+        savePosition();
     if (!ObjectConnection.isEmpty()) {
         QSqlDatabase::database(ObjectConnection, false).close();
         QSqlDatabase::removeDatabase(ObjectConnection);

@@ -2,7 +2,7 @@
 // The orvalis program beside the test binary, run headless as ./run runs it, with folders of its own in a private
 // temporary folder: "appdata" (seeded by the program from the staged copy), "data" for the files it works on,
 // "run" as its runtime folder (owner only), "tmp" as its temporary folder (TMPDIR), "config" and "documents";
-// and no session bus. The runtime folder holds the program's hand-off socket, whose path has room for 107 bytes:
+// and no session bus. The runtime folder holds the program's hand-off socket, whose path Qt takes up to 106 bytes:
 // when the private folder's path leaves no room for the socket's name (a temporary folder of a long path, as
 // some runners have), "run" lies in a folder of its own in /tmp instead.
 #include <QCoreApplication>
@@ -187,7 +187,7 @@ private:
     QString runtimeFolder()
     {
         const QString inside = m_dir.filePath(QStringLiteral("run"));
-        constexpr qsizetype socketPathRoom = 107;
+        constexpr qsizetype socketPathRoom = 106; // what Qt's local server takes: it refuses a path of 107 bytes
         if (QFile::encodeName(inside).size() + qsizetype(sizeof("/ZelvanOrvalis_APPLICATION_MUTEX")) - 1 <= socketPathRoom)
             return inside;
         m_shortFolder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/orvalis-run-XXXXXX"));

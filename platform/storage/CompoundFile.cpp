@@ -2,6 +2,7 @@
 
 #include "AutomationError.h"
 #include "PrivateFolder.h"
+#include "SqliteVfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -315,11 +316,11 @@ private:
     sqlite3_blob* m_blob = nullptr;
 };
 
-// Every connection goes through the VFS that keeps a path through a private folder's handle as it stands (other
-// paths are resolved as SQLite's own VFS does).
+// Every connection goes through the VFS that keeps a path through a private folder's handle as it stands and
+// takes only SQLite's own companions of a file (SqliteVfs).
 int openDatabase(const QString& path, int flags, sqlite3** db)
 {
-    return sqlite3_open_v2(QFile::encodeName(path).constData(), db, flags, PrivateFolder::sqliteVfs());
+    return sqlite3_open_v2(QFile::encodeName(path).constData(), db, flags, SqliteVfs::name());
 }
 
 } // namespace
@@ -352,6 +353,8 @@ std::unique_ptr<CompoundFile> CompoundFile::create(const QString& path, Access a
         file->connect(false); // an existing file of ours is rewritten in place, so other copies see the commit
         file->m_generation = readGeneration(file->m_db);
     } catch (const AutomationError&) {
+        if (file->m_companionRefused)
+            throw; // a file beside it would be played back into the file: it is not touched at all
         sqlite3_close(file->m_db);
         file->m_db = nullptr;
         file->m_replaceOnCommit = true; // some other file: replaced as a whole at the first commit
@@ -413,6 +416,8 @@ void CompoundFile::connect(bool readOnly)
 {
     openConnection(readOnly);
     const bool readable = exec(m_db, "SELECT count(*) FROM sqlite_schema");
+    if (!readable)
+        failIfCompanionRefused(false);
     const int extended = sqlite3_extended_errcode(m_db);
     if (!readable && readOnly &&
         (extended == SQLITE_READONLY_ROLLBACK || extended == SQLITE_READONLY_RECOVERY)) {
@@ -429,8 +434,11 @@ void CompoundFile::connect(bool readOnly)
 void CompoundFile::openConnection(bool readOnly)
 {
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (openDatabase(m_path, flags, &m_db) != SQLITE_OK)
+    SqliteVfs::takeRefusal(); // none of an earlier file's
+    if (openDatabase(m_path, flags, &m_db) != SQLITE_OK) {
+        failIfCompanionRefused(false);
         fail(StorageResult::NotCompoundFile, QStringLiteral("\"%1\": %2").arg(m_path, sqliteMessage(m_db)));
+    }
     configureUntrusted(m_db);
     if (!readOnly)
         exec(m_db, "PRAGMA synchronous = FULL");
@@ -450,9 +458,24 @@ void CompoundFile::rollBackUnfinishedSave()
     }
     const QString why = sqliteMessage(db);
     sqlite3_close(db);
-    if (!ok)
+    if (!ok) {
+        failIfCompanionRefused(false);
         fail(StorageResult::NotCompoundFile,
              QStringLiteral("\"%1\" holds a save that was cut off and cannot be rolled back: %2").arg(m_path, why));
+    }
+}
+
+// A file beside this one that SQLite would take for its own companion is not SQLite's (SqliteVfs): the file is
+// not opened (or written), and says which file lies beside it.
+void CompoundFile::failIfCompanionRefused(bool writing)
+{
+    const QString refusal = SqliteVfs::takeRefusal();
+    if (refusal.isEmpty())
+        return;
+    m_companionRefused = true;
+    if (writing)
+        fail(StorageResult::CommitFailed, refusal + QStringLiteral(": the document was not written"));
+    fail(StorageResult::NotCompoundFile, refusal + QStringLiteral(": the document was not opened"));
 }
 
 // The file must be ours and hold exactly our two tables: any other table, view, trigger or index is refused
@@ -474,6 +497,7 @@ void CompoundFile::load()
 {
     const auto corrupt = [this](const QString& why) {
         exec(m_db, "ROLLBACK");
+        failIfCompanionRefused(false);
         fail(StorageResult::NotCompoundFile, QStringLiteral("\"%1\" is damaged: %2.").arg(m_path, why));
     };
     if (!exec(m_db, "BEGIN"))
@@ -550,8 +574,10 @@ void CompoundFile::commit(bool force)
 
 void CompoundFile::writeTree(bool checkGeneration, bool force)
 {
-    if (!exec(m_db, "BEGIN IMMEDIATE"))
+    if (!exec(m_db, "BEGIN IMMEDIATE")) {
+        failIfCompanionRefused(true);
         fail(StorageResult::CommitFailed, QStringLiteral("\"%1\" cannot be written: %2").arg(m_path, sqliteMessage(m_db)));
+    }
     const qint64 current = readGeneration(m_db);
     if (checkGeneration && !force && current != m_generation) {
         exec(m_db, "ROLLBACK");
@@ -562,6 +588,7 @@ void CompoundFile::writeTree(bool checkGeneration, bool force)
     if (current < 0 || !writeContent(m_db, *m_root, next) || !exec(m_db, "COMMIT")) {
         const QString why = sqliteMessage(m_db);
         exec(m_db, "ROLLBACK");
+        failIfCompanionRefused(true);
         fail(StorageResult::CommitFailed, QStringLiteral("\"%1\" could not be written: %2").arg(m_path, why));
     }
     m_generation = next;

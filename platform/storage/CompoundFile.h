@@ -62,6 +62,7 @@ private:
     void connect(bool readOnly);
     void openConnection(bool readOnly);
     void rollBackUnfinishedSave();
+    void failIfCompanionRefused(bool writing);
     void checkSchema();
     void writeTree(bool checkGeneration, bool force);
     void replaceFile(bool force);
@@ -72,5 +73,6 @@ private:
     sqlite3* m_db = nullptr;
     int m_lockFd = -1;
     qint64 m_generation = 0;
+    bool m_companionRefused = false; // an open refused for a file beside it
     bool m_replaceOnCommit = false; // created over a missing file or a file that is none of ours
 };

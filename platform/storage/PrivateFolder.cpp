@@ -5,11 +5,10 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
-#include <sqlite3.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,8 +20,6 @@ namespace {
 constexpr int UniqueLength = 6; // the random part of a folder's name
 constexpr int MaxAttempts = 100;
 constexpr int MaxNesting = 4; // a save's folder holds the compound file's folder, which holds its files
-
-const char* const HandlePrefix = "/proc/self/fd/";
 
 bool sameFile(const struct stat& a, const struct stat& b)
 {
@@ -37,44 +34,32 @@ bool isAt(int parentFd, const char* name, int fd)
            sameFile(atName, open);
 }
 
-// The names in the folder open on fd (its own handle is left where it was).
-std::vector<std::string> namesIn(int fd)
+// Reads the names in the folder open on fd (its own handle is left where it was); false when they could not all be
+// read.
+bool readNames(int fd, std::vector<std::string>& names)
 {
-    std::vector<std::string> names;
     const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); // a position of its own
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
         if (listFd >= 0)
             ::close(listFd);
-        return names;
+        return false;
     }
+    errno = 0;
     while (const dirent* entry = ::readdir(dir))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names.emplace_back(entry->d_name);
+    const bool complete = errno == 0;
     ::closedir(dir);
-    return names;
+    return complete;
 }
 
-// Removes what a folder of this user's own holds. Nothing is followed: a link is removed as a link.
-void removeContents(int fd, int depth)
+// The names in the folder open on fd that could be read.
+std::vector<std::string> namesIn(int fd)
 {
-    for (const std::string& name : namesIn(fd)) {
-        struct stat st = {};
-        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (!S_ISDIR(st.st_mode)) {
-            ::unlinkat(fd, name.c_str(), 0);
-            continue;
-        }
-        if (depth < MaxNesting) {
-            const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) {
-                removeContents(sub, depth + 1);
-                ::close(sub);
-            }
-        }
-        ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
-    }
+    std::vector<std::string> names;
+    readNames(fd, names);
+    return names;
 }
 
 // The mark of a folder made by this program: its header, then each name made in the folder, ended by a zero byte.
@@ -195,13 +180,11 @@ bool isLeftover(int fd, int depth)
     return true;
 }
 
-// Removes what a folder found to be a leftover (isLeftover, held through fd) holds: the names its mark names and
-// the folders made beside them, which are looked at again first; its mark goes last.
-void removeLeftoverContents(int fd, int depth)
+// Removes from the folder held through fd the files made under the names in marked (with SQLite's companions of
+// them) and the folders made beside them that are leftovers themselves (looked at again first); its mark goes last.
+// Nothing else in it is touched.
+void removeMarkedContents(int fd, const std::vector<std::string>& marked, int depth)
 {
-    std::vector<std::string> marked;
-    if (!readMark(fd, marked))
-        return;
     for (const std::string& name : namesIn(fd)) {
         struct stat entry = {};
         if (::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
@@ -211,8 +194,9 @@ void removeLeftoverContents(int fd, int depth)
             ::unlinkat(fd, name.c_str(), 0);
         } else if (kind == Entry::Folder && S_ISDIR(entry.st_mode)) {
             const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (sub >= 0 && isLeftover(sub, depth + 1)) {
-                removeLeftoverContents(sub, depth + 1);
+            std::vector<std::string> subMarked;
+            if (sub >= 0 && isLeftover(sub, depth + 1) && readMark(sub, subMarked)) {
+                removeMarkedContents(sub, subMarked, depth + 1);
                 if (isAt(fd, name.c_str(), sub))
                     ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
             }
@@ -230,8 +214,9 @@ bool removeLeftoverAt(int parentFd, const char* name)
     if (fd < 0)
         return false;
     bool removed = false;
-    if (isLeftover(fd, 0)) {
-        removeLeftoverContents(fd, 0);
+    std::vector<std::string> marked;
+    if (isLeftover(fd, 0) && readMark(fd, marked)) {
+        removeMarkedContents(fd, marked, 0);
         removed = isAt(parentFd, name, fd) && ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
     }
     ::close(fd);
@@ -272,98 +257,29 @@ QByteArray uniquePart()
     return part;
 }
 
-sqlite3_vfs* g_base = nullptr;
-
-// A path through a folder's handle is handed to the system as it stands: the system follows the handle into the
-// folder itself, whereas SQLite's own resolution would read the link's text, the folder's name at that moment.
-int keepHandlePath(sqlite3_vfs*, const char* path, int size, char* out)
+// Is the folder open on fd (st its status) one just made by this user: a folder of this user's own, closed to
+// others, holding nothing? Its link count is 2 (its name and its own "."; a folder holding folders has more), or 1
+// on the file systems that do not count a folder's links (btrfs).
+bool isNewFolder(int fd, const struct stat& st)
 {
-    if (std::strncmp(path, HandlePrefix, std::strlen(HandlePrefix)) != 0)
-        return g_base->xFullPathname(g_base, path, size, out);
-    const size_t length = std::strlen(path);
-    if (length + 1 > size_t(size))
-        return SQLITE_CANTOPEN;
-    std::memcpy(out, path, length + 1);
-    return SQLITE_OK;
+    std::vector<std::string> names;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+           (st.st_nlink == 1 || st.st_nlink == 2) && readNames(fd, names) && names.empty();
 }
 
-// SQLite's companions of a database file: a rollback journal "<file>-journal" that SQLite finds beside the file
-// is played back and removed, and a write-ahead log "<file>-wal" opened and removed, whatever the file holds. A
-// file of the user's under such a name (in a folder that others may write, anyone can rename one there) would be
-// lost by opening a document. Such a companion is therefore seen only when it begins as SQLite begins it: a
-// journal with its magic number (SQLite plays back only a journal whose first byte is not 0, and a journal it
-// synced for a commit begins with the magic; one that does not is played back as empty), a log with its own.
-const unsigned char JournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-const unsigned char WalMagic[] = {0x37, 0x7f, 0x06}; // then 0x82 or 0x83
-
-bool endsWith(const char* path, const char* suffix)
+// Tests of what another user may do between the making of a folder and its taking need the run to wait at that
+// moment: with ORVALIS_TEST_STOP_AFTER_MAKING set (not empty), the first folder made whose name begins with its
+// value stops the process (SIGSTOP) once it is made, before it is taken; SIGCONT lets it go on. Nothing else reads
+// it.
+void stopForTests(const QByteArray& name)
 {
-    const size_t length = std::strlen(path), suffixLength = std::strlen(suffix);
-    return length >= suffixLength && std::strcmp(path + length - suffixLength, suffix) == 0;
+    static bool stopped = false;
+    const QByteArray prefix = qgetenv("ORVALIS_TEST_STOP_AFTER_MAKING");
+    if (!stopped && !prefix.isEmpty() && name.startsWith(prefix)) {
+        stopped = true;
+        ::raise(SIGSTOP);
+    }
 }
-
-// Whether the regular file at path begins with these bytes (a link is not followed).
-bool beginsWith(const char* path, const unsigned char* bytes, size_t count)
-{
-    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st = {};
-    unsigned char head[8] = {};
-    const bool begins = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && count <= sizeof head &&
-                        ::pread(fd, head, count, 0) == ssize_t(count) && std::memcmp(head, bytes, count) == 0;
-    ::close(fd);
-    return begins;
-}
-
-// Whether a file at path that SQLite takes for a companion of a database is one: anything but a journal or a log
-// is what it is.
-bool isSqliteCompanion(const char* path)
-{
-    if (endsWith(path, "-journal"))
-        return beginsWith(path, JournalMagic, sizeof JournalMagic);
-    if (endsWith(path, "-wal"))
-        return beginsWith(path, WalMagic, sizeof WalMagic);
-    return true;
-}
-
-int accessCompanion(sqlite3_vfs*, const char* path, int flags, int* result)
-{
-    const int rc = g_base->xAccess(g_base, path, flags, result);
-    if (rc == SQLITE_OK && flags == SQLITE_ACCESS_EXISTS && *result && !isSqliteCompanion(path))
-        *result = 0;
-    return rc;
-}
-
-// A log is removed only when it is one (SQLite removes the log of an empty database without asking whether it is
-// there); a journal is removed only after it was found (accessCompanion) or written.
-int deleteCompanion(sqlite3_vfs*, const char* path, int syncFolder)
-{
-    if (endsWith(path, "-wal") && !isSqliteCompanion(path))
-        return SQLITE_IOERR_DELETE_NOENT;
-    return g_base->xDelete(g_base, path, syncFolder);
-}
-
-} // namespace
-
-const char* PrivateFolder::sqliteVfs()
-{
-    static sqlite3_vfs vfs;
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        g_base = sqlite3_vfs_find(nullptr);
-        vfs = *g_base; // the system's VFS in all but the resolution of paths and the companions it finds
-        vfs.pNext = nullptr;
-        vfs.zName = "orvalis-folder-handle";
-        vfs.xFullPathname = keepHandlePath;
-        vfs.xAccess = accessCompanion;
-        vfs.xDelete = deleteCompanion;
-        sqlite3_vfs_register(&vfs, 0);
-    });
-    return vfs.zName;
-}
-
-namespace {
 
 // The prefix of the names of the folders made beside path.
 QByteArray prefixBeside(const QFileInfo& path)
@@ -439,14 +355,16 @@ std::unique_ptr<PrivateFolder> PrivateFolder::make(int parentFd, const QByteArra
             error = errno;
             break;
         }
-        // Taken under its name again: what is there now must be the folder just made, this user's own, unreadable
-        // to others; a run removing stopped runs' folders may have taken it meanwhile (it had no mark yet, so only
-        // one that could not see this run's lock).
+        stopForTests(name);
+        // Taken under its name again: what is there now must be the folder just made. In a folder others may
+        // write, another user may have put a folder of this user's in its place meanwhile (a rename, or an
+        // exchange of the two): only an empty folder of this user's, closed to others, still under the name, is
+        // taken; a run removing stopped runs' folders may have taken it meanwhile (it had no mark yet, so only
+        // one that could not see this run's lock). Anything else stays where it is, and another name is tried.
         const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st = {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-            (st.st_mode & 077) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isAt(parentFd, name.constData(), fd) &&
-            ::fchmod(fd, 0700) == 0) {
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && isNewFolder(fd, st) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            isAt(parentFd, name.constData(), fd) && ::fchmod(fd, 0700) == 0) {
             std::unique_ptr<PrivateFolder> folder(new PrivateFolder());
             folder->m_path = QFile::decodeName(parent + "/" + name);
             folder->m_name = name;
@@ -474,7 +392,12 @@ PrivateFolder::~PrivateFolder()
 {
     if (m_markFd >= 0)
         ::close(m_markFd);
-    removeContents(m_fd, 0);
+    std::vector<std::string> marked;
+    for (const QByteArray& name : std::as_const(m_marked))
+        marked.push_back(name.toStdString());
+    removeMarkedContents(m_fd, marked, 0);
+    // Only while it is still the folder made, under its name, and empty (the system removes no folder that holds
+    // anything).
     if (isAt(m_parentFd, m_name.constData(), m_fd))
         ::unlinkat(m_parentFd, m_name.constData(), AT_REMOVEDIR);
     ::close(m_fd);

@@ -4,26 +4,31 @@
 #include <memory>
 
 // A folder of this user's own, made afresh beside a file, in which the working files of a save (or a report being
-// printed) are written before the finished one is renamed into the file's place. The folders beside a user's files may be written by
-// others, and SQLite opens its files (the database, its journal) by name: a name in such a folder could be
-// taken by another user between any check and SQLite's open, and a hard link put there would have SQLite write
-// into some other file of the user's. Nobody else can put anything into this folder (mode 0700, a name of its
-// own), and its files are reached through the folder's open handle (pathOf), so that even a folder put in its
-// place under its name is never written into.
+// printed) are written before the finished one is renamed into the file's place. The folders beside a user's files
+// may be written by others, and SQLite opens its files (the database, its journal) by name: a name in such a
+// folder could be taken by another user between any check and SQLite's open, and a hard link put there would have
+// SQLite write into some other file of the user's. Nobody else can put anything into this folder (mode 0700, a name
+// of its own), and its files are reached through the folder's open handle (pathOf), so that even a folder put in
+// its place under its name is never written into.
 //
-// The folder is named ".<file name>.~XXXXXX" and is removed with all it holds when the object goes, on every
-// way out (the folder itself only while it is still the one made, under its name). It is held (flock) while it is
-// in use. It is marked when it is made: a file ".orvalis-folder" in it that lists the names of the files made in
-// it (nobody else can write into it, so only this program can have marked it). One that a stopped run left is
-// removed by the next folder made beside the same file, and only when all of it is what a run of this user made:
-// a folder of the user's own, closed to others, that nobody holds, marked, holding nothing but the names in its
-// mark (with SQLite's journals of them) and the folders made beside them, themselves alike. Everything is looked at
-// before anything is removed. Anything else under such a name (another user's folder, a link, a file, a folder of
-// the user's renamed there by someone else, one holding anything more) is left as it is and stands in nobody's
-// way.
+// The folder is named ".<file name>.~XXXXXX". It is taken only when what lies under its name once it is made is an
+// empty folder of the user's, closed to others: a folder of the user's that another user puts in its place
+// meanwhile is left as it is. It is held (flock) while it is in use. It is marked when it is made: a file
+// ".orvalis-folder" in it that lists the names of the files made in it (nobody else can write into it, so only this
+// program can have marked it). When the object goes, on every way out, the files made under those names (with
+// SQLite's companions of them) and the folders made beside them go, then the folder itself while it is still the
+// one made, under its name, and empty; nothing else in it is touched. One that a stopped run left is removed by the
+// next folder made beside the same file, and only when all of it is what a run of this user made: a folder of the
+// user's own, closed to others, that nobody holds, marked, holding nothing but the names in its mark (with SQLite's
+// companions of them) and the folders made beside them, themselves alike. Everything is looked at before anything
+// is removed. Anything else under such a name (another user's folder, a link, a file, a folder of the user's
+// renamed there by someone else, one holding anything more) is left as it is and stands in nobody's way.
 class PrivateFolder
 {
 public:
+    // How the system names a descriptor of this process as a path.
+    static constexpr char HandlePrefix[] = "/proc/self/fd/";
+
     // A new folder beside path; nullptr with why (and errno) set when it cannot be made.
     static std::unique_ptr<PrivateFolder> beside(const QString& path, QString& why);
     // A new folder "<folder>/<prefix>XXXXXX" (no stopped run's folder is looked for); nullptr with why (and errno)
@@ -44,7 +49,7 @@ public:
 
     // A path to `name` in this very folder, whatever happens to the folder's name meanwhile: it leads through the
     // folder's open handle (when the system offers one, else the folder's path). SQLite opens it as it stands
-    // with the VFS named by sqliteVfs(). The name goes into the folder's mark.
+    // with the VFS of SqliteVfs. The name goes into the folder's mark.
     QString pathOf(const QString& name) const;
     // Whether pathOf leads through the folder's open handle.
     bool reachedThroughHandle() const { return !m_handlePath.isEmpty(); }
@@ -57,9 +62,6 @@ public:
     // set on failure.
     bool moveOut(const QString& name, const QString& target, QString& why) const;
 
-    // The SQLite VFS that opens a path of pathOf() as it stands (SQLite's own resolves the links in a path to
-    // their texts, which would lead back through the folder's name).
-    static const char* sqliteVfs();
 
 private:
     PrivateFolder() = default;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace {
 
@@ -50,8 +51,13 @@ protected:
     QString script() const { return appData() + QStringLiteral("/Scripts/Polarization.ZScript"); }
 };
 
+// A QC run shows nobody a window: the place the user gave the main window stays in the settings as it was.
 TEST_F(HeadlessRunTest, TheExampleRunsAndEndsWithStatusZero)
 {
+    const QString settings = path(QStringLiteral("config/Zelvan Instruments/Zelvan Orvalis.ini"));
+    // A place beyond the screen, which a window shown there would be moved from.
+    const QByteArray placement = "MainLeft=30000\nMainTop=22500\nMainWidth=45000\nMainHeight=30000\n";
+    TestSupport::writeFile(settings, "[Settings]\n" + placement);
     const Result run = qc(example(), script());
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
@@ -62,6 +68,16 @@ TEST_F(HeadlessRunTest, TheExampleRunsAndEndsWithStatusZero)
     EXPECT_TRUE(run.log.contains(QStringLiteral("\nExiting modMain Main\n"))) << "every entry ends its line";
     // A batch run offers nothing on the session bus: commands for the user's window never reach it.
     EXPECT_FALSE(run.log.contains(QStringLiteral("session bus"))) << run.log.toStdString();
+    QFile stored(settings);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    QByteArrayList kept; // in any order: the settings library writes its keys sorted
+    for (const QByteArray& line : stored.readAll().split('\n'))
+        if (line.startsWith("Main") && (line.contains("Left=") || line.contains("Top=") || line.contains("Width=") || line.contains("Height=")))
+            kept << line;
+    QByteArrayList given = placement.trimmed().split('\n');
+    std::sort(kept.begin(), kept.end());
+    std::sort(given.begin(), given.end());
+    EXPECT_EQ(kept.join(' ').toStdString(), given.join(' ').toStdString());
 }
 
 // The report holds one printed page per tab, each with something drawn on it; the saved document opens again

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -20,6 +21,9 @@
 #include <iostream>
 #include <memory>
 #include <sched.h>
+#include <sqlite3.h>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -752,6 +756,155 @@ TEST_F(QcBatchRunTest, AFolderOfTheUsersRenamedToAWorkingFoldersNameIsLeftAsItWa
         EXPECT_EQ(contentsOf(renamed).toStdString(), before.toStdString()) << c.name;
         ASSERT_EQ(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), renamed}), 0);
     }
+}
+
+// In a data folder that every user may write and that is not sticky, another user exchanges a folder a run has just
+// made (its name and nothing in it yet), before the run takes it, for a folder of the user's holding files three
+// levels deep, in one step: the folder of the writability probe, the save's working folder and the partial
+// report's. The run takes none of them for its own: the user's folder keeps everything it held under the name it
+// was given, and the run saves and prints. The run is the user's (uid 65534); the exchange is the test's own, of
+// another uid (the superuser's, whom the kernel treats as any user for a rename in such a folder).
+TEST_F(QcBatchRunTest, AFolderOfTheUsersExchangedForANewFolderIsNotTaken)
+{
+    if (const char* why = whyNotTwoUsers())
+        GTEST_SKIP() << why;
+    const QString file = example();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0); // the other user reaches the folders
+    ASSERT_EQ(::chmod(QFile::encodeName(data()).constData(), 0777), 0);
+    const auto at = [this](const QString& name) { return data() + QLatin1Char('/') + name; };
+    for (const char* prefix : {".orvalis-qc-", ".Polarization.ZData.~", ".Polarization.pdf.~"}) {
+        const QString project = at(QStringLiteral("Project"));
+        makeUsersFolder(project);
+        ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), 0700), 0);
+        const QString before = contentsOf(project);
+        Options options;
+        options.asUser = true; // the folders (the user's among them) are handed to the user first
+        options.environment.insert(QStringLiteral("ORVALIS_TEST_STOP_AFTER_MAKING"), QLatin1String(prefix));
+        QString made;
+        bool exchanged = false;
+        options.whileRunning = [&](QProcess& process) {
+            const qint64 pid = process.processId();
+            if (waitUntilStopped(pid)) {
+                const QStringList found = QDir(data())
+                                              .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                                              .filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(QLatin1String(prefix)) +
+                                                                         QStringLiteral("[A-Za-z0-9]{6}$")));
+                if (found.size() == 1) {
+                    made = found.first();
+                    exchanged = ::renameat2(AT_FDCWD, QFile::encodeName(project).constData(), AT_FDCWD,
+                                            QFile::encodeName(at(made)).constData(), RENAME_EXCHANGE) == 0;
+                }
+            }
+            ::kill(pid_t(pid), SIGCONT);
+        };
+        const Result run = qc(file, QStringLiteral("0"), options);
+        ASSERT_TRUE(exchanged) << prefix << ": " << dataFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.status, 0) << prefix << "\n" << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: report ") + beside("Polarization.pdf"))) << prefix << "\n" << run.log.toStdString();
+        EXPECT_EQ(contentsOf(at(made)).toStdString(), before.toStdString()) << prefix;
+        // The folder the run made and lost stays where the exchange put it, as it was: empty.
+        EXPECT_EQ(contentsOf(project).toStdString(), "") << prefix;
+        for (const QString& name : {made, QStringLiteral("Project")})
+            ASSERT_EQ(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), at(name)}), 0);
+    }
+}
+
+// In a folder that every user may write, not sticky or sticky (where he cannot replace the document but can make a
+// file under any free name), another user puts a file of his own (mode 0666) beside the user's document under the
+// name of one of SQLite's companions: a rollback journal with SQLite's magic whose header alone would cut the
+// document to one page, a write-ahead log with its magic, or shared memory. The user's run does not open the
+// document and names the file; the document keeps every byte and the file stays as it was. A journal of a save of
+// the user's own that was cut off is still rolled back: the run opens the document whole and the journal goes.
+// The runs are the user's (uid 65534), the files another user's (uid 54321).
+TEST_F(QcBatchRunTest, ACompanionOfAnotherUserBesideTheDocumentIsRefusedAndKept)
+{
+    if (const char* why = whyNotTwoUsers())
+        GTEST_SKIP() << why;
+    const QString file = example();
+    ASSERT_EQ(qc(file, QStringLiteral("1"), true).status, 0); // the user's document
+    const QByteArray document = readFile(beside("Polarization.ZData"));
+    ASSERT_FALSE(document.isEmpty());
+    // A folder shared with others, beside the test's own (which is handed to the user before each run).
+    QTemporaryDir sharedParent;
+    ASSERT_TRUE(sharedParent.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(sharedParent.path()).constData(), 0755), 0);
+    const QString shared = sharedParent.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QString doc = shared + QStringLiteral("/Polarization.ZData");
+    const auto be32 = [](quint32 v) {
+        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    QByteArray journal = QByteArray::fromHex("d9d505f920a163d7") + be32(0) + be32(0x1234) + be32(1) + be32(512) + be32(4096);
+    journal.append(512 - journal.size(), '\0');
+    QByteArray wal = QByteArray::fromHex("377f0682") + be32(3007000) + be32(4096) + be32(0);
+    wal.append(32 - wal.size(), '\0');
+    const struct
+    {
+        const char* suffix;
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"-journal", "a journal", journal},
+        {"-wal", "a write-ahead log", wal},
+        {"-shm", "a shared-memory file", QByteArray(32768, '\0')},
+    };
+    const auto placeDocument = [&] {
+        TestSupport::writeFile(doc, document);
+        ASSERT_EQ(::chown(QFile::encodeName(doc).constData(), 65534, 65534), 0);
+    };
+    for (const mode_t mode : {mode_t(0777), mode_t(01777)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), mode), 0);
+        for (const auto& c : cases) {
+            const std::string name = std::string(mode == 0777 ? "0777 " : "1777 ") + c.suffix;
+            placeDocument();
+            const QString planted = TestSupport::writeFile(doc + QLatin1String(c.suffix), c.bytes);
+            ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 54321, 54321), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0666), 0);
+            const Result run = qc(doc, QStringLiteral("0"), true);
+            EXPECT_EQ(run.status, 1) << name << "\n" << run.log.toStdString();
+            const QString refusal = QLatin1String(c.what) + QStringLiteral(" that is not this user's lies beside \"") + doc +
+                                    QStringLiteral("\" (\"") + planted + QStringLiteral("\"): the document was not opened");
+            EXPECT_TRUE(run.log.contains(refusal)) << name << "\n" << run.log.toStdString();
+            EXPECT_TRUE(readFile(doc) == document) << name << ": the document was changed";
+            struct stat st = {};
+            EXPECT_TRUE(::lstat(QFile::encodeName(planted).constData(), &st) == 0 && st.st_uid == uid_t(54321) &&
+                        readFile(planted) == c.bytes)
+                << name << ": the planted file was changed or removed";
+            QFile::remove(planted);
+        }
+    }
+    // The user's own save, cut off (killed) once it had begun to overwrite the document.
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    placeDocument();
+    QProcess cutOff;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVALIS_CUT_OFF_SAVE"), doc);
+    cutOff.setProcessEnvironment(env);
+    cutOff.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                                             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=QcBatchRunChild.*")});
+    ASSERT_TRUE(cutOff.waitForFinished(120000));
+    ASSERT_TRUE(QFileInfo::exists(doc + QStringLiteral("-journal"))) << cutOff.readAll().toStdString();
+    ASSERT_FALSE(readFile(doc) == document) << "the cut-off save changed nothing";
+    const Result run = qc(doc, QStringLiteral("0"), true);
+    EXPECT_EQ(run.status, 0) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("\nQC: saved ") + doc)) << run.log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(doc + QStringLiteral("-journal")));
+}
+
+// Runs only as the child of the test above: a save of the document named by ORVALIS_CUT_OFF_SAVE that has begun to
+// overwrite it (its cache is too small to hold the change, so SQLite writes its journal and then the file) ends
+// there, as a killed one does: the document is left half written beside its journal.
+TEST(QcBatchRunChild, CutOffSave)
+{
+    const QByteArray file = qgetenv("ORVALIS_CUT_OFF_SAVE");
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the test of a cut-off save";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE entry SET data = zeroblob(300000);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::_Exit(0);
 }
 
 // In a data folder that every user may write and that is not sticky, another user gives files of the user's the

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -657,6 +658,77 @@ TEST_F(CompoundFileTest, AFileUnderAJournalsOrALogsNameThatSQLiteDidNotWriteIsLe
             QFile::remove(other);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The description of the error f threw; empty when it threw none.
+QString refusalOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const AutomationError& e) {
+        return e.description();
+    }
+    return {};
+}
+
+// A file under a companion's name that is no regular file of the user's with one link (a hard link to a file of
+// the user's, a symbolic link, a named pipe, a folder) refuses the open, read-only or for writing, names the file,
+// and stays as it was, the file too. A file of the user's under the journal's name that SQLite did not write stands
+// in the way of a write (which would overwrite it), not of a read.
+TEST_F(CompoundFileTest, AFileUnderACompanionsNameThatIsNoFileOfTheUsersRefusesTheOpen)
+{
+    const QString p = committedFile();
+    const QString notes = TestSupport::writeFile(path(QStringLiteral("notes.txt")), "my notes\n");
+    const QByteArray before = bytesOf(p);
+    const struct
+    {
+        const char* name;
+        const char* suffix;
+        std::function<bool(const QByteArray&)> make;
+        const char* what;
+    } cases[] = {
+        {"a hard link", "-journal", [&](const QByteArray& at) { return ::link(QFile::encodeName(notes).constData(), at.constData()) == 0; }, "a journal"},
+        {"a symbolic link", "-wal", [&](const QByteArray& at) { return ::symlink(QFile::encodeName(notes).constData(), at.constData()) == 0; }, "a write-ahead log"},
+        {"a named pipe", "-shm", [](const QByteArray& at) { return ::mkfifo(at.constData(), 0600) == 0; }, "a shared-memory file"},
+        {"a folder", "-journal", [](const QByteArray& at) { return ::mkdir(at.constData(), 0700) == 0; }, "a journal"},
+    };
+    for (const auto& c : cases) {
+        for (const Access access : {Access::ReadOnly, Access::Exclusive}) {
+            SCOPED_TRACE(std::string(c.name) + (access == Access::ReadOnly ? " read-only" : " for writing"));
+            const QString companion = p + QLatin1String(c.suffix);
+            ASSERT_TRUE(c.make(QFile::encodeName(companion)));
+            const QString refusal = refusalOf([&] { CompoundFile::open(p, access); });
+            EXPECT_EQ(refusal.toStdString(), (QLatin1String(c.what) + QStringLiteral(" that is not this user's lies beside \"") + p +
+                                              QStringLiteral("\" (\"") + companion + QStringLiteral("\"): the document was not opened"))
+                                                 .toStdString());
+            EXPECT_TRUE(QFileInfo(companion).isSymLink() || QFileInfo::exists(companion));
+            ASSERT_TRUE(QFileInfo(companion).isDir() ? QDir().rmdir(companion) : QFile::remove(companion));
+            EXPECT_TRUE(bytesOf(p) == before);
+        }
+    }
+    EXPECT_EQ(bytesOf(notes), QByteArray("my notes\n"));
+
+    // The user's own file under the journal's name: read, but not overwritten by a write.
+    const QString journal = TestSupport::writeFile(p + QStringLiteral("-journal"), "not a journal\n");
+    auto file = CompoundFile::open(p, Access::Exclusive);
+    EXPECT_EQ(readStreamValue(*file, QStringLiteral("Info")).toString(), QStringLiteral("first"));
+    writeStreamValue(*file, QStringLiteral("Info"), QStringLiteral("second"));
+    EXPECT_EQ(refusalOf([&] { file->commit(); }).toStdString(),
+              (QStringLiteral("a file that is not SQLite's journal lies beside \"") + p + QStringLiteral("\" (\"") + journal +
+               QStringLiteral("\"): the document was not written")).toStdString());
+    EXPECT_EQ(bytesOf(journal), QByteArray("not a journal\n"));
+    file.reset();
+    EXPECT_EQ(readStreamValue(*CompoundFile::open(p, Access::ReadOnly), QStringLiteral("Info")).toString(), QStringLiteral("first"));
 }
 
 } // namespace

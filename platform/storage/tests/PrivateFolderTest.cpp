@@ -1,4 +1,5 @@
 #include "PrivateFolder.h"
+#include "SqliteVfs.h"
 
 #include "TestSupport.h"
 
@@ -24,7 +25,9 @@ QByteArray contentOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-// The folder is the user's own, closed to others, under a name of its own, and goes with all it holds.
+// The folder is the user's own, closed to others, under a name of its own, and goes with what was made in it: the
+// files made under the names of its mark, SQLite's companions of them, and the folders made beside them; anything
+// else put in it stays, and the folder with it.
 TEST(PrivateFolderTest, IsClosedToOthersAndGoesWithWhatItHolds)
 {
     QTemporaryDir dir;
@@ -46,13 +49,19 @@ TEST(PrivateFolderTest, IsClosedToOthersAndGoesWithWhatItHolds)
     ASSERT_GE(fd, 0);
     ::close(fd);
     EXPECT_LT(first->createFile(QStringLiteral("new"), 0666), 0); // made only once
-    ASSERT_TRUE(QDir().mkpath(first->pathOf(QStringLiteral(".new.~nested/deeper"))));
-    TestSupport::writeFile(first->pathOf(QStringLiteral(".new.~nested/deeper/new-journal")), "journal");
+    TestSupport::writeFile(first->pathOf(QStringLiteral("new")) + QStringLiteral("-journal"), "journal");
+    auto nested = PrivateFolder::beside(first->pathOf(QStringLiteral("new")), why);
+    ASSERT_NE(nested, nullptr) << why.toStdString();
+    ::close(nested->createFile(QStringLiteral("new"), 0666));
     ASSERT_TRUE(first->moveOut(QStringLiteral("new"), file, why)) << why.toStdString();
+    const QString notes = TestSupport::writeFile(second->path() + QStringLiteral("/notes.txt"), "not made by the folder");
+    const QString secondName = QFileInfo(second->path()).fileName();
+    nested.reset();
     first.reset();
     second.reset();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("doc.ZData")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({secondName, QStringLiteral("doc.ZData")}));
+    EXPECT_EQ(contentOf(notes), QByteArray("not made by the folder"));
 }
 
 // Another user of the folder beside the document renames the private folder away and puts a folder of their own
@@ -76,7 +85,7 @@ TEST(PrivateFolderTest, AFolderSwappedInUnderItsNameIsNeverWrittenInto)
     ::close(fd);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(folder->pathOf(QStringLiteral("new"))).constData(), &db,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, PrivateFolder::sqliteVfs()),
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, SqliteVfs::name()),
               SQLITE_OK)
         << sqlite3_errmsg(db);
     EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr), SQLITE_OK)
@@ -131,7 +140,7 @@ TEST(PrivateFolderTest, AStoppedSavesFolderGoesOnlyWhenAllOfItIsTheSaves)
             sqlite3* db = nullptr;
             bool ok = folder &&
                       sqlite3_open_v2(QFile::encodeName(folder->pathOf(QStringLiteral("doc.ZData"))).constData(), &db,
-                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, PrivateFolder::sqliteVfs()) == SQLITE_OK &&
+                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, SqliteVfs::name()) == SQLITE_OK &&
                       sqlite3_exec(db, "CREATE TABLE t(a); BEGIN; INSERT INTO t VALUES(1); UPDATE t SET a = 2;", nullptr, nullptr, nullptr) == SQLITE_OK;
             const auto nested = ok ? PrivateFolder::beside(folder->pathOf(QStringLiteral("doc.ZData")), why) : nullptr;
             ok = ok && nested && nested->createFile(QStringLiteral("new"), 0666) >= 0;

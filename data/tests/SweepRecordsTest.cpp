@@ -284,6 +284,27 @@ TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
     }
 }
 
+// A scan whose current follows no Tafel line (held at a plateau on both branches from Ecorr on) is a scan, and
+// Tafel Fit says in its own words that no Tafel lines fit, with no number beyond a table's range and no error
+// text of the fit's own; Polarization Resistance still fits its line.
+TEST_F(SweepRecordsTest, TafelFitSaysWhyNoTafelLinesFit)
+{
+    InstrumentRecord r = polarizationRecord(Corrosion{});
+    RecordTable& curve = r.table(QStringLiteral("CURVE"), ScanColumns, ScanUnits);
+    for (int k = 0; k <= 250; ++k) {
+        const double eta = -0.25 + 0.002 * k;
+        curve.rows.push_back({double(k), 2.0 * k, -0.5 + eta, 1e-6 * std::tanh(eta / 0.005) * (1 + 0.01 * std::fabs(eta))});
+    }
+    const Result run = runQcOn(QStringLiteral("Record.DTA"), r.bytes(), 1, QStringLiteral("Tafel Fit, no Tafel lines"));
+    EXPECT_EQ(run.status, 1) << run.log.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Tafel Fit: no Tafel lines fit the current over 50 to 250 mV from Ecorr")))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("CZelvan"))) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("not a polarization scan"))) << run.errors.toStdString();
+    QFile::remove(data() + QStringLiteral("/Record.DTA"));
+    EXPECT_TRUE(analysed("scan without Tafel lines", r.bytes(), 2).startsWith(QStringLiteral("Polarization Resistance: Rp = ")));
+}
+
 // Find Peaks finds both peaks of every cycle within 2 mV of the model's, and Subtract Background runs.
 TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
 {

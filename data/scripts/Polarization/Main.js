@@ -365,16 +365,18 @@ function tafelRegionEnd(all, current, rows, e0, side, inner, outer) {
 }
 
 // What makes a fit no result (empty when it is one): a number that is not finite or lies beyond what a table
-// holds, a corrosion current that is not positive, or a Tafel slope that is not positive.
+// holds, a corrosion current that is not positive, or a Tafel slope that is not positive or beyond MaxBeta. A fit
+// of one branch (f.branch) leaves the other slope and the chi-square empty (NaN).
 function unfitted(f) {
+    const given = v => !(f.branch && isNaN(v));
     const values = { Ecorr: f.ecorr, Icorr: f.icorr, 'Beta A': f.betaA, 'Beta C': f.betaC, 'Chi Squared': f.chiSq };
     for (const name in values)
-        if (!(Math.abs(values[name]) < Layout.CellLimit))
+        if (given(values[name]) && !(Math.abs(values[name]) < Layout.CellLimit))
             return name + ' = ' + Layout.number(values[name]);
     if (!(f.icorr > 0))
         return 'Icorr = ' + Layout.number(f.icorr) + ' A';
     for (const [name, beta] of [['Beta A', f.betaA], ['Beta C', f.betaC]])
-        if (!(beta > 0 && beta < MaxBeta))
+        if (given(beta) && !(beta > 0 && beta < MaxBeta))
             return name + ' = ' + Layout.number(beta) + ' V/decade';
     return '';
 }
@@ -412,6 +414,10 @@ function tafelFit(doc) {
             return Layout.notDone(doc, 'Tafel Fit: ' + start + ' in ' + where +
                                        '; select a part of the scan with both branches or one branch alone');
         }
+        const wrong = unfitted(f);
+        if (wrong)
+            return Layout.notDone(doc, 'Tafel Fit: the Tafel line of the ' + f.branch + ' branch over ' + where +
+                                       ' gives no result (' + wrong + '); select its Tafel region');
         where += ', ' + f.branch + ' branch alone';
     } else {
         const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanTafelFit');

@@ -132,7 +132,8 @@ struct Voltammogram
 {
     double low = -0.2, high = 0.6, rate = 0.1;
     double e0 = 0.25, separation = 0.06, peak = 1e-5, width = 0.03, charging = 1e-6;
-    double vertexPause = 0; // s held at the upper vertex
+    double vertexPause = 0;    // s held at the upper vertex
+    double potentialNoise = 0; // V, uniform, on the potential as measured
     int cycles = 2;
     std::function<double(double)> stamp = [](double t) { return t; }; // the time column as the instrument logs it
 
@@ -160,10 +161,11 @@ struct Voltammogram
         const double dt = 0.002 / rate;
         const int n = int(std::lround((high - low) / 0.002));
         double t = 0;
+        Noise random;
         for (int c = 1; c <= cycles; ++c) {
             RecordTable& cycle = r.table(QStringLiteral("CURVE%1").arg(c), ScanColumns, ScanUnits);
             auto add = [&](double e, double i) {
-                cycle.rows.push_back({double(cycle.rows.size()), stamp(t), e, i});
+                cycle.rows.push_back({double(cycle.rows.size()), stamp(t), e + potentialNoise * random.next(), i});
                 t += dt;
             };
             for (int k = 0; k < n; ++k)
@@ -313,6 +315,8 @@ TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
     pause.vertexPause = 0.5;
     Voltammogram hold = clean; // a tenth of a sweep
     hold.vertexPause = 0.8;
+    Voltammogram measuredHold = hold; // the held potential as measured, with its noise
+    measuredHold.potentialNoise = 0.0005;
     Voltammogram seconds = clean;
     seconds.stamp = [](double t) { return std::floor(t); };
     Voltammogram zero = clean;
@@ -325,6 +329,7 @@ TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
         Voltammogram model;
     } cases[] = {
         {"clean voltammogram", clean},      {"0.5 s pause at the vertex", pause}, {"hold of a tenth of a sweep", hold},
+        {"the hold, its potential measured with 0.5 mV of noise", measuredHold},
         {"whole-second stamps", seconds}, {"a time column of zeros", zero},   {"time since 1970", epoch},
     };
     for (const auto& c : cases) {

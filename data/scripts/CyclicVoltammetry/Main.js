@@ -54,6 +54,8 @@ const X = 2, Y = 3; // the potential and current columns of a cycle
 // A potential departs from a ramp (rampCourse) as a galvanostatic record's does by more than this share of a
 // sweep's range where its current is held in steps, by more than FarRampDeviation whatever its current does.
 const HeldRampDeviation = 0.0005, FarRampDeviation = 0.02;
+// A sweep turns where its potential goes back by more than this many of its typical changes between rows.
+const TurnSteps = 1.5;
 // The time tells a ramp where it advances between at least this share of the rows one after another.
 const TimeTells = 0.9;
 // The defaults of the script options (Script Options in the settings) that the commands read.
@@ -182,17 +184,29 @@ function showProcessed(doc, tables, legend) {
     c.Refresh();
 }
 
-// The rows where the sweep turns: [first turn, second turn] (the row count when there is none).
+// The rows where the sweep turns: [first turn, second turn] (the row count when there is none). A turn is the
+// row of the extreme the potential then goes back from by more than TurnSteps of its typical change between rows
+// (the median of the changes that are not 0), so that the noise of a potential held at a vertex makes no turn.
 function turns(e) {
+    const changes = [];
+    for (let k = 1; k < e.length; ++k)
+        if (e[k] !== e[k - 1])
+            changes.push(Math.abs(e[k] - e[k - 1]));
+    changes.sort((a, b) => a - b);
+    const back = changes.length ? TurnSteps * changes[changes.length >> 1] : 0;
     const found = [];
-    let direction = 0;
+    let direction = 0, extreme = 0;
     for (let k = 1; k < e.length && found.length < 2; ++k) {
-        const d = Math.sign(e[k] - e[k - 1]);
-        if (d === 0)
-            continue;
-        if (direction !== 0 && d !== direction)
-            found.push(k - 1);
-        direction = d;
+        if (direction === 0) {
+            direction = Math.sign(e[k] - e[0]);
+            extreme = k;
+        } else if (direction * (e[k] - e[extreme]) >= 0) {
+            extreme = k;
+        } else if (direction * (e[extreme] - e[k]) > back) {
+            found.push(extreme);
+            direction = -direction;
+            extreme = k;
+        }
     }
     while (found.length < 2)
         found.push(e.length);

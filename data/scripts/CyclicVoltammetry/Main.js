@@ -35,8 +35,9 @@
 // window where both sweeps are flat), the 5 points on each side of the smoothing and the 3 points on each side of
 // a peak. Points disabled on the chart or in a grid are
 // left out of the charging current and of the peak search.
-// Each command needs a voltammogram, a potential that sweeps and turns, following a ramp in time; a record of
-// another kind (a potential step, a galvanostatic record) is refused with what it holds.
+// Each command needs a voltammogram, a potential that sweeps and turns; a record of another kind (a potential
+// step, a galvanostatic record: a current held in steps while the potential departs from a ramp) is refused with
+// what it holds (notAVoltammogram).
 // Results: the tables "CVPeaks" (one row per cycle with a peak; NaN for what was not found) and "CVBackground" of
 // the document's objects, shown in grids on the page "Results", with the notes "CVPeaksBase" (what the peaks'
 // heights are measured from: the zero level of their bases) below the peaks' grid; the peaks are marked on the
@@ -50,6 +51,13 @@ const Commands = [
 const MenuHelp = 2200;
 const HelpPage = 'CyclicVoltammetryAnalysis.html';
 const X = 2, Y = 3; // the potential and current columns of a cycle
+// A potential departs from a ramp (rampCourse) as a galvanostatic record's does by more than this share of a
+// sweep's range where its current is held in steps, by more than FarRampDeviation whatever its current does.
+const HeldRampDeviation = 0.0005, FarRampDeviation = 0.02;
+// A sweep turns where its potential goes back by more than this many of its typical changes between rows.
+const TurnSteps = 1.5;
+// The time tells a ramp where it advances between at least this share of the rows one after another.
+const TimeTells = 0.9;
 // The defaults of the script options (Script Options in the settings) that the commands read.
 const SmoothPoints = 5;        // "SmoothPoints": on each side of a point
 const PeakPoints = 3;          // "PeakPoints": on each side of a peak's parabola
@@ -88,18 +96,65 @@ function cycles(doc) {
     return Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns > Y);
 }
 
-// The commands need a voltammogram: a potential that sweeps and turns, following a ramp in time
-// (Layout.columnCourse, over the cycles in their order). Empty when it does (or the cycles hold no row), else what
-// the record holds instead (a galvanostatic record's potential sweeps and turns too, but not as a ramp in time).
+// The commands need a voltammogram: a potential that sweeps and turns (Layout.columnCourse, over the cycles in
+// their order). A galvanostatic record's potential sweeps and turns too; it is told by what its potential and
+// current do together: the current held in steps of alternating sign while the potential departs from a ramp
+// (rampCourse) by more than HeldRampDeviation, or a potential that departs from a ramp in time by more than
+// FarRampDeviation whatever the current does. A voltammogram's potential is a ramp (to 0.001 % with 1 mV of
+// noise; a pause at a vertex is left out), a galvanostatic record's departs by tenths of a percent of its range
+// even over a narrow range of charge. Empty when the record is a voltammogram (or the cycles hold no row), else
+// what it holds instead.
 function notAVoltammogram(list) {
-    const e = Layout.columnCourse(list, X, 1);
-    if (!e.rows || (e.sweeps && e.turnsBack && e.ramp))
+    const e = Layout.columnCourse(list, X);
+    if (!e.rows)
         return '';
     if (!e.sweeps || !e.turnsBack)
         return Layout.potentialText(e) + ': this is not a voltammogram, whose potential sweeps and turns';
+    const ramp = rampCourse(list);
     const i = Layout.columnCourse(list, Y);
-    return Layout.potentialText(e) + ', ' + Layout.rampText(e) + (i.heldInSteps ? ', and ' + Layout.currentText(i) : '') +
+    const held = i.heldInSteps && i.bothSigns;
+    if (!(ramp.rampDeviation > (held ? HeldRampDeviation : FarRampDeviation) && (held || ramp.inTime)))
+        return '';
+    const how = 'not as a ramp ' + (ramp.inTime ? 'in time' : 'from row to row (its time does not advance with ' +
+                                                                'its rows)') +
+                ' (a sweep departs from its line by ' + Layout.number(100 * ramp.rampDeviation) + ' % of its range)';
+    return Layout.potentialText(e) + ', ' + how + (held ? ', and ' + Layout.currentText(i) : '') +
            ': this is not a voltammogram, whose potential follows a ramp in time';
+}
+
+// How the cycles' potential departs from a ramp (Layout.columnCourse of it against time): the rows where it
+// moves (a pause at a vertex holds it while the time goes on), against their time where the time tells (it
+// advances between at least TimeTells of the rows one after another), else against their row number (an
+// instrument logs at a fixed period). { rampDeviation, rampSegments, inTime }.
+function rampCourse(list) {
+    const inTime = timeTells(list);
+    const courses = list.map(cycle => {
+        const t = cycle.object.Column(1), e = cycle.object.Column(X);
+        const time = [], potential = [];
+        for (let k = 0; k < e.length; ++k)
+            if (k === 0 || e[k] !== e[k - 1]) {
+                time.push(inTime ? t[k] : k);
+                potential.push(e[k]);
+            }
+        return { name: cycle.name, object: Layout.columnsTable(cycle.name, cycle.name, ['T', 'Vf'], ['s', 'V'],
+                                                              [time, potential]) };
+    });
+    const c = Layout.columnCourse(courses, 1, 0);
+    return { rampDeviation: c.rampDeviation, rampSegments: c.rampSegments, inTime: inTime };
+}
+
+// Whether the cycles' time tells a ramp: it advances between at least TimeTells of their rows one after another
+// (not a column of zeros, whole seconds at a fast scan, or seconds since 1970 that a 32-bit cell rounds to 128 s).
+function timeTells(list) {
+    let rows = 0, advancing = 0;
+    for (const cycle of list) {
+        const t = cycle.object.Column(1);
+        for (let k = 1; k < t.length; ++k) {
+            ++rows;
+            advancing += t[k] > t[k - 1] ? 1 : 0;
+        }
+    }
+    return rows > 0 && advancing >= TimeTells * rows;
 }
 
 // The most processed table of a cycle there is: smoothed, background-free, or as measured.
@@ -129,17 +184,29 @@ function showProcessed(doc, tables, legend) {
     c.Refresh();
 }
 
-// The rows where the sweep turns: [first turn, second turn] (the row count when there is none).
+// The rows where the sweep turns: [first turn, second turn] (the row count when there is none). A turn is the
+// row of the extreme the potential then goes back from by more than TurnSteps of its typical change between rows
+// (the median of the changes that are not 0), so that the noise of a potential held at a vertex makes no turn.
 function turns(e) {
+    const changes = [];
+    for (let k = 1; k < e.length; ++k)
+        if (e[k] !== e[k - 1])
+            changes.push(Math.abs(e[k] - e[k - 1]));
+    changes.sort((a, b) => a - b);
+    const back = changes.length ? TurnSteps * changes[changes.length >> 1] : 0;
     const found = [];
-    let direction = 0;
+    let direction = 0, extreme = 0;
     for (let k = 1; k < e.length && found.length < 2; ++k) {
-        const d = Math.sign(e[k] - e[k - 1]);
-        if (d === 0)
-            continue;
-        if (direction !== 0 && d !== direction)
-            found.push(k - 1);
-        direction = d;
+        if (direction === 0) {
+            direction = Math.sign(e[k] - e[0]);
+            extreme = k;
+        } else if (direction * (e[k] - e[extreme]) >= 0) {
+            extreme = k;
+        } else if (direction * (e[extreme] - e[k]) > back) {
+            found.push(extreme);
+            direction = -direction;
+            extreme = k;
+        }
     }
     while (found.length < 2)
         found.push(e.length);
@@ -150,15 +217,18 @@ function setupValue(doc, name, fallback) {
     return Layout.value(Layout.ownFileObjects(doc), name, fallback);
 }
 
-// The scan rate (V/s): the set-up's SCANRATE, else the potential swept per time passed over the cycle's rows.
+// The scan rate (V/s): the set-up's SCANRATE, else the potential swept per time passed over the cycle's rows
+// where the potential moves, where its time tells (timeTells); else 0, unknown.
 function scanRate(doc, table) {
     const set = setupValue(doc, 'SCANRATE', 0) / 1000;
     if (set > 0)
         return set;
+    if (!timeTells([{ object: table }]))
+        return 0; // its time cannot tell (a column of zeros, whole seconds at a fast scan)
     const t = table.Column(1), e = table.Column(X);
     let swept = 0, passed = 0;
     for (let k = 1; k < t.length; ++k)
-        if (t[k] > t[k - 1]) {
+        if (t[k] > t[k - 1] && e[k] !== e[k - 1]) { // not over a pause at a vertex
             swept += Math.abs(e[k] - e[k - 1]);
             passed += t[k] - t[k - 1];
         }
@@ -353,7 +423,7 @@ function subtractBackground(doc) {
     const rate = scanRate(doc, list[0].object);
     if (!(rate > 0))
         return Layout.notDone(doc, 'Background not subtracted: the scan rate of ' + list[0].name + ' is unknown (the ' +
-                                   'set-up has no SCANRATE and no time passes between its rows)');
+                                   'set-up has no SCANRATE and its time does not advance from row to row)');
     const setArea = setupValue(doc, 'AREA', 1);
     const area = setArea > 0 ? setArea : 1; // a set-up without a usable area: per electrode, as for 1 cm^2
     const corrected = [], leftOut = [];

@@ -9,13 +9,15 @@
 //   2. Polarization Resistance (miPolResistance): line fit of E against I within 10 mV (the script option
 //      "RpRange", in V) of Ecorr (the potential of the smallest current): Rp, and Icorr
 //      and the corrosion rate by Stern-Geary with the Tafel constants of the set-up (BETAA, BETAC).
-// Both need a polarization scan, a potential that sweeps one way; a record of another kind (a potential step,
-// a voltammogram that sweeps there and back, a galvanostatic record whose current is held in steps of
-// alternating sign) is refused with what it holds.
+// Both work on the scan (scanTable: CURVE, not an open-circuit curve before it), from the start of its sweep
+// (after an open-circuit rest at the start of its table), and need a polarization scan, a potential that sweeps
+// one way; a record of another kind (a potential step, a voltammogram that sweeps there and back, a
+// galvanostatic record whose current is held in steps of alternating sign) is refused with what it holds.
 // Both work on the part of the scan selected on the Tafel plot when there is a selection (an X region of
 // currents, a Y region of potentials or a curve portion), else on a window about Ecorr: for the Tafel fit the
 // points from "TafelInner" (0.050 V) to "TafelOuter" (0.250 V) away from Ecorr on both sides, where a real scan
-// follows its Tafel lines before a diffusion plateau or another reaction bends it. Points disabled on the plot or
+// follows its Tafel lines before a diffusion plateau or another reaction bends it (a branch that a plateau bends
+// within the window ends there: tafelRegionEnd). Points disabled on the plot or
 // in the grid are left out.
 // Results: the tables "TafelResults" and "PolarizationResistance" of the document's objects, shown in grids on
 // the page "Results"; the Tafel fit also as the fitted curve and both Tafel lines on the Tafel plot, with Ecorr
@@ -33,6 +35,15 @@ const LinearRange = 0.010;
 const TafelInner = 0.050, TafelOuter = 0.250;
 // The category of the Tafel lines' traces.
 const TafelLineCategory = 8192;
+// An open-circuit curve an instrument writes before the scan, by its name.
+const OpenCircuitTable = /^OC/i;
+// An open-circuit rest before the sweep in the scan's own table stays within this share of the potential's range.
+const RestBand = 0.05;
+// The default window of the Tafel fit ends on a branch where its local Tafel slope over TafelSlopeSpan (V) falls
+// below TafelBend of the steepest near the window's inner end.
+const TafelSlopeSpan = 0.04, TafelBend = 0.7;
+// A Tafel slope beyond this (V/decade) is a current that does not follow a Tafel line (a plateau), not a slope.
+const MaxBeta = 2;
 
 // The columns of the scan the script reads (Layout.requireColumns): the potential in V, the current in A.
 const Columns = [{ name: 'Pt', units: '#' }, { name: 'T', units: 's' }, { name: 'Vf', units: 'V' },
@@ -57,7 +68,7 @@ function layOut(doc) {
     let first = true;
     for (const table of tables) {
         // The scan's page: the generic one, its chart a Tafel plot.
-        const tafel = first && table.object.Columns >= 4
+        const tafel = table === scanTable(tables)
             ? page => Layout.chart(page, 'TafelChart', table.name,
                                    [{ table: plotted(table.object, 3, table.name), x: 3, y: 2,
                                       legend: table.name }],
@@ -75,27 +86,63 @@ function layOut(doc) {
     Layout.addSetupPage(doc, items);
 }
 
-// The scan the analyses work on: the first table of the document's own file.
+// The scan among these tables: the first of four columns or more that holds rows, passing over an open-circuit
+// curve ("OCCURVE") that an instrument writes before the scan where there is another.
+function scanTable(tables) {
+    const candidates = tables.filter(t => t.object.Columns >= 4 && t.object.Rows > 0);
+    return candidates.find(t => !OpenCircuitTable.test(t.name)) || candidates[0] || null;
+}
+
+// The scan the analyses work on (scanTable of the document's own file), or null.
 function scan(doc) {
-    const tables = Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns >= 4 && t.object.Rows > 0);
-    return tables.length ? tables[0] : null;
+    return scanTable(Layout.tables(Layout.ownFileObjects(doc)));
+}
+
+// The first row of the sweep: after an open-circuit rest at the start of the scan's table (rows that stay within
+// RestBand of the potential's range, then a jump larger than a sweep's change), else 0.
+function sweepStart(table) {
+    const e = table.Column(2);
+    const [lowest, highest] = Layout.extent(e);
+    const range = highest - lowest;
+    let jump = 0;
+    for (let k = 1; k < e.length; ++k)
+        if (Math.abs(e[k] - e[k - 1]) > Math.abs(e[jump] - e[jump > 0 ? jump - 1 : 0]))
+            jump = k;
+    if (!(range > 0) || jump < 2 || Math.abs(e[jump] - e[jump - 1]) <= Layout.SweepChange * range)
+        return 0;
+    const [restLowest, restHighest] = Layout.extent(e.slice(0, jump));
+    return restHighest - restLowest <= RestBand * range ? jump : 0;
+}
+
+// The course of the scan's potential from this row on (Layout.columnCourse, rows after the time of the row before).
+function sweepCourse(curve, from) {
+    return from > 0 ? Layout.columnCourse([curve], 2, 1, curve.object.Column(1)[from - 1])
+                    : Layout.columnCourse([curve], 2);
 }
 
 // The analyses need a polarization scan: a potential that sweeps one way (in small changes, not there and back),
-// and a current that follows it rather than being held in steps of alternating sign, as a galvanostatic record's
-// is (Layout.columnCourse). Empty when the scan is one, else what the record holds instead.
+// from its first row or after an open-circuit rest (sweepStart). A potential that does so is a scan whatever its
+// current does (a passive metal's current is held at plateaus on both branches). Of a record that is none, the
+// reason names what it holds: a current held in steps of alternating sign while the potential does not ramp in
+// time (a galvanostatic record), else what the potential does. Empty when the scan is one.
 function notAScan(curve) {
+    if (isSweep(sweepCourse(curve, sweepStart(curve.object))))
+        return '';
+    const e = Layout.columnCourse([curve], 2, 1);
     const i = Layout.columnCourse([curve], 3);
-    if (i.heldInSteps && i.bothSigns)
+    if (i.heldInSteps && i.bothSigns && !(e.sweeps && e.rampSegments > 0 && e.ramp))
         return Layout.currentText(i) + ': this is not a polarization scan, whose current follows a potential that sweeps';
-    const e = Layout.columnCourse([curve], 2);
-    if (!e.sweeps || e.turnsBack)
-        return Layout.potentialText(e) + ': this is not a polarization scan, whose potential sweeps one way';
-    return '';
+    return Layout.potentialText(e) + ': this is not a polarization scan, whose potential sweeps one way';
 }
 
-// The scan an analysis works on (scan), or null after the command said why there is none or why the record is
-// no polarization scan. name: the command's name in its notices.
+// A potential that sweeps one way.
+function isSweep(e) {
+    return e.sweeps && !e.turnsBack;
+}
+
+// The scan an analysis works on (scan) with the first row of its sweep, { name, object, from }, or null after the
+// command said why there is none or why the record is no polarization scan. name: the command's name in its
+// notices.
 function scanToAnalyse(doc, name) {
     const curve = scan(doc);
     if (!curve) {
@@ -107,7 +154,7 @@ function scanToAnalyse(doc, name) {
         Layout.notDone(doc, name + ': ' + record);
         return null;
     }
-    return curve;
+    return { name: curve.name, object: curve.object, from: sweepStart(curve.object) };
 }
 
 // The set-up numbers of the document's own file.
@@ -146,6 +193,12 @@ function corrosionRate(icorr, s) {
     return { value: units.CRFactor * icorr / s.area * s.equiv / s.density, units: units.CRUnits };
 }
 
+// Why a corrosion rate cannot be shown (one beyond what a table holds: an area or density of about 0).
+function rateText(cr, s) {
+    return 'the corrosion rate comes to ' + Layout.number(cr.value) + ' ' + cr.units + ' with the set-up\'s area ' +
+           Layout.number(s.area) + ' cm^2 and density ' + Layout.number(s.density) + ' g/cm^3: check the set-up';
+}
+
 function tafelChart(doc) {
     const page = doc.Pages().Item(1);
     return Layout.pageObject(page, 'TafelChart');
@@ -160,9 +213,9 @@ function shownScan(doc) {
     return table && table.Columns >= 4 ? table : null;
 }
 
-// The rows of the scan an analysis may use: enabled in the scan's grid and not disabled on the Tafel plot (whose
-// table is a copy of the scan, its rows known by their time).
-function usableRows(doc, table) {
+// The rows of the scan an analysis may use: those of its sweep (from the row `from` on), enabled in the scan's
+// grid and not disabled on the Tafel plot (whose table is a copy of the scan, its rows known by their time).
+function usableRows(doc, table, from) {
     const shown = shownScan(doc);
     const offTimes = [];
     if (shown) {
@@ -173,7 +226,7 @@ function usableRows(doc, table) {
     }
     const off = Layout.valueSet(offTimes);
     const t = table.Column(1);
-    return Layout.enabledRows(table).filter(k => !off.has(t[k]));
+    return Layout.enabledRows(table).filter(k => k >= from && !off.has(t[k]));
 }
 
 // The points the analyses work on: { e, i, selection } from the selection on the Tafel plot, or null when the
@@ -196,17 +249,18 @@ function smallestCurrent(i, rows) {
 }
 
 // The points an analysis fits, { e, i, where }: the chosen points (from selectedPoints) when there are some, else
-// the usable rows of the scan that aroundEcorr(potentials, rows, k0) picks about its Ecorr (k0, the row of the
-// smallest current), as { rows, where }. Null when every point of the scan is disabled.
-function fitPoints(doc, table, chosen, aroundEcorr) {
+// the usable rows of the scan (scanToAnalyse) that aroundEcorr(potentials, rows, k0) picks about its Ecorr (k0,
+// the row of the smallest current), as { rows, where }. Null when every point of the scan is disabled.
+function fitPoints(doc, curve, chosen, aroundEcorr) {
+    const table = curve.object;
     if (chosen)
         return { e: chosen.e, i: chosen.i, where: Layout.windowText(chosen.selection, '') };
     const all = table.Column(2), current = table.Column(3);
-    const rows = usableRows(doc, table);
+    const rows = usableRows(doc, table, curve.from);
     const k0 = smallestCurrent(current, rows);
     if (k0 < 0)
         return null;
-    const picked = aroundEcorr(all, rows, k0);
+    const picked = aroundEcorr(all, rows, k0, current);
     return { e: Layout.pick(all, picked.rows), i: Layout.pick(current, picked.rows), where: picked.where };
 }
 
@@ -251,16 +305,6 @@ function tafelLines(e, i, e0) {
     return { ecorr: ecorr, icorr: Math.pow(10, a.a + a.b * ecorr), betaA: 1 / a.b, betaC: -1 / c.b };
 }
 
-// A table of these columns under this tag (a chart keeps such a table in its own saved state).
-function columnsTable(tag, prompt, prompts, units, columns) {
-    const t = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
-    t.Init(tag, prompt, columns.length, prompts.map((p, k) => 'COL' + k), prompts, units);
-    if (columns[0].length)
-        t.AddArray(columns);
-    return t;
-}
-
-// The Butler-Volmer current of the fit at E.
 // The current of the fit at E: Butler-Volmer, or the one Tafel line of a fit of one branch (the other slope NaN).
 function butlerVolmer(f, e) {
     const anodic = isFinite(f.betaA) ? Math.pow(10, (e - f.ecorr) / f.betaA) : 0;
@@ -289,9 +333,52 @@ function oneBranch(e, i, e0) {
 }
 
 // The scan's Ecorr as the potential of the smallest current of its usable rows.
-function scanEcorr(doc, table) {
-    const k = smallestCurrent(table.Column(3), usableRows(doc, table));
-    return k < 0 ? NaN : table.Column(2)[k];
+function scanEcorr(doc, curve) {
+    const k = smallestCurrent(curve.object.Column(3), usableRows(doc, curve.object, curve.from));
+    return k < 0 ? NaN : curve.object.Column(2)[k];
+}
+
+// How far from Ecorr (e0) a branch of the default window follows its Tafel line (side +1 anodic, -1 cathodic):
+// outer, or where its local Tafel slope (the slope of log10 |I| against E over TafelSlopeSpan about a point) has
+// fallen below TafelBend of the steepest near the window's inner end, as a limiting current's plateau or a
+// passive film bends it. rows: the window's rows.
+function tafelRegionEnd(all, current, rows, e0, side, inner, outer) {
+    const points = rows.filter(k => side * (all[k] - e0) > 0 && side * current[k] > 0)
+        .map(k => ({ eta: side * (all[k] - e0), log: Math.log10(Math.abs(current[k])) }))
+        .sort((a, b) => a.eta - b.eta);
+    const slopeAt = eta => {
+        const near = points.filter(p => Math.abs(p.eta - eta) <= TafelSlopeSpan / 2);
+        const l = near.length >= 5 ? line(near.map(p => p.eta), near.map(p => p.log)) : null;
+        return l ? l.b : NaN;
+    };
+    let steepest = NaN;
+    for (const p of points) {
+        const slope = slopeAt(p.eta);
+        if (!isFinite(slope))
+            continue;
+        if (p.eta <= inner + TafelSlopeSpan)
+            steepest = isFinite(steepest) ? Math.max(steepest, slope) : slope;
+        else if (steepest > 0 && slope < TafelBend * steepest)
+            return p.eta;
+    }
+    return outer;
+}
+
+// What makes a fit no result (empty when it is one): a number that is not finite or lies beyond what a table
+// holds, a corrosion current that is not positive, or a Tafel slope that is not positive or beyond MaxBeta. A fit
+// of one branch (f.branch) leaves the other slope and the chi-square empty (NaN).
+function unfitted(f) {
+    const given = v => !(f.branch && isNaN(v));
+    const values = { Ecorr: f.ecorr, Icorr: f.icorr, 'Beta A': f.betaA, 'Beta C': f.betaC, 'Chi Squared': f.chiSq };
+    for (const name in values)
+        if (given(values[name]) && !(Math.abs(values[name]) < Layout.CellLimit))
+            return name + ' = ' + Layout.number(values[name]);
+    if (!(f.icorr > 0))
+        return 'Icorr = ' + Layout.number(f.icorr) + ' A';
+    for (const [name, beta] of [['Beta A', f.betaA], ['Beta C', f.betaC]])
+        if (given(beta) && !(beta > 0 && beta < MaxBeta))
+            return name + ' = ' + Layout.number(beta) + ' V/decade';
+    return '';
 }
 
 function tafelFit(doc) {
@@ -300,12 +387,17 @@ function tafelFit(doc) {
         return;
     const table = curve.object;
     const chosen = selectedPoints(doc);
-    const used = fitPoints(doc, table, chosen, (all, rows, k0) => {
+    const used = fitPoints(doc, curve, chosen, (all, rows, k0, current) => {
         const inner = Math.max(0, Layout.option(doc, 'TafelInner', TafelInner));
         const outer = Math.max(inner, Layout.option(doc, 'TafelOuter', TafelOuter));
-        return { rows: rows.filter(k => Math.abs(all[k] - all[k0]) >= inner - 1e-6 &&
-                                        Math.abs(all[k] - all[k0]) <= outer + 1e-6),
-                 where: (inner * 1000).toFixed(0) + ' to ' + (outer * 1000).toFixed(0) + ' mV from Ecorr' };
+        const window = rows.filter(k => Math.abs(all[k] - all[k0]) >= inner - 1e-6 &&
+                                        Math.abs(all[k] - all[k0]) <= outer + 1e-6);
+        const ends = [1, -1].map(side => tafelRegionEnd(all, current, window, all[k0], side, inner, outer));
+        const bent = ends.some(end => end < outer);
+        return { rows: window.filter(k => Math.abs(all[k] - all[k0]) <= ends[all[k] > all[k0] ? 0 : 1] + 1e-6),
+                 where: (inner * 1000).toFixed(0) + ' to ' + (outer * 1000).toFixed(0) + ' mV from Ecorr' +
+                        (bent ? ' (anodic to ' + (ends[0] * 1000).toFixed(0) + ' mV, cathodic to ' +
+                                (ends[1] * 1000).toFixed(0) + ' mV, where a plateau bends the Tafel line)' : '') };
     });
     if (!used)
         return Layout.notDone(doc, 'Tafel Fit: every point of the scan is disabled');
@@ -317,11 +409,15 @@ function tafelFit(doc) {
     if (typeof start === 'string') {
         // A selection of one branch (a cathodic branch that is all diffusion plateau leaves the anodic one):
         // its Tafel line, extrapolated to the scan's Ecorr.
-        f = chosen ? oneBranch(e, i, scanEcorr(doc, table)) : null;
+        f = chosen ? oneBranch(e, i, scanEcorr(doc, curve)) : null;
         if (!f) {
             return Layout.notDone(doc, 'Tafel Fit: ' + start + ' in ' + where +
                                        '; select a part of the scan with both branches or one branch alone');
         }
+        const wrong = unfitted(f);
+        if (wrong)
+            return Layout.notDone(doc, 'Tafel Fit: the Tafel line of the ' + f.branch + ' branch over ' + where +
+                                       ' gives no result (' + wrong + '); select its Tafel region');
         where += ', ' + f.branch + ' branch alone';
     } else {
         const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanTafelFit');
@@ -331,13 +427,21 @@ function tafelFit(doc) {
         fit.BetaC = start.betaC;
         try {
             fit.Fit(e, i, 'V', 'A', 0, e.length - 1, 200, true, 1);
+            f = { ecorr: fit.Ecorr, icorr: fit.Icorr, betaA: fit.BetaA, betaC: fit.BetaC, chiSq: fit.ChiSq };
         } catch (error) {
-            return Layout.notDone(doc, 'Tafel Fit: the fit over ' + where + ' failed (' + error.message + ')');
+            f = null; // the notice says why in the script's words
         }
-        f = { ecorr: fit.Ecorr, icorr: fit.Icorr, betaA: fit.BetaA, betaC: fit.BetaC, chiSq: fit.ChiSq };
+        const wrong = f ? unfitted(f) : 'the fit found none';
+        if (wrong) {
+            return Layout.notDone(doc, 'Tafel Fit: no Tafel lines fit the current over ' + where + ' (' + wrong +
+                                       '), as where a plateau bends both branches; select the Tafel region of ' +
+                                       'each branch, or of one branch alone');
+        }
     }
     const s = setup(doc);
     const cr = corrosionRate(f.icorr, s);
+    if (!(Math.abs(cr.value) < Layout.CellLimit))
+        return Layout.notDone(doc, 'Tafel Fit: ' + rateText(cr, s));
     const [lowest, highest] = Layout.extent(e);
     const results = Layout.resultTable(doc, 'TafelResults', 'Tafel Fit', [
         { tag: 'Ecorr', prompt: 'Ecorr', units: 'V' },
@@ -370,7 +474,7 @@ function drawTafelFit(doc, f, lowest, highest, units) {
         e.push(lowest + (highest - lowest) * k / steps);
         i.push(butlerVolmer(f, e[k]));
     }
-    const curveFit = Layout.keepTable(doc, plotted(columnsTable('TafelFitCurve', 'Tafel Fit', ['Voltage', 'Current'],
+    const curveFit = Layout.keepTable(doc, plotted(Layout.columnsTable('TafelFitCurve', 'Tafel Fit', ['Voltage', 'Current'],
                                                                 units, [e, i]), 1, 'TafelFitCurve'),
                                       'TafelFitCurve');
     const reach = Math.max(highest - f.ecorr, f.ecorr - lowest, 0.01);
@@ -383,9 +487,9 @@ function drawTafelFit(doc, f, lowest, highest, units) {
         }
         return [le, li];
     };
-    const anodic = Layout.keepTable(doc, columnsTable('TafelAnodicLine', 'Anodic Tafel line', ['Voltage', 'Current'],
+    const anodic = Layout.keepTable(doc, Layout.columnsTable('TafelAnodicLine', 'Anodic Tafel line', ['Voltage', 'Current'],
                                                       units, branch(1, f.betaA)), 'TafelAnodicLine');
-    const cathodic = Layout.keepTable(doc, columnsTable('TafelCathodicLine', 'Cathodic Tafel line',
+    const cathodic = Layout.keepTable(doc, Layout.columnsTable('TafelCathodicLine', 'Cathodic Tafel line',
                                                         ['Voltage', 'Current'], units, branch(-1, f.betaC)),
                                       'TafelCathodicLine');
     if (!c)
@@ -422,7 +526,7 @@ function polarizationResistance(doc) {
     const range = Layout.option(doc, 'RpRange', LinearRange);
     const chosen = selectedPoints(doc);
     // Without a selection: the rows within the range about Ecorr, as one run around it.
-    const used = fitPoints(doc, table, chosen, (all, rows, k0) => {
+    const used = fitPoints(doc, curve, chosen, (all, rows, k0) => {
         const at = rows.indexOf(k0);
         let lo = at, hi = at;
         while (lo > 0 && Math.abs(all[rows[lo - 1]] - all[k0]) <= range + 1e-6)
@@ -445,7 +549,7 @@ function polarizationResistance(doc) {
     if (i.every(v => v === i[0]))
         return Layout.notDone(doc, 'Polarization Resistance: the current is ' + Layout.number(i[0]) + ' A at every one ' +
                                    'of the ' + e.length + ' points ' + where + ': no line of E against I to fit');
-    const points = columnsTable('RpPoints', 'Points', ['Current', 'Voltage'], ['A', 'V'], [i, e]);
+    const points = Layout.columnsTable('RpPoints', 'Points', ['Current', 'Voltage'], ['A', 'V'], [i, e]);
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
     fit.SetDataSource(points, 0, 1, false, false); // E against I: the slope is Rp
     fit.Fit(0, e.length - 1);
@@ -453,7 +557,12 @@ function polarizationResistance(doc) {
     const s = setup(doc);
     const b = s.betaA * s.betaC / (Math.LN10 * (s.betaA + s.betaC));
     const icorr = b / rp;
+    if (!(rp !== 0 && Math.abs(rp) < Layout.CellLimit && Math.abs(icorr) < Layout.CellLimit))
+        return Layout.notDone(doc, 'Polarization Resistance: the line of E against I ' + where + ' gives Rp = ' +
+                                   Layout.number(rp) + ' ohm, no resistance to report');
     const cr = corrosionRate(icorr, s);
+    if (!(Math.abs(cr.value) < Layout.CellLimit))
+        return Layout.notDone(doc, 'Polarization Resistance: ' + rateText(cr, s));
     const [lowest, highest] = Layout.extent(e);
     const span = chosen ? (highest - lowest) / 2 : range;
     const results = Layout.resultTable(doc, 'PolarizationResistance', 'Polarization Resistance', [

@@ -261,8 +261,8 @@ function dataTables(items, columns) {
 
 // A file of another family fails here, saying which column the script reads and what the file holds, before
 // any page or command reads a column it does not mean. columns: the declared columns (declaredColumn), compared
-// with the first data table of the file by name (in any case) and by units; a file whose tables are all too
-// narrow names the column the first table lacks.
+// with the file's data tables by name (in any case) and by units: a file passes when one of them has them, else
+// the first data table is named; a file whose tables are all too narrow names the column the first table lacks.
 function requireColumns(doc, declared) {
     const own = tables(ownFileObjects(doc));
     if (!own.length)
@@ -278,11 +278,17 @@ function requireColumns(doc, declared) {
                         '" of this file holds ' + holds + ' columns: ' + first.object.ColumnPrompts().join(', ') +
                         '. Is it a file of another experiment?');
     }
-    const prompts = data.object.ColumnPrompts(), units = data.object.ColumnUnits();
-    const k = columns.findIndex((c, i) => String(prompts[i] || '').trim().toLowerCase() !== c.name.toLowerCase() ||
-                                          !sameUnits(c.units, units[i]));
-    if (k < 0)
+    // A table of these columns after another of as many that is not one (an open-circuit curve of the potential
+    // twice, written before the scan) is the one read.
+    const mismatch = t => {
+        const prompts = t.object.ColumnPrompts(), units = t.object.ColumnUnits();
+        return columns.findIndex((c, i) => String(prompts[i] || '').trim().toLowerCase() !== c.name.toLowerCase() ||
+                                           !sameUnits(c.units, units[i]));
+    };
+    if (dataTables(own, columns).some(t => mismatch(t) < 0))
         return;
+    const prompts = data.object.ColumnPrompts(), units = data.object.ColumnUnits();
+    const k = mismatch(data);
     throw new Error('This script reads column ' + (k + 1) + ' ' + columnText(columns[k].name, columns[k].units) +
                     ' of the file\'s data table (' + names + '); column ' + (k + 1) + ' of the table "' + data.name +
                     '" of this file is ' + columnText(prompts[k], units[k]) + ', its columns: ' + prompts.join(', ') +
@@ -381,6 +387,22 @@ function resultTable(doc, key, prompt, columns, rows) {
     if (fresh)
         objects.Add(table);
     return table;
+}
+
+// The largest magnitude a table's cell holds (a 32-bit float).
+const CellLimit = 3.4e38;
+
+// A table of these columns (arrays of numbers, one per column) under this tag; a chart keeps such a table in its
+// own saved state. A row with a value that is not finite or beyond what a cell holds (a fitted curve far out) is
+// left out.
+function columnsTable(tag, prompt, prompts, units, columns) {
+    const t = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    t.Init(tag, prompt, columns.length, prompts.map((p, k) => 'COL' + k), prompts, units);
+    const rows = columns.length ? columns[0].map((v, k) => k).filter(k => columns.every(c => Math.abs(c[k]) < CellLimit))
+                                : [];
+    if (rows.length)
+        t.AddArray(rows.length === columns[0].length ? columns : columns.map(c => rows.map(k => c[k])));
+    return t;
 }
 
 // A table kept in the document's objects under this key: a copy the first time, later the same table filled
@@ -631,13 +653,16 @@ function joinCourses(a, b) {
 }
 
 // The course of a column over the tables of a record ([{ name, object }]) in their order, read in compiled code
-// (one ZelvanTable.Course per table; time: the time column, for the ramp measure, or undefined): its measures
-// and { name, sweeps, turnsBack, ramp, heldInSteps, bothSigns } as above (ramp: true where no segment is long
-// enough to tell; heldInSteps: a current of either sign, each sign it takes held in steps).
-function columnCourse(tables, column, time) {
+// (one ZelvanTable.Course per table; time: the time column, for the ramp measure, or undefined; after: with a
+// time column, only the rows later than this time): its measures and { name, sweeps, turnsBack, ramp,
+// heldInSteps, bothSigns } as above (ramp: true where no segment is long enough to tell; heldInSteps: a current
+// of either sign, each sign it takes held in steps).
+function columnCourse(tables, column, time, after) {
     let c = { rows: 0 };
     for (const t of tables)
-        c = joinCourses(c, time === undefined ? t.object.Course(column) : t.object.Course(column, time));
+        c = joinCourses(c, time === undefined ? t.object.Course(column)
+                                              : after === undefined ? t.object.Course(column, time)
+                                                                    : t.object.Course(column, time, after));
     c.name = recordName(tables);
     const range = c.highest - c.lowest;
     c.sweeps = range > 0 && c.largestChange <= SweepChange * range;

@@ -1,0 +1,361 @@
+// Polarization scans and voltammograms as instruments write them every day, with the traits of real measurements
+// (plateaus, an open-circuit curve or rest before the sweep, a pause at a vertex, coarse or absent time stamps,
+// noise), through the program itself headless in QC mode: each is analysed (exit 0) and its numbers match the
+// model it was made from. A galvanostatic record tagged as a voltammogram is still refused.
+#include "InstrumentRecord.h"
+#include "ProgramRunFixture.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Uniform noise in [-1, 1], the same every run.
+struct Noise
+{
+    quint32 state = 2026121600;
+    double next()
+    {
+        state = state * 1664525u + 1013904223u; // a linear congruential generator
+        return 2.0 * (state >> 8) / double(1u << 24) - 1.0;
+    }
+};
+
+InstrumentRecord tagged(const char* tag)
+{
+    InstrumentRecord r;
+    r.tag = tag;
+    return r;
+}
+
+// ---- polarization scans ------------------------------------------------------------------------------------------
+
+// A corroding metal: Butler-Volmer about Ecorr, each branch bent towards its limit where it has one (an
+// oxygen-limited cathodic current, an anodic current that the passive film holds), and a transpassive rise.
+struct Corrosion
+{
+    double ecorr = -0.5, icorr = 1e-6, betaA = 0.06, betaC = 0.12;
+    double anodicLimit = 0, cathodicLimit = 0; // A; 0: none
+    double transpassive = 0;                   // V where the transpassive current reaches the passive one; 0: none
+
+    double current(double e) const
+    {
+        double a = icorr * std::pow(10, (e - ecorr) / betaA), c = icorr * std::pow(10, -(e - ecorr) / betaC);
+        if (anodicLimit > 0)
+            a = a / (1 + a / anodicLimit);
+        if (cathodicLimit > 0)
+            c = c / (1 + c / cathodicLimit);
+        if (transpassive != 0)
+            a += anodicLimit * std::pow(10, (e - transpassive) / 0.05);
+        return a - c;
+    }
+    // Rp by its closed form: the slope of E against I at Ecorr.
+    double rp() const
+    {
+        const double h = 1e-6;
+        return 2 * h / (current(ecorr + h) - current(ecorr - h));
+    }
+};
+
+// The rows of a scan from `from` to `to` (V) in 2 mV steps at 1 mV/s, the current with relative noise, appended
+// after the rows there are (time and point number go on).
+void addSweep(RecordTable& t, const Corrosion& m, double from, double to, double noise, Noise& random)
+{
+    const int n = int(std::lround(std::fabs(to - from) / 0.002));
+    const double step = to > from ? 0.002 : -0.002;
+    for (int k = 0; k <= n; ++k) {
+        const double row = double(t.rows.size()), e = from + step * k;
+        t.rows.push_back({row, t.rows.empty() ? 0 : t.rows.back()[1] + 2, e, m.current(e) * (1 + noise * random.next())});
+    }
+}
+
+InstrumentRecord polarizationRecord(const Corrosion& m)
+{
+    InstrumentRecord r = tagged("POTENTIODYNAMIC");
+    r.quantity("SCANRATE", 1);
+    r.quantity("AREA", 1);
+    r.quantity("BETAA", m.betaA);
+    r.quantity("BETAC", m.betaC);
+    return r;
+}
+
+const QStringList ScanColumns{QStringLiteral("Pt"), QStringLiteral("T"), QStringLiteral("Vf"), QStringLiteral("Im")};
+const QStringList ScanUnits{QStringLiteral("#"), QStringLiteral("s"), QStringLiteral("V vs. Ref."), QStringLiteral("A")};
+
+// A scan of the model from `below` under Ecorr to `above` it, after `before` (which may add tables or rows first).
+QByteArray scanRecord(const Corrosion& m, double below, double above, double noise,
+                      const std::function<void(InstrumentRecord&, RecordTable*&)>& before = {})
+{
+    InstrumentRecord r = polarizationRecord(m);
+    RecordTable* curve = nullptr;
+    if (before)
+        before(r, curve);
+    if (!curve)
+        curve = &r.table(QStringLiteral("CURVE"), ScanColumns, ScanUnits);
+    Noise random;
+    addSweep(*curve, m, m.ecorr - below, m.ecorr + above, noise, random);
+    return r.bytes();
+}
+
+// An open-circuit curve of four columns before the scan (its last column the potential again, or the current).
+QByteArray afterOpenCircuitTable(const Corrosion& m, const char* fourth, const char* units)
+{
+    return scanRecord(m, 0.25, 0.25, 0, [&](InstrumentRecord& r, RecordTable*&) {
+        RecordTable& oc = r.table(QStringLiteral("OCCURVE"), {"Pt", "T", "Vf", fourth}, {"#", "s", "V vs. Ref.", units});
+        for (int k = 0; k < 60; ++k) {
+            const double e = m.ecorr + 0.02 * std::exp(-k / 15.0);
+            oc.rows.push_back({double(k), 2.0 * k, e, QByteArray(fourth) == "Im" ? 1e-12 : e});
+        }
+    });
+}
+
+// The scan's own table begins with 30 rows at open circuit (the potential drifting by 1 mV), then jumps to the
+// sweep's start.
+QByteArray afterOpenCircuitRest(const Corrosion& m)
+{
+    return scanRecord(m, 0.25, 0.25, 0, [&](InstrumentRecord& r, RecordTable*& curve) {
+        curve = &r.table(QStringLiteral("CURVE"), ScanColumns, ScanUnits);
+        for (int k = 0; k < 30; ++k)
+            curve->rows.push_back({double(k), 2.0 * k, m.ecorr + 0.001 * k / 30, 2e-10});
+    });
+}
+
+// ---- voltammograms ----------------------------------------------------------------------------------------------
+
+// A voltammogram: triangles from `low` to `high` and back in 2 mV steps at `rate` V/s, a charging current and on
+// each sweep a wave of a peak (sech^2, `width` wide, at e0 on the rising sweep and e0 - separation on the
+// falling one) and the diffusion tail after it that decays with the potential swept beyond it.
+struct Voltammogram
+{
+    double low = -0.2, high = 0.6, rate = 0.1;
+    double e0 = 0.25, separation = 0.06, peak = 1e-5, width = 0.03, charging = 1e-6;
+    double vertexPause = 0;    // s held at the upper vertex
+    double potentialNoise = 0; // V, uniform, on the potential as measured
+    int cycles = 2;
+    std::function<double(double)> stamp = [](double t) { return t; }; // the time column as the instrument logs it
+
+    double faradaic(double e, int direction) const
+    {
+        const double x = direction * (e - (direction > 0 ? e0 : e0 - separation)) / width;
+        const double wave = 1 / (1 + std::exp(-2 * x)), beyond = std::max(0.0, x);
+        return direction * peak * (1 / (std::cosh(x) * std::cosh(x)) + 0.5 * wave / std::sqrt(1 + beyond));
+    }
+    // The peak potential of a sweep of the model, found on a grid of 1 uV.
+    double peakPotential(int direction) const
+    {
+        double best = low;
+        for (double e = low; e <= high; e += 1e-6)
+            if (direction * faradaic(e, direction) > direction * faradaic(best, direction))
+                best = e;
+        return best;
+    }
+
+    QByteArray bytes() const
+    {
+        InstrumentRecord r = tagged("CV");
+        r.quantity("SCANRATE", rate * 1000);
+        r.quantity("AREA", 1);
+        const double dt = 0.002 / rate;
+        const int n = int(std::lround((high - low) / 0.002));
+        double t = 0;
+        Noise random;
+        for (int c = 1; c <= cycles; ++c) {
+            RecordTable& cycle = r.table(QStringLiteral("CURVE%1").arg(c), ScanColumns, ScanUnits);
+            auto add = [&](double e, double i) {
+                cycle.rows.push_back({double(cycle.rows.size()), stamp(t), e + potentialNoise * random.next(), i});
+                t += dt;
+            };
+            for (int k = 0; k < n; ++k)
+                add(low + 0.002 * k, charging + faradaic(low + 0.002 * k, 1));
+            // at the vertex: the charging current decays while the potential is held
+            for (int k = 0; k < int(std::lround(vertexPause / dt)); ++k)
+                add(high, charging * std::exp(-k * dt / 0.05) + faradaic(high, 1));
+            for (int k = 0; k < n; ++k)
+                add(high - 0.002 * k, -charging + faradaic(high - 0.002 * k, -1));
+            if (c == cycles)
+                add(low, -charging + faradaic(low, -1));
+        }
+        return r.bytes();
+    }
+};
+
+// A galvanostatic record over a narrow range of charge (a cell in the middle of its plateau, no resistive jump):
+// +-20 mA held, the potential following the cell's Nernstian curve between 30 % and 70 % of its charge.
+QByteArray narrowGalvanostatic()
+{
+    InstrumentRecord r = tagged("CV");
+    const double charge = 0.4 * 3600; // C per half cycle ...
+    const double current = 0.02, dt = 10;
+    const int n = int(charge / 0.5 / current / dt);
+    double t = 0;
+    for (int c = 1; c <= 3; ++c) {
+        RecordTable& cycle = r.table(QStringLiteral("CYCLE%1").arg(c), ScanColumns, {"#", "s", "V", "A"});
+        for (int half = 0; half < 2; ++half)
+            for (int k = 0; k < n; ++k) {
+                const double q = half == 0 ? 0.3 + 0.4 * k / n : 0.7 - 0.4 * k / n;
+                cycle.rows.push_back({double(cycle.rows.size()), t, 3.7 + 0.0257 * std::log(q / (1 - q)),
+                                      half == 0 ? current : -current});
+                t += dt;
+            }
+    }
+    return r.bytes();
+}
+
+// ---- reading a run -------------------------------------------------------------------------------------------
+
+// The last status line ("Notify: ...") of a run's log.
+QString lastStatus(const QString& log)
+{
+    const QStringList lines = log.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^Notify: ")));
+    return lines.isEmpty() ? QString() : lines.last().mid(8);
+}
+
+// The number the status gives after "<name> = " (NaN when it gives none).
+double said(const QString& status, const QString& name)
+{
+    const QRegularExpression number(QRegularExpression::escape(name) +
+                                    QStringLiteral(" = ([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)"));
+    const QRegularExpressionMatch m = number.match(status);
+    return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+}
+
+class SweepRecordsTest : public ::testing::Test, protected ProgramRunFixture
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(isValid()); }
+
+    // A QC run of command k that must be analysed: its last status line.
+    QString analysed(const char* name, const QByteArray& bytes, int k)
+    {
+        const QString what = QStringLiteral("%1, command %2").arg(QLatin1String(name)).arg(k);
+        const Result run = runQcOn(QStringLiteral("Record.DTA"), bytes, k, what);
+        EXPECT_EQ(run.status, 0) << what.toStdString() << "\n" << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("CZelvan"))) << what.toStdString();
+        for (const QString& file : dataFiles())
+            QFile::remove(data() + QLatin1Char('/') + file);
+        return lastStatus(run.log);
+    }
+};
+
+// Tafel Fit finds Ecorr and both Tafel slopes within the tolerances of the case: 1 mV and 3 % on a clean scan;
+// where a plateau bends a branch within a decade or so of Icorr (a limiting current 30 times Icorr, a passive
+// current 100 times Icorr), the Tafel region left is short and already a little bent: 5 mV and 25 % (a fit over
+// the plateau was 50 to 90 % off). Polarization Resistance finds Rp within 5 % of its closed form (the plateaus
+// bend the current within 10 mV of Ecorr by less than that).
+TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
+{
+    Corrosion clean;
+    Corrosion limited = clean; // an oxygen-limited cathodic plateau
+    limited.cathodicLimit = 3e-5;
+    Corrosion passive; // a passive metal: the oxygen-limited current below Ecorr, the passive one above
+    passive.icorr = 1e-7;
+    passive.cathodicLimit = 5e-6;
+    passive.anodicLimit = 1e-5;
+    Corrosion transpassive = passive;
+    transpassive.transpassive = passive.ecorr + 0.55;
+    const struct
+    {
+        const char* name;
+        Corrosion model;
+        QByteArray bytes;
+        double ecorrTolerance; // V
+        double slopeTolerance; // relative
+    } cases[] = {
+        {"clean scan", clean, scanRecord(clean, 0.25, 0.25, 0), 0.001, 0.03},
+        {"open-circuit table (Vf, Vm) first", clean, afterOpenCircuitTable(clean, "Vm", "V"), 0.001, 0.03},
+        {"open-circuit table (Vf, Im) first", clean, afterOpenCircuitTable(clean, "Im", "A"), 0.001, 0.03},
+        {"open-circuit rest in the scan's table", clean, afterOpenCircuitRest(clean), 0.001, 0.03},
+        {"passive, both plateaus", passive, scanRecord(passive, 0.5, 0.5, 0), 0.005, 0.25},
+        {"limiting plateau, 0.5 % noise", limited, scanRecord(limited, 0.4, 0.25, 0.005), 0.005, 0.25},
+        {"limiting plateau, 2 % noise", limited, scanRecord(limited, 0.4, 0.25, 0.02), 0.005, 0.25},
+        {"passive with a transpassive rise", transpassive, scanRecord(transpassive, 0.5, 0.7, 0.005), 0.005, 0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tafel = analysed(c.name, c.bytes, 1);
+        EXPECT_NEAR(said(tafel, QStringLiteral("Ecorr")), c.model.ecorr, c.ecorrTolerance) << tafel.toStdString();
+        EXPECT_NEAR(said(tafel, QStringLiteral("Beta A")), c.model.betaA, c.slopeTolerance * c.model.betaA)
+            << tafel.toStdString();
+        EXPECT_NEAR(said(tafel, QStringLiteral("Beta C")), c.model.betaC, c.slopeTolerance * c.model.betaC)
+            << tafel.toStdString();
+        const QString rp = analysed(c.name, c.bytes, 2);
+        EXPECT_NEAR(said(rp, QStringLiteral("Rp")), c.model.rp(), 0.05 * c.model.rp()) << rp.toStdString();
+    }
+}
+
+// A scan whose current follows no Tafel line (held at a plateau on both branches from Ecorr on) is a scan, and
+// Tafel Fit says in its own words that no Tafel lines fit, with no number beyond a table's range and no error
+// text of the fit's own; Polarization Resistance still fits its line.
+TEST_F(SweepRecordsTest, TafelFitSaysWhyNoTafelLinesFit)
+{
+    InstrumentRecord r = polarizationRecord(Corrosion{});
+    RecordTable& curve = r.table(QStringLiteral("CURVE"), ScanColumns, ScanUnits);
+    for (int k = 0; k <= 250; ++k) {
+        const double eta = -0.25 + 0.002 * k;
+        curve.rows.push_back({double(k), 2.0 * k, -0.5 + eta, 1e-6 * std::tanh(eta / 0.005) * (1 + 0.01 * std::fabs(eta))});
+    }
+    const Result run = runQcOn(QStringLiteral("Record.DTA"), r.bytes(), 1, QStringLiteral("Tafel Fit, no Tafel lines"));
+    EXPECT_EQ(run.status, 1) << run.log.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Tafel Fit: no Tafel lines fit the current over 50 to 250 mV from Ecorr")))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("CZelvan"))) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("not a polarization scan"))) << run.errors.toStdString();
+    QFile::remove(data() + QStringLiteral("/Record.DTA"));
+    EXPECT_TRUE(analysed("scan without Tafel lines", r.bytes(), 2).startsWith(QStringLiteral("Polarization Resistance: Rp = ")));
+}
+
+// Find Peaks finds both peaks of every cycle within 2 mV of the model's, and Subtract Background runs.
+TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
+{
+    const Voltammogram clean;
+    Voltammogram pause = clean; // 0.5 s at the vertex at 100 mV/s
+    pause.vertexPause = 0.5;
+    Voltammogram hold = clean; // a tenth of a sweep
+    hold.vertexPause = 0.8;
+    Voltammogram measuredHold = hold; // the held potential as measured, with its noise
+    measuredHold.potentialNoise = 0.0005;
+    Voltammogram seconds = clean;
+    seconds.stamp = [](double t) { return std::floor(t); };
+    Voltammogram zero = clean;
+    zero.stamp = [](double) { return 0.0; };
+    Voltammogram epoch = clean;
+    epoch.stamp = [](double t) { return 1781568000.0 + t; };
+    const struct
+    {
+        const char* name;
+        Voltammogram model;
+    } cases[] = {
+        {"clean voltammogram", clean},      {"0.5 s pause at the vertex", pause}, {"hold of a tenth of a sweep", hold},
+        {"the hold, its potential measured with 0.5 mV of noise", measuredHold},
+        {"whole-second stamps", seconds}, {"a time column of zeros", zero},   {"time since 1970", epoch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = c.model.bytes();
+        analysed(c.name, bytes, 1);
+        const QString peaks = analysed(c.name, bytes, 3);
+        EXPECT_NEAR(said(peaks, QStringLiteral("Epa")), c.model.peakPotential(1), 0.002) << peaks.toStdString();
+        EXPECT_NEAR(said(peaks, QStringLiteral("Epc")), c.model.peakPotential(-1), 0.002) << peaks.toStdString();
+        EXPECT_EQ(peaks.count(QStringLiteral("Epa =")), c.model.cycles) << peaks.toStdString();
+    }
+}
+
+// A galvanostatic record over a narrow range of charge, tagged as a voltammogram, is refused by every command
+// with what its current does.
+TEST_F(SweepRecordsTest, GalvanostaticRecordTaggedAsVoltammogramIsRefused)
+{
+    const QByteArray bytes = narrowGalvanostatic();
+    for (int k = 1; k <= 3; ++k) {
+        const Result run = runQcOn(QStringLiteral("Record.DTA"), bytes, k, QStringLiteral("galvanostatic as CV"));
+        EXPECT_EQ(run.status, 1) << k << "\n" << run.log.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("this is not a voltammogram"))) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("the current of CYCLE1 to CYCLE3 is held in steps")))
+            << run.errors.toStdString();
+        EXPECT_EQ(dataFiles(), QStringList({QStringLiteral("Record.DTA")})) << "a refused run writes nothing";
+    }
+}
+
+} // namespace

@@ -135,6 +135,7 @@ struct Voltammogram
     double vertexPause = 0;    // s held at the upper vertex
     double potentialNoise = 0; // V, uniform, on the potential as measured
     int cycles = 2;
+    const char* tag = "CV";
     std::function<double(double)> stamp = [](double t) { return t; }; // the time column as the instrument logs it
 
     double faradaic(double e, int direction) const
@@ -155,7 +156,7 @@ struct Voltammogram
 
     QByteArray bytes() const
     {
-        InstrumentRecord r = tagged("CV");
+        InstrumentRecord r = tagged(tag);
         r.quantity("SCANRATE", rate * 1000);
         r.quantity("AREA", 1);
         const double dt = 0.002 / rate;
@@ -183,8 +184,9 @@ struct Voltammogram
 };
 
 // A galvanostatic record over a narrow range of charge (a cell in the middle of its plateau, no resistive jump):
-// +-20 mA held, the potential following the cell's Nernstian curve between 30 % and 70 % of its charge.
-QByteArray narrowGalvanostatic()
+// +-20 mA held, the potential following the cell's Nernstian curve between 30 % and 70 % of its charge; its time
+// column all zeros when the time is not kept.
+QByteArray narrowGalvanostatic(bool timeKept = true)
 {
     InstrumentRecord r = tagged("CV");
     const double charge = 0.4 * 3600; // C per half cycle ...
@@ -196,7 +198,7 @@ QByteArray narrowGalvanostatic()
         for (int half = 0; half < 2; ++half)
             for (int k = 0; k < n; ++k) {
                 const double q = half == 0 ? 0.3 + 0.4 * k / n : 0.7 - 0.4 * k / n;
-                cycle.rows.push_back({double(cycle.rows.size()), t, 3.7 + 0.0257 * std::log(q / (1 - q)),
+                cycle.rows.push_back({double(cycle.rows.size()), timeKept ? t : 0.0, 3.7 + 0.0257 * std::log(q / (1 - q)),
                                       half == 0 ? current : -current});
                 t += dt;
             }
@@ -343,18 +345,57 @@ TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
     }
 }
 
+// Voltammograms with the traits above, tagged as cycling records, are still refused by Cycle Capacity: their
+// potential is a ramp where it moves (a pause at a vertex, or time stamps that cannot tell, take nothing from that).
+TEST_F(SweepRecordsTest, VoltammogramsTaggedAsCyclingRecordsAreRefused)
+{
+    Voltammogram hold;
+    hold.tag = "BATTCYCLE";
+    hold.vertexPause = 0.8;
+    Voltammogram seconds = hold;
+    seconds.vertexPause = 0;
+    seconds.stamp = [](double t) { return std::floor(t); };
+    const struct
+    {
+        const char* name;
+        Voltammogram model;
+        const char* how;
+    } cases[] = {{"hold of a tenth of a sweep", hold, "as a ramp in time"},
+                 {"whole-second stamps", seconds, "at a steady rate from row to row"}};
+    for (const auto& c : cases) {
+        const Result run = runQcOn(QStringLiteral("Record.DTA"), c.model.bytes(), 1, QLatin1String(c.name));
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.log.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("this is not a cycling record"))) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.how))) << c.name << "\n" << run.errors.toStdString();
+        EXPECT_EQ(dataFiles(), QStringList({QStringLiteral("Record.DTA")})) << "a refused run writes nothing";
+    }
+}
+
 // A galvanostatic record over a narrow range of charge, tagged as a voltammogram, is refused by every command
-// with what its current does.
+// with what its current does; with a time column that cannot tell a ramp, by its uneven steps from row to row,
+// and no message says that its potential departs from a ramp.
 TEST_F(SweepRecordsTest, GalvanostaticRecordTaggedAsVoltammogramIsRefused)
 {
-    const QByteArray bytes = narrowGalvanostatic();
-    for (int k = 1; k <= 3; ++k) {
-        const Result run = runQcOn(QStringLiteral("Record.DTA"), bytes, k, QStringLiteral("galvanostatic as CV"));
-        EXPECT_EQ(run.status, 1) << k << "\n" << run.log.toStdString();
-        EXPECT_TRUE(run.errors.contains(QStringLiteral("this is not a voltammogram"))) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(QStringLiteral("the current of CYCLE1 to CYCLE3 is held in steps")))
-            << run.errors.toStdString();
-        EXPECT_EQ(dataFiles(), QStringList({QStringLiteral("Record.DTA")})) << "a refused run writes nothing";
+    const struct
+    {
+        bool timeKept;
+        int commands;
+        const char* how;
+    } cases[] = {{true, 3, "not as a ramp in time"}, {false, 1, "in uneven steps from row to row"}};
+    for (const auto& c : cases) {
+        const QByteArray bytes = narrowGalvanostatic(c.timeKept);
+        for (int k = 1; k <= c.commands; ++k) {
+            const Result run = runQcOn(QStringLiteral("Record.DTA"), bytes, k, QStringLiteral("galvanostatic as CV"));
+            EXPECT_EQ(run.status, 1) << k << "\n" << run.log.toStdString();
+            EXPECT_TRUE(run.errors.contains(QStringLiteral("this is not a voltammogram"))) << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.contains(QStringLiteral("the current of CYCLE1 to CYCLE3 is held in steps")))
+                << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.contains(QLatin1String(c.how))) << run.errors.toStdString();
+            if (!c.timeKept) {
+                EXPECT_FALSE(run.errors.contains(QStringLiteral("ramp"))) << run.errors.toStdString();
+            }
+            EXPECT_EQ(dataFiles(), QStringList({QStringLiteral("Record.DTA")})) << "a refused run writes nothing";
+        }
     }
 }
 

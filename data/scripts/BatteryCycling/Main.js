@@ -105,7 +105,8 @@ function restCurrent(list) {
 // The command refuses a record only where its potential was set and its current followed, as a potentiostat
 // records; what a galvanostatic record does not do, read from the potential (the quantity a potentiostat sets)
 // with the current:
-//   - the potential sweeps as a ramp in time (ZelvanTable.Course: rampDeviation within Layout's RampDeviation),
+//   - the potential sweeps as a ramp (Layout.rampCourse: in time, or from row to row where the time cannot tell;
+//     the rows of a pause left out; rampDeviation within Layout's RampDeviation),
 //     and either the current is not held in steps (a voltammogram, a scan) or the potential sweeps one way while
 //     the current takes both signs (a polarization scan: a charge and a discharge turn a cell's voltage back);
 //   - the potential jumps by at least StepJump of its range between two rows (a potential step) while the current
@@ -121,11 +122,15 @@ function notCycling(list) {
     if (!v.rows || !(range > 0))
         return '';
     const tail = ': this is not a cycling record, whose current the instrument sets and whose voltage follows';
-    const ramp = v.sweeps && v.rampSegments > 0 && v.ramp;
+    // A ramp as a voltammogram's: measured where the potential moves (not over a pause at a vertex), and from row
+    // to row where the time cannot tell.
+    const r = v.sweeps ? Layout.rampCourse(list, T, V) : null;
+    const ramp = r !== null && r.rampSegments > 0 && r.ramp;
+    const asRamp = r !== null && r.inTime ? ' as a ramp in time' : ' at a steady rate from row to row';
     if (ramp && v.turns === 0 && i.bothSigns)
-        return Layout.potentialText(v) + ' as a ramp in time while its current changes sign' + tail;
+        return Layout.potentialText(v) + asRamp + ' while its current changes sign' + tail;
     if (ramp && !i.heldInSteps)
-        return Layout.potentialText(v) + ' as a ramp in time, and ' + Layout.currentText(i) + tail;
+        return Layout.potentialText(v) + asRamp + ', and ' + Layout.currentText(i) + tail;
     if (v.largestChange >= StepJump * range && !i.heldInSteps)
         return Layout.potentialText(v) + ', and ' + Layout.currentText(i) + tail;
     return '';

@@ -51,13 +51,11 @@ const Commands = [
 const MenuHelp = 2200;
 const HelpPage = 'CyclicVoltammetryAnalysis.html';
 const X = 2, Y = 3; // the potential and current columns of a cycle
-// A potential departs from a ramp (rampCourse) as a galvanostatic record's does by more than this share of a
+// A potential departs from a ramp (Layout.rampCourse) as a galvanostatic record's does by more than this share of a
 // sweep's range where its current is held in steps, by more than FarRampDeviation whatever its current does.
 const HeldRampDeviation = 0.0005, FarRampDeviation = 0.02;
 // A sweep turns where its potential goes back by more than this many of its typical changes between rows.
 const TurnSteps = 1.5;
-// The time tells a ramp where it advances between at least this share of the rows one after another.
-const TimeTells = 0.9;
 // The defaults of the script options (Script Options in the settings) that the commands read.
 const SmoothPoints = 5;        // "SmoothPoints": on each side of a point
 const PeakPoints = 3;          // "PeakPoints": on each side of a peak's parabola
@@ -99,7 +97,7 @@ function cycles(doc) {
 // The commands need a voltammogram: a potential that sweeps and turns (Layout.columnCourse, over the cycles in
 // their order). A galvanostatic record's potential sweeps and turns too; it is told by what its potential and
 // current do together: the current held in steps of alternating sign while the potential departs from a ramp
-// (rampCourse) by more than HeldRampDeviation, or a potential that departs from a ramp in time by more than
+// (Layout.rampCourse) by more than HeldRampDeviation, or a potential that departs from a ramp in time by more than
 // FarRampDeviation whatever the current does. A voltammogram's potential is a ramp (to 0.001 % with 1 mV of
 // noise; a pause at a vertex is left out), a galvanostatic record's departs by tenths of a percent of its range
 // even over a narrow range of charge. Empty when the record is a voltammogram (or the cycles hold no row), else
@@ -110,51 +108,18 @@ function notAVoltammogram(list) {
         return '';
     if (!e.sweeps || !e.turnsBack)
         return Layout.potentialText(e) + ': this is not a voltammogram, whose potential sweeps and turns';
-    const ramp = rampCourse(list);
+    const ramp = Layout.rampCourse(list, 1, X);
     const i = Layout.columnCourse(list, Y);
     const held = i.heldInSteps && i.bothSigns;
     if (!(ramp.rampDeviation > (held ? HeldRampDeviation : FarRampDeviation) && (held || ramp.inTime)))
         return '';
-    const how = 'not as a ramp ' + (ramp.inTime ? 'in time' : 'from row to row (its time does not advance with ' +
-                                                                'its rows)') +
-                ' (a sweep departs from its line by ' + Layout.number(100 * ramp.rampDeviation) + ' % of its range)';
+    const off = Layout.number(100 * ramp.rampDeviation) + ' % of its range';
+    const how = ramp.inTime ? 'not as a ramp in time (a sweep departs from its line by ' + off + ')'
+                            : 'in uneven steps from row to row (a sweep departs from even steps by ' + off +
+                                  '; its time does not advance with its rows)';
     return Layout.potentialText(e) + ', ' + how + (held ? ', and ' + Layout.currentText(i) : '') +
-           ': this is not a voltammogram, whose potential follows a ramp in time';
-}
-
-// How the cycles' potential departs from a ramp (Layout.columnCourse of it against time): the rows where it
-// moves (a pause at a vertex holds it while the time goes on), against their time where the time tells (it
-// advances between at least TimeTells of the rows one after another), else against their row number (an
-// instrument logs at a fixed period). { rampDeviation, rampSegments, inTime }.
-function rampCourse(list) {
-    const inTime = timeTells(list);
-    const courses = list.map(cycle => {
-        const t = cycle.object.Column(1), e = cycle.object.Column(X);
-        const time = [], potential = [];
-        for (let k = 0; k < e.length; ++k)
-            if (k === 0 || e[k] !== e[k - 1]) {
-                time.push(inTime ? t[k] : k);
-                potential.push(e[k]);
-            }
-        return { name: cycle.name, object: Layout.columnsTable(cycle.name, cycle.name, ['T', 'Vf'], ['s', 'V'],
-                                                              [time, potential]) };
-    });
-    const c = Layout.columnCourse(courses, 1, 0);
-    return { rampDeviation: c.rampDeviation, rampSegments: c.rampSegments, inTime: inTime };
-}
-
-// Whether the cycles' time tells a ramp: it advances between at least TimeTells of their rows one after another
-// (not a column of zeros, whole seconds at a fast scan, or seconds since 1970 that a 32-bit cell rounds to 128 s).
-function timeTells(list) {
-    let rows = 0, advancing = 0;
-    for (const cycle of list) {
-        const t = cycle.object.Column(1);
-        for (let k = 1; k < t.length; ++k) {
-            ++rows;
-            advancing += t[k] > t[k - 1] ? 1 : 0;
-        }
-    }
-    return rows > 0 && advancing >= TimeTells * rows;
+           ': this is not a voltammogram, whose potential ' +
+           (ramp.inTime ? 'follows a ramp in time' : 'sweeps at a steady rate');
 }
 
 // The most processed table of a cycle there is: smoothed, background-free, or as measured.
@@ -218,12 +183,12 @@ function setupValue(doc, name, fallback) {
 }
 
 // The scan rate (V/s): the set-up's SCANRATE, else the potential swept per time passed over the cycle's rows
-// where the potential moves, where its time tells (timeTells); else 0, unknown.
+// where the potential moves, where its time tells (Layout.timeTells); else 0, unknown.
 function scanRate(doc, table) {
     const set = setupValue(doc, 'SCANRATE', 0) / 1000;
     if (set > 0)
         return set;
-    if (!timeTells([{ object: table }]))
+    if (!Layout.timeTells([{ object: table }], 1))
         return 0; // its time cannot tell (a column of zeros, whole seconds at a fast scan)
     const t = table.Column(1), e = table.Column(X);
     let swept = 0, passed = 0;

@@ -675,6 +675,44 @@ function columnCourse(tables, column, time, after) {
     return c;
 }
 
+// The time of a record tells a ramp where it advances between at least this share of its rows one after another.
+const TimeTells = 0.9;
+
+// Whether the time (column time) of a record's tables ([{ name, object }]) tells a ramp: it advances between at
+// least TimeTells of their rows one after another (not a column of zeros, whole seconds at a fast scan, or seconds
+// since 1970 that a 32-bit cell rounds to 128 s).
+function timeTells(tables, time) {
+    let rows = 0, advancing = 0;
+    for (const table of tables) {
+        const t = table.object.Column(time);
+        for (let k = 1; k < t.length; ++k) {
+            ++rows;
+            advancing += t[k] > t[k - 1] ? 1 : 0;
+        }
+    }
+    return rows > 0 && advancing >= TimeTells * rows;
+}
+
+// How a record's potential (column of its tables) departs from a ramp: the rows where it moves (a pause at a
+// vertex holds it while the time goes on), against their time (column time) where the time tells (timeTells),
+// else against their row number (an instrument logs at a fixed period). { rampDeviation, rampSegments, inTime,
+// ramp }, ramp as in columnCourse.
+function rampCourse(tables, time, column) {
+    const inTime = timeTells(tables, time);
+    const moving = tables.map(table => {
+        const t = table.object.Column(time), e = table.object.Column(column);
+        const at = [], potential = [];
+        for (let k = 0; k < e.length; ++k)
+            if (k === 0 || e[k] !== e[k - 1]) {
+                at.push(inTime ? t[k] : k);
+                potential.push(e[k]);
+            }
+        return { name: table.name, object: columnsTable(table.name, table.name, ['T', 'Vf'], ['s', 'V'], [at, potential]) };
+    });
+    const c = columnCourse(moving, 1, 0);
+    return { rampDeviation: c.rampDeviation, rampSegments: c.rampSegments, inTime: inTime, ramp: c.ramp };
+}
+
 // What the potential of a record does, as a notice says it (c: its columnCourse): "the potential of CURVE1
 // sweeps from -0.1000 to 0.5000 V and back", "... steps from -0.1000 to 0.5000 V", "... stays at 0.5000 V".
 function potentialText(c) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What a cold CI run costs at two commits, measured side by side under the same load.
 #   tools/ci-side-by-side.sh <commit-a> <commit-b> [cores-a] [cores-b]     cores default to 4,5 and 6,7
+#   tools/ci-side-by-side.sh --report <folder>                             the figures of a finished measurement
 # Each commit gets a fresh clone of this repository in a folder of its own under /tmp, with a copy of ../shared
 # beside it (as CI has it) and an empty compiler cache of its own; then both run `CI=true bash .ci/run` at the same
 # time, each pinned (taskset) to two cores of its own, under /usr/bin/time -v. The steps are timed where .ci/run
@@ -11,9 +12,45 @@
 # The folders stay for their logs (each run's output in run.log, the step times in steps.log).
 set -euo pipefail
 if [[ $# -lt 2 ]]; then
-  sed -n '2,3p' "$0" >&2
+  sed -n '2,4p' "$0" >&2
   exit 2
 fi
+# CPU-minutes and wall of one side's run, and of each of its steps.
+report() {
+  local side=$1 commit=$2 dir="$root/$1"
+  local user sys wall total_cpu=0 step_cpu=0 step_wall=0
+  user=$(awk -F': ' '/User time/ {print $2}' "$dir/time.log")
+  sys=$(awk -F': ' '/System time/ {print $2}' "$dir/time.log")
+  wall=$(($(cat "$dir/ended") - $(cat "$dir/started")))
+  echo "== $side: ${commit:0:10}, exit status $(cat "$dir/status")"
+  while IFS='|' read -r step _ times; do
+    read -r e u s <<<"$times"
+    awk -v n="$step" -v e="$e" -v u="$u" -v s="$s" \
+      'BEGIN { printf "  %-32s wall %6.1f min  CPU %6.1f min (user %.0f s + system %.0f s)\n", n, e / 60, (u + s) / 60, u, s }'
+  done <"$dir/steps.log"
+  read -r step_wall step_cpu < <(awk -F'|' '{ split($3, t, " "); w += t[1]; c += t[2] + t[3] } END { print w + 0, c + 0 }' "$dir/steps.log")
+  awk -v w="$wall" -v sw="$step_wall" -v u="$user" -v s="$sys" -v sc="$step_cpu" \
+    'BEGIN { printf "  %-32s wall %6.1f min  CPU %6.1f min\n", "the rest (fuzz runs, set-up)", (w - sw) / 60, (u + s - sc) / 60
+             printf "  %-32s wall %6.1f min  CPU %6.1f min (user %.0f s + system %.0f s)\n", "the whole run", w / 60, (u + s) / 60, u, s }'
+  echo "  tests: $(grep -h 'tests passed' "$dir/run.log" | tr '\n' ' ')"
+  echo "$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" >"$dir/totals"
+}
+report_all() {
+  report a "$(cat "$root/a/commit")"
+  report b "$(cat "$root/b/commit")"
+  read -r wall_a cpu_a <"$root/a/totals"
+  read -r wall_b cpu_b <"$root/b/totals"
+  awk -v wa="$wall_a" -v wb="$wall_b" -v ca="$cpu_a" -v cb="$cpu_b" \
+    'BEGIN { printf "b / a: wall %.1f %%, CPU %.1f %%\n", 100 * wb / wa, 100 * cb / ca }'
+  echo "load average (1 min) during the runs, lowest-highest: $(awk '{ print $2 }' "$root/load.log" | sort -n | sed -n '1p;$p' | paste -sd-)"
+}
+
+if [[ "$1" == "--report" ]]; then
+  root=$2
+  report_all
+  exit 0
+fi
+
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 shared="$repo/../shared"
 a=$(git -C "$repo" rev-parse --verify "$1^{commit}")
@@ -58,6 +95,7 @@ EOF
 start_side() {
   local side=$1 commit=$2 cores=$3 dir="$root/$1"
   mkdir -p "$dir"
+  echo "$commit" >"$dir/commit"
   git clone --quiet --no-checkout "$repo" "$dir/orvalis"
   git -C "$dir/orvalis" checkout --quiet --detach "$commit"
   cp -a "$shared" "$dir/shared"
@@ -84,32 +122,4 @@ while kill -0 "$pid_a" 2>/dev/null || kill -0 "$pid_b" 2>/dev/null; do
 done
 wait "$pid_a" "$pid_b" || true
 
-# CPU-minutes and wall of one side's run, and of each of its steps.
-report() {
-  local side=$1 commit=$2 dir="$root/$1"
-  local user sys wall total_cpu=0 step_cpu=0 step_wall=0
-  user=$(awk -F': ' '/User time/ {print $2}' "$dir/time.log")
-  sys=$(awk -F': ' '/System time/ {print $2}' "$dir/time.log")
-  wall=$(($(cat "$dir/ended") - $(cat "$dir/started")))
-  echo "== $side: ${commit:0:10}, exit status $(cat "$dir/status")"
-  while IFS='|' read -r step _ times; do
-    read -r e u s <<<"$times"
-    awk -v n="$step" -v e="$e" -v u="$u" -v s="$s" \
-      'BEGIN { printf "  %-32s wall %6.1f min  CPU %6.1f min (user %.0f s + system %.0f s)\n", n, e / 60, (u + s) / 60, u, s }'
-  done <"$dir/steps.log"
-  read -r step_wall step_cpu < <(awk -F'|' '{ split($3, t, " "); w += t[1]; c += t[2] + t[3] } END { print w + 0, c + 0 }' "$dir/steps.log")
-  awk -v w="$wall" -v sw="$step_wall" -v u="$user" -v s="$sys" -v sc="$step_cpu" \
-    'BEGIN { printf "  %-32s wall %6.1f min  CPU %6.1f min\n", "the rest (fuzz runs, set-up)", (w - sw) / 60, (u + s - sc) / 60
-             printf "  %-32s wall %6.1f min  CPU %6.1f min (user %.0f s + system %.0f s)\n", "the whole run", w / 60, (u + s) / 60, u, s }'
-  echo "  tests: $(grep -h 'tests passed' "$dir/run.log" | tr '\n' ' ')"
-  echo "$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" >"$dir/totals"
-}
-{
-  report a "$a"
-  report b "$b"
-  read -r wall_a cpu_a <"$root/a/totals"
-  read -r wall_b cpu_b <"$root/b/totals"
-  awk -v wa="$wall_a" -v wb="$wall_b" -v ca="$cpu_a" -v cb="$cpu_b" \
-    'BEGIN { printf "b / a: wall %.1f %%, CPU %.1f %%\n", 100 * wb / wa, 100 * cb / ca }'
-  echo "load average (1, 5, 15 min) during the runs: $(awk '{ print $2 }' "$root/load.log" | sort -n | sed -n '1p;$p' | paste -sd- ) (1 min, lowest-highest)"
-} | tee "$root/report.txt"
+report_all | tee "$root/report.txt"

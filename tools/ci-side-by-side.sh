@@ -18,26 +18,32 @@ fi
 # CPU-minutes and wall of one side's run, and of each of its steps.
 report() {
   local side=$1 commit=$2 dir="$root/$1"
-  local user sys wall total_cpu=0 step_cpu=0 step_wall=0
-  user=$(awk -F': ' '/User time/ {print $2}' "$dir/time.log")
-  sys=$(awk -F': ' '/System time/ {print $2}' "$dir/time.log")
-  wall=$(($(cat "$dir/ended") - $(cat "$dir/started")))
-  echo "== $side: ${commit:0:10}, exit status $(cat "$dir/status")"
+  local user sys wall step_cpu step_wall
+  if [[ -f "$dir/status" ]]; then
+    echo "== $side: ${commit:0:10}, exit status $(cat "$dir/status")"
+  else
+    echo "== $side: ${commit:0:10}, still running after $((($(date +%s) - $(cat "$dir/started")) / 60)) min"
+  fi
   while IFS='|' read -r step _ times; do
     read -r e u s <<<"$times"
     awk -v n="$step" -v e="$e" -v u="$u" -v s="$s" \
       'BEGIN { printf "  %-32s wall %6.1f min  CPU %6.1f min (user %.0f s + system %.0f s)\n", n, e / 60, (u + s) / 60, u, s }'
-  done <"$dir/steps.log"
+  done < <(cat "$dir/steps.log" 2>/dev/null)
+  echo "  tests: $(grep -h 'tests passed' "$dir/run.log" | tr '\n' ' ')"
+  [[ -f "$dir/status" ]] || return 0
+  user=$(awk -F': ' '/User time/ {print $2}' "$dir/time.log")
+  sys=$(awk -F': ' '/System time/ {print $2}' "$dir/time.log")
+  wall=$(($(cat "$dir/ended") - $(cat "$dir/started")))
   read -r step_wall step_cpu < <(awk -F'|' '{ split($3, t, " "); w += t[1]; c += t[2] + t[3] } END { print w + 0, c + 0 }' "$dir/steps.log")
   awk -v w="$wall" -v sw="$step_wall" -v u="$user" -v s="$sys" -v sc="$step_cpu" \
     'BEGIN { printf "  %-32s wall %6.1f min  CPU %6.1f min\n", "the rest (fuzz runs, set-up)", (w - sw) / 60, (u + s - sc) / 60
              printf "  %-32s wall %6.1f min  CPU %6.1f min (user %.0f s + system %.0f s)\n", "the whole run", w / 60, (u + s) / 60, u, s }'
-  echo "  tests: $(grep -h 'tests passed' "$dir/run.log" | tr '\n' ' ')"
   echo "$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" >"$dir/totals"
 }
 report_all() {
   report a "$(cat "$root/a/commit")"
   report b "$(cat "$root/b/commit")"
+  [[ -f "$root/a/totals" && -f "$root/b/totals" ]] || return 0
   read -r wall_a cpu_a <"$root/a/totals"
   read -r wall_b cpu_b <"$root/b/totals"
   awk -v wa="$wall_a" -v wb="$wall_b" -v ca="$cpu_a" -v cb="$cpu_b" \

@@ -10,6 +10,8 @@
 # (its build and its runs) with the rest. The load average is sampled each minute. At the end: the wall time and
 # CPU-minutes (user + system) of each step and run, and the ratio of b to a.
 # The folders stay for their logs (each run's output in run.log, the step times in steps.log).
+# CI_SIDE_BY_SIDE_RUN sets what each side runs instead of .ci/run (a part of it, e.g. "./test --sanitize &&
+# tools/fuzz.sh 5").
 set -euo pipefail
 if [[ $# -lt 2 ]]; then
   sed -n '2,4p' "$0" >&2
@@ -63,8 +65,11 @@ a=$(git -C "$repo" rev-parse --verify "$1^{commit}")
 b=$(git -C "$repo" rev-parse --verify "$2^{commit}")
 cores_a=${3:-4,5}
 cores_b=${4:-6,7}
+run=${CI_SIDE_BY_SIDE_RUN:-bash .ci/run}
 root=$(mktemp -d /tmp/ci-side-by-side.XXXXXX)
-echo "side by side in $root: a = ${a:0:10} on cores $cores_a, b = ${b:0:10} on cores $cores_b"
+# Open to every user, as a checkout is: the tests that run the program as another user need to reach it.
+chmod 755 "$root"
+echo "side by side in $root: a = ${a:0:10} on cores $cores_a, b = ${b:0:10} on cores $cores_b, each running: $run"
 
 # A stand-in for cmake or ctest: runs the real one under /usr/bin/time and appends a line to steps.log, named
 # after what it did (a build and its folder, or a suite and its folder). Configuring is not logged.
@@ -112,7 +117,7 @@ start_side() {
     export PATH="$dir/bin:$PATH" CI=true CCACHE_DIR="$dir/orvalis/.ccache" TMPDIR="$dir/tmp"
     date +%s >"$dir/started"
     status=0
-    taskset -c "$cores" /usr/bin/time -v -o "$dir/time.log" bash .ci/run >"$dir/run.log" 2>&1 || status=$?
+    taskset -c "$cores" /usr/bin/time -v -o "$dir/time.log" bash -c "$run" >"$dir/run.log" 2>&1 || status=$?
     date +%s >"$dir/ended"
     echo "$status" >"$dir/status"
   ) &

@@ -51,7 +51,11 @@ QString readPage(const QString& page, bool* ok = nullptr)
     const bool opened = f.open(QIODevice::ReadOnly);
     if (ok)
         *ok = opened;
-    return opened ? QString::fromUtf8(f.read(8 * 1024 * 1024)) : QString();
+    if (!opened)
+        return {};
+    // Up to 8 MB, but no more than the file holds: a read reserves all it may get.
+    constexpr qint64 limit = 8 * 1024 * 1024;
+    return QString::fromUtf8(f.read(f.isSequential() ? limit : qBound(qint64(0), f.size(), limit)));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder. Used by ./run, ./test and tools/fuzz.sh.
 #   tools/build.sh <build-dir> [cmake options...]   standard options when none are given: a Release build with
-#                                                    warnings as errors, the same for ./run and ./test, so that
-#                                                    whichever runs second finds everything built
+#                                                    clang and warnings as errors, the same for ./run and ./test,
+#                                                    so that whichever runs second finds everything built; with
+#                                                    options, the compiler of $CC/$CXX (the system's when unset)
 #   tools/build.sh --sanitize <build-dir> [targets...]
 #                                                    the sanitizer build: clang, AddressSanitizer and
 #                                                    UndefinedBehaviorSanitizer, warnings as errors, the tests and
@@ -28,7 +29,10 @@ if $sanitize; then
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
   export CC=clang CXX=clang++
 elif [[ $# -eq 0 ]]; then
+  # clang, as the sanitizer build: with its precompiled headers a cold build takes about half the time of gcc's.
+  # A folder configured before with another compiler keeps it (CMake fixes the compiler at the first configure).
   set -- -DCMAKE_BUILD_TYPE=Release -DORVALIS_WERROR=ON
+  export CC=${CC:-clang} CXX=${CXX:-clang++}
 fi
 jobs=${ORVALIS_JOBS:-$(nproc)}
 

@@ -3,11 +3,11 @@
 # Idempotent and quiet when everything is already present.
 #   tools/install-deps.sh          build, run and test packages
 #   tools/install-deps.sh --dev    also the reference-data and benchmark tools (Python, clang, valgrind)
-#   tools/install-deps.sh --fuzz   also clang and its sanitizer and libFuzzer runtimes (./test --sanitize, tools/fuzz.sh)
+#   tools/install-deps.sh --fuzz   also clang's sanitizer and libFuzzer runtimes (./test --sanitize, tools/fuzz.sh)
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache lld
+  build-essential clang cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-svg-dev libqt6sql6-sqlite
   libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev liblapack-dev libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

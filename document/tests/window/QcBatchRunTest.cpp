@@ -46,6 +46,13 @@ protected:
         }
     }
 
+    // The folders laid out for another user: he reaches the test's folders, and may write `shared` (not sticky).
+    void openToOthers(const QString& shared) const
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    }
+
     // The lines of the shipped polarization example (of the older dialect, or the version-3 one) up to its table's
     // units line, and the line after its rows.
     static QByteArray exampleHead(bool version3)
@@ -661,8 +668,7 @@ TEST_F(QcBatchRunTest, ARunFolderSwappedByAnotherUserTouchesNothingOfTheUsers)
     if (const char* why = whyNotTwoUsers())
         GTEST_SKIP() << why;
     const QString file = example();
-    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0); // the other user reaches the folders
-    ASSERT_EQ(::chmod(QFile::encodeName(temp()).constData(), 0777), 0);
+    ASSERT_NO_FATAL_FAILURE(openToOthers(temp()));
     const QString mine = path(QStringLiteral("mine"));
     const struct
     {
@@ -769,8 +775,7 @@ TEST_F(QcBatchRunTest, AFolderOfTheUsersExchangedForANewFolderIsNotTaken)
     if (const char* why = whyNotTwoUsers())
         GTEST_SKIP() << why;
     const QString file = example();
-    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0); // the other user reaches the folders
-    ASSERT_EQ(::chmod(QFile::encodeName(data()).constData(), 0777), 0);
+    ASSERT_NO_FATAL_FAILURE(openToOthers(data()));
     const auto at = [this](const QString& name) { return data() + QLatin1Char('/') + name; };
     for (const char* prefix : {".orvalis-qc-", ".Polarization.ZData.~", ".Polarization.pdf.~"}) {
         const QString project = at(QStringLiteral("Project"));
@@ -919,8 +924,7 @@ TEST_F(QcBatchRunTest, AUsersFileUnderAPartialReportsNameIsLeftAsItWas)
     if (const char* why = whyNotTwoUsers())
         GTEST_SKIP() << why;
     const QString file = example();
-    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0); // the other user reaches the folders
-    ASSERT_EQ(::chmod(QFile::encodeName(data()).constData(), 0777), 0);
+    ASSERT_NO_FATAL_FAILURE(openToOthers(data()));
     const auto at = [this](const QString& name) { return data() + QLatin1Char('/') + name; };
     const QStringList staleNames{QStringLiteral(".Polarization.pdf.~printing"), QStringLiteral(".Polarization.pdf.~printing-"),
                                  QStringLiteral(".Polarization.pdf.~printing-AbC123"), QStringLiteral(".Polarization.pdf.~printing-x.y"),

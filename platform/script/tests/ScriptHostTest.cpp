@@ -434,14 +434,16 @@ TEST_F(ScriptHostTest, TheUserStopsALongRunWithCtrlBreakOrFromAnotherThread)
 TEST_F(ScriptHostTest, TimeWaitingForTheUserDoesNotCountAgainstTheLimit)
 {
     // The waits together, and the first alone, are longer than the limit; what the run does besides waiting
-    // takes milliseconds, far below it.
-    host.setRunTimeLimit(2000);
+    // takes milliseconds, far below it, and seconds where a busy machine starves the process.
+    host.setRunTimeLimit(6000);
     Host program(host);
     ScriptProject* p = project(QStringLiteral("P"), QStringLiteral(
-        "function Waits() { Program.WaitForUser(2500); Program.WaitForUser(1000); return 5; }\n"
+        "function Waits() { Program.WaitForUser(6500); Program.WaitForUser(1000); return 5; }\n"
         "function Busy() { var t = Date.now(); while (Date.now() - t < 60000) {} return 6; }"));
     p->addHostItem(QStringLiteral("Program"), &program);
     EXPECT_EQ(p->run(QStringLiteral("Main"), QStringLiteral("Waits")).toInt(), 5);
+    // The limit still stops a run that does not wait.
+    host.setRunTimeLimit(2000);
     EXPECT_EQ(resultOf([&] { p->run(QStringLiteral("Main"), QStringLiteral("Busy")); }), ScriptResult::Interrupted);
     EXPECT_TRUE(host.lastError().description.startsWith(QStringLiteral("The script was interrupted: it ran longer than")));
 }

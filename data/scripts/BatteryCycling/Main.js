@@ -117,7 +117,7 @@ function restCurrent(list) {
 const StepJump = 0.5;
 
 function notCycling(list) {
-    const v = Layout.columnCourse(list, V, T), i = Layout.columnCourse(list, I);
+    const v = Layout.columnCourse(list, V), i = Layout.columnCourse(list, I);
     const range = v.highest - v.lowest;
     if (!v.rows || !(range > 0))
         return '';

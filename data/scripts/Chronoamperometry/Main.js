@@ -6,8 +6,8 @@
 //      pre-step time TPRESTEP, else at the last row before the first whose potential departs from the first
 //      row's by more than half the potential's range: noise on a held potential is no step) up to a second step
 //      (a double step's return: the last row before the potential departs from its level after the step by more
-//      than half the step's height), and the line fitted through it: its slope is n*F*A*C*sqrt(D/pi), from which C*sqrt(D) follows for n = 1 and the
-//      set-up's area. The line is fitted over the part of the transient selected on the chart (an X region of
+//      than half the step's height), and the line fitted through it: its slope is n*F*A*C*sqrt(D/pi), from which
+//      C*sqrt(D) follows for n = 1 and the set-up's area. The line is fitted over the part of the transient selected on the chart (an X region of
 //      times or a curve portion), else over the times from the script option "CottrellStart" to "CottrellEnd"
 //      (s after the step; by default from the step to the second step or the end); the plot shows every point of the
 //      step.

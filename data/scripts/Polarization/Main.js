@@ -125,8 +125,8 @@ function sweepCourse(curve, from) {
 // current does (a passive metal's current is held at plateaus on both branches). Of a record that is none, the
 // reason names what it holds: a current held in steps of alternating sign while the potential does not ramp in
 // time (a galvanostatic record), else what the potential does. Empty when the scan is one.
-function notAScan(curve) {
-    if (isSweep(sweepCourse(curve, sweepStart(curve.object))))
+function notAScan(curve, from) {
+    if (isSweep(sweepCourse(curve, from)))
         return '';
     const e = Layout.columnCourse([curve], 2, 1);
     const i = Layout.columnCourse([curve], 3);
@@ -149,12 +149,13 @@ function scanToAnalyse(doc, name) {
         Layout.notDone(doc, name + ': no scan in the file');
         return null;
     }
-    const record = notAScan(curve);
+    const from = sweepStart(curve.object);
+    const record = notAScan(curve, from);
     if (record) {
         Layout.notDone(doc, name + ': ' + record);
         return null;
     }
-    return { name: curve.name, object: curve.object, from: sweepStart(curve.object) };
+    return { name: curve.name, object: curve.object, from: from };
 }
 
 // The set-up numbers of the document's own file.

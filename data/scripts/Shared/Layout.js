@@ -682,9 +682,13 @@ const TimeTells = 0.9;
 // least TimeTells of their rows one after another (not a column of zeros, whole seconds at a fast scan, or seconds
 // since 1970 that a 32-bit cell rounds to 128 s).
 function timeTells(tables, time) {
+    return timeColumnsTell(tables.map(table => table.object.Column(time)));
+}
+
+// Whether these time columns tell a ramp (timeTells).
+function timeColumnsTell(columns) {
     let rows = 0, advancing = 0;
-    for (const table of tables) {
-        const t = table.object.Column(time);
+    for (const t of columns) {
         for (let k = 1; k < t.length; ++k) {
             ++rows;
             advancing += t[k] > t[k - 1] ? 1 : 0;
@@ -698,9 +702,10 @@ function timeTells(tables, time) {
 // else against their row number (an instrument logs at a fixed period). { rampDeviation, rampSegments, inTime,
 // ramp }, ramp as in columnCourse.
 function rampCourse(tables, time, column) {
-    const inTime = timeTells(tables, time);
-    const moving = tables.map(table => {
-        const t = table.object.Column(time), e = table.object.Column(column);
+    const times = tables.map(table => table.object.Column(time));
+    const inTime = timeColumnsTell(times);
+    const moving = tables.map((table, n) => {
+        const t = times[n], e = table.object.Column(column);
         const at = [], potential = [];
         for (let k = 0; k < e.length; ++k)
             if (k === 0 || e[k] !== e[k - 1]) {
@@ -727,12 +732,6 @@ function potentialText(c) {
                (c.turnsBack ? ', turning' : '');
     const far = c.highest - c.first >= c.first - c.lowest ? c.highest : c.lowest;
     return head + verb + ' from ' + number(c.first) + ' to ' + number(far) + ' V' + (c.turnsBack ? ' and back' : '');
-}
-
-// How a potential that sweeps departs from a ramp in time, as a notice says it (c: its columnCourse with time).
-function rampText(c) {
-    return 'not as a ramp in time (a sweep departs from its line by ' + number(100 * c.rampDeviation) +
-           ' % of its range)';
 }
 
 // What the current of a record does, as a notice says it (c: its columnCourse): "the current of CYCLE1 to

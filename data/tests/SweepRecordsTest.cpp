@@ -5,6 +5,7 @@
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -236,10 +237,15 @@ protected:
         const Result run = runQcOn(QStringLiteral("Record.DTA"), bytes, k, what);
         EXPECT_EQ(run.status, 0) << what.toStdString() << "\n" << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains(QStringLiteral("CZelvan"))) << what.toStdString();
+        QProcess text; // the report's words, as poppler's pdftotext reads them
+        text.start(QStringLiteral("pdftotext"), {data() + QStringLiteral("/Record.pdf"), QStringLiteral("-")});
+        report = text.waitForFinished(60000) ? QString::fromUtf8(text.readAllStandardOutput()) : QString();
         for (const QString& file : dataFiles())
             QFile::remove(data() + QLatin1Char('/') + file);
         return lastStatus(run.log);
     }
+
+    QString report; // the text of the last analysed run's report
 };
 
 // Tafel Fit finds Ecorr and both Tafel slopes within the tolerances of the case: 1 mV and 3 % on a clean scan;
@@ -278,6 +284,9 @@ TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString tafel = analysed(c.name, c.bytes, 1);
+        // the fit drawn on the scan's Tafel plot, after an open-circuit curve's page too
+        EXPECT_TRUE(report.contains(QStringLiteral("Anodic Tafel line")) && report.contains(QStringLiteral("Tafel Fit: Ecorr")))
+            << report.toStdString();
         EXPECT_NEAR(said(tafel, QStringLiteral("Ecorr")), c.model.ecorr, c.ecorrTolerance) << tafel.toStdString();
         EXPECT_NEAR(said(tafel, QStringLiteral("Beta A")), c.model.betaA, c.slopeTolerance * c.model.betaA)
             << tafel.toStdString();

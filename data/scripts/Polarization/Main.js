@@ -200,9 +200,15 @@ function rateText(cr, s) {
            Layout.number(s.area) + ' cm^2 and density ' + Layout.number(s.density) + ' g/cm^3: check the set-up';
 }
 
+// The Tafel plot: on the scan's page, the first unless an open-circuit curve's page comes before it.
 function tafelChart(doc) {
-    const page = doc.Pages().Item(1);
-    return Layout.pageObject(page, 'TafelChart');
+    const pages = doc.Pages();
+    for (let k = 1; k <= pages.Count; ++k) {
+        const c = Layout.pageObject(pages.Item(k), 'TafelChart');
+        if (c)
+            return c;
+    }
+    return null;
 }
 
 // The scan as the Tafel plot shows it (its first trace), or null.

@@ -30,7 +30,7 @@ target_link_libraries(OrvalisApp PUBLIC OrvalisShell OrvalisBands OrvalisAbout Q
   Qt6::Widgets)
 
 # The program's shell as `orvalis` runs it, set up with what the folders built around the shell add to it (the
-# document windows, the charts, the analysis classes).
+# document windows, the charts, the analysis classes): the program, and the tests' runner of QC runs, run it.
 add_library(OrvalisProgram STATIC Program.cpp Program.h)
 target_compile_definitions(OrvalisProgram PRIVATE ORVALIS_VERSION="${PROJECT_VERSION}")
 target_link_libraries(OrvalisProgram PUBLIC OrvalisApp)
@@ -43,6 +43,12 @@ endif()
 
 add_executable(orvalis main.cpp)
 target_link_libraries(orvalis PRIVATE OrvalisProgram)
+
+# The tests' runner of many QC runs in one process, beside the program (not installed).
+if(ORVALIS_TESTS)
+  add_executable(orvalis_qc_runner ${CMAKE_SOURCE_DIR}/document/tests/QcRunnerMain.cpp)
+  target_link_libraries(orvalis_qc_runner PRIVATE OrvalisProgram)
+endif()
 
 # What start-up needs in the staged data folder and beside the program: the global-projects folder (the
 # projects themselves are made at the first start), the object database and the help pages.

@@ -1,7 +1,8 @@
 #pragma once
 // One orvalis_qc_runner process (the program beside the test binary): the program's shell run on one command line
 // after another in one process, as `orvalis` runs it on each. Started at the first run; ended with this object, or
-// at once when a run ends it or takes too long (the next run starts another).
+// at once when a run ends it or takes too long (the next run starts another). An end of its own that is not a clean
+// one (a crash, a sanitizer's report as it exits) fails the test with what it wrote.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <memory>
+#include <gtest/gtest.h>
 
 class QcRunnerProcess
 {
@@ -129,6 +131,9 @@ private:
             m_process->closeWriteChannel();
             if (!m_process->waitForFinished(60000))
                 return kill();
+            if (m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0)
+                ADD_FAILURE() << "orvalis_qc_runner did not end cleanly (status " << m_process->exitCode() << ")\n"
+                              << m_process->readAllStandardError().toStdString();
         }
         m_process.reset();
     }

@@ -33,10 +33,12 @@ public:
         m_saved = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
         const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (file >= 0) {
-            ::dup2(file, 2);
+            m_redirected = ::dup2(file, 2) == 2;
             ::close(file);
         }
     }
+    // False when stderr still writes where it did (the file did not open).
+    bool redirected() const { return m_saved >= 0 && m_redirected; }
     ~ErrorsToFile()
     {
         std::cerr.flush();
@@ -51,6 +53,7 @@ public:
 
 private:
     int m_saved = -1;
+    bool m_redirected = false;
 };
 
 // What ends with a process: its windows (the application object deletes those left) and the objects it deletes
@@ -113,6 +116,10 @@ int main(int argc, char* argv[])
         int status = 1;
         {
             const ErrorsToFile errors(errorsFile);
+            if (!errors.redirected()) {
+                std::perror("orvalis_qc_runner: the errors file");
+                return 2;
+            }
             status = Program::runShell(Program::commandLine({QString(), QString::fromUtf8(request)}), nullptr);
             endWhatAProcessEndWouldEnd();
         }

@@ -29,14 +29,25 @@ target_include_directories(OrvalisApp PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(OrvalisApp PUBLIC OrvalisShell OrvalisBands OrvalisAbout Qt6::DBus Qt6::PrintSupport Qt6::Sql
   Qt6::Widgets)
 
-add_executable(orvalis main.cpp)
-target_compile_definitions(orvalis PRIVATE ORVALIS_VERSION="${PROJECT_VERSION}")
-target_link_libraries(orvalis PRIVATE OrvalisApp)
+# The program's shell as `orvalis` runs it, set up with what the folders built around the shell add to it (the
+# document windows, the charts, the analysis classes): the program, and the tests' runner of QC runs, run it.
+add_library(OrvalisProgram STATIC Program.cpp Program.h)
+target_compile_definitions(OrvalisProgram PRIVATE ORVALIS_VERSION="${PROJECT_VERSION}")
+target_link_libraries(OrvalisProgram PUBLIC OrvalisApp)
 # Scripts create the analysis classes (fits, smoothing, Kramers-Kronig, circuit fits) by name: the program
 # registers them at start-up.
 if(TARGET ZelvanAnalysisUtilities)
-  target_link_libraries(orvalis PRIVATE ZelvanAnalysisUtilities)
-  target_compile_definitions(orvalis PRIVATE ORVALIS_ANALYSIS)
+  target_link_libraries(OrvalisProgram PUBLIC ZelvanAnalysisUtilities)
+  target_compile_definitions(OrvalisProgram PRIVATE ORVALIS_ANALYSIS)
+endif()
+
+add_executable(orvalis main.cpp)
+target_link_libraries(orvalis PRIVATE OrvalisProgram)
+
+# The tests' runner of many QC runs in one process, beside the program (not installed).
+if(ORVALIS_TESTS)
+  add_executable(orvalis_qc_runner ${CMAKE_SOURCE_DIR}/document/tests/QcRunnerMain.cpp)
+  target_link_libraries(orvalis_qc_runner PRIVATE OrvalisProgram)
 endif()
 
 # What start-up needs in the staged data folder and beside the program: the global-projects folder (the

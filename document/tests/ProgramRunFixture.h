@@ -5,6 +5,12 @@
 // and no session bus. The runtime folder holds the program's hand-off socket, whose path Qt takes up to 106 bytes:
 // when the private folder's path leaves no room for the socket's name (a temporary folder of a long path, as
 // some runners have), "run" lies in a folder of its own in /tmp instead.
+//
+// The QC runs of runQcOn, whose point is what a run does rather than the program's start, share one process of the
+// fixture's (QcRunnerProcess): the program's shell run on each command line in turn as `orvalis` runs it. With
+// ORVALIS_TEST_QC_PROCESS=1 in the environment each starts the program itself.
+#include "QcRunnerProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -129,9 +135,12 @@ public:
         EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(bytes);
         out.close();
+        const QString commandLine = QStringLiteral("/QC %1||%2").arg(file).arg(k);
         Options options;
         options.what = what;
-        return runProgram({QStringLiteral("/QC %1||%2").arg(file).arg(k)}, options);
+        if (qEnvironmentVariableIntValue("ORVALIS_TEST_QC_PROCESS") == 1)
+            return runProgram({commandLine}, options);
+        return runInRunner(commandLine, options);
     }
 
     // orvalis with these arguments, to its end; its log is the one written during this run.
@@ -176,14 +185,48 @@ public:
         run.exitStatus = process.exitStatus();
         run.status = process.exitCode();
         run.errors = QString::fromLocal8Bit(process.readAllStandardError());
-        QFile log(m_appData + QStringLiteral("/app.log"));
-        if (log.open(QIODevice::ReadOnly))
-            run.log = QString::fromUtf8(log.readAll());
+        run.log = appLog();
         return run;
     }
     Result runProgram(const QStringList& arguments) const { return runProgram(arguments, Options{}); }
 
 private:
+    // The run's own app.log.
+    QString appLog() const
+    {
+        QFile log(m_appData + QStringLiteral("/app.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    // A run of the program's shell in the fixture's runner; a run that ends the runner fails the test with what
+    // it wrote (a sanitizer's report).
+    Result runInRunner(const QString& commandLine, const Options& options) const
+    {
+        EXPECT_FALSE(commandLine.contains(QLatin1Char('\n'))) << commandLine.toStdString();
+        if (!m_runner)
+            m_runner = std::make_unique<QcRunnerProcess>(environment(m_appData), m_dir.filePath(QStringLiteral("qc-run-errors")));
+        QFile::remove(m_appData + QStringLiteral("/app.log"));
+        QElapsedTimer clock;
+        clock.start();
+        const QcRunnerProcess::Run done = m_runner->run(commandLine, options.timeoutMsecs);
+        Result run;
+        if (!done.finished) {
+            if (!options.what.isEmpty())
+                ADD_FAILURE() << "orvalis did not end: " << options.what.toStdString();
+            return run;
+        }
+        if (done.runnerEnded)
+            ADD_FAILURE() << "orvalis ended in the middle of its run: " << options.what.toStdString() << "\n"
+                          << done.errors.toStdString();
+        run.finished = true;
+        run.msecs = clock.elapsed();
+        run.exitStatus = done.exitStatus;
+        run.status = done.status;
+        run.errors = done.errors;
+        run.log = appLog();
+        return run;
+    }
+
     QString runtimeFolder()
     {
         const QString inside = m_dir.filePath(QStringLiteral("run"));
@@ -201,4 +244,5 @@ private:
     QString m_runtime;
     QString m_temp;
     bool m_valid = false;
+    mutable std::unique_ptr<QcRunnerProcess> m_runner; // the QC runs' process, from the first
 };

@@ -388,6 +388,49 @@ TEST_F(QcBatchRunTest, TheAnalysisSummaryIsInTheLogAndOnStderr)
     EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"}));
 }
 
+// The tables' runs of one process (runQcOn) are the program's own: one after another in the same runner, each
+// gives what a start of the program gives for its command line (status, stderr, log and the files beside it), an
+// analysis, a layout, a refused number and a refused file alike.
+TEST_F(QcBatchRunTest, RunsInOneProcessGiveWhatTheProgramGives)
+{
+    QFile source(TestSupport::sourcePath(QStringLiteral("data/examples/Polarization.DTA")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray polarization = source.readAll();
+    const QByteArray headerOnly = exampleHead(false) + exampleTail(false);
+    const struct
+    {
+        const char* what;
+        const QByteArray& bytes;
+        int number;
+    } cases[] = {
+        {"the Tafel fit", polarization, 1}, {"the polarization resistance", polarization, 2},
+        {"the layout alone", polarization, 0}, {"a number past the menu", polarization, 3},
+        {"a table without rows", headerOnly, 1}, {"the Tafel fit again", polarization, 1},
+    };
+    const QString file = beside("Polarization.DTA");
+    const auto emptyData = [this] {
+        for (const QString& name : dataFiles())
+            QFile::remove(data() + QLatin1Char('/') + name);
+    };
+    for (const auto& c : cases) {
+        const Result inRunner = runQcOn(QStringLiteral("Polarization.DTA"), c.bytes, c.number, QLatin1String(c.what));
+        const QStringList runnerFiles = dataFiles();
+        emptyData();
+        QFile copy(file);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(c.bytes);
+        copy.close();
+        const Result program = qc(file, QString::number(c.number));
+        ASSERT_TRUE(inRunner.finished && program.finished) << c.what;
+        EXPECT_EQ(inRunner.exitStatus, program.exitStatus) << c.what;
+        EXPECT_EQ(inRunner.status, program.status) << c.what;
+        EXPECT_EQ(inRunner.errors, program.errors) << c.what;
+        EXPECT_EQ(inRunner.log, program.log) << c.what;
+        EXPECT_EQ(runnerFiles, dataFiles()) << c.what;
+        emptyData();
+    }
+}
+
 // A whole number is read with its sign and the blanks around it: each of these runs the second command.
 TEST_F(QcBatchRunTest, AWholeNumberWithASignOrBlanksRunsItsCommand)
 {

@@ -11,7 +11,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-svg-dev libqt6sql6-sqlite
   libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev liblapack-dev libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  dbus xvfb xauth fonts-dejavu-core poppler-utils
+  dbus xvfb xauth poppler-utils
+  # The faces the windows, charts and reports ask for: DejaVu Sans, Sans Mono and Serif, each with its oblique or
+  # italic face (core has only the upright and bold ones, which Qt then slants itself); "Arial", "Courier New" and
+  # "Monospace" resolve to these too.
+  fonts-dejavu-core fonts-dejavu-extra
   shared-mime-info desktop-file-utils libglib2.0-bin  # the desktop's file-type caches and launcher
   python3  # chooses the batches of the unity build (cmake/OrvalisUnityBatches.py)
 )

@@ -508,19 +508,23 @@ TEST_F(QcBatchRunTest, APartialReportGoesAndAReadOnlyReportIsRefused)
 // A report cut short while it was printed into the temporary folder (the printing itself does not tell) ends the
 // run with status 1 and the reason, and the report printed before keeps what it held. The temporary folder is
 // full (a small file system of its own mounted there for the run) or the limit on file sizes lies between the
-// document's size and the report's (the example's Tafel fit: its report is some 2 kB larger than its document).
-// The document holds the data file's path in every object's key, so its size grows with the path of the folder
-// the test runs in: the runs name the file through a descriptor of the data folder that each run gets as
-// number 200 ("/proc/self/fd/200/Polarization.DTA"), a path of one length wherever the temporary folder lies.
+// document's size and the report's. The file is the cyclic voltammogram: the lines of its report's charts alone
+// (some 375 kB) make the report larger than its document (some 225 kB), whichever faces the machine has; for a
+// smaller record the fonts the report embeds (16 kB with DejaVu's upright faces only, 23 kB with its oblique one
+// too) decide which is larger. The document holds the data file's path in every object's key, so its size grows
+// with the path of the folder the test runs in: the runs name the file through a descriptor of the data folder
+// that each run gets as number 200 ("/proc/self/fd/200/CyclicVoltammetry.DTA"), a path of one length wherever the
+// temporary folder lies.
 TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport)
 {
-    example();
+    copyInData(TestSupport::sourcePath(QStringLiteral("data/examples/CyclicVoltammetry.DTA")));
+    const QStringList outputs({"CyclicVoltammetry.DTA", "CyclicVoltammetry.ZData", "CyclicVoltammetry.pdf"});
     const int folder = ::open(QFile::encodeName(data()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     const std::shared_ptr<void> closeFolder(nullptr, [folder](void*) { ::close(folder); });
     constexpr int named = 200;
     const QString through = QStringLiteral("/proc/self/fd/%1").arg(named);
-    const QString file = through + QStringLiteral("/Polarization.DTA");
+    const QString file = through + QStringLiteral("/CyclicVoltammetry.DTA");
     // A run's options: the data folder as descriptor 200, then what the case does in the started process.
     const auto runOptions = [folder](const std::function<void()>& inChild) {
         Options options;
@@ -534,8 +538,8 @@ TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport
         return options;
     };
     ASSERT_EQ(qc(file, QStringLiteral("1"), runOptions(nullptr)).status, 0);
-    const QByteArray report = readFile(beside("Polarization.pdf"));
-    const qint64 document = QFileInfo(beside("Polarization.ZData")).size();
+    const QByteArray report = readFile(beside("CyclicVoltammetry.pdf"));
+    const qint64 document = QFileInfo(beside("CyclicVoltammetry.ZData")).size();
     std::cout << "report " << report.size() << " bytes, document " << document << " bytes\n";
     ASSERT_GT(report.size(), document + 1024) << "the limit must lie between the document's size and the report's";
     const rlim_t limit = rlim_t(document + (report.size() - document) / 2);
@@ -587,7 +591,7 @@ TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport
             continue;
         }
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.log.toStdString();
-        const QString said = QStringLiteral("QC: no report %1/Polarization.pdf: the report printed in \"%2/orvalis-")
+        const QString said = QStringLiteral("QC: no report %1/CyclicVoltammetry.pdf: the report printed in \"%2/orvalis-")
                                  .arg(through, temp());
         for (const QString& text : {said, QStringLiteral(" is not whole ("), c.reason}) {
             EXPECT_TRUE(run.log.contains(text)) << c.name << ": " << text.toStdString() << "\n" << run.log.toStdString();
@@ -596,13 +600,13 @@ TEST_F(QcBatchRunTest, AReportCutShortWhilePrintedEndsTheRunAndKeepsTheOldReport
         EXPECT_FALSE(run.log.contains(QStringLiteral("\nQC: report "))) << c.name;
         const qsizetype line = run.log.indexOf(QStringLiteral("QC: no report "));
         std::cout << c.name << ": " << run.log.mid(line, run.log.indexOf(QLatin1Char('\n'), line) - line).toStdString() << "\n";
-        EXPECT_TRUE(readFile(beside("Polarization.pdf")) == report) << c.name << ": the older report was replaced";
-        EXPECT_EQ(dataFiles(), QStringList({"Polarization.DTA", "Polarization.ZData", "Polarization.pdf"})) << c.name;
+        EXPECT_TRUE(readFile(beside("CyclicVoltammetry.pdf")) == report) << c.name << ": the older report was replaced";
+        EXPECT_EQ(dataFiles(), outputs) << c.name;
         EXPECT_EQ(runFolders(), QStringList()) << c.name;
     }
     // Whole again once there is room.
     ASSERT_EQ(qc(file, QStringLiteral("1"), runOptions(nullptr)).status, 0);
-    EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("Polarization.pdf")}), 0);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("pdfinfo"), {beside("CyclicVoltammetry.pdf")}), 0);
 }
 
 // The folder of a run killed while it printed goes at the next run, and the folder of a run still printing

@@ -90,7 +90,7 @@ else
   rm -f "$root.debootstrap.log"
 fi
 
-put_mount() { # <what to mount...> <target>: mounts it and remembers it for the end
+put_mount() { # <mount's arguments, the target last>: mounts it and remembers it for the end
   local target=${*: -1}
   mkdir -p "$target"
   mount "$@"
@@ -100,7 +100,7 @@ put_mount -t proc proc "$root/proc"
 put_mount -t sysfs sysfs "$root/sys"
 put_mount --bind /dev "$root/dev"
 put_mount --bind /dev/pts "$root/dev/pts"
-put_mount -t tmpfs tmpfs "$root/dev/shm" -o mode=1777,nosuid,nodev
+put_mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # A clean environment in the root, as a login shell of a new user (root) has it, plus ORVALIS_JOBS.
@@ -139,7 +139,9 @@ step() { # <name> <command...>: runs the command in the clone, in the root, and 
   shift
   echo "== $name"
   begin=$(date +%s)
-  in_root bash -c 'cd /srv/orvalis && "$@"' _ "$@" || status=$?
+  # In the background, so that a signal to this script ends it (and the trap cleans up) at once.
+  in_root bash -c 'cd /srv/orvalis && "$@"' _ "$@" </dev/null &
+  wait $! || status=$?
   names+=("$name") statuses+=("$status") times+=("$(($(date +%s) - begin))")
   echo "== $name: exit status $status after $(($(date +%s) - begin)) s"
 }

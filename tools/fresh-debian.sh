@@ -71,6 +71,7 @@ cleanup() {
     if findmnt -rn -o TARGET | grep -q "^$root/"; then
       echo "something is still mounted under $root: it is left there" >&2
     else
+      echo "== removing $root"
       rm -rf --one-file-system "$root"
     fi
   fi
@@ -127,7 +128,7 @@ echo "== the root is ready after $(($(date +%s) - started)) s: $(in_root dpkg-qu
 # user, who must reach it).
 bundle=$root/srv/orvalis.bundle
 git -C "$repo" bundle create --quiet "$bundle" HEAD
-in_root git clone --quiet /srv/orvalis.bundle /srv/orvalis
+in_root git -c advice.detachedHead=false clone --quiet /srv/orvalis.bundle /srv/orvalis
 in_root git -C /srv/orvalis checkout --quiet --detach "$commit"
 rm -f "$bundle"
 chmod 755 "$root/srv/orvalis"

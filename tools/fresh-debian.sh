@@ -57,9 +57,10 @@ chmod 755 "$root"
 
 # At the end, whatever happened: the processes still running in the root (a daemon a test started), the mounts
 # under it (deepest first), then the root itself unless it is to be kept.
-mounted=()
+mounted=() log=""
 cleanup() {
   local status=$? pid target i
+  [[ -z "$log" ]] || rm -f "$log"
   for pid in $(ls /proc | grep -E '^[0-9]+$'); do
     [[ $(readlink "/proc/$pid/root" 2>/dev/null) == "$root" ]] && kill -KILL "$pid" 2>/dev/null
   done
@@ -86,9 +87,8 @@ if [[ -n "$cache" && -f "$cache" ]]; then
   tar -xf "$cache" -C "$root"
 else
   echo "== debootstrap --variant=minbase bookworm from $mirror"
-  debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
-    { tail -n 20 "$root.debootstrap.log" >&2; rm -f "$root.debootstrap.log"; exit 1; }
-  rm -f "$root.debootstrap.log"
+  log=$(mktemp)
+  debootstrap --variant=minbase bookworm "$root" "$mirror" >"$log" 2>&1 || { tail -n 20 "$log" >&2; exit 1; }
 fi
 
 put_mount() { # <mount's arguments, the target last>: mounts it and remembers it for the end

@@ -6,7 +6,8 @@
 // Code built for SSE pays on every instruction while other code (an AVX-512 routine of the C library,
 // say) has left the upper halves of the vector registers in use, and the C library's own pow, log and
 // sin are VEX-encoded; VEX-encoded code does not pay, whatever state it finds. So the fits keep their
-// speed whatever ran before them in the process.
+// speed whatever ran before them in the process, whichever compiler built them: both builds are made by
+// the function attribute below, which GCC and clang honour alike at every optimisation level.
 //
 // A dispatched function is written as an inline body `<name>Body` and declared with VEX_DISPATCHED,
 // which defines `<name>` to run the body's VEX build when enabled() and its baseline build otherwise.
@@ -30,7 +31,7 @@ void setEnabled(bool vex);
 
 } // namespace VexDispatch
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) // GCC and clang
 #define VEX_TARGET [[gnu::target("avx2")]]
 #define VEX_DISPATCHED(ret, name, params, args)                                                        \
     namespace {                                                                                        \

@@ -205,7 +205,7 @@ VEX_INLINE void SimplexSearch::rank()
 VEX_INLINE double SimplexSearch::trial(ZelvanModel& model, const Spectrum& data, double factor)
 {
     const double a = (1.0 - factor) / m_n, b = a - factor;
-    Vertex t(static_cast<size_t>(m_n));
+    Vertex& t = m_trial;
     const Vertex& worst = m_vertices[size_t(m_worst)];
     for (int j = 0; j < m_n; ++j)
         t[size_t(j)] = a * m_sums[size_t(j)] - b * worst[size_t(j)];
@@ -214,7 +214,7 @@ VEX_INLINE double SimplexSearch::trial(ZelvanModel& model, const Spectrum& data,
         m_y[size_t(m_worst)] = y;
         for (int j = 0; j < m_n; ++j)
             m_sums[size_t(j)] += t[size_t(j)] - worst[size_t(j)];
-        m_vertices[size_t(m_worst)] = t;
+        std::swap(m_vertices[size_t(m_worst)], m_trial);
     }
     return y;
 }
@@ -224,6 +224,8 @@ VEX_INLINE void SimplexSearch::search(ZelvanModel& model, const Spectrum& data, 
 {
     DerivativesOff off(model);
     m_y.assign(size_t(m_n + 1), 0.0);
+    m_sums.assign(size_t(m_n), 0.0);
+    m_trial.assign(size_t(m_n), 0.0);
     for (int i = 0; i <= m_n; ++i)
         m_y[size_t(i)] = objective(model, data, m_vertices[size_t(i)]);
     int hits = 0;
@@ -241,7 +243,8 @@ VEX_INLINE void SimplexSearch::search(ZelvanModel& model, const Spectrum& data, 
             outcome.iterationLimit = true;
             break;
         }
-        m_sums.assign(size_t(m_n), 0.0);
+        for (double& sum : m_sums)
+            sum = 0.0;
         for (const Vertex& v : m_vertices)
             for (int j = 0; j < m_n; ++j)
                 m_sums[size_t(j)] += v[size_t(j)];

@@ -56,6 +56,7 @@ private:
     std::vector<Vertex> m_vertices;
     std::vector<double> m_y;
     Vertex m_sums;
+    Vertex m_trial; // the point a step tries; it trades places with the worst vertex when taken
     int m_best = 0, m_worst = 0, m_nextWorst = 0;
 
     std::vector<int> m_savedMap;

@@ -5,13 +5,13 @@
 // runs where the processor has AVX2.
 //
 // Code built for SSE pays on every instruction while other code has left the upper halves of the vector
-// registers in use. The C library's AVX-512 memset and memcpy leave them so, and they run inside the fits
-// (every vector and matrix copied or cleared); VZEROUPPER cannot undo it, since it leaves registers 16 to
-// 31, where those routines work, as they are. VEX-encoded code does not pay, whatever state it finds, and
+// registers in use. The C library's AVX-512 memset and memcpy work in registers 16 to 31 and leave them
+// in use, and they run inside the fits (every vector and matrix copied or cleared); VZEROUPPER cannot undo
+// it, since it leaves those registers as they are. VEX-encoded code does not pay, whatever state it finds, and
 // the C library's pow, log, sin and cos are VEX-encoded themselves (all but the few instructions of the
 // pow and log wrappers). So the fits keep their speed whatever ran before or between them, whichever
 // compiler and optimisation level built them: the two builds come from the function attribute below,
-// which GCC and clang both honour, and everything a body runs is inlined into it by force.
+// which GCC and clang both honour, and every helper of ours a body runs is inlined into it by force.
 //
 // A dispatched function is written as an inline body `<name>Body` and declared with VEX_DISPATCHED,
 // which defines `<name>` to run the body's VEX build when enabled() and its baseline build otherwise.

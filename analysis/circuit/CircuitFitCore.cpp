@@ -6,7 +6,9 @@
 
 namespace CircuitFit {
 
-bool withinLimits(const ZelvanModel& model)
+namespace {
+
+VEX_INLINE bool withinLimitsBody(const ZelvanModel& model)
 {
     for (int i = 0; i < model.ParamCount; ++i) {
         const auto& p = model.Params[size_t(i)];
@@ -16,6 +18,10 @@ bool withinLimits(const ZelvanModel& model)
     }
     return true;
 }
+
+} // namespace
+
+VEX_DISPATCHED(bool, withinLimits, (const ZelvanModel& model), (model))
 
 std::vector<int> freeParameters(const ZelvanModel& model)
 {
@@ -38,7 +44,7 @@ VEX_INLINE bool computeCurvatureBody(ZelvanModel& model, const Spectrum& data, c
         for (int j = 0; j <= i; ++j)
             out.alpha[size_t(i)][size_t(j)] = 0.0;
     }
-    if (!withinLimits(model))
+    if (!withinLimitsBody(model))
         return false;
     try {
         std::array<const double*, N> d{};
@@ -86,7 +92,9 @@ VEX_DISPATCHED(bool, computeCurvature,
                (ZelvanModel& model, const Spectrum& data, const std::vector<int>& free, Curvature& out),
                (model, data, free, out))
 
-void gaussJordan(Matrix& a, int n, Vector& b)
+namespace {
+
+VEX_INLINE void gaussJordanBody(Matrix& a, int n, Vector& b)
 {
     std::array<int, N> indexRow{}, indexColumn{}, pivotCount{};
     for (int i = 0; i < n; ++i) {
@@ -141,6 +149,10 @@ void gaussJordan(Matrix& a, int n, Vector& b)
     }
 }
 
+} // namespace
+
+VEX_DISPATCHED(void, gaussJordan, (Matrix& a, int n, Vector& b), (a, n, b))
+
 double chiSquareQuantile(int degrees)
 {
     static constexpr double table[N + 1] = {0.0,  2.71, 4.61, 6.25,  7.78,  9.24,  10.6,  12.0,  13.4,
@@ -149,7 +161,9 @@ double chiSquareQuantile(int degrees)
     return degrees >= 0 && degrees <= N ? table[degrees] : 0.0;
 }
 
-void setErrorEstimates(ZelvanModel& model, const std::vector<int>& free, const Matrix& covariance)
+namespace {
+
+VEX_INLINE void setErrorEstimatesBody(ZelvanModel& model, const std::vector<int>& free, const Matrix& covariance)
 {
     const double q = chiSquareQuantile(model.ParamCount);
     for (int i = 0; i < model.ParamCount; ++i)
@@ -157,5 +171,10 @@ void setErrorEstimates(ZelvanModel& model, const std::vector<int>& free, const M
     for (size_t i = 0; i < free.size(); ++i)
         model.ParamErrors[size_t(free[i])] = std::sqrt(0.0001 * std::fabs(q * covariance[i][i]));
 }
+
+} // namespace
+
+VEX_DISPATCHED(void, setErrorEstimates, (ZelvanModel& model, const std::vector<int>& free, const Matrix& covariance),
+               (model, free, covariance))
 
 } // namespace CircuitFit

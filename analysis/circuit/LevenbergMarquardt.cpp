@@ -5,8 +5,9 @@
 #include <cmath>
 
 namespace CircuitFit {
+namespace {
 
-LmOutcome levenbergMarquardt(ZelvanModel& model, const Spectrum& data, int maxIterations)
+VEX_INLINE LmOutcome levenbergMarquardtBody(ZelvanModel& model, const Spectrum& data, int maxIterations)
 {
     const std::vector<int> free = freeParameters(model);
     const int nf = int(free.size());
@@ -54,5 +55,10 @@ LmOutcome levenbergMarquardt(ZelvanModel& model, const Spectrum& data, int maxIt
     setErrorEstimates(model, free, covariance);
     return outcome;
 }
+
+} // namespace
+
+VEX_DISPATCHED(LmOutcome, levenbergMarquardt, (ZelvanModel& model, const Spectrum& data, int maxIterations),
+               (model, data, maxIterations))
 
 } // namespace CircuitFit

@@ -24,7 +24,7 @@ private:
 };
 
 // Where the first step of the simplex moves a start value x, by the limits that are enabled.
-double movedStart(double x, bool hasLower, double lower, bool hasUpper, double upper)
+VEX_INLINE double movedStart(double x, bool hasLower, double lower, bool hasUpper, double upper)
 {
     if (hasLower && hasUpper) {
         double v = x + 0.1 * (upper - lower);
@@ -43,7 +43,7 @@ double movedStart(double x, bool hasLower, double lower, bool hasUpper, double u
 }
 
 // LU decomposition (Crout, implicit row scaling, partial pivoting); false for a row of zeros.
-bool luDecompose(std::vector<std::vector<double>>& a, std::vector<int>& index)
+VEX_INLINE bool luDecompose(std::vector<std::vector<double>>& a, std::vector<int>& index)
 {
     const int n = int(a.size());
     std::vector<double> scale(size_t(n), 0.0);
@@ -92,7 +92,8 @@ bool luDecompose(std::vector<std::vector<double>>& a, std::vector<int>& index)
     return true;
 }
 
-void luSolve(const std::vector<std::vector<double>>& a, const std::vector<int>& index, std::vector<double>& b)
+VEX_INLINE void luSolve(const std::vector<std::vector<double>>& a, const std::vector<int>& index,
+                        std::vector<double>& b)
 {
     const int n = int(a.size());
     int ii = -1;
@@ -117,13 +118,13 @@ void luSolve(const std::vector<std::vector<double>>& a, const std::vector<int>& 
 
 } // namespace
 
-void SimplexSearch::setValues(ZelvanModel& model, const Vertex& v) const
+VEX_INLINE void SimplexSearch::setValues(ZelvanModel& model, const Vertex& v) const
 {
     for (int j = 0; j < m_n; ++j)
         model.ParamValues[size_t(m_map[size_t(j)])] = v[size_t(j)];
 }
 
-VEX_INLINE double SimplexSearch::objectiveBody(ZelvanModel& model, const Spectrum& data, const Vertex& v) const
+VEX_INLINE double SimplexSearch::objective(ZelvanModel& model, const Spectrum& data, const Vertex& v) const
 {
     setValues(model, v);
     if (!withinLimits(model))
@@ -142,22 +143,7 @@ VEX_INLINE double SimplexSearch::objectiveBody(ZelvanModel& model, const Spectru
     return std::isnan(sum) ? Infeasible : sum;
 }
 
-VEX_TARGET double SimplexSearch::objectiveVex(ZelvanModel& model, const Spectrum& data, const Vertex& v) const
-{
-    return objectiveBody(model, data, v);
-}
-
-double SimplexSearch::objectiveBaseline(ZelvanModel& model, const Spectrum& data, const Vertex& v) const
-{
-    return objectiveBody(model, data, v);
-}
-
-double SimplexSearch::objective(ZelvanModel& model, const Spectrum& data, const Vertex& v) const
-{
-    return VexDispatch::enabled() ? objectiveVex(model, data, v) : objectiveBaseline(model, data, v);
-}
-
-void SimplexSearch::buildInitial(const ZelvanModel& model, const SimplexOptions& options)
+VEX_INLINE void SimplexSearch::buildInitial(const ZelvanModel& model, const SimplexOptions& options)
 {
     const int count = model.ParamCount;
     m_map.clear();
@@ -192,7 +178,7 @@ void SimplexSearch::buildInitial(const ZelvanModel& model, const SimplexOptions&
     }
 }
 
-void SimplexSearch::rank()
+VEX_INLINE void SimplexSearch::rank()
 {
     const int count = int(m_y.size());
     m_best = 0;
@@ -216,10 +202,10 @@ void SimplexSearch::rank()
     }
 }
 
-double SimplexSearch::trial(ZelvanModel& model, const Spectrum& data, double factor)
+VEX_INLINE double SimplexSearch::trial(ZelvanModel& model, const Spectrum& data, double factor)
 {
     const double a = (1.0 - factor) / m_n, b = a - factor;
-    Vertex t(static_cast<size_t>(m_n));
+    Vertex& t = m_trial;
     const Vertex& worst = m_vertices[size_t(m_worst)];
     for (int j = 0; j < m_n; ++j)
         t[size_t(j)] = a * m_sums[size_t(j)] - b * worst[size_t(j)];
@@ -228,16 +214,18 @@ double SimplexSearch::trial(ZelvanModel& model, const Spectrum& data, double fac
         m_y[size_t(m_worst)] = y;
         for (int j = 0; j < m_n; ++j)
             m_sums[size_t(j)] += t[size_t(j)] - worst[size_t(j)];
-        m_vertices[size_t(m_worst)] = t;
+        std::swap(m_vertices[size_t(m_worst)], m_trial);
     }
     return y;
 }
 
-void SimplexSearch::search(ZelvanModel& model, const Spectrum& data, const SimplexOptions& options,
-                           SimplexOutcome& outcome)
+VEX_INLINE void SimplexSearch::search(ZelvanModel& model, const Spectrum& data, const SimplexOptions& options,
+                                      SimplexOutcome& outcome)
 {
     DerivativesOff off(model);
     m_y.assign(size_t(m_n + 1), 0.0);
+    m_sums.assign(size_t(m_n), 0.0);
+    m_trial.assign(size_t(m_n), 0.0);
     for (int i = 0; i <= m_n; ++i)
         m_y[size_t(i)] = objective(model, data, m_vertices[size_t(i)]);
     int hits = 0;
@@ -255,7 +243,8 @@ void SimplexSearch::search(ZelvanModel& model, const Spectrum& data, const Simpl
             outcome.iterationLimit = true;
             break;
         }
-        m_sums.assign(size_t(m_n), 0.0);
+        for (double& sum : m_sums)
+            sum = 0.0;
         for (const Vertex& v : m_vertices)
             for (int j = 0; j < m_n; ++j)
                 m_sums[size_t(j)] += v[size_t(j)];
@@ -282,7 +271,7 @@ void SimplexSearch::search(ZelvanModel& model, const Spectrum& data, const Simpl
 
 // Derivatives of the impedance at the model's frequency with respect to the free parameters, from the
 // impedance at the other vertices; false when the vertex differences are singular.
-bool SimplexSearch::simplexDerivatives(ZelvanModel& model, std::vector<std::array<double, 2>>& g)
+VEX_INLINE bool SimplexSearch::simplexDerivatives(ZelvanModel& model, std::vector<std::array<double, 2>>& g)
 {
     DerivativesOff off(model);
     const Vertex& best = m_vertices[size_t(m_best)];
@@ -315,7 +304,7 @@ bool SimplexSearch::simplexDerivatives(ZelvanModel& model, std::vector<std::arra
     return true;
 }
 
-void SimplexSearch::estimateErrors(ZelvanModel& model, const Spectrum& data, SimplexOutcome& outcome)
+VEX_INLINE void SimplexSearch::estimateErrors(ZelvanModel& model, const Spectrum& data, SimplexOutcome& outcome)
 {
     setValues(model, m_vertices[size_t(m_best)]);
     if (!withinLimits(model))
@@ -356,7 +345,8 @@ void SimplexSearch::estimateErrors(ZelvanModel& model, const Spectrum& data, Sim
     outcome.chiSquare = chi;
 }
 
-SimplexOutcome SimplexSearch::run(ZelvanModel& model, const Spectrum& data, const SimplexOptions& options)
+VEX_INLINE SimplexOutcome SimplexSearch::runBody(ZelvanModel& model, const Spectrum& data,
+                                                 const SimplexOptions& options)
 {
     SimplexOutcome outcome;
     buildInitial(model, options);
@@ -365,6 +355,21 @@ SimplexOutcome SimplexSearch::run(ZelvanModel& model, const Spectrum& data, cons
     m_savedMap.assign(m_map.begin(), m_map.begin() + m_n);
     m_savedVertices.assign(m_vertices.begin(), m_vertices.begin() + m_n);
     return outcome;
+}
+
+VEX_TARGET SimplexOutcome SimplexSearch::runVex(ZelvanModel& model, const Spectrum& data, const SimplexOptions& options)
+{
+    return runBody(model, data, options);
+}
+
+SimplexOutcome SimplexSearch::runBaseline(ZelvanModel& model, const Spectrum& data, const SimplexOptions& options)
+{
+    return runBody(model, data, options);
+}
+
+SimplexOutcome SimplexSearch::run(ZelvanModel& model, const Spectrum& data, const SimplexOptions& options)
+{
+    return VexDispatch::enabled() ? runVex(model, data, options) : runBaseline(model, data, options);
 }
 
 } // namespace CircuitFit

@@ -38,11 +38,11 @@ public:
 private:
     using Vertex = std::vector<double>;
 
+    // run's body and its two builds (VexDispatch.h); the members below are inlined into both.
+    SimplexOutcome runBody(ZelvanModel& model, const Spectrum& data, const SimplexOptions& options);
+    SimplexOutcome runVex(ZelvanModel& model, const Spectrum& data, const SimplexOptions& options);
+    SimplexOutcome runBaseline(ZelvanModel& model, const Spectrum& data, const SimplexOptions& options);
     double objective(ZelvanModel& model, const Spectrum& data, const Vertex& v) const;
-    // objective's body and its two builds (VexDispatch.h).
-    double objectiveBody(ZelvanModel& model, const Spectrum& data, const Vertex& v) const;
-    double objectiveVex(ZelvanModel& model, const Spectrum& data, const Vertex& v) const;
-    double objectiveBaseline(ZelvanModel& model, const Spectrum& data, const Vertex& v) const;
     void setValues(ZelvanModel& model, const Vertex& v) const;
     void buildInitial(const ZelvanModel& model, const SimplexOptions& options);
     void search(ZelvanModel& model, const Spectrum& data, const SimplexOptions& options, SimplexOutcome& outcome);
@@ -56,6 +56,7 @@ private:
     std::vector<Vertex> m_vertices;
     std::vector<double> m_y;
     Vertex m_sums;
+    Vertex m_trial; // the point a step tries; it trades places with the worst vertex when taken
     int m_best = 0, m_worst = 0, m_nextWorst = 0;
 
     std::vector<int> m_savedMap;

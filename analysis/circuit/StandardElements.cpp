@@ -28,6 +28,18 @@ const ParamRecord DiffusionTime{"B", "sec^(1/2)", "sec^(1/2)", 0, 0, 0.0, 0, {},
 const ParamRecord RateConstant{"K", "1/s", "1/s", 0, 0, 0.0, 0, {}, 0.0};
 const ParamRecord EmptyParam{};
 
+// sin x and cos x from one call of the C library where it has one: the same bits as the two calls (the same
+// routines inside), in less time. GCC makes this call of its own accord; clang does not.
+VEX_INLINE void sinCos(double x, double& s, double& c)
+{
+#if defined(__GLIBC__)
+    ::sincos(x, &s, &c);
+#else
+    s = std::sin(x);
+    c = std::cos(x);
+#endif
+}
+
 VEX_INLINE bool wants(int32_t wantDerivs) { return (wantDerivs & 0xff) != 0; }
 VEX_INLINE void put(double* target, double re, double im)
 {
@@ -76,7 +88,8 @@ VEX_INLINE void CpeBody(int32_t d, double f, const double* const* p, double* Z, 
 {
     const double w = TwoPi * f, yo = *p[0], a = *p[1];
     const double pw = std::pow(w, -a), theta = a * Pi * 0.5;
-    const double c = std::cos(theta), s = std::sin(theta);
+    double s, c;
+    sinCos(theta, s, c);
     put(Z, c * pw / yo, -(s * pw / yo));
     if (wants(d)) {
         put(dZ[0], -(c * pw / (yo * yo)), s * pw / (yo * yo));
@@ -102,8 +115,10 @@ VEX_INLINE void finiteDiffusion(double sign, int32_t d, double f, const double* 
     // The clamp keeps sinh and cosh finite; it holds on both sides, since the impedance is odd in x.
     const double x = std::clamp(B * std::sqrt(2.0 * w), -DiffusionClamp, DiffusionClamp);
     const double s = yo * std::sqrt(w / 2.0);
-    const double den = std::cosh(x) + sign * std::cos(x);
-    const double a = (std::sinh(x) - sign * std::sin(x)) / den, b = (std::sinh(x) + sign * std::sin(x)) / den;
+    double sinX, cosX;
+    sinCos(x, sinX, cosX);
+    const double den = std::cosh(x) + sign * cosX;
+    const double a = (std::sinh(x) - sign * sinX) / den, b = (std::sinh(x) + sign * sinX) / den;
     const double m = (a * a + b * b) * s;
     put(Z, a / m, -(b / m));
     if (wants(d))

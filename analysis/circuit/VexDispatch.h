@@ -1,17 +1,23 @@
 #pragma once
-// The hot numerics of the circuit fits (the elements, the model's evaluation, the chi-square sums) are
-// built twice from one body: VEX-encoded (AVX2 without FMA, so that every result is bit for bit the
-// baseline's) and for the baseline x86-64; the VEX build runs where the processor has AVX2.
+// The circuit fits (the Levenberg-Marquardt and simplex loops, their linear algebra, the elements, the
+// model's evaluation and the chi-square sums) are built twice from one body: VEX-encoded (AVX2 without
+// FMA, so that every result is bit for bit the baseline's) and for the baseline x86-64; the VEX build
+// runs where the processor has AVX2.
 //
-// Code built for SSE pays on every instruction while other code (an AVX-512 routine of the C library,
-// say) has left the upper halves of the vector registers in use, and the C library's own pow, log and
-// sin are VEX-encoded; VEX-encoded code does not pay, whatever state it finds. So the fits keep their
-// speed whatever ran before them in the process.
+// Code built for SSE pays on every instruction while other code has left the upper halves of the vector
+// registers in use. The C library's AVX-512 memset and memcpy work in registers 16 to 31 and leave them
+// in use, and they run inside the fits (every vector and matrix copied or cleared); VZEROUPPER cannot undo
+// it, since it leaves those registers as they are. VEX-encoded code does not pay, whatever state it finds, and
+// the C library's pow, log, sin and cos are VEX-encoded themselves (all but the few instructions of the
+// pow and log wrappers). So the fits keep their speed whatever ran before or between them, whichever
+// compiler and optimisation level built them: the two builds come from the function attribute below,
+// which GCC and clang both honour, and every helper of ours a body runs is inlined into it by force.
 //
 // A dispatched function is written as an inline body `<name>Body` and declared with VEX_DISPATCHED,
 // which defines `<name>` to run the body's VEX build when enabled() and its baseline build otherwise.
-// Helpers a body calls must be inline too (always_inline where the compiler might not inline them), or
-// they run as baseline code.
+// Every helper a body calls that computes in floating point is VEX_INLINE (always_inline: the build
+// fails where it cannot be inlined) or dispatched itself; what is left out of line runs as baseline code
+// (bench/circuits/sse_count.py counts what a fit runs of it).
 
 namespace VexDispatch {
 
@@ -30,7 +36,7 @@ void setEnabled(bool vex);
 
 } // namespace VexDispatch
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) // GCC and clang
 #define VEX_TARGET [[gnu::target("avx2")]]
 #define VEX_DISPATCHED(ret, name, params, args)                                                        \
     namespace {                                                                                        \

@@ -7,8 +7,10 @@ reversed every round), 7 rounds, after one untimed run of each. Each run is time
 command itself: from the program's status "Ready" (the file open, laid out) to the fit's status, as the lines
 arrive on its standard error (the program flushes each), which leaves out the start, the report and the save.
 Prints the medians and the ratios default ÷ Levenberg-Marquardt alone, with the load average and the CPU.
+With --beside, the same runs of a second build (an older commit's, or another compiler's) take turns with
+them in every round, and the ratios this build ÷ that one are printed too.
 
-    /usr/bin/python3 bench/circuits/measured_fit.py <build>
+    /usr/bin/python3 bench/circuits/measured_fit.py <build> [--beside=<other build>]
 """
 import os
 import shutil
@@ -63,25 +65,38 @@ def cpu_model():
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
-    cases = [("default fit (||2)", 2), ("Levenberg-Marquardt alone (||4)", 4)]
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    build = os.path.abspath(args[0] if args else os.path.join(ROOT, "build"))
+    other = next((a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--beside=")), None)
+    commands = [("default fit (||2)", 2), ("Levenberg-Marquardt alone (||4)", 4)]
+    cases = [(label, command, build) for label, command in commands]
+    if other:
+        other = os.path.abspath(other)
+        cases += [(label + ", beside", command, other) for label, command in commands]
     load = os.getloadavg()[0]
-    whole = {label: [] for label, _ in cases}
-    fit = {label: [] for label, _ in cases}
-    for _, command in cases:  # one untimed run each
-        run(build, command)
+    whole = {label: [] for label, _, _ in cases}
+    fit = {label: [] for label, _, _ in cases}
+    for _, command, folder in cases:  # one untimed run each
+        run(folder, command)
     for r in range(ROUNDS):
-        for label, command in (cases if r % 2 == 0 else list(reversed(cases))):
-            seconds, command_seconds = run(build, command)
+        for label, command, folder in (cases if r % 2 == 0 else list(reversed(cases))):
+            seconds, command_seconds = run(folder, command)
             whole[label].append(seconds)
             fit[label].append(command_seconds)
+
+    def ratio(a, b):
+        return "| %s ÷ %s | %.2f | %.2f |" % (a, b, statistics.median(fit[a]) / statistics.median(fit[b]),
+                                               statistics.median(whole[a]) / statistics.median(whole[b]))
+
     print("| orvalis on EIS_CHI660E.DTA | command, Ready to its status (median ms) | whole run (median ms) |")
     print("|---|---:|---:|")
-    for label, _ in cases:
+    for label, _, _ in cases:
         print("| %s | %.1f | %.1f |" % (label, statistics.median(fit[label]) * 1e3, statistics.median(whole[label]) * 1e3))
-    a, b = cases[0][0], cases[1][0]
-    print("| ||2 ÷ ||4 | %.2f | %.2f |" % (statistics.median(fit[a]) / statistics.median(fit[b]),
-                                           statistics.median(whole[a]) / statistics.median(whole[b])))
+    print(ratio(commands[0][0], commands[1][0]))
+    if other:
+        for label, _ in commands:
+            print(ratio(label, label + ", beside"))
+        print("beside: " + other)
     print("%d rounds, alternating; load average %.1f before, %.1f after, on %d CPUs (%s)"
           % (ROUNDS, load, os.getloadavg()[0], os.cpu_count(), cpu_model()))
 

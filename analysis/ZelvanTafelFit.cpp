@@ -78,7 +78,9 @@ QVariantMap ZelvanTafelFit::Region(const QVariant& vdata, const QVariant& idata,
     return {{QStringLiteral("Rows"), QVariant::fromValue(kept)},
             {QStringLiteral("LeftOut"), r.leftOut},
             {QStringLiteral("AnodicEnd"), r.anodicEnd},
-            {QStringLiteral("CathodicEnd"), r.cathodicEnd}};
+            {QStringLiteral("CathodicEnd"), r.cathodicEnd},
+            {QStringLiteral("AnodicLargest"), r.anodicLargest},
+            {QStringLiteral("CathodicLargest"), r.cathodicLargest}};
 }
 
 double ZelvanTafelFit::BetaA() const { return Ln10 / m_ba; }

@@ -31,7 +31,8 @@ public:
     // left out and, with a window, each branch's Tafel region), in one pass. Rows: the indices into Vdata and
     // Idata to consider, in order (every index when not given). Settings: Ecorr (required), Inner, Outer (not
     // given: no window, every row kept but the lone ones), SlopeSpan, Bend, LoneDecades. The answer:
-    // { Rows (the indices kept), LeftOut, AnodicEnd, CathodicEnd (V from Ecorr; NaN without a window) }.
+    // { Rows (the indices kept), LeftOut, AnodicEnd, CathodicEnd (V from Ecorr; NaN without a window),
+    // AnodicLargest, CathodicLargest (the largest |I| kept on each branch, 0 where none is) }.
     Q_INVOKABLE QVariantMap Region(const QVariant& Vdata, const QVariant& Idata, const QVariant& Rows,
                                    const QVariantMap& Settings) const;
 

@@ -122,15 +122,16 @@ Result of(const std::vector<float>& e, const std::vector<float>& i, const std::v
     }
     r.kept.reserve(rows.size());
     for (size_t p = 0; p < rows.size(); ++p) {
-        if (off[p])
+        const double eta = double(e[size_t(rows[p])]) - s.ecorr, current = i[size_t(rows[p])];
+        if (off[p] || (windowed && (std::fabs(eta) < s.inner - 1e-6 || std::fabs(eta) > ends[eta > 0 ? 0 : 1] + 1e-6)))
             continue;
-        if (windowed) {
-            const double eta = double(e[size_t(rows[p])]) - s.ecorr;
-            const double distance = std::fabs(eta), end = ends[eta > 0 ? 0 : 1];
-            if (distance < s.inner - 1e-6 || distance > end + 1e-6)
-                continue;
-        }
         r.kept.push_back(int(p));
+        if (!std::isfinite(current))
+            continue;
+        if (eta > 0 && current > 0)
+            r.anodicLargest = std::max(r.anodicLargest, current);
+        else if (eta < 0 && current < 0)
+            r.cathodicLargest = std::max(r.cathodicLargest, -current);
     }
     if (windowed) {
         r.anodicEnd = ends[0];

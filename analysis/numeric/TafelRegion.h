@@ -32,6 +32,8 @@ struct Result
     int leftOut = 0;          // points left out as far off their neighbours
     double anodicEnd = std::numeric_limits<double>::quiet_NaN();   // V from Ecorr where the branch ends (outer
     double cathodicEnd = std::numeric_limits<double>::quiet_NaN(); // when it does not bend); NaN without a window
+    double anodicLargest = 0;   // the largest |I| of each branch's points kept (0: none), for how many decades
+    double cathodicLargest = 0; // of current its Tafel line spans
 };
 
 // rows: the indices into potentials and currents to consider, in order (each 0 <= k < size, checked by the caller).

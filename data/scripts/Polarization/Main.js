@@ -110,9 +110,12 @@ function scan(doc) {
 // The first row of the sweep: after an open-circuit rest at the start of the scan's table (rows that stay within
 // RestBand of the potential's range, then a jump larger than a sweep's change), else 0.
 function sweepStart(table) {
+    // Most scans have no such jump: the compiled course tells so without a pass over the rows in script.
+    const course = table.Course(2);
+    const range = course.highest - course.lowest;
+    if (!(range > 0) || !(course.largestChange > Layout.SweepChange * range))
+        return 0;
     const e = table.Column(2);
-    const [lowest, highest] = Layout.extent(e);
-    const range = highest - lowest;
     let jump = 0;
     for (let k = 1; k < e.length; ++k)
         if (Math.abs(e[k] - e[k - 1]) > Math.abs(e[jump] - e[jump > 0 ? jump - 1 : 0]))
@@ -386,6 +389,7 @@ function tafelFit(doc) {
         const ends = [r.AnodicEnd, r.CathodicEnd];
         const bent = ends.some(end => end < outer);
         return { rows: r.Rows, leftOut: r.LeftOut, ends: ends, bent: ends.map(end => end < outer),
+                 largest: [r.AnodicLargest, r.CathodicLargest],
                  where: (inner * 1000).toFixed(0) + ' to ' + (outer * 1000).toFixed(0) + ' mV from Ecorr' +
                         (bent ? ' (anodic to ' + (ends[0] * 1000).toFixed(0) + ' mV, cathodic to ' +
                                 (ends[1] * 1000).toFixed(0) + ' mV, where the current bends off its Tafel line)'
@@ -394,13 +398,13 @@ function tafelFit(doc) {
     if (!used)
         return Layout.notDone(doc, 'Tafel Fit: every point of the scan is disabled');
     // A selection's rows far off their neighbours are left out too.
-    let kept = { e: used.e, i: used.i, leftOut: used.leftOut };
+    let kept = { e: used.e, i: used.i, leftOut: used.leftOut, largest: used.largest };
     if (chosen && used.e.length) {
         const r = region.Region(used.e, used.i, null,
                                 Object.assign({ Ecorr: used.e[smallestCurrent(used.i, used.i.map((v, k) => k))] },
                                               settings));
-        if (r.LeftOut)
-            kept = { e: Layout.pick(used.e, r.Rows), i: Layout.pick(used.i, r.Rows), leftOut: r.LeftOut };
+        kept = { e: r.LeftOut ? Layout.pick(used.e, r.Rows) : used.e, i: r.LeftOut ? Layout.pick(used.i, r.Rows) : used.i,
+                 leftOut: r.LeftOut, largest: [r.AnodicLargest, r.CathodicLargest] };
     }
     const e = kept.e, i = kept.i;
     let where = used.where;
@@ -444,7 +448,7 @@ function tafelFit(doc) {
     if (!(Math.abs(cr.value) < Layout.CellLimit))
         return Layout.notDone(doc, 'Tafel Fit: ' + rateText(cr, s));
     const [lowest, highest] = Layout.extent(e);
-    const spans = tafelSpans(e, i, f, used.ends, used.bent);
+    const spans = tafelSpans(f, kept.largest, used.ends, used.bent);
     const doubt = uncertainty(spans);
     const results = Layout.resultTable(doc, 'TafelResults', 'Tafel Fit', [
         { tag: 'Ecorr', prompt: 'Ecorr', units: 'V' },
@@ -478,16 +482,12 @@ function tafelFit(doc) {
 // How far each branch of the fit follows its Tafel line: [anodic, cathodic], each { name, end, bent, decades }
 // with end the distance from Ecorr (V) where the default window's branch ends (ends, undefined for a
 // selection), bent whether it bends off its Tafel line there (bent), and decades the decades of current of its
-// Tafel line above Icorr: from Icorr to the largest current fitted on the branch (NaN where none is).
-function tafelSpans(e, i, f, ends, bent) {
-    return [1, -1].map((side, n) => {
-        let largest = 0;
-        for (let k = 0; k < e.length; ++k)
-            if (side * (e[k] - f.ecorr) > 0 && side * i[k] > 0)
-                largest = Math.max(largest, Math.abs(i[k]));
-        return { name: side > 0 ? 'anodic' : 'cathodic', end: ends ? ends[n] : NaN, bent: Boolean(bent && bent[n]),
-                 decades: largest > 0 ? Math.log10(largest / f.icorr) : NaN };
-    });
+// Tafel line above Icorr: from Icorr to the largest current fitted on the branch (largest; NaN where none is).
+function tafelSpans(f, largest, ends, bent) {
+    return ['anodic', 'cathodic'].map((name, n) => ({
+        name: name, end: ends ? ends[n] : NaN, bent: Boolean(bent && bent[n]),
+        decades: largest[n] > 0 ? Math.log10(largest[n] / f.icorr) : NaN,
+    }));
 }
 
 // Why the fit's Icorr and slopes are uncertain, or '' where they are not: a branch bends off its Tafel line less

@@ -105,10 +105,10 @@ QByteArray scanRecord(const Corrosion& m, double below, double above, double noi
 }
 
 // A scan as an autoranging potentiostat writes it: 1 % noise, and where the model's current crosses a decade (1e-5,
-// 1e-4 A ...; not where it changes sign), the first row of the new decade read `factor` times off, as the range
-// changes. Only the crossing `only` (in row order) when it is not negative. rows: the rows per 2 mV. offRows: the
-// potentials of the rows read off.
-QByteArray glitchRecord(const Corrosion& m, double factor, int only, int rows, std::vector<double>& offRows)
+// 1e-4 A ...; not where it changes sign), the first row of the new decade read off as the range changes, by the
+// factor of its branch (cathodic, anodic). Only the crossing `only` (in row order) when it is not negative. rows:
+// the rows per 2 mV. offRows: the potentials of the rows read off.
+QByteArray glitchRecord(const Corrosion& m, const double (&factor)[2], int only, int rows, std::vector<double>& offRows)
 {
     InstrumentRecord r = polarizationRecord(m);
     RecordTable& curve = r.table(QStringLiteral("CURVE"), ScanColumns, ScanUnits);
@@ -120,7 +120,7 @@ QByteArray glitchRecord(const Corrosion& m, double factor, int only, int rows, s
         if (before * now <= 0 || std::floor(std::log10(std::fabs(before))) == std::floor(std::log10(std::fabs(now))))
             continue;
         if (only < 0 || crossing++ == only) {
-            curve.rows[k][3] *= factor;
+            curve.rows[k][3] *= factor[curve.rows[k][2] > m.ecorr ? 1 : 0];
             offRows.push_back(curve.rows[k][2]);
         }
     }
@@ -328,22 +328,24 @@ TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
 // Where an autoranging potentiostat reads one row a decade off at each range change, the rows far off their
 // neighbours neither end a branch nor enter the fit, and the status and the report say how many were left out
 // (those 50 to 250 mV from Ecorr, the default window): Ecorr within 1 mV, Icorr and both slopes within 5 % of the
-// model, and no bend, plateau or doubt said. One glitch row alone once ended the cathodic branch at 128 mV; the
-// dense scan (10,001 rows) is read in one pass.
+// model, and no bend, plateau or doubt said. Before, rows high on one branch and low on the other gave Icorr 63 %
+// low and Beta A 63 % low, rows all low no fit at all, and one glitch row alone ended the cathodic branch at
+// 128 mV with "where a plateau bends the Tafel line"; the dense scan (10,001 rows) is read in one pass.
 TEST_F(SweepRecordsTest, RangeChangeGlitchesAreLeftOutOfTheTafelFit)
 {
     const Corrosion m;
     const struct
     {
         const char* name;
-        double factor;
-        int only; // the one crossing read off, or -1: all
+        double factor[2]; // cathodic, anodic
+        int only;         // the one crossing read off, or -1: all
         int rows; // per 2 mV
     } cases[] = {
-        {"every decade's first row 10x high", 10, -1, 1},
-        {"every decade's first row 10x low", 0.1, -1, 1},
-        {"one row 10x high where the cathodic current crosses 1e-5 A", 10, 1, 1},
-        {"10,001 rows, every decade's first row 10x high", 10, -1, 40},
+        {"every decade's first row 10x high", {10, 10}, -1, 1},
+        {"every decade's first row 10x low", {0.1, 0.1}, -1, 1},
+        {"cathodic decades' first rows 10x high, anodic ones 10x low", {10, 0.1}, -1, 1},
+        {"one row 10x high where the cathodic current crosses 1e-5 A", {10, 10}, 1, 1},
+        {"10,001 rows, every decade's first row 10x high", {10, 10}, -1, 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -236,16 +236,24 @@ function shownScan(doc) {
 // grid and not disabled on the Tafel plot (whose table is a copy of the scan, its rows known by their time).
 function usableRows(doc, table, from) {
     const shown = shownScan(doc);
-    const offTimes = [];
+    const offShown = [];
     if (shown) {
-        const flags = shown.EnabledColumn(), t = shown.Column(1);
+        const flags = shown.EnabledColumn();
         for (let k = 0; k < flags.length; ++k)
             if (flags[k] === false)
-                offTimes.push(t[k]);
+                offShown.push(k);
     }
-    const off = Layout.valueSet(offTimes);
-    const t = table.Column(1);
-    return Layout.enabledRows(table).filter(k => k >= from && !off.has(t[k]));
+    // the time columns only where a point is disabled on the plot (most often none is)
+    const off = offShown.length ? Layout.valueSet(Layout.pick(shown.Column(1), offShown)) : null;
+    const t = off ? table.Column(1) : null;
+    // one pass over the rows (Layout.enabledRows, from `from` on, less those off on the plot)
+    const flags = table.EnabledColumn();
+    const rows = [];
+    const n = table.Rows;
+    for (let k = from; k < n; ++k)
+        if (flags[k] !== false && !(off && off.has(t[k])))
+            rows.push(k);
+    return rows;
 }
 
 // The points the analyses work on: { e, i, selection } from the selection on the Tafel plot, or null when the
@@ -262,6 +270,15 @@ function selectedPoints(doc) {
 function smallestCurrent(i, rows) {
     let best = rows.length ? rows[0] : -1;
     for (const k of rows)
+        if (Math.abs(i[k]) < Math.abs(i[best]))
+            best = k;
+    return best;
+}
+
+// The index of the smallest of these currents (0 for none).
+function smallestOf(i) {
+    let best = 0;
+    for (let k = 1; k < i.length; ++k)
         if (Math.abs(i[k]) < Math.abs(i[best]))
             best = k;
     return best;
@@ -401,14 +418,14 @@ function tafelFit(doc) {
     let kept = { e: used.e, i: used.i, leftOut: used.leftOut, largest: used.largest };
     if (chosen && used.e.length) {
         const r = region.Region(used.e, used.i, null,
-                                Object.assign({ Ecorr: used.e[smallestCurrent(used.i, used.i.map((v, k) => k))] },
+                                Object.assign({ Ecorr: used.e[smallestOf(used.i)] },
                                               settings));
         kept = { e: r.LeftOut ? Layout.pick(used.e, r.Rows) : used.e, i: r.LeftOut ? Layout.pick(used.i, r.Rows) : used.i,
                  leftOut: r.LeftOut, largest: [r.AnodicLargest, r.CathodicLargest] };
     }
     const e = kept.e, i = kept.i;
     let where = used.where;
-    const k0 = smallestCurrent(i, i.map((v, k) => k));
+    const k0 = smallestOf(i);
     const start = e.length >= 6 ? tafelLines(e, i, e[k0]) : 'fewer than six points';
     let f;
     if (typeof start === 'string') {
@@ -608,11 +625,7 @@ function polarizationResistance(doc) {
     const e = used.e, i = used.i, where = used.where;
     if (e.length < 3)
         return Layout.notDone(doc, 'Polarization Resistance: too few points ' + where);
-    let k0 = 0;
-    for (let k = 1; k < i.length; ++k)
-        if (Math.abs(i[k]) < Math.abs(i[k0]))
-            k0 = k;
-    const ecorr = e[k0];
+    const ecorr = e[smallestOf(i)];
     // A line of E against I needs currents that differ (a record whose current is held there has none).
     if (i.every(v => v === i[0]))
         return Layout.notDone(doc, 'Polarization Resistance: the current is ' + Layout.number(i[0]) + ' A at every one ' +

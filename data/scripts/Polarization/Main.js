@@ -48,8 +48,8 @@ const TafelSlopeSpan = 0.04, TafelBend = 0.7;
 // It is left out of the Tafel region and of the fit (ZelvanTafelFit.Region), and the result says how many were.
 const LoneDecades = 0.5;
 // A branch that bends off its Tafel line less than this many decades of current above Icorr leaves a Tafel line
-// too short to be told from the bend: the fit's Icorr and slopes are uncertain (a plateau 1.5 decades above Icorr
-// gave slopes twice the true ones).
+// too short to be told from the bend: the fit's Icorr and slopes are uncertain (a passive current 20 times Icorr on
+// both branches gave slopes 1.5 and 1.8 times the true ones and Icorr 68 % high).
 const TafelDecades = 1.5;
 // A Tafel slope beyond this (V/decade) is a current that does not follow a Tafel line (a plateau), not a slope.
 const MaxBeta = 2;
@@ -509,7 +509,7 @@ function tafelSpans(f, largest, ends, bent) {
 
 // Why the fit's Icorr and slopes are uncertain, or '' where they are not: a branch bends off its Tafel line less
 // than TafelDecades of current above Icorr, so the line's slope and where it meets the other cannot be told from
-// the bend (a plateau there makes the slopes too steep and Icorr too high).
+// the bend (a plateau there makes the Tafel slopes too large and Icorr too high).
 function uncertainty(spans) {
     const short = spans.filter(b => b.bent && !(b.decades >= TafelDecades));
     if (!short.length)

@@ -2,6 +2,7 @@
 
 #include "PolarisationCurve.h"
 #include "numeric/ButlerVolmerFit.h"
+#include "numeric/TafelRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,71 @@ constexpr double Ln10 = 2.302585;
     AnalysisFrame::fail(ZelvanTafelFit::ClassName, QStringLiteral("Fit"), QLatin1String(reason));
 }
 
+// A number of the settings of Region: the fallback when it is not given, a failure when it is not a number.
+double setting(const QVariantMap& settings, const char* name, double fallback)
+{
+    const QVariant v = settings.value(QLatin1String(name));
+    if (!v.isValid() || v.isNull())
+        return fallback;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || std::isnan(d))
+        AnalysisFrame::fail(ZelvanTafelFit::ClassName, QStringLiteral("Region"),
+                            QStringLiteral("The setting %1 is not a number.").arg(QLatin1String(name)));
+    return d;
+}
+
 } // namespace
+
+QVariantMap ZelvanTafelFit::Region(const QVariant& vdata, const QVariant& idata, const QVariant& rowsArgument,
+                                   const QVariantMap& settings) const
+{
+    const auto fail = [](const QString& reason) { AnalysisFrame::fail(ClassName, QStringLiteral("Region"), reason); };
+    const auto e = AnalysisFrame::floatsOf(vdata);
+    const auto i = AnalysisFrame::floatsOf(idata);
+    if (!e || !i)
+        fail(QStringLiteral("Vdata and Idata must be arrays of numbers."));
+    if (e->size() != i->size())
+        fail(QStringLiteral("Vdata holds %1 values and Idata %2.").arg(e->size()).arg(i->size()));
+    std::vector<int> rows;
+    if (!rowsArgument.isValid() || rowsArgument.isNull()) {
+        rows.resize(e->size());
+        for (size_t k = 0; k < rows.size(); ++k)
+            rows[k] = int(k);
+    } else {
+        const auto given = AnalysisFrame::floatsOf(rowsArgument);
+        if (e->size() > size_t(1) << 24) // beyond, a float no longer holds every row number
+            fail(QStringLiteral("Rows can name no more than 16777216 values."));
+        if (!given)
+            fail(QStringLiteral("Rows must be an array of row numbers."));
+        rows.reserve(given->size());
+        for (const float k : *given) {
+            if (!(k >= 0 && double(k) < double(e->size()) && k == std::floor(k)))
+                fail(QStringLiteral("Rows holds %1, no row of the %2 values.").arg(double(k)).arg(e->size()));
+            rows.push_back(int(k));
+        }
+    }
+    if (!settings.contains(QStringLiteral("Ecorr")))
+        fail(QStringLiteral("The setting Ecorr is missing."));
+    TafelRegion::Settings s;
+    s.ecorr = setting(settings, "Ecorr", 0);
+    s.inner = setting(settings, "Inner", s.inner);
+    s.outer = setting(settings, "Outer", s.outer);
+    s.slopeSpan = setting(settings, "SlopeSpan", s.slopeSpan);
+    s.bend = setting(settings, "Bend", s.bend);
+    s.loneDecades = setting(settings, "LoneDecades", s.loneDecades);
+    const TafelRegion::Result r = TafelRegion::of(*e, *i, rows, s);
+    QList<int> kept;
+    kept.reserve(qsizetype(r.kept.size()));
+    for (const int p : r.kept)
+        kept.push_back(rows[size_t(p)]);
+    return {{QStringLiteral("Rows"), QVariant::fromValue(kept)},
+            {QStringLiteral("LeftOut"), r.leftOut},
+            {QStringLiteral("AnodicEnd"), r.anodicEnd},
+            {QStringLiteral("CathodicEnd"), r.cathodicEnd},
+            {QStringLiteral("AnodicLargest"), r.anodicLargest},
+            {QStringLiteral("CathodicLargest"), r.cathodicLargest}};
+}
 
 double ZelvanTafelFit::BetaA() const { return Ln10 / m_ba; }
 void ZelvanTafelFit::setBetaA(double value) { m_ba = Ln10 / std::max(value, 0.0001); }

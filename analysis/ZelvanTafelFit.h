@@ -27,6 +27,15 @@ public:
                                  const QString& IUnits, int LowerLimit, int UpperLimit, int IterMax,
                                  const QVariant& UseSeed, int WMethod);
 
+    // The rows of a polarisation curve a Tafel fit takes about Ecorr (TafelRegion: rows far off their neighbours
+    // left out and, with a window, each branch's Tafel region), in one pass. Rows: the indices into Vdata and
+    // Idata to consider, in order (every index when not given). Settings: Ecorr (required), Inner, Outer (not
+    // given: no window, every row kept but the lone ones), SlopeSpan, Bend, LoneDecades. The answer:
+    // { Rows (the indices kept), LeftOut, AnodicEnd, CathodicEnd (V from Ecorr; NaN without a window),
+    // AnodicLargest, CathodicLargest (the largest |I| kept on each branch, 0 where none is) }.
+    Q_INVOKABLE QVariantMap Region(const QVariant& Vdata, const QVariant& Idata, const QVariant& Rows,
+                                   const QVariantMap& Settings) const;
+
     double BetaA() const;
     void setBetaA(double value);
     double BetaC() const;

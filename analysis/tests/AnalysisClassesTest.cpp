@@ -266,6 +266,54 @@ TEST(ZelvanTafelFit, EstimateOnlyAndNonFiniteStarts)
     EXPECT_EQ(fit.ChiSq(), before);
 }
 
+// The rows a Tafel fit takes: an anodic branch in 2 mV steps whose current a limit L bends (I = a / (1 + a/L), a on
+// the Tafel line of 60 mV/decade from 1e-6 A at Ecorr 0) and one row read 10x high. The local Tafel slope is
+// (1/beta) / (1 + a/L): it falls to 70 % of its start where a = 0.43 L, at 60 mV * log10(0.43 L / 1e-6 A).
+TEST(ZelvanTafelFit, RegionLeavesOutLoneRowsAndEndsABentBranch)
+{
+    const double limit = 1e-3;
+    std::vector<float> e, i;
+    for (int k = 0; k <= 150; ++k) {
+        const double eta = 0.002 * k, a = 1e-6 * std::pow(10, eta / 0.06);
+        e.push_back(float(eta));
+        i.push_back(float(a / (1 + a / limit) * (k == 60 ? 10 : 1)));
+    }
+    ZelvanTafelFit fit;
+    const QVariantMap settings{{QStringLiteral("Ecorr"), 0.0}, {QStringLiteral("Inner"), 0.05}, {QStringLiteral("Outer"), 0.25}};
+    const QVariantMap r = fit.Region(floats(e), floats(i), QVariant(), settings);
+    EXPECT_EQ(r.value(QStringLiteral("LeftOut")).toInt(), 1);
+    const QList<int> rows = r.value(QStringLiteral("Rows")).value<QList<int>>();
+    EXPECT_FALSE(rows.contains(60));
+    const double end = r.value(QStringLiteral("AnodicEnd")).toDouble();
+    EXPECT_NEAR(end, 0.06 * std::log10(0.43 * limit / 1e-6), 0.01);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first(), 25); // 50 mV
+    EXPECT_NEAR(e[size_t(rows.last())], end, 1e-6);
+    EXPECT_EQ(rows.size(), std::lround(end / 0.002) - 25 + 1 - 1); // from 50 mV to the end, less the lone row
+    EXPECT_EQ(r.value(QStringLiteral("CathodicEnd")).toDouble(), 0.25); // no cathodic branch: none bends
+
+    // The rows given (a subset, in order) are the ones judged; without Outer no window: every row but the lone one.
+    const QVariantMap all = fit.Region(floats(e), floats(i), floats({58, 59, 60, 61, 62}), {{QStringLiteral("Ecorr"), 0.0}});
+    EXPECT_EQ(all.value(QStringLiteral("Rows")).value<QList<int>>(), QList<int>({58, 59, 61, 62}));
+    EXPECT_TRUE(std::isnan(all.value(QStringLiteral("AnodicEnd")).toDouble()));
+
+    // What the script gives is checked.
+    const auto refused = [&](const QVariant& v, const QVariant& c, const QVariant& rowsGiven, const QVariantMap& s) {
+        return failure("ZelvanTafelFit", [&] { fit.Region(v, c, rowsGiven, s); });
+    };
+    EXPECT_EQ(refused(floats(e), floats({1, 2}), QVariant(), settings),
+              "CZelvanTafelFit:Region - Vdata holds 151 values and Idata 2.");
+    EXPECT_EQ(refused(QStringLiteral("no"), floats(i), QVariant(), settings),
+              "CZelvanTafelFit:Region - Vdata and Idata must be arrays of numbers.");
+    for (const float bad : {151.0f, -1.0f, 2.5f})
+        EXPECT_EQ(refused(floats(e), floats(i), floats({0, bad}), settings),
+                  QStringLiteral("CZelvanTafelFit:Region - Rows holds %1, no row of the 151 values.").arg(double(bad)));
+    EXPECT_EQ(refused(floats(e), floats(i), QVariant(), {{QStringLiteral("Inner"), 0.05}}),
+              "CZelvanTafelFit:Region - The setting Ecorr is missing.");
+    EXPECT_EQ(refused(floats(e), floats(i), QVariant(), {{QStringLiteral("Ecorr"), QStringLiteral("x")}}),
+              "CZelvanTafelFit:Region - The setting Ecorr is not a number.");
+}
+
 TEST(ZelvanTafelFit, SingularSystemFailsTheFit)
 {
     // From a new object's seed (Icorr 0) only the Icorr derivative is non-zero: the system is singular.

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -61,15 +62,17 @@ struct Corrosion
     }
 };
 
-// The rows of a scan from `from` to `to` (V) in 2 mV steps at 1 mV/s, the current with relative noise, appended
-// after the rows there are (time and point number go on).
-void addSweep(RecordTable& t, const Corrosion& m, double from, double to, double noise, Noise& random)
+// The rows of a scan from `from` to `to` (V) in steps of `step` (V) at 1 mV/s, the current with relative noise,
+// appended after the rows there are (time and point number go on).
+void addSweep(RecordTable& t, const Corrosion& m, double from, double to, double noise, Noise& random,
+              double step = 0.002)
 {
-    const int n = int(std::lround(std::fabs(to - from) / 0.002));
-    const double step = to > from ? 0.002 : -0.002;
+    const int n = int(std::lround(std::fabs(to - from) / step));
+    step = to > from ? step : -step;
     for (int k = 0; k <= n; ++k) {
         const double row = double(t.rows.size()), e = from + step * k;
-        t.rows.push_back({row, t.rows.empty() ? 0 : t.rows.back()[1] + 2, e, m.current(e) * (1 + noise * random.next())});
+        t.rows.push_back({row, t.rows.empty() ? 0 : t.rows.back()[1] + std::fabs(step) * 1000, e,
+                          m.current(e) * (1 + noise * random.next())});
     }
 }
 
@@ -98,6 +101,29 @@ QByteArray scanRecord(const Corrosion& m, double below, double above, double noi
         curve = &r.table(QStringLiteral("CURVE"), ScanColumns, ScanUnits);
     Noise random;
     addSweep(*curve, m, m.ecorr - below, m.ecorr + above, noise, random);
+    return r.bytes();
+}
+
+// A scan as an autoranging potentiostat writes it: 1 % noise, and where the model's current crosses a decade (1e-5,
+// 1e-4 A ...; not where it changes sign), the first row of the new decade read off as the range changes, by the
+// factor of its branch (cathodic, anodic). Only the crossing `only` (in row order) when it is not negative. rows:
+// the rows per 2 mV. offRows: the potentials of the rows read off.
+QByteArray glitchRecord(const Corrosion& m, const double (&factor)[2], int only, int rows, std::vector<double>& offRows)
+{
+    InstrumentRecord r = polarizationRecord(m);
+    RecordTable& curve = r.table(QStringLiteral("CURVE"), ScanColumns, ScanUnits);
+    Noise random;
+    addSweep(curve, m, m.ecorr - 0.25, m.ecorr + 0.25, 0.01, random, 0.002 / rows);
+    int crossing = 0;
+    for (std::size_t k = 1; k < curve.rows.size(); ++k) {
+        const double before = m.current(curve.rows[k - 1][2]), now = m.current(curve.rows[k][2]);
+        if (before * now <= 0 || std::floor(std::log10(std::fabs(before))) == std::floor(std::log10(std::fabs(now))))
+            continue;
+        if (only < 0 || crossing++ == only) {
+            curve.rows[k][3] *= factor[curve.rows[k][2] > m.ecorr ? 1 : 0];
+            offRows.push_back(curve.rows[k][2]);
+        }
+    }
     return r.bytes();
 }
 
@@ -294,6 +320,103 @@ TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
             << tafel.toStdString();
         const QString rp = analysed(c.name, c.bytes, 2);
         EXPECT_NEAR(said(rp, QStringLiteral("Rp")), c.model.rp(), 0.05 * c.model.rp()) << rp.toStdString();
+    }
+}
+
+// ---- polarization scans: range changes and plateaus near Icorr ---------------------------------------------------
+
+// Where an autoranging potentiostat reads one row a decade off at each range change, the rows far off their
+// neighbours neither end a branch nor enter the fit, and the status and the report say how many were left out
+// (those 50 to 250 mV from Ecorr, the default window): Ecorr within 1 mV, Icorr and both slopes within 5 % of the
+// model, and no bend, plateau or doubt said. Before, rows high on one branch and low on the other gave Icorr 63 %
+// low and Beta A 63 % low, rows all low no fit at all, and one glitch row alone ended the cathodic branch at
+// 128 mV with "where a plateau bends the Tafel line"; the dense scan (10,001 rows) is read in one pass.
+TEST_F(SweepRecordsTest, RangeChangeGlitchesAreLeftOutOfTheTafelFit)
+{
+    const Corrosion m;
+    const struct
+    {
+        const char* name;
+        double factor[2]; // cathodic, anodic
+        int only;         // the one crossing read off, or -1: all
+        int rows; // per 2 mV
+    } cases[] = {
+        {"every decade's first row 10x high", {10, 10}, -1, 1},
+        {"every decade's first row 10x low", {0.1, 0.1}, -1, 1},
+        {"cathodic decades' first rows 10x high, anodic ones 10x low", {10, 0.1}, -1, 1},
+        {"one row 10x high where the cathodic current crosses 1e-5 A", {10, 10}, 1, 1},
+        {"10,001 rows, every decade's first row 10x high", {10, 10}, -1, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> off;
+        const QByteArray bytes = glitchRecord(m, c.factor, c.only, c.rows, off);
+        const auto inWindow = std::count_if(off.begin(), off.end(), [&](double e) {
+            return std::fabs(e - m.ecorr) >= 0.05 && std::fabs(e - m.ecorr) <= 0.25;
+        });
+        ASSERT_GT(inWindow, 0);
+        const QString tafel = analysed(c.name, bytes, 1);
+        EXPECT_NEAR(said(tafel, QStringLiteral("Ecorr")), m.ecorr, 0.001) << tafel.toStdString();
+        EXPECT_NEAR(said(tafel, QStringLiteral("Icorr")), m.icorr, 0.05 * m.icorr) << tafel.toStdString();
+        EXPECT_NEAR(said(tafel, QStringLiteral("Beta A")), m.betaA, 0.05 * m.betaA) << tafel.toStdString();
+        EXPECT_NEAR(said(tafel, QStringLiteral("Beta C")), m.betaC, 0.05 * m.betaC) << tafel.toStdString();
+        const QString leftOut = inWindow == 1 ? QStringLiteral("1 row far off its neighbours left out")
+                                              : QStringLiteral("%1 rows far off their neighbours left out").arg(inWindow);
+        EXPECT_TRUE(tafel.contains(leftOut)) << leftOut.toStdString() << "\n" << tafel.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("neighbours left out"))) << report.toStdString(); // "off": a ligature
+        for (const char* untrue : {"plateau", "bends", "uncertain"})
+            EXPECT_FALSE(tafel.contains(QLatin1String(untrue))) << tafel.toStdString();
+    }
+}
+
+// A limiting or passive current within about 1.5 decades of Icorr bends a branch before its Tafel line can be told
+// (the fits come out with slopes up to twice the model's): Tafel Fit keeps its numbers, and its status, the Tafel
+// plot's title and the report's results say that Icorr and the slopes are uncertain, naming each branch that bends
+// and how many decades of current above Icorr it does so (fewer than 1.5). A plateau three decades above Icorr, and
+// a scan without one, leave a Tafel line long enough: no doubt said.
+TEST_F(SweepRecordsTest, TafelLinesBentNearIcorrAreSaidUncertain)
+{
+    Corrosion limited; // an oxygen-limited cathodic current 30 times Icorr
+    limited.cathodicLimit = 3e-5;
+    Corrosion passive; // both branches held 20 times Icorr
+    passive.icorr = 1e-7;
+    passive.cathodicLimit = 2e-6;
+    passive.anodicLimit = 2e-6;
+    Corrosion far = limited; // three decades above Icorr
+    far.cathodicLimit = 1e-3;
+    const struct
+    {
+        const char* name;
+        Corrosion model;
+        double below;
+        QStringList bent; // the branches said to bend near Icorr
+    } cases[] = {
+        {"limiting current 30 times Icorr", limited, 0.4, {QStringLiteral("cathodic")}},
+        {"passive, both currents 20 times Icorr", passive, 0.5, {QStringLiteral("anodic"), QStringLiteral("cathodic")}},
+        {"limiting current 1000 times Icorr", far, 0.4, {}},
+        {"no plateau", Corrosion{}, 0.25, {}},
+    };
+    const QRegularExpression bend(QStringLiteral("the (anodic|cathodic) branch bends off its Tafel line (\\d+) mV from "
+                                                 "Ecorr, ([0-9.]+) decades of current above Icorr"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tafel = analysed(c.name, scanRecord(c.model, c.below, 0.25, 0.005), 1);
+        // the fit and its numbers are kept
+        EXPECT_NEAR(said(tafel, QStringLiteral("Ecorr")), c.model.ecorr, 0.01) << tafel.toStdString();
+        EXPECT_GT(said(tafel, QStringLiteral("Icorr")), 0) << tafel.toStdString();
+        const bool uncertain = !c.bent.isEmpty();
+        EXPECT_EQ(tafel.contains(QStringLiteral("Icorr and the Tafel slopes are uncertain")), uncertain) << tafel.toStdString();
+        EXPECT_EQ(report.contains(QStringLiteral("Icorr and the Tafel slopes are uncertain")), uncertain) << report.toStdString();
+        EXPECT_EQ(report.contains(QStringLiteral("(uncertain")), uncertain) << report.toStdString();
+        QStringList named;
+        for (auto m = bend.globalMatch(tafel); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            named << match.captured(1);
+            EXPECT_LT(match.captured(3).toDouble(), 1.5) << tafel.toStdString();
+            EXPECT_GT(match.captured(3).toDouble(), 0) << tafel.toStdString();
+        }
+        EXPECT_EQ(named, c.bent) << tafel.toStdString();
+        EXPECT_FALSE(tafel.contains(QStringLiteral("left out"))) << tafel.toStdString();
     }
 }
 

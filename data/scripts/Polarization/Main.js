@@ -16,9 +16,10 @@
 // Both work on the part of the scan selected on the Tafel plot when there is a selection (an X region of
 // currents, a Y region of potentials or a curve portion), else on a window about Ecorr: for the Tafel fit the
 // points from "TafelInner" (0.050 V) to "TafelOuter" (0.250 V) away from Ecorr on both sides, where a real scan
-// follows its Tafel lines before a diffusion plateau or another reaction bends it (a branch that a plateau bends
-// within the window ends there: tafelRegionEnd). Points disabled on the plot or
-// in the grid are left out.
+// follows its Tafel lines before a diffusion plateau or another reaction bends it (a branch that bends off its
+// Tafel line within the window ends there; where it does so less than TafelDecades of current above Icorr, the
+// results say that Icorr and the slopes are uncertain). Points disabled on the plot or in the grid, and a row far
+// off its neighbours (LoneDecades), are left out.
 // Results: the tables "TafelResults" and "PolarizationResistance" of the document's objects, shown in grids on
 // the page "Results"; the Tafel fit also as the fitted curve and both Tafel lines on the Tafel plot, with Ecorr
 // and Icorr marked there and in its title; each command also writes its numbers to the status (Notify).
@@ -40,8 +41,16 @@ const OpenCircuitTable = /^OC/i;
 // An open-circuit rest before the sweep in the scan's own table stays within this share of the potential's range.
 const RestBand = 0.05;
 // The default window of the Tafel fit ends on a branch where its local Tafel slope over TafelSlopeSpan (V) falls
-// below TafelBend of the steepest near the window's inner end.
+// below TafelBend of the steepest near the window's inner end (ZelvanTafelFit.Region, in one pass of compiled code).
 const TafelSlopeSpan = 0.04, TafelBend = 0.7;
+// A row of a branch whose log10 |I| lies more than this from the median of its own and its two neighbours' on each
+// side is far off them: a reading a decade off, as an autoranging potentiostat writes one where it changes range.
+// It is left out of the Tafel region and of the fit (ZelvanTafelFit.Region), and the result says how many were.
+const LoneDecades = 0.5;
+// A branch that bends off its Tafel line less than this many decades of current above Icorr leaves a Tafel line
+// too short to be told from the bend: the fit's Icorr and slopes are uncertain (a passive current 20 times Icorr on
+// both branches gave slopes 1.5 and 1.8 times the true ones and Icorr 68 % high).
+const TafelDecades = 1.5;
 // A Tafel slope beyond this (V/decade) is a current that does not follow a Tafel line (a plateau), not a slope.
 const MaxBeta = 2;
 
@@ -101,9 +110,12 @@ function scan(doc) {
 // The first row of the sweep: after an open-circuit rest at the start of the scan's table (rows that stay within
 // RestBand of the potential's range, then a jump larger than a sweep's change), else 0.
 function sweepStart(table) {
+    // Most scans have no such jump: the compiled course tells so without a pass over the rows in script.
+    const course = table.Course(2);
+    const range = course.highest - course.lowest;
+    if (!(range > 0) || !(course.largestChange > Layout.SweepChange * range))
+        return 0;
     const e = table.Column(2);
-    const [lowest, highest] = Layout.extent(e);
-    const range = highest - lowest;
     let jump = 0;
     for (let k = 1; k < e.length; ++k)
         if (Math.abs(e[k] - e[k - 1]) > Math.abs(e[jump] - e[jump > 0 ? jump - 1 : 0]))
@@ -224,16 +236,24 @@ function shownScan(doc) {
 // grid and not disabled on the Tafel plot (whose table is a copy of the scan, its rows known by their time).
 function usableRows(doc, table, from) {
     const shown = shownScan(doc);
-    const offTimes = [];
+    const offShown = [];
     if (shown) {
-        const flags = shown.EnabledColumn(), t = shown.Column(1);
+        const flags = shown.EnabledColumn();
         for (let k = 0; k < flags.length; ++k)
             if (flags[k] === false)
-                offTimes.push(t[k]);
+                offShown.push(k);
     }
-    const off = Layout.valueSet(offTimes);
-    const t = table.Column(1);
-    return Layout.enabledRows(table).filter(k => k >= from && !off.has(t[k]));
+    // the time columns only where a point is disabled on the plot (most often none is)
+    const off = offShown.length ? Layout.valueSet(Layout.pick(shown.Column(1), offShown)) : null;
+    const t = off ? table.Column(1) : null;
+    // one pass over the rows (Layout.enabledRows, from `from` on, less those off on the plot)
+    const flags = table.EnabledColumn();
+    const rows = [];
+    const n = table.Rows;
+    for (let k = from; k < n; ++k)
+        if (flags[k] !== false && !(off && off.has(t[k])))
+            rows.push(k);
+    return rows;
 }
 
 // The points the analyses work on: { e, i, selection } from the selection on the Tafel plot, or null when the
@@ -255,6 +275,15 @@ function smallestCurrent(i, rows) {
     return best;
 }
 
+// The index of the smallest of these currents (0 for none).
+function smallestOf(i) {
+    let best = 0;
+    for (let k = 1; k < i.length; ++k)
+        if (Math.abs(i[k]) < Math.abs(i[best]))
+            best = k;
+    return best;
+}
+
 // The points an analysis fits, { e, i, where }: the chosen points (from selectedPoints) when there are some, else
 // the usable rows of the scan (scanToAnalyse) that aroundEcorr(potentials, rows, k0) picks about its Ecorr (k0,
 // the row of the smallest current), as { rows, where }. Null when every point of the scan is disabled.
@@ -268,7 +297,7 @@ function fitPoints(doc, curve, chosen, aroundEcorr) {
     if (k0 < 0)
         return null;
     const picked = aroundEcorr(all, rows, k0, current);
-    return { e: Layout.pick(all, picked.rows), i: Layout.pick(current, picked.rows), where: picked.where };
+    return Object.assign({}, picked, { e: Layout.pick(all, picked.rows), i: Layout.pick(current, picked.rows) });
 }
 
 // Least-squares line y = a + b x: { a, b }, or null for fewer than two distinct x.
@@ -345,32 +374,6 @@ function scanEcorr(doc, curve) {
     return k < 0 ? NaN : curve.object.Column(2)[k];
 }
 
-// How far from Ecorr (e0) a branch of the default window follows its Tafel line (side +1 anodic, -1 cathodic):
-// outer, or where its local Tafel slope (the slope of log10 |I| against E over TafelSlopeSpan about a point) has
-// fallen below TafelBend of the steepest near the window's inner end, as a limiting current's plateau or a
-// passive film bends it. rows: the window's rows.
-function tafelRegionEnd(all, current, rows, e0, side, inner, outer) {
-    const points = rows.filter(k => side * (all[k] - e0) > 0 && side * current[k] > 0)
-        .map(k => ({ eta: side * (all[k] - e0), log: Math.log10(Math.abs(current[k])) }))
-        .sort((a, b) => a.eta - b.eta);
-    const slopeAt = eta => {
-        const near = points.filter(p => Math.abs(p.eta - eta) <= TafelSlopeSpan / 2);
-        const l = near.length >= 5 ? line(near.map(p => p.eta), near.map(p => p.log)) : null;
-        return l ? l.b : NaN;
-    };
-    let steepest = NaN;
-    for (const p of points) {
-        const slope = slopeAt(p.eta);
-        if (!isFinite(slope))
-            continue;
-        if (p.eta <= inner + TafelSlopeSpan)
-            steepest = isFinite(steepest) ? Math.max(steepest, slope) : slope;
-        else if (steepest > 0 && slope < TafelBend * steepest)
-            return p.eta;
-    }
-    return outer;
-}
-
 // What makes a fit no result (empty when it is one): a number that is not finite or lies beyond what a table
 // holds, a corrosion current that is not positive, or a Tafel slope that is not positive or beyond MaxBeta. A fit
 // of one branch (f.branch) leaves the other slope and the chi-square empty (NaN).
@@ -394,23 +397,35 @@ function tafelFit(doc) {
         return;
     const table = curve.object;
     const chosen = selectedPoints(doc);
+    const inner = Math.max(0, Layout.option(doc, 'TafelInner', TafelInner));
+    const outer = Math.max(inner, Layout.option(doc, 'TafelOuter', TafelOuter));
+    const region = CreateObject('ZelvanAnalysisUtilities.ZelvanTafelFit');
+    const settings = { Inner: inner, SlopeSpan: TafelSlopeSpan, Bend: TafelBend, LoneDecades: LoneDecades };
     const used = fitPoints(doc, curve, chosen, (all, rows, k0, current) => {
-        const inner = Math.max(0, Layout.option(doc, 'TafelInner', TafelInner));
-        const outer = Math.max(inner, Layout.option(doc, 'TafelOuter', TafelOuter));
-        const window = rows.filter(k => Math.abs(all[k] - all[k0]) >= inner - 1e-6 &&
-                                        Math.abs(all[k] - all[k0]) <= outer + 1e-6);
-        const ends = [1, -1].map(side => tafelRegionEnd(all, current, window, all[k0], side, inner, outer));
+        const r = region.Region(all, current, rows, Object.assign({ Ecorr: all[k0], Outer: outer }, settings));
+        const ends = [r.AnodicEnd, r.CathodicEnd];
         const bent = ends.some(end => end < outer);
-        return { rows: window.filter(k => Math.abs(all[k] - all[k0]) <= ends[all[k] > all[k0] ? 0 : 1] + 1e-6),
+        return { rows: r.Rows, leftOut: r.LeftOut, ends: ends, bent: ends.map(end => end < outer),
+                 largest: [r.AnodicLargest, r.CathodicLargest],
                  where: (inner * 1000).toFixed(0) + ' to ' + (outer * 1000).toFixed(0) + ' mV from Ecorr' +
                         (bent ? ' (anodic to ' + (ends[0] * 1000).toFixed(0) + ' mV, cathodic to ' +
-                                (ends[1] * 1000).toFixed(0) + ' mV, where a plateau bends the Tafel line)' : '') };
+                                (ends[1] * 1000).toFixed(0) + ' mV, where the current bends off its Tafel line)'
+                              : '') };
     });
     if (!used)
         return Layout.notDone(doc, 'Tafel Fit: every point of the scan is disabled');
-    const e = used.e, i = used.i;
+    // A selection's rows far off their neighbours are left out too.
+    let kept = { e: used.e, i: used.i, leftOut: used.leftOut, largest: used.largest };
+    if (chosen && used.e.length) {
+        const r = region.Region(used.e, used.i, null,
+                                Object.assign({ Ecorr: used.e[smallestOf(used.i)] },
+                                              settings));
+        kept = { e: r.LeftOut ? Layout.pick(used.e, r.Rows) : used.e, i: r.LeftOut ? Layout.pick(used.i, r.Rows) : used.i,
+                 leftOut: r.LeftOut, largest: [r.AnodicLargest, r.CathodicLargest] };
+    }
+    const e = kept.e, i = kept.i;
     let where = used.where;
-    const k0 = smallestCurrent(i, i.map((v, k) => k));
+    const k0 = smallestOf(i);
     const start = e.length >= 6 ? tafelLines(e, i, e[k0]) : 'fewer than six points';
     let f;
     if (typeof start === 'string') {
@@ -450,6 +465,8 @@ function tafelFit(doc) {
     if (!(Math.abs(cr.value) < Layout.CellLimit))
         return Layout.notDone(doc, 'Tafel Fit: ' + rateText(cr, s));
     const [lowest, highest] = Layout.extent(e);
+    const spans = tafelSpans(f, kept.largest, used.ends, used.bent);
+    const doubt = uncertainty(spans);
     const results = Layout.resultTable(doc, 'TafelResults', 'Tafel Fit', [
         { tag: 'Ecorr', prompt: 'Ecorr', units: 'V' },
         { tag: 'Icorr', prompt: 'Icorr', units: 'A' },
@@ -460,20 +477,80 @@ function tafelFit(doc) {
         { tag: 'Points', prompt: 'Points', units: '#' },
         { tag: 'Lowest', prompt: 'Lowest E fitted', units: 'V' },
         { tag: 'Highest', prompt: 'Highest E fitted', units: 'V' },
-    ], [[f.ecorr, f.icorr, f.betaA, f.betaC, cr.value, f.chiSq, e.length, lowest, highest]]);
+        { tag: 'LeftOut', prompt: 'Rows left out', units: '#' },
+        { tag: 'AnodicDecades', prompt: 'Anodic Tafel span', units: 'decades' },
+        { tag: 'CathodicDecades', prompt: 'Cathodic Tafel span', units: 'decades' },
+        { tag: 'Uncertain', prompt: 'Uncertain', units: '' },
+    ], [[f.ecorr, f.icorr, f.betaA, f.betaC, cr.value, f.chiSq, e.length, lowest, highest, kept.leftOut,
+         spans[0].decades, spans[1].decades, doubt ? 1 : 0]]);
     const units = table.ColumnUnits();
-    drawTafelFit(doc, f, lowest, highest, [units[2], units[3]]);
+    drawTafelFit(doc, f, lowest, highest, [units[2], units[3]], doubt);
     showResults(doc, results, 'TafelResultsGrid', 5);
+    const leftOut = kept.leftOut ? (kept.leftOut === 1 ? '1 row far off its neighbours' : kept.leftOut + ' rows far ' +
+                                    'off their neighbours') + ' left out (a reading a decade off, as where a range ' +
+                                   'changes)' : '';
+    showTafelNotes(doc, [doubt, leftOut]);
     doc.Notify = 'Tafel Fit: Ecorr = ' + Layout.number(f.ecorr) + ' V, Icorr = ' + Layout.number(f.icorr) +
                  ' A, Beta A = ' + Layout.number(f.betaA) + ' V/decade, Beta C = ' + Layout.number(f.betaC) +
                  ' V/decade, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units + '; fitted over ' + where +
-                 ' (' + e.length + ' points)';
+                 ' (' + e.length + ' points)' + (leftOut ? '; ' + leftOut : '') + (doubt ? '; ' + doubt : '');
+}
+
+// How far each branch of the fit follows its Tafel line: [anodic, cathodic], each { name, end, bent, decades }
+// with end the distance from Ecorr (V) where the default window's branch ends (ends, undefined for a
+// selection), bent whether it bends off its Tafel line there (bent), and decades the decades of current of its
+// Tafel line above Icorr: from Icorr to the largest current fitted on the branch (largest; NaN where none is).
+function tafelSpans(f, largest, ends, bent) {
+    return ['anodic', 'cathodic'].map((name, n) => ({
+        name: name, end: ends ? ends[n] : NaN, bent: Boolean(bent && bent[n]),
+        decades: largest[n] > 0 ? Math.log10(largest[n] / f.icorr) : NaN,
+    }));
+}
+
+// Why the fit's Icorr and slopes are uncertain, or '' where they are not: a branch bends off its Tafel line less
+// than TafelDecades of current above Icorr, so the line's slope and where it meets the other cannot be told from
+// the bend (a plateau there makes the Tafel slopes too large and Icorr too high).
+function uncertainty(spans) {
+    const short = spans.filter(b => b.bent && !(b.decades >= TafelDecades));
+    if (!short.length)
+        return '';
+    return 'Icorr and the Tafel slopes are uncertain: ' + short.map(b => 'the ' + b.name + ' branch bends off its ' +
+        'Tafel line ' + (b.end * 1000).toFixed(0) + ' mV from Ecorr, ' + b.decades.toFixed(2) +
+        ' decades of current above Icorr').join(', and ') + ', where a Tafel line needs ' + TafelDecades +
+        ' decades to be told from the bend';
+}
+
+// What the Tafel fit says beyond its numbers (texts, empty ones left out), in notes on the page "Results" (the
+// lower left; the polarization resistance's grid then takes the lower right), printed whole in the report. Notes
+// shown by an earlier fit are kept, saying that this one has nothing to add.
+function showTafelNotes(doc, texts) {
+    const said = texts.filter(t => t);
+    if (!said.length && !Layout.object(doc, 'TafelNotes'))
+        return;
+    const page = Layout.page(doc, 'Results', 'Results');
+    Layout.showNotes(doc, page, 'TafelNotes', 'Tafel Fit',
+                     said.length ? said.map(t => t.charAt(0).toUpperCase() + t.slice(1) + '.').join('\n')
+                                 : 'The last Tafel fit left no row out, and each branch it fitted follows its Tafel ' +
+                                   'line far enough to tell Icorr and the slopes.', 3);
+    placeRpGrid(page);
+}
+
+// The polarization resistance's grid on the page "Results": the lower row, or its right half beside the Tafel
+// fit's notes.
+function placeRpGrid(page) {
+    const grid = page.Objects.Exists('RpResultsGrid') ? page.Objects.Item('RpResultsGrid') : null;
+    const quadrant = page.Objects.Exists('TafelNotes') ? 4 : 8;
+    if (grid && grid.Quadrant !== quadrant) {
+        grid.Quadrant = quadrant;
+        page.QuadrantVerticalPercentage = page.QuadrantVerticalPercentage; // lays the page out again
+    }
 }
 
 // The fitted curve over the potentials fitted (lowest..highest), both Tafel lines from Ecorr out to the farther
-// of those ends, and Ecorr and Icorr marked, on the Tafel plot; each with its legend entry. Their tables carry the
+// of those ends, and Ecorr and Icorr marked, on the Tafel plot; each with its legend entry; the title says when the
+// numbers are uncertain (doubt, from uncertainty). Their tables carry the
 // scan's units of potential and current, which the plot asks of every trace it draws.
-function drawTafelFit(doc, f, lowest, highest, units) {
+function drawTafelFit(doc, f, lowest, highest, units, doubt) {
     const c = tafelChart(doc);
     const steps = 240;
     const e = [], i = [];
@@ -521,7 +598,8 @@ function drawTafelFit(doc, f, lowest, highest, units) {
     // Ecorr and Icorr where the Tafel lines meet; their values are in the title
     c.Peaks.Clear();
     c.Peaks.Add(f.icorr, f.ecorr, 0).Label = 'Ecorr, Icorr';
-    c.Title = 'Tafel Fit: Ecorr = ' + Layout.number(f.ecorr) + ' V, Icorr = ' + Layout.number(f.icorr) + ' A';
+    c.Title = 'Tafel Fit: Ecorr = ' + Layout.number(f.ecorr) + ' V, Icorr = ' + Layout.number(f.icorr) + ' A' +
+              (doubt ? ' (uncertain: a branch bends off its Tafel line near Icorr)' : '');
     c.Refresh();
 }
 
@@ -547,11 +625,7 @@ function polarizationResistance(doc) {
     const e = used.e, i = used.i, where = used.where;
     if (e.length < 3)
         return Layout.notDone(doc, 'Polarization Resistance: too few points ' + where);
-    let k0 = 0;
-    for (let k = 1; k < i.length; ++k)
-        if (Math.abs(i[k]) < Math.abs(i[k0]))
-            k0 = k;
-    const ecorr = e[k0];
+    const ecorr = e[smallestOf(i)];
     // A line of E against I needs currents that differ (a record whose current is held there has none).
     if (i.every(v => v === i[0]))
         return Layout.notDone(doc, 'Polarization Resistance: the current is ' + Layout.number(i[0]) + ' A at every one ' +
@@ -583,6 +657,7 @@ function polarizationResistance(doc) {
         { tag: 'Points', prompt: 'Points', units: '#' },
     ], [[ecorr, rp, rp * s.area, icorr, cr.value, fit.r, span, e.length]]);
     showResults(doc, results, 'RpResultsGrid', 8);
+    placeRpGrid(Layout.page(doc, 'Results', 'Results'));
     doc.Notify = 'Polarization Resistance: Rp = ' + Layout.number(rp) + ' ohm, Icorr = ' + Layout.number(icorr) +
                  ' A, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units + '; fitted ' +
                  (chosen ? 'over ' : '') + where + ' (' + e.length + ' points)';

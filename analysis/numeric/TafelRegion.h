@@ -1,0 +1,43 @@
+#pragma once
+// The part of a polarisation curve a Tafel fit uses about Ecorr, in one pass over its points (after ordering each
+// branch by its distance from Ecorr):
+//   - a point of a branch that lies far off its neighbours (log10 |I| more than loneDecades from the median of its
+//     own and its two neighbours' on each side along the branch, the three nearest at a branch's ends) is left out:
+//     a reading a decade off, as an autoranging potentiostat writes one where it changes range. A bend, a step or a
+//     plateau moves that median with it; a single row does not. Only points at least `inner` from Ecorr are judged
+//     (nearer, the current passes through zero and its log swings by decades);
+//   - with a window (outer finite): only points inner..outer from Ecorr are taken, and each branch ends where its
+//     local Tafel slope (the least-squares slope of log10 |I| against the potential over slopeSpan about a point)
+//     falls below `bend` of the steepest within slopeSpan of the inner end (a limiting current's plateau or a
+//     passive film bends it there). The slopes slide along the branch with running sums.
+// A branch: the points on its side of Ecorr whose current has its sign (anodic: above Ecorr and positive).
+#include <limits>
+#include <vector>
+
+namespace TafelRegion {
+
+struct Settings
+{
+    double ecorr = 0;
+    double inner = 0;
+    double outer = std::numeric_limits<double>::infinity(); // not finite: no window, every point kept but lone ones
+    double slopeSpan = 0.04;
+    double bend = 0.7;
+    double loneDecades = 0.5;
+};
+
+struct Result
+{
+    std::vector<int> kept;    // the positions in `rows` kept, in their order
+    int leftOut = 0;          // points left out as far off their neighbours
+    double anodicEnd = std::numeric_limits<double>::quiet_NaN();   // V from Ecorr where the branch ends (outer
+    double cathodicEnd = std::numeric_limits<double>::quiet_NaN(); // when it does not bend); NaN without a window
+    double anodicLargest = 0;   // the largest |I| of each branch's points kept (0: none), for how many decades
+    double cathodicLargest = 0; // of current its Tafel line spans
+};
+
+// rows: the indices into potentials and currents to consider, in order (each 0 <= k < size, checked by the caller).
+Result of(const std::vector<float>& potentials, const std::vector<float>& currents, const std::vector<int>& rows,
+          const Settings& settings);
+
+} // namespace TafelRegion

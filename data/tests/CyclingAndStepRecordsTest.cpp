@@ -516,7 +516,7 @@ TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
         EXPECT_EQ(m.captured(2).toInt(), c.points) << c.what;
         EXPECT_EQ(m.captured(0).contains(QStringLiteral("up to the second step at 11.00 s")), c.second)
             << c.what << "\n" << m.captured(0).toStdString();
-        EXPECT_EQ(r.log.contains(QStringLiteral("; 4 rows whose time, potential or current is not a finite number")),
+        EXPECT_EQ(r.log.contains(QStringLiteral("; 4 rows whose time or current is not a finite number")),
                   c.overflow) << c.what;
     }
 }

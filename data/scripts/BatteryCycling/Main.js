@@ -101,14 +101,14 @@ function currentDirection(items) {
 
 // Every cycle's capacities and energies, in one pass over the rows of the cycles in their order, as the header
 // says: { rows (of the result table), gaps: [{ cycle, at, length }], left: [{ cycle, row }] (rows that hold no
-// reading, left out), leftCount }. rest: the largest current of a rest; period: the sample period (0 where the
-// set-up gives none); jump: the voltage change against the current that marks a gap; direction: 1, or -1 where
-// the set-up signs charge negative.
+// reading, left out), leftCount, advances (whether the time advances between any two rows) }. rest: the largest
+// current of a rest; period: the sample period (0 where the set-up gives none); jump: the voltage change against
+// the current that marks a gap; direction: 1, or -1 where the set-up signs charge negative.
 function capacities(list, rest, period, jump, direction) {
     const rows = [], gaps = [], left = [];
     let leftCount = 0;
     // the row before (its time, voltage and current, and the time of the row before it); none before the first
-    let pt = NaN, pv = NaN, pi = NaN, ppt = NaN, any = false;
+    let pt = NaN, pv = NaN, pi = NaN, ppt = NaN, any = false, advances = false;
     for (let n = 0; n < list.length; ++n) {
         const table = list[n].object;
         const t = table.Column(T), v = table.Column(V), i = table.Column(I);
@@ -124,6 +124,7 @@ function capacities(list, rest, period, jump, direction) {
             }
             const sign = ik > rest ? 1 : ik < -rest ? -1 : 0;
             let q = 0, energy = 0;
+            advances = advances || tk > pt;
             if (sign && !any) {
                 q = Math.abs(ik) * firstSpan(tk, period) / 3600; // the record's first row
                 energy = q * vk;
@@ -166,7 +167,7 @@ function capacities(list, rest, period, jump, direction) {
         rows.push([n + 1, charge, discharge, charge > 0 && discharge > 0 ? 100 * discharge / charge : NaN,
                    chargeEnergy, dischargeEnergy]);
     }
-    return { rows, gaps, left, leftCount };
+    return { rows, gaps, left, leftCount, advances };
 }
 
 // The command refuses a record only where its potential was set and its current followed, as a potentiostat
@@ -215,16 +216,17 @@ function cycleCapacity(doc) {
     const record = notCycling(list, v, i);
     if (record)
         return Layout.notDone(doc, 'Cycle Capacity: ' + record);
-    const time = Layout.columnCourse(list, T);
-    if (time.rows > 1 && !(time.highest > time.lowest))
-        return Layout.notDone(doc, 'Cycle Capacity: the time of ' + time.name + ' stays at ' + Layout.number(time.first) +
-                                   ' s: a capacity needs the time between rows; ' + Layout.currentText(i) + ', and ' +
-                                   Layout.potentialText(v));
     // The largest current of a rest: RestShare of the largest magnitude (of the readings: the courses leave out
     // values that are not finite).
     const rest = RestShare * Math.max(Math.abs(i.lowest), Math.abs(i.highest));
     const signs = currentDirection(items);
     const sums = capacities(list, rest, period, JumpShare * (v.highest - v.lowest), signs.direction);
+    // A time that never advances (read in compiled code only then) has no capacity to give.
+    const time = sums.advances ? null : Layout.columnCourse(list, T);
+    if (time && time.rows > 1 && !(time.highest > time.lowest))
+        return Layout.notDone(doc, 'Cycle Capacity: the time of ' + time.name + ' stays at ' + Layout.number(time.first) +
+                                   ' s: a capacity needs the time between rows; ' + Layout.currentText(i) + ', and ' +
+                                   Layout.potentialText(v));
     const rows = sums.rows;
     const results = Layout.resultTable(doc, 'CycleCapacity', 'Cycle Capacity', [
         { tag: 'Cycle', prompt: 'Cycle', units: '#' },

@@ -11,8 +11,9 @@
 //      times or a curve portion), else over the times from the script option "CottrellStart" to "CottrellEnd"
 //      (s after the step; by default from the step to the second step or the end); the plot shows every point of the
 //      step.
-//      Points disabled on the chart or in the grid are left out of the fit, and so are rows whose time, potential
-//      or current is not a finite number within a cell's range (the summary says how many). The command needs the
+//      Points disabled on the chart or in the grid are left out of the fit, and so are rows whose time or current
+//      is not a finite number within a cell's range (the summary says how many; the step is searched on the rows
+//      whose potential is one). The command needs the
 //      potential held after the step, up to a second step, and a time that advances; a record whose potential
 //      moves on after it (a sweep), or whose time stays, is refused with what it holds.
 // Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
@@ -70,9 +71,10 @@ function departure(v, from, level, by) {
 // The potential step: { at, until } (s), the time of the step (the set-up's TPRESTEP, else the last row before
 // the potential departs from its first value by half its range; 0 where it never does) and of the second step
 // (the last row before the potential leaves its level after the step by half the step's height, from the first
-// row to the step's first; Infinity where it stays). whole: the course of the potential (Layout.columnCourse,
-// which reads its range in compiled code); the rows are searched only up to the steps, and after the first step
-// only where the compiled course of the rows after it shows a second.
+// row to the step's first; Infinity where it stays), and where it stays, after: the course of the potential
+// after the step (ZelvanTable.Course). whole: the course of the potential (Layout.columnCourse, which reads its
+// range in compiled code); the rows are searched only up to the steps, and after the first step only where the
+// compiled course of the rows after it shows a second.
 function stepTimes(items, curve, t, v, whole) {
     const prestep = Layout.value(items, 'TPRESTEP', NaN);
     let start = 0;
@@ -88,9 +90,9 @@ function stepTimes(items, curve, t, v, whole) {
     if (first >= v.length || !(first > 0))
         return { at, until: Infinity };
     const level = v[first], by = StepShare * Math.abs(level - v[start]);
-    const after = curve.Course(V, T, t[first] - 1e-9 * Math.max(1, Math.abs(t[first])));
+    const after = curve.Course(V, T, at + 1e-9);
     if (after.rows && Math.max(after.highest - level, level - after.lowest) <= by)
-        return { at, until: Infinity };
+        return { at, until: Infinity, after };
     const second = departure(v, first + 1, level, by);
     return { at, until: second < v.length ? t[second - 1] : Infinity };
 }
@@ -104,7 +106,7 @@ const HeldFraction = 0.25, HeldNoise = 0.01;
 function notHeld(transient, step, whole) {
     const curve = transient.object;
     const before = curve.Course(V, T, -Infinity, step.at + 1e-9);
-    const after = curve.Course(V, T, step.at + 1e-9, step.until + 1e-9);
+    const after = step.after || curve.Course(V, T, step.at + 1e-9, step.until + 1e-9);
     const height = before.rows && after.rows ? Math.abs(after.mean - before.mean) : 0;
     if (!after.rows || after.highest - after.lowest <= Math.max(HeldFraction * height, HeldNoise))
         return '';
@@ -131,9 +133,6 @@ function cottrell(doc) {
         return Layout.notDone(doc, 'Cottrell Analysis: no current transient in the file');
     const curve = tables[0].object;
     const whole = Layout.columnCourse([tables[0]], V);
-    const still = timeless(whole, Layout.columnCourse([tables[0]], T));
-    if (still)
-        return Layout.notDone(doc, 'Cottrell Analysis: ' + still);
     const t = curve.Column(T), v = curve.Column(V), i = curve.Column(I);
     const steps = stepTimes(items, curve, t, v, whole);
     const step = steps.at;
@@ -171,23 +170,27 @@ function cottrell(doc) {
     const x = [], y = [], fitted = [];
     let left = 0;
     for (let k = 0; k < t.length; ++k) {
-        const tk = t[k];
-        if (!(Math.abs(tk) < CellLimit && Math.abs(i[k]) < CellLimit && Math.abs(v[k]) < CellLimit)) {
+        const tk = t[k], ik = i[k];
+        if (!(Math.abs(tk) < CellLimit && Math.abs(ik) < CellLimit)) {
             ++left; // no reading: left out of the plot and the fit
             continue;
         }
         if (tk > step + 1e-9 && tk <= steps.until + 1e-9) {
             x.push(1 / Math.sqrt(tk - step));
-            y.push(i[k]);
+            y.push(ik);
             fitted.push(chosen ? chosen[k] : enabled[k] !== false && tk - step >= from && (!(to > 0) || tk - step <= to));
         }
     }
-    const leftOut = left ? '; ' + left + (left === 1 ? ' row' : ' rows') + ' whose time, potential or current is ' +
-                           'not a finite number within a cell\'s range left out' : '';
+    const leftOut = left ? '; ' + left + (left === 1 ? ' row' : ' rows') + ' whose time or current is not a finite ' +
+                           'number within a cell\'s range left out' : '';
     const rows = x.length;
     if (rows)
         plot.AddArray([x, y]); // columns at once: a long transient in one call
     const points = fitted.filter(f => f).length;
+    // A time that stays (read in compiled code only here) has no time since a step.
+    const still = points < 3 ? timeless(whole, Layout.columnCourse([tables[0]], T)) : '';
+    if (still)
+        return Layout.notDone(doc, 'Cottrell Analysis: ' + still);
     if (points < 3)
         return Layout.notDone(doc, 'Cottrell Analysis: too few points after the step at ' + Layout.number(step) +
                                    ' s within ' + where + leftOut);

@@ -505,7 +505,8 @@ TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
     for (const auto& c : cases) {
         for (const QString& name : dataFiles())
             QFile::remove(data() + QLatin1Char('/') + name);
-        const Result r = runQcOn(QStringLiteral("Step.DTA"), stepRecord(-slope, c.second, c.noise, c.prestep, c.overflow), 1,
+        const Result r = runQcOn(QStringLiteral("Step.DTA"),
+                                 stepRecord(-slope, c.second, c.noise, c.prestep, c.overflow), 1,
                                  QString::fromLatin1(c.what));
         const QRegularExpressionMatch m = summary.match(r.log);
         if (r.status != 0 || !m.hasMatch()) {

@@ -82,11 +82,6 @@ const GapPeriods = 3, JumpShare = 0.1;
 // The largest magnitude a table's cell holds (a 32-bit float): a value beyond it, or not a number, is no reading.
 const CellLimit = 3.4e38;
 
-// Whether a row's values are readings: finite and within a cell's range.
-function readable(t, v, i) {
-    return Math.abs(t) < CellLimit && Math.abs(v) < CellLimit && Math.abs(i) < CellLimit;
-}
-
 // How the set-up signs the currents: -1 where it gives the charge current as negative and the discharge current
 // as positive (ICHARGE < 0 < IDISCHARGE), else 1 (charge positive, the default). { direction, text }: text says
 // how the currents were read where they were turned.
@@ -116,7 +111,10 @@ function capacities(list, rest, period, jump, direction) {
         let charge = 0, discharge = 0, chargeEnergy = 0, dischargeEnergy = 0;
         for (let k = 0; k < count; ++k) {
             const tk = t[k], vk = v[k], ik = direction * i[k];
-            if (!readable(tk, vk, ik)) {
+            // (Comparisons rather than calls such as Math.abs: a call per row costs the engine more than the rest
+            // of the pass.)
+            if (!(tk < CellLimit && tk > -CellLimit && vk < CellLimit && vk > -CellLimit && ik < CellLimit &&
+                  ik > -CellLimit)) {
                 if (left.length < 5)
                     left.push({ cycle: n + 1, row: k + 1 });
                 ++leftCount;
@@ -126,29 +124,32 @@ function capacities(list, rest, period, jump, direction) {
             let q = 0, energy = 0;
             advances = advances || tk > pt;
             if (sign && !any) {
-                q = Math.abs(ik) * firstSpan(tk, period) / 3600; // the record's first row
+                q = sign * ik * firstSpan(tk, period) / 3600; // the record's first row
                 energy = q * vk;
             } else if (sign && tk > pt) {
                 const before = pi > rest ? 1 : pi < -rest ? -1 : 0;
                 const dt = tk - pt;
-                if (before) { // after a rest the step begins at this row: nothing
-                    // the usual interval here: the sample period, else the shorter of the intervals either side
+                // A reversal, or a voltage that moved against the current, across a long interval is a gap; the
+                // usual interval: the sample period, else the shorter of the intervals either side.
+                let usual = NaN;
+                if (before && (before !== sign || sign * (vk - pv) < -jump)) {
                     const next = k + 1 < count ? t[k + 1] - tk : NaN;
-                    const usual = period > 0 ? period : Math.min(pt - ppt > 0 ? pt - ppt : Infinity,
-                                                                 next > 0 ? next : Infinity);
-                    const long = dt > GapPeriods * usual;
-                    if (long && (before !== sign || sign * (vk - pv) < -jump)) {
-                        gaps.push({ cycle: n + 1, at: pt, length: dt });
-                        q = Math.abs(ik) * usual / 3600; // as the new step's first row after one period
-                        energy = q * vk;
-                    } else if (before === sign) {
-                        const a = Math.abs(pi), b = Math.abs(ik);
-                        q = (a + b) / 2 * dt / 3600;
-                        energy = (a * pv + b * vk) / 2 * dt / 3600;
-                    } else {
-                        q = Math.abs(ik) * dt / 3600; // a reversal without a rest: the new step's interval
-                        energy = q * vk;
-                    }
+                    usual = period > 0 ? period
+                                       : Math.min(pt - ppt > 0 ? pt - ppt : Infinity, next > 0 ? next : Infinity);
+                }
+                if (!before) {
+                    // after a rest the step begins at this row: nothing
+                } else if (dt > GapPeriods * usual) {
+                    gaps.push({ cycle: n + 1, at: pt, length: dt });
+                    q = sign * ik * usual / 3600; // as the new step's first row after one period
+                    energy = q * vk;
+                } else if (before === sign) {
+                    const a = sign * pi, b = sign * ik;
+                    q = (a + b) / 2 * dt / 3600;
+                    energy = (a * pv + b * vk) / 2 * dt / 3600;
+                } else {
+                    q = sign * ik * dt / 3600; // a reversal without a rest: the new step's interval
+                    energy = q * vk;
                 }
             }
             if (sign > 0) {
@@ -224,9 +225,9 @@ function cycleCapacity(doc) {
     // A time that never advances (read in compiled code only then) has no capacity to give.
     const time = sums.advances ? null : Layout.columnCourse(list, T);
     if (time && time.rows > 1 && !(time.highest > time.lowest))
-        return Layout.notDone(doc, 'Cycle Capacity: the time of ' + time.name + ' stays at ' + Layout.number(time.first) +
-                                   ' s: a capacity needs the time between rows; ' + Layout.currentText(i) + ', and ' +
-                                   Layout.potentialText(v));
+        return Layout.notDone(doc, 'Cycle Capacity: the time of ' + time.name + ' stays at ' +
+                                   Layout.number(time.first) + ' s: a capacity needs the time between rows; ' +
+                                   Layout.currentText(i) + ', and ' + Layout.potentialText(v));
     const rows = sums.rows;
     const results = Layout.resultTable(doc, 'CycleCapacity', 'Cycle Capacity', [
         { tag: 'Cycle', prompt: 'Cycle', units: '#' },

@@ -60,11 +60,15 @@ const StepShare = 0.5;
 const CellLimit = 3.4e38;
 
 // The first row from `from` on whose potential departs from `level` by more than `by`, or v.length. A potential
-// that is no reading (not finite) departs from nothing.
+// that is no reading (not finite) departs from nothing. (Comparisons rather than Math.abs: a call per row costs
+// the engine more than the rest of the loop.)
 function departure(v, from, level, by) {
     let k = from;
-    while (k < v.length && !(Math.abs(v[k] - level) > by && Math.abs(v[k]) < CellLimit))
-        ++k;
+    for (; k < v.length; ++k) {
+        const d = v[k] - level;
+        if ((d > by || d < -by) && v[k] < CellLimit && v[k] > -CellLimit)
+            break;
+    }
     return k;
 }
 
@@ -167,18 +171,24 @@ function cottrell(doc) {
             where += ' up to the second step at ' + Layout.number(steps.until) + ' s';
     }
     const enabled = chosen ? null : curve.EnabledColumn();
+    // One pass over the rows: the plot's points after the step, and whether each is fitted. (Comparisons rather
+    // than calls such as Math.abs: a call per row costs the engine more than the rest of the pass.)
     const x = [], y = [], fitted = [];
-    let left = 0;
+    const after = step + 1e-9, until = steps.until + 1e-9, end = to > 0 ? to : Infinity;
+    let left = 0, points = 0;
     for (let k = 0; k < t.length; ++k) {
         const tk = t[k], ik = i[k];
-        if (!(Math.abs(tk) < CellLimit && Math.abs(ik) < CellLimit)) {
+        if (!(tk < CellLimit && tk > -CellLimit && ik < CellLimit && ik > -CellLimit)) {
             ++left; // no reading: left out of the plot and the fit
             continue;
         }
-        if (tk > step + 1e-9 && tk <= steps.until + 1e-9) {
-            x.push(1 / Math.sqrt(tk - step));
+        if (tk > after && tk <= until) {
+            const since = tk - step;
+            x.push(1 / Math.sqrt(since));
             y.push(ik);
-            fitted.push(chosen ? chosen[k] : enabled[k] !== false && tk - step >= from && (!(to > 0) || tk - step <= to));
+            const f = chosen ? chosen[k] : enabled[k] !== false && since >= from && since <= end;
+            fitted.push(f);
+            points += f ? 1 : 0;
         }
     }
     const leftOut = left ? '; ' + left + (left === 1 ? ' row' : ' rows') + ' whose time or current is not a finite ' +
@@ -186,7 +196,6 @@ function cottrell(doc) {
     const rows = x.length;
     if (rows)
         plot.AddArray([x, y]); // columns at once: a long transient in one call
-    const points = fitted.filter(f => f).length;
     // A time that stays (read in compiled code only here) has no time since a step.
     const still = points < 3 ? timeless(whole, Layout.columnCourse([tables[0]], T)) : '';
     if (still)
@@ -195,10 +204,13 @@ function cottrell(doc) {
         return Layout.notDone(doc, 'Cottrell Analysis: too few points after the step at ' + Layout.number(step) +
                                    ' s within ' + where + leftOut);
     const kept = Layout.keepTable(doc, plot, 'CottrellPlot');
-    // The points of the window, in a table of their own: the line runs over them.
-    const window = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
-    window.Init('CottrellWindow', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
-    window.AddArray([x.filter((v, k) => fitted[k]), y.filter((v, k) => fitted[k])]);
+    // The points of the window, in a table of their own where they are not the whole plot: the line runs over them.
+    let window = plot;
+    if (points < rows) {
+        window = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+        window.Init('CottrellWindow', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
+        window.AddArray([x.filter((v, k) => fitted[k]), y.filter((v, k) => fitted[k])]);
+    }
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
     fit.SetDataSource(window, 0, 1, false, false);
     const line = fit.Fit(0, points - 1);

@@ -196,8 +196,8 @@ function cottrell(doc) {
     const rows = x.length;
     if (rows)
         plot.AddArray([x, y]); // columns at once: a long transient in one call
-    // A time that stays (read in compiled code only here) has no time since a step.
-    const still = points < 3 ? timeless(whole, Layout.columnCourse([tables[0]], T)) : '';
+    // A time that stays (read in compiled code only where the plot shows no time passing) has no time since a step.
+    const still = points < 3 || x[0] === x[rows - 1] ? timeless(whole, Layout.columnCourse([tables[0]], T)) : '';
     if (still)
         return Layout.notDone(doc, 'Cottrell Analysis: ' + still);
     if (points < 3)

@@ -13,9 +13,9 @@
 //      step.
 //      Points disabled on the chart or in the grid are left out of the fit, and so are rows whose time or current
 //      is not a finite number within a cell's range (the summary says how many; the step is searched on the rows
-//      whose potential is one). The command needs the
-//      potential held after the step, up to a second step, and a time that advances; a record whose potential
-//      moves on after it (a sweep), or whose time stays, is refused with what it holds.
+//      whose potential is one). The command needs the potential held after the step, up to a second step, and a
+//      time that advances; a record whose potential moves on after it (a sweep), or whose time stays, is refused
+//      with what it holds.
 // Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
 // "CottrellPlot", shown on the page "Cottrell" with a chart of the plot, the fitted line and the slope in its
 // title.

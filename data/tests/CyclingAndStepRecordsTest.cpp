@@ -300,6 +300,20 @@ std::vector<CyclingCase> cyclingCases()
         cases.push_back({"logged on a change, 500 s intervals", r.bytes(), want, 1e-4});
     }
     {
+        // A set-up whose sample period (1 s) is shorter than the log's (30 s): charge and discharge one after the
+        // other, three cycles. Each reversal's interval is the rows' usual one, no gap.
+        InstrumentRecord r = cycling(1);
+        CyclerLog log(30);
+        std::vector<CycleExpected> want;
+        for (int n = 1; n <= 3; ++n) {
+            log.into(cycle(r, n));
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, 5400, constant(0.05), bent(3.4, 4.1, 5400));
+            log.step(Start::AfterSwitch, 5400, constant(-0.05), bent(4.0, 3.3, 5400));
+            want.push_back({0.05 * 5400 / Hour, 0.05 * 5400 / Hour});
+        }
+        cases.push_back({"logged less often than the set-up's sample period", r.bytes(), want, 1e-4});
+    }
+    {
         // A cycler whose set-up signs the charge negative (ICHARGE -0.05 A, IDISCHARGE 0.05 A), its currents so:
         // a charge of 5,400 s, then a discharge of 5,130 s (95 %), three cycles.
         InstrumentRecord r = cycling(30);

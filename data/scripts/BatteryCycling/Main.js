@@ -72,12 +72,12 @@ function firstSpan(t0, period) {
 
 // A current below this share of the record's largest is a rest (an instrument's offset is not a step).
 const RestShare = 1e-3;
-// An interval without rows is a gap where it spans more than GapPeriods of the usual interval (the sample
-// period, else the intervals either side of it) and either a change of step lies across it (the current turns
-// from one direction to the other) or the voltage moves across it against the current by more than JumpShare of
-// the record's voltage range (a discharge whose voltage rises: a charge was not logged). A cycler that logs on a
-// change as well as on time leaves long intervals inside a step; the voltage moves with the current across them,
-// and they count whole.
+// An interval without rows is a gap where it spans more than GapPeriods of the usual interval (the shorter of the
+// intervals either side of it, or the sample period where that is longer) and either a change of step lies
+// across it (the current turns from one direction to the other) or the voltage moves across it against the
+// current by more than JumpShare of the record's voltage range (a discharge whose voltage rises: a charge was not
+// logged). A cycler that logs on a change as well as on time leaves long intervals inside a step; the voltage
+// moves with the current across them, and they count whole.
 const GapPeriods = 3, JumpShare = 0.1;
 // The largest magnitude a table's cell holds (a 32-bit float): a value beyond it, or not a number, is no reading.
 const CellLimit = 3.4e38;
@@ -130,12 +130,13 @@ function capacities(list, rest, period, jump, direction) {
                 const before = pi > rest ? 1 : pi < -rest ? -1 : 0;
                 const dt = tk - pt;
                 // A reversal, or a voltage that moved against the current, across a long interval is a gap; the
-                // usual interval: the sample period, else the shorter of the intervals either side.
+                // usual interval: the shorter of the intervals either side, or the sample period where that is
+                // longer (or the only one known).
                 let usual = NaN;
                 if (before && (before !== sign || sign * (vk - pv) < -jump)) {
                     const next = k + 1 < count ? t[k + 1] - tk : NaN;
-                    usual = period > 0 ? period
-                                       : Math.min(pt - ppt > 0 ? pt - ppt : Infinity, next > 0 ? next : Infinity);
+                    const local = Math.min(pt - ppt > 0 ? pt - ppt : Infinity, next > 0 ? next : Infinity);
+                    usual = local < Infinity ? Math.max(local, period) : period > 0 ? period : NaN;
                 }
                 if (!before) {
                     // after a rest the step begins at this row: nothing
@@ -267,8 +268,8 @@ function gapText(gaps, period) {
                                             Layout.number(g.length) + ' s');
     return (gaps.length === 1 ? 'a gap' : gaps.length + ' gaps') + ' in the record, ' + Layout.number(total) +
            ' s in all, without rows across a change of step or a jump of the voltage against the current (' +
-           where.join(', ') + (gaps.length > 3 ? ', ...' : '') + '): each adds only ' +
-           (period > 0 ? 'one sample period (' + Layout.number(period) + ' s)' : 'one usual interval') +
+           where.join(', ') + (gaps.length > 3 ? ', ...' : '') + '): each adds only one usual interval of the rows ' +
+           'either side' + (period > 0 ? ' (at least the sample period, ' + Layout.number(period) + ' s)' : '') +
            ' at its next row\'s current';
 }
 

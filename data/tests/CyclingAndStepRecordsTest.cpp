@@ -314,21 +314,28 @@ std::vector<CyclingCase> cyclingCases()
         cases.push_back({"logged less often than the set-up's sample period", r.bytes(), want, 1e-4});
     }
     {
-        // A cycler whose set-up signs the charge negative (ICHARGE -0.05 A, IDISCHARGE 0.05 A), its currents so:
-        // a charge of 5,400 s, then a discharge of 5,130 s (95 %), three cycles.
-        InstrumentRecord r = cycling(30);
-        r.quantity("ICHARGE", -0.05);
-        r.quantity("IDISCHARGE", 0.05);
-        CyclerLog log(30);
-        std::vector<CycleExpected> want;
-        for (int n = 1; n <= 3; ++n) {
-            log.into(cycle(r, n));
-            log.step(n == 1 ? Start::First : Start::AfterSwitch, 5400, constant(-0.05), bent(3.4, 4.1, 5400));
-            log.step(Start::AfterSwitch, 5130, constant(0.05), bent(4.0, 3.3, 5130));
-            want.push_back({0.05 * 5400 / Hour, 0.05 * 5130 / Hour});
+        // A cycler that signs the charge negative, its currents so: a charge of 5,400 s, then a discharge of 5,130 s
+        // (95 %), three cycles. Where its set-up says so (ICHARGE -0.05 A, IDISCHARGE 0.05 A), the currents are read
+        // that way; where it does not, they are read charge positive, and the summary says that the voltage
+        // moved against them.
+        for (const bool said : {true, false}) {
+            InstrumentRecord r = cycling(30);
+            if (said) {
+                r.quantity("ICHARGE", -0.05);
+                r.quantity("IDISCHARGE", 0.05);
+            }
+            CyclerLog log(30);
+            std::vector<CycleExpected> want;
+            for (int n = 1; n <= 3; ++n) {
+                log.into(cycle(r, n));
+                log.step(n == 1 ? Start::First : Start::AfterSwitch, 5400, constant(-0.05), bent(3.4, 4.1, 5400));
+                log.step(Start::AfterSwitch, 5130, constant(0.05), bent(4.0, 3.3, 5130));
+                want.push_back({0.05 * (said ? 5400 : 5130) / Hour, 0.05 * (said ? 5130 : 5400) / Hour});
+            }
+            cases.push_back({said ? "charge signed negative by the set-up" : "charge signed negative, no set-up",
+                             r.bytes(), want, 1e-4,
+                             said ? "negative currents are read as charge" : "may be signed the other way round"});
         }
-        cases.push_back({"charge signed negative by the set-up", r.bytes(), want, 1e-4,
-                         "negative currents are read as charge"});
     }
     {
         // Four rows of each cycle whose current is beyond a cell's range (+-1e308, an export's overflow) inside

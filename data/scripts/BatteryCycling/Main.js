@@ -96,7 +96,8 @@ function currentDirection(items) {
 
 // Every cycle's capacities and energies, in one pass over the rows of the cycles in their order, as the header
 // says: { rows (of the result table), gaps: [{ cycle, at, length }], left: [{ cycle, row }] (rows that hold no
-// reading, left out), leftCount, advances (whether the time advances between any two rows) }. rest: the largest
+// reading, left out), leftCount, advances (whether the time advances between any two rows), along (how far the
+// voltage moved with the current within steps, V: over a step it sums to the step's net change) }. rest: the largest
 // current of a rest; period: the sample period (0 where the set-up gives none); jump: the voltage change against
 // the current that marks a gap; direction: 1, or -1 where the set-up signs charge negative.
 function capacities(list, rest, period, jump, direction) {
@@ -104,6 +105,9 @@ function capacities(list, rest, period, jump, direction) {
     let leftCount = 0;
     // the row before (its time, voltage and current, and the time of the row before it); none before the first
     let pt = NaN, pv = NaN, pi = NaN, ppt = NaN, any = false, advances = false;
+    // how far the voltage moved with the current within steps: its rise over the charges and fall over the
+    // discharges, less the opposite
+    let along = 0;
     for (let n = 0; n < list.length; ++n) {
         const table = list[n].object;
         const t = table.Column(T), v = table.Column(V), i = table.Column(I);
@@ -145,6 +149,7 @@ function capacities(list, rest, period, jump, direction) {
                     q = sign * ik * usual / 3600; // as the new step's first row after one period
                     energy = q * vk;
                 } else if (before === sign) {
+                    along += sign * (vk - pv);
                     const a = sign * pi, b = sign * ik;
                     q = (a + b) / 2 * dt / 3600;
                     energy = (a * pv + b * vk) / 2 * dt / 3600;
@@ -169,7 +174,7 @@ function capacities(list, rest, period, jump, direction) {
         rows.push([n + 1, charge, discharge, charge > 0 && discharge > 0 ? 100 * discharge / charge : NaN,
                    chargeEnergy, dischargeEnergy]);
     }
-    return { rows, gaps, left, leftCount, advances };
+    return { rows, gaps, left, leftCount, advances, along };
 }
 
 // The command refuses a record only where its potential was set and its current followed, as a potentiostat
@@ -255,7 +260,18 @@ function cycleCapacity(doc) {
     doc.Notify = 'Cycle Capacity: ' + rows.map(r => 'cycle ' + r[0] + ' charge ' + amount(r[1]) + ' Ah, discharge ' +
         amount(r[2]) + ' Ah, coulombic efficiency ' + efficiencyText(r) + ', charge energy ' + amount(r[4]) +
         ' Wh, discharge energy ' + amount(r[5]) + ' Wh').join('; ') +
-        [signs.text, gapText(sums.gaps, period), leftText(list, sums)].filter(x => x).map(x => '; ' + x).join('');
+        [signs.text, againstText(sums.along, JumpShare * (v.highest - v.lowest)), gapText(sums.gaps, period),
+         leftText(list, sums)].filter(x => x).map(x => '; ' + x).join('');
+}
+
+// What the summary says where the voltage moved against the currents as read (a charge raises a cell's voltage,
+// a discharge lowers it): over the steps, against them by more than `by` (V) in all, the signs are in doubt.
+function againstText(along, by) {
+    if (!(along < -by))
+        return '';
+    return 'the voltage falls over the steps read as charge and rises over those read as discharge (by ' +
+           Layout.number(-along) + ' V in all): the currents may be signed the other way round, which the ' +
+           'set-up can say by a negative ICHARGE and a positive IDISCHARGE';
 }
 
 // What the summary says of the gaps found (capacities(): gaps), or nothing: how many, how long in all, where

@@ -95,11 +95,12 @@ function currentDirection(items) {
 }
 
 // Every cycle's capacities and energies, in one pass over the rows of the cycles in their order, as the header
-// says: { rows (of the result table), gaps: [{ cycle, at, length }], left: [{ cycle, row }] (rows that hold no
-// reading, left out), leftCount, advances (whether the time advances between any two rows), along (how far the
-// voltage moved with the current within steps, V: over a step it sums to the step's net change) }. rest: the largest
-// current of a rest; period: the sample period (0 where the set-up gives none); jump: the voltage change against
-// the current that marks a gap; direction: 1, or -1 where the set-up signs charge negative.
+// says: { rows (of the result table), gaps: [{ cycle, at, length }], left: [{ cycle, row }] (the first rows that
+// hold no reading, counted from 1 in their table; left out), leftCount, advances (whether the time advances
+// between any two rows), along (how far the voltage moved with the current within steps, V: over a step it sums
+// to the step's net change) }. rest: the largest current of a rest; period: the sample period (0 where the set-up
+// gives none); jump: the voltage change against the current that marks a gap; direction: 1, or -1 where the
+// set-up signs charge negative.
 function capacities(list, rest, period, jump, direction) {
     const rows = [], gaps = [], left = [];
     let leftCount = 0;
@@ -293,7 +294,7 @@ function gapText(gaps, period) {
 function leftText(list, sums) {
     if (!sums.leftCount)
         return '';
-    const named = sums.left.map(x => list[x.cycle - 1].name + ' row ' + x.row);
+    const named = sums.left.map(x => list[x.cycle - 1].name + ' data row ' + x.row);
     return sums.leftCount + (sums.leftCount === 1 ? ' row' : ' rows') + ' whose time, voltage or current is not a ' +
            'finite number within a cell\'s range left out (' + named.join(', ') +
            (sums.leftCount > named.length ? ', ...' : '') + ')';

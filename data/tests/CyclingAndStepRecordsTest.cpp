@@ -429,8 +429,9 @@ QByteArray timelessScan(const char* tag)
     return r.bytes();
 }
 
-// A file whose table holds no rows, or whose time does not advance, has no capacity or Cottrell line to give: it
-// is refused, and the message says what the record holds; of a scan it speaks of no step.
+// A file whose table holds no rows, no current that is a number, or whose time does not advance, has no capacity
+// or Cottrell line to give: it is refused, and the message says what the record holds; of a scan it speaks of no
+// step.
 TEST_F(CyclingAndStepRecordsTest, RecordsWithoutRowsOrTimeAreRefusedForWhatTheyHold)
 {
     InstrumentRecord empty = cycling(10);
@@ -439,6 +440,10 @@ TEST_F(CyclingAndStepRecordsTest, RecordsWithoutRowsOrTimeAreRefusedForWhatTheyH
     RecordTable& rows = cycle(timeless, 1);
     for (int k = 0; k < 20; ++k) // a charge and a discharge, every time stamp 0
         rows.rows.push_back({double(k), 0, 3.7 + 0.01 * (k < 10 ? k : 20 - k), k < 10 ? 0.05 : -0.05});
+    InstrumentRecord overflow = cycling(10);
+    RecordTable& beyond = cycle(overflow, 1);
+    for (int k = 0; k < 20; ++k) // every current beyond a cell's range
+        beyond.rows.push_back({double(k), 10.0 * k, 3.7 + 0.01 * (k < 10 ? k : 20 - k), k < 10 ? 1e308 : -1e308});
     const struct
     {
         const char* what;
@@ -451,6 +456,8 @@ TEST_F(CyclingAndStepRecordsTest, RecordsWithoutRowsOrTimeAreRefusedForWhatTheyH
          "the time of CYCLE1 stays at 0.000 s: a capacity needs the time between rows; the current of CYCLE1 is held "
          "in steps of alternating sign",
          "potential step"},
+        {"every current beyond a cell's range", overflow.bytes(),
+         "no row of CYCLE1 holds a current that is a finite number within a cell's range", "NaN"},
         {"a scan of time zero as a cycling record", timelessScan("BATTCYCLE"),
          "Cycle Capacity: the potential of CURVE sweeps from -0.2500 to 0.2500 V at a steady rate from row to row",
          "stays at"},

@@ -98,9 +98,9 @@ function currentDirection(items) {
 // says: { rows (of the result table), gaps: [{ cycle, at, length }], left: [{ cycle, row }] (the first rows that
 // hold no reading, counted from 1 in their table; left out), leftCount, advances (whether the time advances
 // between any two rows), along (how far the voltage moved with the current within steps, V: over a step it sums
-// to the step's net change) }. rest: the largest current of a rest; period: the sample period (0 where the set-up
-// gives none); jump: the voltage change against the current that marks a gap; direction: 1, or -1 where the
-// set-up signs charge negative.
+// to the step's net change), read (whether any row holds a reading) }. rest: the largest current of a rest;
+// period: the sample period (0 where the set-up gives none); jump: the voltage change against the current that
+// marks a gap; direction: 1, or -1 where the set-up signs charge negative.
 function capacities(list, rest, period, jump, direction) {
     const rows = [], gaps = [], left = [];
     let leftCount = 0;
@@ -175,7 +175,7 @@ function capacities(list, rest, period, jump, direction) {
         rows.push([n + 1, charge, discharge, charge > 0 && discharge > 0 ? 100 * discharge / charge : NaN,
                    chargeEnergy, dischargeEnergy]);
     }
-    return { rows, gaps, left, leftCount, advances, along };
+    return { rows, gaps, left, leftCount, advances, along, read: any };
 }
 
 // The command refuses a record only where its potential was set and its current followed, as a potentiostat
@@ -221,6 +221,10 @@ function cycleCapacity(doc) {
         return Layout.notDone(doc, 'Cycle Capacity: ' + (list.length ? Layout.recordName(list) : 'the file') +
                                    ' holds no data rows');
     const v = Layout.columnCourse(list, V), i = Layout.columnCourse(list, I);
+    const unread = !i.rows ? 'current' : !v.rows ? 'voltage' : '';
+    if (unread)
+        return Layout.notDone(doc, 'Cycle Capacity: no row of ' + Layout.recordName(list) + ' holds a ' + unread +
+                                   ' that is a finite number within a cell\'s range');
     const record = notCycling(list, v, i);
     if (record)
         return Layout.notDone(doc, 'Cycle Capacity: ' + record);
@@ -229,6 +233,10 @@ function cycleCapacity(doc) {
     const rest = RestShare * Math.max(Math.abs(i.lowest), Math.abs(i.highest));
     const signs = currentDirection(items);
     const sums = capacities(list, rest, period, JumpShare * (v.highest - v.lowest), signs.direction);
+    if (!sums.read)
+        return Layout.notDone(doc, 'Cycle Capacity: no row of ' + Layout.recordName(list) + ' holds a time, ' +
+                                   'voltage and current that are finite numbers within a cell\'s range (' +
+                                   leftText(list, sums) + ')');
     // A time that never advances (read in compiled code only then) has no capacity to give.
     const time = sums.advances ? null : Layout.columnCourse(list, T);
     if (time && time.rows > 1 && !(time.highest > time.lowest))

@@ -141,6 +141,19 @@ CyclingCase ccCv(const char* what, double i0, double cc, double tau, double cut,
     return {what, r.bytes(), {{charge / Hour, i0 * discharge / Hour}}, 1e-4};
 }
 
+// Three cycles logged every `period` s, each a step at current `a` for `up` s, then one at current `b` for `down`
+// s right after it (no rest); the voltage rises from 3.4 to 4.1 V over the first, falls from 4.0 to 3.3 V over the
+// second.
+void backToBack(InstrumentRecord& r, double period, double a, double up, double b, double down)
+{
+    CyclerLog log(period);
+    for (int n = 1; n <= 3; ++n) {
+        log.into(cycle(r, n));
+        log.step(n == 1 ? Start::First : Start::AfterSwitch, up, constant(a), bent(3.4, 4.1, up));
+        log.step(Start::AfterSwitch, down, constant(b), bent(4.0, 3.3, down));
+    }
+}
+
 std::vector<CyclingCase> cyclingCases()
 {
     std::vector<CyclingCase> cases;
@@ -303,15 +316,9 @@ std::vector<CyclingCase> cyclingCases()
         // A set-up whose sample period (1 s) is shorter than the log's (30 s): charge and discharge one after the
         // other, three cycles. Each reversal's interval is the rows' usual one, no gap.
         InstrumentRecord r = cycling(1);
-        CyclerLog log(30);
-        std::vector<CycleExpected> want;
-        for (int n = 1; n <= 3; ++n) {
-            log.into(cycle(r, n));
-            log.step(n == 1 ? Start::First : Start::AfterSwitch, 5400, constant(0.05), bent(3.4, 4.1, 5400));
-            log.step(Start::AfterSwitch, 5400, constant(-0.05), bent(4.0, 3.3, 5400));
-            want.push_back({0.05 * 5400 / Hour, 0.05 * 5400 / Hour});
-        }
-        cases.push_back({"logged less often than the set-up's sample period", r.bytes(), want, 1e-4});
+        backToBack(r, 30, 0.05, 5400, -0.05, 5400);
+        cases.push_back({"logged less often than the set-up's sample period", r.bytes(),
+                         std::vector<CycleExpected>(3, {0.05 * 5400 / Hour, 0.05 * 5400 / Hour}), 1e-4});
     }
     {
         // A cycler that signs the charge negative, its currents so: a charge of 5,400 s, then a discharge of 5,130 s
@@ -324,16 +331,10 @@ std::vector<CyclingCase> cyclingCases()
                 r.quantity("ICHARGE", -0.05);
                 r.quantity("IDISCHARGE", 0.05);
             }
-            CyclerLog log(30);
-            std::vector<CycleExpected> want;
-            for (int n = 1; n <= 3; ++n) {
-                log.into(cycle(r, n));
-                log.step(n == 1 ? Start::First : Start::AfterSwitch, 5400, constant(-0.05), bent(3.4, 4.1, 5400));
-                log.step(Start::AfterSwitch, 5130, constant(0.05), bent(4.0, 3.3, 5130));
-                want.push_back({0.05 * (said ? 5400 : 5130) / Hour, 0.05 * (said ? 5130 : 5400) / Hour});
-            }
+            backToBack(r, 30, -0.05, 5400, 0.05, 5130);
+            const CycleExpected each = {0.05 * (said ? 5400 : 5130) / Hour, 0.05 * (said ? 5130 : 5400) / Hour};
             cases.push_back({said ? "charge signed negative by the set-up" : "charge signed negative, no set-up",
-                             r.bytes(), want, 1e-4,
+                             r.bytes(), std::vector<CycleExpected>(3, each), 1e-4,
                              said ? "negative currents are read as charge" : "may be signed the other way round"});
         }
     }
@@ -341,18 +342,12 @@ std::vector<CyclingCase> cyclingCases()
         // Four rows of each cycle whose current is beyond a cell's range (+-1e308, an export's overflow) inside
         // steps of 50 mA: they are left out, and the steps keep their capacity.
         InstrumentRecord r = cycling(30);
-        CyclerLog log(30);
-        std::vector<CycleExpected> want;
-        for (int n = 1; n <= 3; ++n) {
-            RecordTable& table = cycle(r, n);
-            log.into(table);
-            log.step(n == 1 ? Start::First : Start::AfterSwitch, 5400, constant(0.05), bent(3.4, 4.1, 5400));
-            log.step(Start::AfterSwitch, 5400, constant(-0.05), bent(4.0, 3.3, 5400));
+        backToBack(r, 30, 0.05, 5400, -0.05, 5400);
+        for (RecordTable& table : r.tables)
             for (const int row : {20, 100, 200, 300})
                 table.rows[size_t(row)][3] = row < 180 ? 1e308 : -1e308;
-            want.push_back({0.05 * 5400 / Hour, 0.05 * 5400 / Hour});
-        }
-        cases.push_back({"currents beyond a cell's range", r.bytes(), want, 1e-4,
+        cases.push_back({"currents beyond a cell's range", r.bytes(),
+                         std::vector<CycleExpected>(3, {0.05 * 5400 / Hour, 0.05 * 5400 / Hour}), 1e-4,
                          "12 rows whose time, voltage or current is not a finite number"});
     }
     return cases;

@@ -2,8 +2,10 @@
 // instruments log them (InstrumentRecord), each run through the program headless in QC mode: CC-CV charges whose
 // constant-voltage tail outlasts the constant-current part, constant-power and constant-resistance discharges, a
 // noisy current, discharge-only records, a rate test and GITT pulses with rests, a capacitor cycled at a held
-// current; a double potential step and steps under a noisy potential. Each is analysed, and the numbers of its
-// summary ("Notify: ...") are those of the closed form of its model.
+// current, rests not logged, a discharge-only export, a log on change with long intervals inside steps, a set-up
+// that signs the charge negative, currents beyond a cell's range; a double potential step and steps under a noisy
+// potential. Each is analysed, and the numbers of its summary ("Notify: ...") are those of the closed form of its
+// model.
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
 
@@ -60,14 +62,24 @@ public:
     // of current(x) over [0, duration].
     void step(Start start, double duration, const Course& current, const Course& voltage)
     {
-        const double begin = start == Start::First ? 0 : m_t + (start == Start::AfterRest ? m_period : 0);
-        const int first = start == Start::AfterSwitch ? 1 : 0, last = int(std::lround(duration / m_period));
-        for (int k = first; k <= last; ++k) {
-            const double x = k * m_period;
-            m_table->rows.push_back({double(m_table->rows.size()), begin + x, voltage(x), current(x)});
-        }
-        m_t = begin + last * m_period;
+        std::vector<double> at;
+        for (int k = start == Start::AfterSwitch ? 1 : 0, last = int(std::lround(duration / m_period)); k <= last; ++k)
+            at.push_back(k * m_period);
+        step(start, at, current, voltage);
     }
+
+    // A step logged at these times since its start (a cycler that logs on a change as well as on time), the last
+    // its end.
+    void step(Start start, const std::vector<double>& at, const Course& current, const Course& voltage)
+    {
+        const double begin = start == Start::First ? 0 : m_t + (start == Start::AfterRest ? m_period : 0);
+        for (const double x : at)
+            m_table->rows.push_back({double(m_table->rows.size()), begin + x, voltage(x), current(x)});
+        m_t = begin + at.back();
+    }
+
+    // Time that passes without a row (a rest the cycler did not log, steps an export left out).
+    void unlogged(double seconds) { m_t += seconds; }
 
 private:
     RecordTable* m_table = nullptr;
@@ -107,7 +119,8 @@ struct CyclingCase
     const char* what;
     QByteArray bytes;
     std::vector<CycleExpected> cycles;
-    double tolerance; // relative, of each capacity
+    double tolerance;    // relative, of each capacity
+    QString says = {};   // what the summary says after the cycles (gaps, signs, rows left out); empty: nothing
 };
 
 const double Hour = 3600;
@@ -126,6 +139,19 @@ CyclingCase ccCv(const char* what, double i0, double cc, double tau, double cut,
     log.step(Start::AfterRest, discharge, constant(-i0), bent(4.05, 3.2, discharge));
     const double charge = i0 * cc + i0 * tau * (1 - std::exp(-tail / tau));
     return {what, r.bytes(), {{charge / Hour, i0 * discharge / Hour}}, 1e-4};
+}
+
+// Three cycles logged every `period` s, each a step at current `a` for `up` s, then one at current `b` for `down`
+// s right after it (no rest); the voltage rises from 3.4 to 4.1 V over the first, falls from 4.0 to 3.3 V over the
+// second.
+void backToBack(InstrumentRecord& r, double period, double a, double up, double b, double down)
+{
+    CyclerLog log(period);
+    for (int n = 1; n <= 3; ++n) {
+        log.into(cycle(r, n));
+        log.step(n == 1 ? Start::First : Start::AfterSwitch, up, constant(a), bent(3.4, 4.1, up));
+        log.step(Start::AfterSwitch, down, constant(b), bent(4.0, 3.3, down));
+    }
 }
 
 std::vector<CyclingCase> cyclingCases()
@@ -224,6 +250,106 @@ std::vector<CyclingCase> cyclingCases()
         }
         cases.push_back({"capacitor at a held current", r.bytes(), want, 1e-4});
     }
+    {
+        // Rests the cycler did not log: an hour without rows before each step but the first, each step's first row
+        // one period after its start. Five gaps of 3,630 s, each counted as one period.
+        InstrumentRecord r = cycling(30);
+        CyclerLog log(30);
+        std::vector<CycleExpected> want;
+        for (int n = 1; n <= 3; ++n) {
+            log.into(cycle(r, n));
+            if (n > 1)
+                log.unlogged(Hour);
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, 6480, constant(0.05), bent(3.4, 4.1, 6480));
+            log.unlogged(Hour);
+            log.step(Start::AfterSwitch, 6480, constant(-0.05), bent(4.0, 3.3, 6480));
+            want.push_back({0.05 * 6480 / Hour, 0.05 * 6480 / Hour});
+        }
+        cases.push_back({"rests not logged", r.bytes(), want, 1e-4, "5 gaps in the record, 1.815e+4 s in all"});
+    }
+    {
+        // A discharge-only export that left out the charges: each cycle's first row 6,510 s after the last row
+        // before it, the voltage a volt higher; the set-up gives no sample period, so the usual interval is that
+        // of the rows either side.
+        InstrumentRecord r;
+        r.tag = "BATTCYCLE";
+        r.quantity("CAPACITY", 0.1);
+        CyclerLog log(30);
+        std::vector<CycleExpected> want;
+        for (int n = 1; n <= 3; ++n) {
+            log.into(cycle(r, n));
+            if (n > 1)
+                log.unlogged(6480);
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, 6450, constant(-0.05), bent(4.05, 3.0, 6450));
+            want.push_back({0, 0.05 * 6450 / Hour});
+        }
+        cases.push_back({"discharge-only export", r.bytes(), want, 1e-4, "2 gaps in the record, 1.302e+4 s in all"});
+    }
+    {
+        // A cycler that logs every 60 s and on a change: over the flat middle of each step it logs every 500 s.
+        // A charge at 50 mA and a constant-power discharge (the current drifting linearly from 44 to 55 mA), two
+        // cycles: the long intervals carry current and count whole; there is no gap.
+        auto loggedOnChange = [](bool first) {
+            std::vector<double> at;
+            for (double x = first ? 0 : 60; x <= 1800; x += 60)
+                at.push_back(x);
+            for (double x = 2300; x <= 5300; x += 500)
+                at.push_back(x);
+            for (double x = 5360; x <= 7220; x += 60)
+                at.push_back(x);
+            return at;
+        };
+        InstrumentRecord r = cycling(60);
+        CyclerLog log(60);
+        std::vector<CycleExpected> want;
+        auto i = [](double x) { return -(0.044 + 0.011 * x / 7220); };
+        for (int n = 1; n <= 2; ++n) {
+            log.into(cycle(r, n));
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, loggedOnChange(n == 1), constant(0.05),
+                     bent(3.4, 4.1, 7220));
+            log.step(Start::AfterSwitch, loggedOnChange(false), i, bent(4.0, 3.3, 7220));
+            want.push_back({0.05 * 7220 / Hour, 0.0495 * 7220 / Hour});
+        }
+        cases.push_back({"logged on a change, 500 s intervals", r.bytes(), want, 1e-4});
+    }
+    {
+        // A set-up whose sample period (1 s) is shorter than the log's (30 s): charge and discharge one after the
+        // other, three cycles. Each reversal's interval is the rows' usual one, no gap.
+        InstrumentRecord r = cycling(1);
+        backToBack(r, 30, 0.05, 5400, -0.05, 5400);
+        cases.push_back({"logged less often than the set-up's sample period", r.bytes(),
+                         std::vector<CycleExpected>(3, {0.05 * 5400 / Hour, 0.05 * 5400 / Hour}), 1e-4});
+    }
+    {
+        // A cycler that signs the charge negative, its currents so: a charge of 5,400 s, then a discharge of 5,130 s
+        // (95 %), three cycles. Where its set-up says so (ICHARGE -0.05 A, IDISCHARGE 0.05 A), the currents are read
+        // that way; where it does not, they are read charge positive, and the summary says that the voltage
+        // moved against them.
+        for (const bool said : {true, false}) {
+            InstrumentRecord r = cycling(30);
+            if (said) {
+                r.quantity("ICHARGE", -0.05);
+                r.quantity("IDISCHARGE", 0.05);
+            }
+            backToBack(r, 30, -0.05, 5400, 0.05, 5130);
+            const CycleExpected each = {0.05 * (said ? 5400 : 5130) / Hour, 0.05 * (said ? 5130 : 5400) / Hour};
+            cases.push_back({said ? "charge signed negative by the set-up" : "charge signed negative, no set-up",
+                             r.bytes(), std::vector<CycleExpected>(3, each), 1e-4,
+                             said ? "negative currents are read as charge" : "may be signed the other way round"});
+        }
+    }
+    {
+        // Four rows of each cycle whose current is beyond a cell's range (+-1e308, an export's overflow) inside
+        // steps of 50 mA: they are left out, and the steps keep their capacity.
+        InstrumentRecord r = cycling(30);
+        backToBack(r, 30, 0.05, 5400, -0.05, 5400);
+        for (RecordTable& table : r.tables)
+            for (const int row : {20, 100, 200, 300})
+                table.rows[size_t(row)][3] = row < 180 ? 1e308 : -1e308;
+        cases.push_back({"currents beyond a cell's range", r.bytes(),
+                         std::vector<CycleExpected>(3, {0.05 * 5400 / Hour, 0.05 * 5400 / Hour}), 1e-4,
+                         "12 rows whose time, voltage or current is not a finite number"});
+    }
     return cases;
 }
 
@@ -254,7 +380,8 @@ TEST_F(CyclingAndStepRecordsTest, CyclingRecordsGiveTheirModelsCapacities)
             ADD_FAILURE() << c.what << ": exit " << r.status << "\n" << r.errors.toStdString();
             continue;
         }
-        auto it = summary.globalMatch(r.log.mid(from).section(QLatin1Char('\n'), 0, 0));
+        const QString line = r.log.mid(from).section(QLatin1Char('\n'), 0, 0);
+        auto it = summary.globalMatch(line);
         size_t n = 0;
         for (; it.hasNext(); ++n) {
             const QRegularExpressionMatch m = it.next();
@@ -273,12 +400,34 @@ TEST_F(CyclingAndStepRecordsTest, CyclingRecordsGiveTheirModelsCapacities)
                           want.charge > 0 ? "none (it needs a discharge)" : "none (it needs a charge)") << c.what;
         }
         EXPECT_EQ(n, c.cycles.size()) << c.what << "\n" << r.log.toStdString();
+        // What the summary says beyond the cycles: the gaps, the signs, the rows left out, or none of them.
+        if (c.says.isEmpty())
+            EXPECT_FALSE(line.contains(QStringLiteral("gap")) || line.contains(QStringLiteral("left out")) ||
+                         line.contains(QStringLiteral("set-up")))
+                << c.what << "\n" << line.toStdString();
+        else
+            EXPECT_TRUE(line.contains(c.says)) << c.what << "\n" << line.toStdString();
     }
 }
 
-// A cycling file whose table holds no rows, or whose time does not advance, has no capacity to give: it is
-// refused, and says why.
-TEST_F(CyclingAndStepRecordsTest, ACyclingRecordWithoutRowsOrTimeIsRefused)
+// A polarization scan as a potentiostat logs it (Tafel kinetics, Icorr 1 uA, beta 0.12 V, from -0.25 to 0.25 V
+// about Ecorr) whose time column the export left at 0, under this tag.
+QByteArray timelessScan(const char* tag)
+{
+    InstrumentRecord r;
+    r.tag = tag;
+    RecordTable& curve = r.table(QStringLiteral("CURVE"), {"Pt", "T", "Vf", "Im"}, {"#", "s", "V", "A"});
+    for (int k = 0; k <= 500; ++k) {
+        const double e = -0.25 + 0.001 * k;
+        curve.rows.push_back({double(k), 0, e, 1e-6 * (std::exp(e / 0.12) - std::exp(-e / 0.12))});
+    }
+    return r.bytes();
+}
+
+// A file whose table holds no rows, no current that is a number, or whose time does not advance, has no capacity
+// or Cottrell line to give: it is refused, and the message says what the record holds; of a scan it speaks of no
+// step.
+TEST_F(CyclingAndStepRecordsTest, RecordsWithoutRowsOrTimeAreRefusedForWhatTheyHold)
 {
     InstrumentRecord empty = cycling(10);
     cycle(empty, 1);
@@ -286,18 +435,40 @@ TEST_F(CyclingAndStepRecordsTest, ACyclingRecordWithoutRowsOrTimeIsRefused)
     RecordTable& rows = cycle(timeless, 1);
     for (int k = 0; k < 20; ++k) // a charge and a discharge, every time stamp 0
         rows.rows.push_back({double(k), 0, 3.7 + 0.01 * (k < 10 ? k : 20 - k), k < 10 ? 0.05 : -0.05});
+    InstrumentRecord overflow = cycling(10);
+    RecordTable& beyond = cycle(overflow, 1);
+    for (int k = 0; k < 20; ++k) // every current beyond a cell's range
+        beyond.rows.push_back({double(k), 10.0 * k, 3.7 + 0.01 * (k < 10 ? k : 20 - k), k < 10 ? 1e308 : -1e308});
     const struct
     {
         const char* what;
         QByteArray bytes;
         const char* says;
-    } cases[] = {{"no rows", empty.bytes(), "holds no data rows"},
-                 {"a time of zeros", timeless.bytes(), "the time of CYCLE1 stays at 0.000 s: a capacity needs the time"}};
+        const char* saysNot;
+    } cases[] = {
+        {"no rows", empty.bytes(), "holds no data rows", "step"},
+        {"a time of zeros", timeless.bytes(),
+         "the time of CYCLE1 stays at 0.000 s: a capacity needs the time between rows; the current of CYCLE1 is held "
+         "in steps of alternating sign",
+         "potential step"},
+        {"every current beyond a cell's range", overflow.bytes(),
+         "no row of CYCLE1 holds a current that is a finite number within a cell's range", "NaN"},
+        {"a scan of time zero as a cycling record", timelessScan("BATTCYCLE"),
+         "Cycle Capacity: the potential of CURVE sweeps from -0.2500 to 0.2500 V at a steady rate from row to row",
+         "stays at"},
+        {"a scan of time zero as a transient", timelessScan("CHRONOA"),
+         "Cottrell Analysis: the potential of CURVE sweeps from -0.2500 to 0.2500 V: this is not a potential step; "
+         "the time of CURVE stays at 0.000 s",
+         "second step"},
+    };
     for (const auto& c : cases) {
         const Result run = runQcOn(QStringLiteral("Record.DTA"), c.bytes, 1, QString::fromLatin1(c.what));
         EXPECT_EQ(run.status, 1) << c.what << "\n" << run.log.toStdString();
         EXPECT_TRUE(run.errors.contains(QLatin1String(c.says))) << c.what << "\n" << run.errors.toStdString();
-        EXPECT_FALSE(run.log.contains(QStringLiteral("coulombic efficiency"))) << c.what;
+        EXPECT_FALSE(run.errors.contains(QLatin1String(c.saysNot))) << c.what << "\n" << run.errors.toStdString();
+        EXPECT_FALSE(run.log.contains(QStringLiteral("coulombic efficiency")) ||
+                     run.log.contains(QStringLiteral("Cottrell Analysis: slope")))
+            << c.what;
     }
 }
 
@@ -305,8 +476,9 @@ TEST_F(CyclingAndStepRecordsTest, ACyclingRecordWithoutRowsOrTimeIsRefused)
 
 // A potentiostat's log of a step from 0 to -0.5 V at 1 s, every 10 ms to `end` s: the Cottrell current
 // -slope / sqrt(t - 1) after it; with a second step back to 0 V at 11 s, the current of both (superposition).
-// noise: the potential's uniform noise (V); prestep: whether the set-up gives TPRESTEP.
-QByteArray stepRecord(double slope, bool second, double noise, bool prestep)
+// noise: the potential's uniform noise (V); prestep: whether the set-up gives TPRESTEP; overflow: whether four
+// rows of the transient (at 2.5, 5, 7.5 and 10 s) hold a current beyond a cell's range (1e308, an export's overflow).
+QByteArray stepRecord(double slope, bool second, double noise, bool prestep, bool overflow = false)
 {
     Noise n;
     InstrumentRecord r;
@@ -322,6 +494,8 @@ QByteArray stepRecord(double slope, bool second, double noise, bool prestep)
         double i = t > 1 + 1e-9 ? -slope / std::sqrt(t - 1) : 0;
         if (second && t > 11 + 1e-9)
             i += slope / std::sqrt(t - 11);
+        if (overflow && k % 250 == 0 && k > 100 && k <= 1100)
+            i = 1e308;
         curve.rows.push_back({double(k), t, (on ? -0.5 : 0.0) + noise * n.uniform(), i});
     }
     return r.bytes();
@@ -329,7 +503,8 @@ QByteArray stepRecord(double slope, bool second, double noise, bool prestep)
 
 // The first step's Cottrell slope within 0.1 % of the model's (the summary gives four digits), fitted over its
 // 1000 points (1 s to 11 s) whether the set-up names the step's time or the potential, under 1 mV of noise, shows
-// it; a double step's second step is left out, and the summary says where the fit ends.
+// it; a double step's second step is left out, and the summary says where the fit ends. Rows whose current is
+// beyond a cell's range are left out of the fit, and the summary says how many.
 TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
 {
     const double slope = -2e-5;
@@ -339,19 +514,22 @@ TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
         bool second;
         double noise;
         bool prestep;
+        bool overflow;
         int points;
     } cases[] = {
-        {"double step, TPRESTEP", true, 0, true, 1000},
-        {"double step, 1 mV of noise", true, 0.001, false, 1000},
-        {"step, 1 mV of noise", false, 0.001, false, 1000},
-        {"step, 1 mV of noise, TPRESTEP", false, 0.001, true, 1000},
+        {"double step, TPRESTEP", true, 0, true, false, 1000},
+        {"double step, 1 mV of noise", true, 0.001, false, false, 1000},
+        {"step, 1 mV of noise", false, 0.001, false, false, 1000},
+        {"step, 1 mV of noise, TPRESTEP", false, 0.001, true, false, 1000},
+        {"double step, four currents beyond a cell's range", true, 0.001, false, true, 996},
     };
     const QRegularExpression summary(
         QStringLiteral("Notify: Cottrell Analysis: slope = (\\S+) A s\\^1/2, .*\\((\\d+) points\\)"));
     for (const auto& c : cases) {
         for (const QString& name : dataFiles())
             QFile::remove(data() + QLatin1Char('/') + name);
-        const Result r = runQcOn(QStringLiteral("Step.DTA"), stepRecord(-slope, c.second, c.noise, c.prestep), 1,
+        const Result r = runQcOn(QStringLiteral("Step.DTA"),
+                                 stepRecord(-slope, c.second, c.noise, c.prestep, c.overflow), 1,
                                  QString::fromLatin1(c.what));
         const QRegularExpressionMatch m = summary.match(r.log);
         if (r.status != 0 || !m.hasMatch()) {
@@ -362,6 +540,8 @@ TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
         EXPECT_EQ(m.captured(2).toInt(), c.points) << c.what;
         EXPECT_EQ(m.captured(0).contains(QStringLiteral("up to the second step at 11.00 s")), c.second)
             << c.what << "\n" << m.captured(0).toStdString();
+        EXPECT_EQ(r.log.contains(QStringLiteral("; 4 rows whose time or current is not a finite number")),
+                  c.overflow) << c.what;
     }
 }
 

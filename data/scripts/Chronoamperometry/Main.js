@@ -11,9 +11,11 @@
 //      times or a curve portion), else over the times from the script option "CottrellStart" to "CottrellEnd"
 //      (s after the step; by default from the step to the second step or the end); the plot shows every point of the
 //      step.
-//      Points disabled on the chart or in the grid are left out of the fit. The command needs the potential held
-//      after the step, up to a second step; a record whose potential moves on after it (a sweep) is refused with
-//      what it holds.
+//      Points disabled on the chart or in the grid are left out of the fit, and so are rows whose time or current
+//      is not a finite number within a cell's range (the summary says how many; the step is searched on the rows
+//      whose potential is one). The command needs the potential held after the step, up to a second step, and a
+//      time that advances; a record whose potential moves on after it (a sweep), or whose time stays, is refused
+//      with what it holds.
 // Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
 // "CottrellPlot", shown on the page "Cottrell" with a chart of the plot, the fitted line and the slope in its
 // title.
@@ -54,23 +56,35 @@ function layOut(doc) {
 // A step of the potential: a departure from its level by more than this share of the change that counts (the
 // potential's range for the first step, the first step's height for the second).
 const StepShare = 0.5;
+// The largest magnitude a table's cell holds (a 32-bit float): a value beyond it, or not a number, is no reading.
+const CellLimit = 3.4e38;
 
-// The first row from `from` on whose potential departs from `level` by more than `by`, or v.length.
+// The first row from `from` on whose potential departs from `level` by more than `by`, or v.length. A potential
+// that is no reading (not finite) departs from nothing. (Comparisons rather than Math.abs: a call per row costs
+// the engine more than the rest of the loop.)
 function departure(v, from, level, by) {
     let k = from;
-    while (k < v.length && !(Math.abs(v[k] - level) > by))
-        ++k;
+    for (; k < v.length; ++k) {
+        const d = v[k] - level;
+        if ((d > by || d < -by) && v[k] < CellLimit && v[k] > -CellLimit)
+            break;
+    }
     return k;
 }
 
 // The potential step: { at, until } (s), the time of the step (the set-up's TPRESTEP, else the last row before
 // the potential departs from its first value by half its range; 0 where it never does) and of the second step
 // (the last row before the potential leaves its level after the step by half the step's height, from the first
-// row to the step's first; Infinity where it stays).
-function stepTimes(items, t, v) {
-    const [lowest, highest] = Layout.extent(v);
+// row to the step's first; Infinity where it stays), and where it stays, after: the course of the potential
+// after the step (ZelvanTable.Course). whole: the course of the potential (Layout.columnCourse, which reads its
+// range in compiled code); the rows are searched only up to the steps, and after the first step only where the
+// compiled course of the rows after it shows a second.
+function stepTimes(items, curve, t, v, whole) {
     const prestep = Layout.value(items, 'TPRESTEP', NaN);
-    let first = departure(v, 1, v[0], StepShare * (highest - lowest));
+    let start = 0;
+    while (start < v.length && !(Math.abs(v[start]) < CellLimit))
+        ++start;
+    let first = departure(v, start + 1, v[start], StepShare * (whole.highest - whole.lowest));
     if (isFinite(prestep)) {
         first = 0;
         while (first < t.length && !(t[first] > prestep))
@@ -79,29 +93,41 @@ function stepTimes(items, t, v) {
     const at = isFinite(prestep) ? prestep : (first < v.length ? t[first - 1] : 0);
     if (first >= v.length || !(first > 0))
         return { at, until: Infinity };
-    const height = Math.abs(v[first] - v[0]);
-    const second = departure(v, first + 1, v[first], StepShare * height);
+    const level = v[first], by = StepShare * Math.abs(level - v[start]);
+    const after = curve.Course(V, T, at + 1e-9);
+    if (after.rows && Math.max(after.highest - level, level - after.lowest) <= by)
+        return { at, until: Infinity, after };
+    const second = departure(v, first + 1, level, by);
     return { at, until: second < v.length ? t[second - 1] : Infinity };
 }
 
 // A Cottrell analysis needs the potential held after the step, up to a second step: there it moves by at most
 // HeldFraction of the step (the change of its mean from before the step to after it), or by at most HeldNoise
 // (V). Empty when it is held there, else what the record holds instead. The potential's course is read in
-// compiled code (ZelvanTable.Course), before and after the step.
+// compiled code (ZelvanTable.Course), before and after the step; whole: its course over the record.
 const HeldFraction = 0.25, HeldNoise = 0.01;
 
-function notHeld(transient, step) {
+function notHeld(transient, step, whole) {
     const curve = transient.object;
     const before = curve.Course(V, T, -Infinity, step.at + 1e-9);
-    const after = curve.Course(V, T, step.at + 1e-9, step.until + 1e-9);
+    const after = step.after || curve.Course(V, T, step.at + 1e-9, step.until + 1e-9);
     const height = before.rows && after.rows ? Math.abs(after.mean - before.mean) : 0;
     if (!after.rows || after.highest - after.lowest <= Math.max(HeldFraction * height, HeldNoise))
         return '';
-    const whole = Layout.columnCourse([transient], V);
     if (whole.sweeps)
         return Layout.potentialText(whole) + ': this is not a potential step';
     return 'the potential of ' + transient.name + ' is not held after the step at ' + Layout.number(step.at) +
            ' s: it ranges from ' + Layout.number(after.lowest) + ' to ' + Layout.number(after.highest) + ' V there';
+}
+
+// A record whose time does not advance has no time since a step: what it holds instead, or empty.
+// whole: the course of its potential, time: of its time (Layout.columnCourse).
+function timeless(whole, time) {
+    if (!(time.rows > 1) || time.highest > time.lowest)
+        return '';
+    const potential = Layout.potentialText(whole) + (whole.sweeps ? ': this is not a potential step' : '');
+    return potential + '; the time of ' + time.name + ' stays at ' + Layout.number(time.first) +
+           ' s: a Cottrell analysis needs the time of every row';
 }
 
 function cottrell(doc) {
@@ -110,20 +136,22 @@ function cottrell(doc) {
     if (!tables.length)
         return Layout.notDone(doc, 'Cottrell Analysis: no current transient in the file');
     const curve = tables[0].object;
+    const whole = Layout.columnCourse([tables[0]], V);
     const t = curve.Column(T), v = curve.Column(V), i = curve.Column(I);
-    const steps = stepTimes(items, t, v);
+    const steps = stepTimes(items, curve, t, v, whole);
     const step = steps.at;
-    const record = notHeld(tables[0], steps);
+    const record = notHeld(tables[0], steps, whole);
     if (record)
         return Layout.notDone(doc, 'Cottrell Analysis: ' + record);
     const plot = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     plot.Init('CottrellPlot', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
     const selection = Layout.chartSelection(Layout.pageObject(doc.Pages().Item(1), 'ChronoChart'), 1);
-    // The rows fitted: the selection on the transient's chart, else the window of the script options; marked by
-    // their index in the transient (a selection on another table of the same times is matched by time).
-    const chosen = new Array(t.length).fill(false);
-    let where;
+    // The rows fitted: the selection on the transient's chart (marked by their index in the transient; a
+    // selection on another table of the same times is matched by time), else the enabled rows within the window
+    // of the script options.
+    let chosen = null, where, from = 0, to = 0;
     if (selection && selection.table.Columns > I) {
+        chosen = new Array(t.length).fill(false);
         if (selection.table.Rows === t.length) {
             for (const k of selection.rows)
                 chosen[k] = true;
@@ -135,35 +163,54 @@ function cottrell(doc) {
         }
         where = Layout.windowText(selection, '');
     } else {
-        const from = Math.max(0, Layout.option(doc, 'CottrellStart', 0));
-        const to = Layout.option(doc, 'CottrellEnd', 0);
-        for (const k of Layout.enabledRows(curve))
-            if (t[k] - step >= from && (!(to > 0) || t[k] - step <= to))
-                chosen[k] = true;
+        from = Math.max(0, Layout.option(doc, 'CottrellStart', 0));
+        to = Layout.option(doc, 'CottrellEnd', 0);
         where = to > 0 || from > 0 ? Layout.number(from) + ' to ' + (to > 0 ? Layout.number(to) + ' s' : 'the end') +
                                      ' after the step' : 'every point after the step';
         if (isFinite(steps.until))
             where += ' up to the second step at ' + Layout.number(steps.until) + ' s';
     }
+    const enabled = chosen ? null : curve.EnabledColumn();
+    // One pass over the rows: the plot's points after the step, and whether each is fitted. (Comparisons rather
+    // than calls such as Math.abs: a call per row costs the engine more than the rest of the pass.)
     const x = [], y = [], fitted = [];
-    for (let k = 0; k < t.length; ++k)
-        if (t[k] > step + 1e-9 && t[k] <= steps.until + 1e-9) {
-            x.push(1 / Math.sqrt(t[k] - step));
-            y.push(i[k]);
-            fitted.push(chosen[k]);
+    const after = step + 1e-9, until = steps.until + 1e-9, end = to > 0 ? to : Infinity;
+    let left = 0, points = 0;
+    for (let k = 0; k < t.length; ++k) {
+        const tk = t[k], ik = i[k];
+        if (!(tk < CellLimit && tk > -CellLimit && ik < CellLimit && ik > -CellLimit)) {
+            ++left; // no reading: left out of the plot and the fit
+            continue;
         }
+        if (tk > after && tk <= until) {
+            const since = tk - step;
+            x.push(1 / Math.sqrt(since));
+            y.push(ik);
+            const f = chosen ? chosen[k] : enabled[k] !== false && since >= from && since <= end;
+            fitted.push(f);
+            points += f ? 1 : 0;
+        }
+    }
+    const leftOut = left ? '; ' + left + (left === 1 ? ' row' : ' rows') + ' whose time or current is not a finite ' +
+                           'number within a cell\'s range left out' : '';
     const rows = x.length;
     if (rows)
         plot.AddArray([x, y]); // columns at once: a long transient in one call
-    const points = fitted.filter(f => f).length;
+    // A time that stays (read in compiled code only where the plot shows no time passing) has no time since a step.
+    const still = points < 3 || x[0] === x[rows - 1] ? timeless(whole, Layout.columnCourse([tables[0]], T)) : '';
+    if (still)
+        return Layout.notDone(doc, 'Cottrell Analysis: ' + still);
     if (points < 3)
-        return Layout.notDone(doc, 'Cottrell Analysis: too few points after the step at ' + step + ' s within ' +
-                                   where);
+        return Layout.notDone(doc, 'Cottrell Analysis: too few points after the step at ' + Layout.number(step) +
+                                   ' s within ' + where + leftOut);
     const kept = Layout.keepTable(doc, plot, 'CottrellPlot');
-    // The points of the window, in a table of their own: the line runs over them.
-    const window = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
-    window.Init('CottrellWindow', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
-    window.AddArray([x.filter((v, k) => fitted[k]), y.filter((v, k) => fitted[k])]);
+    // The points of the window, in a table of their own where they are not the whole plot: the line runs over them.
+    let window = plot;
+    if (points < rows) {
+        window = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+        window.Init('CottrellWindow', 'Cottrell Plot', 2, ['InvSqrtT', 'Im'], ['t^-1/2', 'Im'], ['s^-1/2', 'A']);
+        window.AddArray([x.filter((v, k) => fitted[k]), y.filter((v, k) => fitted[k])]);
+    }
     const fit = CreateObject('ZelvanAnalysisUtilities.ZelvanLinFit');
     fit.SetDataSource(window, 0, 1, false, false);
     const line = fit.Fit(0, points - 1);
@@ -193,5 +240,5 @@ function cottrell(doc) {
     Layout.showGrid(page, kept, 'CottrellPlotGrid', 7);
     doc.Notify = 'Cottrell Analysis: slope = ' + Layout.number(fit.Slope) + ' A s^1/2, intercept = ' +
                  Layout.number(fit.ICept) + ' A, r = ' + Layout.number(fit.r) + '; fitted over ' + where + ' (' +
-                 points + ' points)';
+                 points + ' points)' + leftOut;
 }

@@ -200,16 +200,18 @@ function scanRate(doc, table) {
     return passed > 0 ? swept / passed : 0;
 }
 
-// The sweep direction at each row: +1 while the potential rises, -1 while it falls (the direction of the step to
-// the next row, at a turn that of the step before).
+// The sweep direction at each row: +1 while the potential rises, -1 while it falls: that of the sweep the row is in
+// (a turn's row ends the sweep before it), so that rows where the potential holds (a staircase's step sampled
+// several times, a pause) and a noisy potential's steps back take their sweep's.
 function directions(e) {
     const [v1, v2] = turns(e);
-    const d = [];
-    for (let k = 0; k < e.length; ++k) {
-        const next = k + 1 < e.length ? e[k + 1] - e[k] : e[k] - e[k - 1];
-        const before = k > 0 ? e[k] - e[k - 1] : next;
-        d.push(((k === v1 || k === v2) ? before > 0 : next > 0) ? 1 : -1);
-    }
+    let moved = 1;
+    while (moved < e.length && e[moved] === e[0])
+        ++moved;
+    const first = moved < e.length && e[moved] < e[0] ? -1 : 1;
+    const d = new Array(e.length);
+    for (let k = 0; k < e.length; ++k)
+        d[k] = k <= v1 || k > v2 ? first : -first;
     return d;
 }
 
@@ -241,9 +243,10 @@ function line(e, i, rows) {
 // { value, points, score, where }, or { reason } where it is not. Rows of both sweeps give half the difference
 // of the rising and the falling sweep's mean current, and their mean (the faradaic part) must be small beside
 // it; rows of one sweep give its mean current with the sweep's sign. Each sweep's current must be flat: its
-// change across the rows (a sweep of four rows or more) small beside the charging current.
-function capacitive(table, rows, where) {
-    const e = table.Column(X), i = table.Column(Y), d = directions(e);
+// change across the rows (a sweep of four rows or more) small beside the charging current. columns: the cycle's
+// columns (cycleColumns), read once for all the windows asked of one cycle.
+function capacitive(columns, rows, where) {
+    const { e, i, d } = columns;
     const sweeps = [rows.filter(k => d[k] > 0), rows.filter(k => d[k] < 0)].filter(r => r.length);
     if (!sweeps.length)
         return { reason: where + ' holds no point' };
@@ -268,36 +271,58 @@ function capacitive(table, rows, where) {
     return { value: value, points: rows.length, score: worst / value, where: where };
 }
 
+// The columns of a cycle the charging current is read from: { e, i, d } (d: the sweep direction of each row).
+function cycleColumns(table) {
+    const e = table.Column(X);
+    return { e: e, i: table.Column(Y), d: directions(e) };
+}
+
 // The charging current where both sweeps of the cycle are capacitive, in the window of potentials of this
-// width where they are flattest: { value, points, where }, or null.
-function bothSweepsFlat(cycle, width) {
-    const table = cycle.object;
-    const e = table.Column(X), d = directions(e);
-    const rows = Layout.enabledRows(table);
+// width where they are flattest: { value, points, where }, or null. rows: the rows that may count (enabled). The
+// windows are read from the rows sorted by potential, each its own slice (in row order), not a pass over all rows
+// per window.
+function bothSweepsFlat(cycle, columns, width, rows) {
+    const { e, d } = columns;
     const [lowest, highest] = Layout.extent(e);
+    const byPotential = rows.slice().sort((a, b) => e[a] - e[b]);
+    const firstAtLeast = v => { // the first place in byPotential of a potential not below v
+        let lo = 0, hi = byPotential.length;
+        while (lo < hi) {
+            const mid = (lo + hi) >> 1;
+            if (e[byPotential[mid]] < v)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
     let best = null;
     for (let from = lowest; width > 0 && from + width <= highest + 1e-12; from += width / 2) {
-        const inside = rows.filter(k => e[k] >= from && e[k] <= from + width);
+        const start = firstAtLeast(from);
+        let end = start;
+        while (end < byPotential.length && e[byPotential[end]] <= from + width)
+            ++end;
+        const inside = byPotential.slice(start, end).sort((a, b) => a - b);
         const up = inside.filter(k => d[k] > 0).length;
         if (up < 4 || inside.length - up < 4)
             continue;
-        const found = capacitive(table, inside, 'both sweeps of ' + cycle.name + ' from ' + Layout.number(from) +
-                                                ' to ' + Layout.number(from + width) + ' V');
-        if (found.value > 0 && (!best || found.score < best.score))
+        const found = capacitive(columns, inside, 'both sweeps of ' + cycle.name + ' from ' + Layout.number(from) +
+                                                  ' to ' + Layout.number(from + width) + ' V');
+        if (found.value > 0 && (!best || found.score < best.score)) {
             best = found;
+            best.window = [from, from + width];
+        }
     }
     return best;
 }
 
-// The rows at the start of the cycle's first sweep, within this width of potentials of its first row.
-function firstSweepRows(table, width) {
-    const e = table.Column(X);
-    const enabled = table.EnabledColumn();
-    const rows = [];
-    for (let k = 0; k < e.length && Math.abs(e[k] - e[0]) <= width; ++k)
-        if (enabled[k] !== false)
-            rows.push(k);
-    return rows;
+// Of these rows (increasing), those at the start of the cycle's first sweep, within this width of potentials of
+// its first row.
+function firstSweepRows(e, rows, width) {
+    let end = 0;
+    while (end < e.length && Math.abs(e[end] - e[0]) <= width)
+        ++end;
+    return rows.filter(k => k < end);
 }
 
 // The charging current of a rising sweep: { value, points, where } over the rows selected on the chart, else
@@ -307,33 +332,60 @@ function firstSweepRows(table, width) {
 function chargingCurrent(doc, list) {
     const selection = Layout.chartSelection(cvChart(doc), 1);
     if (selection && selection.table.Columns > Y) {
-        const chosen = capacitive(selection.table, selection.rows, Layout.windowText(selection, '') +
+        const steady = steadyRows(selection.table);
+        const chosen = capacitive(steady.columns, selection.rows.filter(k => !steady.lone[k]),
+                                  Layout.windowText(selection, '') +
                                   (selection.trace.LegendText ? ' of ' + selection.trace.LegendText : ''));
-        return chosen.value > 0 ? chosen : { error: chosen.reason };
+        return chosen.value > 0 ? withLone(chosen, steady, selection.rows) : { error: chosen.reason };
     }
     return unselectedChargingCurrent(doc, list[0]);
+}
+
+// The rows of a table that count for its charging current: { columns (cycleColumns), rows (enabled, none a lone
+// point far off its neighbours: lonePoints), lone (whether each row is one) }.
+function steadyRows(table) {
+    const columns = cycleColumns(table);
+    const enabled = table.EnabledColumn();
+    const found = judged({ object: table }, table);
+    const lone = rowsOfPoints(found.p, found.lone);
+    const rows = [];
+    for (let k = 0; k < columns.e.length; ++k)
+        if (enabled[k] !== false && !lone[k])
+            rows.push(k);
+    return { columns: columns, rows: rows, lone: lone };
+}
+
+// A charging current found with how many of the rows it was chosen from were lone points, left out (leftOut).
+function withLone(found, steady, rows) {
+    found.leftOut = rows.filter(k => steady.lone[k]).length;
+    return found;
 }
 
 // The charging current of the first cycle without a selection on the chart: over the script options' window,
 // else where its current is capacitive; { error } as above.
 function unselectedChargingCurrent(doc, first) {
     const low = Layout.option(doc, 'BaselineLow', NaN), high = Layout.option(doc, 'BaselineHigh', NaN);
+    const steady = steadyRows(first.object);
+    const e = steady.columns.e;
+    const all = Layout.enabledRows(first.object);
     if (isFinite(low) && isFinite(high)) {
-        const e = first.object.Column(X);
-        const rows = Layout.enabledRows(first.object).filter(k => e[k] >= Math.min(low, high) && e[k] <= Math.max(low, high));
-        const chosen = capacitive(first.object, rows, first.name + ' from ' + Layout.number(low) + ' to ' + Layout.number(high) + ' V');
-        return chosen.value > 0 ? chosen : { error: chosen.reason };
+        const inside = k => e[k] >= Math.min(low, high) && e[k] <= Math.max(low, high);
+        const chosen = capacitive(steady.columns, steady.rows.filter(inside),
+                                  first.name + ' from ' + Layout.number(low) + ' to ' + Layout.number(high) + ' V');
+        return chosen.value > 0 ? withLone(chosen, steady, all.filter(inside)) : { error: chosen.reason };
     }
-    const [lowest, highest] = Layout.extent(first.object.Column(X));
+    const [lowest, highest] = Layout.extent(e);
     const fraction = Layout.option(doc, 'BaselineFraction', BaselineFraction);
     const width = (highest - lowest) * fraction;
-    const flat = bothSweepsFlat(first, width);
-    if (flat)
-        return flat;
-    const start = capacitive(first.object, firstSweepRows(first.object, width),
+    const flat = bothSweepsFlat(first, steady.columns, width, steady.rows);
+    if (flat) {
+        const from = flat.window[0], to = flat.window[1];
+        return withLone(flat, steady, all.filter(k => e[k] >= from && e[k] <= to));
+    }
+    const start = capacitive(steady.columns, firstSweepRows(e, steady.rows, width),
                              'the first ' + Math.round(fraction * 10000) / 100 + ' % of the first sweep of ' + first.name);
     if (start.value > 0)
-        return start;
+        return withLone(start, steady, firstSweepRows(e, all, width));
     return { error: 'no double-layer region in ' + first.name + ': ' + start.reason + ', and nowhere are both of ' +
                     'its sweeps flat' };
 }
@@ -449,7 +501,8 @@ function subtractBackground(doc) {
     showProcessed(doc, corrected, 'background subtracted');
     showResults(doc, results, 'CVBackgroundGrid', 4);
     doc.Notify = 'Background: charging current = ' + Layout.number(charging.value) + ' A, Cdl = ' +
-                 Layout.number(cdl) + ' F/cm^2 from ' + charging.where + ' (' + charging.points + ' points)' +
+                 Layout.number(cdl) + ' F/cm^2 from ' + charging.where + ' (' + charging.points + ' points' +
+                 (charging.leftOut ? '; ' + charging.leftOut + ' far off their neighbours left out' : '') + ')' +
                  (leftOut.length ? '; left out, too short to fit: ' + leftOut.join(', ') : '');
 }
 
@@ -468,25 +521,55 @@ function smooth(doc) {
     const filter = CreateObject('ZelvanAnalysisUtilities.ZelvanSGFilter');
     const side = Math.max(1, Math.round(Layout.option(doc, 'SmoothPoints', SmoothPoints)));
     const smoothed = [];
+    let mended = 0;
     for (const cycle of list) {
-        const source = processed(doc, cycle, ['Corrected']);
-        const result = filter.Smooth(source, Y, 2, 2 * side + 1, side, side, 0);
+        const source = mendLone(cycle, processed(doc, cycle, ['Corrected']));
+        mended += source.mended;
+        const result = filter.Smooth(source.table, Y, 2, 2 * side + 1, side, side, 0);
         smoothed.push({ name: cycle.name, table: Layout.keepTable(doc, result, cycle.name + 'Smoothed') });
     }
     if (!smoothed.length)
         return Layout.notDone(doc, 'Smooth: no cycle in the file');
     showProcessed(doc, smoothed, 'smoothed');
-    doc.Notify = 'Smoothed ' + smoothed.length + ' cycles (Savitzky-Golay, quadratic, ' + (2 * side + 1) + ' points)';
+    doc.Notify = 'Smoothed ' + smoothed.length + ' cycles (Savitzky-Golay, quadratic, ' + (2 * side + 1) + ' points)' +
+                 (mended ? '; ' + mended + (mended > 1 ? ' points far off their' : ' point far off its') + ' neighbours first ' +
+                               'set to the current their neighbours give' : '');
 }
 
-// The vertex of the parabola through the points about row k (side of them on each side): [x, y].
-function refine(e, i, k, side) {
-    const lo = Math.max(0, k - side), hi = Math.min(e.length - 1, k + side);
-    if (hi - lo < 2)
+// A cycle's table with its lone points (lonePoints, judged with the measured cycle's noise) set to the current their
+// neighbours give, so that smoothing does not spread a glitch over its neighbours: { table, mended (points) }.
+function mendLone(cycle, table) {
+    const found = judged(cycle, table), p = found.p;
+    const points = found.lone.reduce((n, flag) => n + (flag ? 1 : 0), 0);
+    if (!points)
+        return { table: table, mended: 0 };
+    const columns = [];
+    for (let c = 0; c < table.Columns; ++c)
+        columns.push(table.Column(c));
+    // every row of a lone step of a staircase
+    columns[Y] = columns[Y].map((v, k) => (found.lone[p.of[k]] ? found.expected[p.of[k]] : v));
+    const copy = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    copy.Init(cycle.name, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
+    copy.AddArray(columns);
+    return { table: copy, mended: points };
+}
+
+// The vertex of the parabola through the points about point k (side of those that count on each side): [x, y].
+function refine(e, i, k, side, counts) {
+    const near = [k];
+    for (let j = k - 1; j >= 0 && near.length <= side; --j)
+        if (counts(j))
+            near.unshift(j);
+    const left = near.length;
+    for (let j = k + 1; j < e.length && near.length < left + side; ++j)
+        if (counts(j))
+            near.push(j);
+    const lo = near[0], hi = near[near.length - 1];
+    if (near.length < 3)
         return [e[k], i[k]];
     // Least squares of i = a + b*u + c*u^2 with u = e - e[k].
     const s = [0, 0, 0, 0, 0], t = [0, 0, 0];
-    for (let j = lo; j <= hi; ++j) {
+    for (const j of near) {
         const u = e[j] - e[k];
         let p = 1;
         for (let m = 0; m < 5; ++m) {
@@ -554,39 +637,139 @@ function sweepsOf(e) {
     return list;
 }
 
-// The noise of the measured current about each row: the median absolute second difference within NoiseRows rows
-// of it in its sweep, as the standard deviation of white noise that gives it.
-function localNoise(table) {
-    const e = table.Column(X), i = table.Column(Y);
-    const d2 = new Array(e.length).fill(NaN);
-    for (const s of sweepsOf(e))
-        for (let k = s.from + 1; k + 1 < s.to; ++k)
-            d2[k] = Math.abs(i[k - 1] - 2 * i[k] + i[k + 1]);
-    const noise = [];
-    for (let k = 0; k < e.length; ++k) {
-        const near = d2.slice(Math.max(0, k - NoiseRows), k + NoiseRows + 1).filter(v => !isNaN(v));
-        near.sort((a, b) => a - b);
-        const median = near.length ? (near[(near.length - 1) >> 1] + near[near.length >> 1]) / 2 : 0;
-        noise.push(1.4826 * median / Math.sqrt(6));
+// A record is a staircase (the potential held in steps, the current sampled several times a step) where at least
+// this share of its rows lie at the potential of the row before.
+const StaircaseShare = 0.5;
+
+// The points a cycle's current is judged on (the noise, lone points, the peaks): its rows; on a staircase, one point
+// per step of the potential, the mean current of its enabled rows (of all its rows where none is). Within a step
+// the current falls after each step of the potential, the same in every step: a regular saw-tooth from row to row
+// that is no noise, and that the step's mean does not carry. { e, i, enabled, first, of, staircase }: the points'
+// potential, current and whether they count (a row of them enabled), the first row of each point, the point of
+// each row.
+function pointsOf(e, i, enabled) {
+    const n = e.length;
+    let held = 0;
+    for (let k = 1; k < n; ++k)
+        if (e[k] === e[k - 1])
+            ++held;
+    if (!(n > 1 && held >= StaircaseShare * (n - 1))) {
+        const rows = Array.from(e, (v, k) => k);
+        return { e: e, i: i, enabled: rows.map(k => enabled[k] !== false), first: rows, of: rows, staircase: false };
     }
-    return noise;
+    const p = { e: [], i: [], enabled: [], first: [], of: new Array(n), staircase: true };
+    let all = 0, counted = 0, rows = 0, on = 0;
+    const close = () => {
+        p.i.push(on ? counted / on : all / rows);
+        p.enabled.push(on > 0);
+    };
+    for (let k = 0; k < n; ++k) {
+        if (k > 0 && e[k] !== e[k - 1]) {
+            close();
+            all = counted = rows = on = 0;
+        }
+        if (k === 0 || e[k] !== e[k - 1]) {
+            p.e.push(e[k]);
+            p.first.push(k);
+        }
+        p.of[k] = p.e.length - 1;
+        all += i[k];
+        ++rows;
+        if (enabled[k] !== false) {
+            counted += i[k];
+            ++on;
+        }
+    }
+    if (n)
+        close();
+    return p;
 }
 
-// The noise of the measured cycle at each row of its processed table (the rows matched by time where the
-// processed table left rows out).
-function noiseOf(cycle, table) {
-    const noise = localNoise(cycle.object);
-    if (table === cycle.object || table.Rows === cycle.object.Rows)
-        return noise;
-    const measured = cycle.object.Column(1), t = table.Column(1);
-    const matched = [];
-    let p = 0;
-    for (let k = 0; k < t.length; ++k) {
-        while (p + 1 < measured.length && measured[p + 1] <= t[k])
-            ++p;
-        matched.push(noise[p]);
+// The rows of a table whose point (pointsOf) is one of these: a flag per row.
+function rowsOfPoints(p, flags) {
+    return p.of.map(j => Boolean(flags[j]));
+}
+
+// The noise of a current about each point (e, i: the points' potential and current; sweeps: sweepsOf(e)): the
+// median absolute second difference within NoiseRows points of it in its sweep, as the standard deviation of white
+// noise that gives it. A function of the point, each point's noise found when first asked (most never are: a
+// sort of the window per point of a long record would cost more than the rest of a command).
+function localNoise(e, i, sweeps) {
+    const n = e.length;
+    const d2 = new Array(n).fill(NaN);
+    for (const s of sweeps)
+        for (let k = s.from + 1; k + 1 < s.to; ++k)
+            d2[k] = Math.abs(i[k - 1] - 2 * i[k] + i[k + 1]);
+    const known = new Array(n);
+    return k => {
+        if (known[k] === undefined) {
+            const near = d2.slice(Math.max(0, k - NoiseRows), k + NoiseRows + 1).filter(v => !isNaN(v));
+            near.sort((a, b) => a - b);
+            const median = near.length ? (near[(near.length - 1) >> 1] + near[near.length >> 1]) / 2 : 0;
+            known[k] = 1.4826 * median / Math.sqrt(6);
+        }
+        return known[k];
+    };
+}
+
+// How a cycle's table (measured or processed) is judged: { p (pointsOf), sweeps (of its points), noise (about
+// each point: the measured cycle's, at the rows matched by time where the processed table left rows out), lone,
+// expected (lonePoints) }.
+function judged(cycle, table) {
+    const p = pointsOf(table.Column(X), table.Column(Y), table.EnabledColumn());
+    const sweeps = sweepsOf(p.e);
+    const measured = cycle.object;
+    const own = table === measured;
+    const m = own ? p : pointsOf(measured.Column(X), measured.Column(Y), measured.EnabledColumn());
+    const measuredNoise = localNoise(m.e, m.i, own ? sweeps : sweepsOf(m.e));
+    let noise = measuredNoise;
+    if (!own) {
+        // the measured row of each row of the table
+        let row = null;
+        if (table.Rows !== measured.Rows) {
+            const times = measured.Column(1), t = table.Column(1);
+            row = [];
+            let q = 0;
+            for (let k = 0; k < t.length; ++k) {
+                while (q + 1 < times.length && times[q + 1] <= t[k])
+                    ++q;
+                row.push(q);
+            }
+        }
+        noise = j => measuredNoise(m.of[row ? row[p.first[j]] : p.first[j]]);
     }
-    return matched;
+    const found = lonePoints(p, noise, sweeps);
+    return { p: p, sweeps: sweeps, noise: noise, lone: found.lone, expected: found.expected };
+}
+
+// A lone point far off its neighbours (a range-change glitch, a spike) is no current of the cell: its current departs
+// from the one a cubic through its two neighbours on each side in its sweep gives it by more than LoneNoise times
+// the noise about it, and by more than LoneSteps times the largest change between those neighbours (a real peak,
+// however sharp, takes its neighbours with it).
+const LoneNoise = 20, LoneSteps = 3;
+
+// The lone points of a cycle (p: pointsOf, noise: about each point, sweeps: sweepsOf(p.e)), each sweep's counting
+// points judged among themselves: { lone: a flag per point, expected: the current its neighbours give a lone point }.
+function lonePoints(p, noise, sweeps) {
+    const lone = new Array(p.e.length).fill(false), expected = [];
+    const i = p.i;
+    for (const s of sweeps) {
+        const r = [];
+        for (let k = s.from; k < s.to; ++k)
+            if (p.enabled[k])
+                r.push(k);
+        for (let j = 2; j + 2 < r.length; ++j) {
+            const a = i[r[j - 2]], b = i[r[j - 1]], c = i[r[j + 1]], d = i[r[j + 2]];
+            const fit = (4 * (b + c) - a - d) / 6;
+            const off = Math.abs(i[r[j]] - fit);
+            if (off > LoneSteps * Math.max(Math.abs(b - a), Math.abs(c - b), Math.abs(d - c)) &&
+                off > LoneNoise * noise(r[j])) {
+                lone[r[j]] = true;
+                expected[r[j]] = fit;
+            }
+        }
+    }
+    return { lone: lone, expected: expected };
 }
 
 // The peak of this kind (+1 anodic: a maximum of a rising sweep; -1 cathodic: a minimum of a falling sweep) among
@@ -605,7 +788,7 @@ function peakOfSweep(i, rows, kind, noise) {
                 lowest = Math.min(lowest, kind * i[rows[q]]);
             fall = Math.min(fall, v - lowest);
         }
-        if (fall > PeakNoise * noise[k])
+        if (fall > PeakNoise * noise(k))
             best = k;
     }
     return best;
@@ -661,14 +844,14 @@ function cyclePeaks(doc, list, window, zero) {
     const found = [];
     for (const cycle of list) {
         const table = processed(doc, cycle, ['Smoothed', 'Corrected']);
-        const e = table.Column(X), i = table.Column(Y);
-        const noise = noiseOf(cycle, table);
-        const enabled = table.EnabledColumn();
-        const usable = k => enabled[k] !== false && e[k] >= window.lower && e[k] <= window.upper;
-        const sweeps = sweepsOf(e);
+        const { p, sweeps, noise, lone } = judged(cycle, table);
+        const e = p.e, i = p.i;
+        const counts = k => p.enabled[k] && !lone[k];
+        const usable = k => counts(k) && e[k] >= window.lower && e[k] <= window.upper;
         const corrected = Boolean(Layout.object(doc, cycle.name + 'Corrected'));
         const level = d => (corrected ? 0 : d * zero.value);
-        const entry = { cycle: cycle, table: table, anodic: null, cathodic: null };
+        const entry = { cycle: cycle, table: table, anodic: null, cathodic: null, staircase: p.staircase,
+                        lone: lone.reduce((list, flag, k) => (flag ? list.concat([p.first[k]]) : list), []) };
         for (const kind of [1, -1]) {
             let best = null;
             sweeps.forEach((s, n) => {
@@ -683,17 +866,17 @@ function cyclePeaks(doc, list, window, zero) {
                     best = { row: k, sweep: n, kind: kind };
             });
             if (best) {
-                [best.e, best.i] = refine(e, i, best.row, side);
+                [best.e, best.i] = refine(e, i, best.row, side, counts);
                 best.level = level(kind);
                 best.sweeps = sweeps;
                 best.points = (from, to, origin, direction) => {
                     const points = [];
                     for (let k = from; k < to; ++k)
-                        if (enabled[k] !== false)
-                            points.push({ s: direction * (e[k] - origin), i: i[k] - level(kind), noise: noise[k] });
+                        if (counts(k))
+                            points.push({ s: direction * (e[k] - origin), i: i[k] - level(kind), noise: noise(k) });
                     return points;
                 };
-                best.table = table;
+                best.potentials = e;
             }
             entry[kind > 0 ? 'anodic' : 'cathodic'] = best;
         }
@@ -709,7 +892,7 @@ function cyclePeaks(doc, list, window, zero) {
 
 // The diffusion tail under a peak (current above the zero level), 0 where there is none.
 function tailUnder(peak, entry, before) {
-    const e = peak.table.Column(X);
+    const e = peak.potentials;
     const sweep = peak.sweeps[peak.sweep];
     const start = e[sweep.from], direction = sweep.direction;
     // The opposite peak on the sweep before the turn: in this cycle, else the last sweep of the cycle before.
@@ -725,7 +908,7 @@ function tailUnder(peak, entry, before) {
     let tail;
     if (prior) {
         // potential swept from the turn, negative before it
-        const pe = prior.table.Column(X), ps = prior.sweeps[prior.sweep];
+        const pe = prior.potentials, ps = prior.sweeps[prior.sweep];
         const turn = pe[ps.to - 1];
         let from = ps.to - 1;
         while (from > prior.row && Math.abs(pe[from - 1] - turn) < Math.abs(prior.e - turn) / 2)
@@ -804,7 +987,25 @@ function findPeaks(doc) {
     // Every cycle's peaks, as the table holds them: a headless run has no other reader.
     doc.Notify = 'Peaks sought within ' + window.where + ': ' + texts.join('; ') +
                  (missing.length ? '; ' + missing.join(', ') : '') +
-                 (zero.where ? '; zero level of the bases: ' + zero.where : '');
+                 (zero.where ? '; zero level of the bases: ' + zero.where : '') + judgedText(found);
+}
+
+// How the peaks' currents were judged, where it is not row by row: per step of a staircase's potential, and the
+// lone points left out (lonePoints), named by their first column (Pt).
+function judgedText(found) {
+    const steps = found.filter(entry => entry.staircase).map(entry => entry.cycle.name);
+    const lone = [];
+    for (const entry of found)
+        if (entry.lone.length) {
+            const pt = entry.table.Column(0);
+            lone.push(entry.cycle.name + ' point ' + entry.lone.map(k => pt[k]).join(', '));
+        }
+    const count = found.reduce((sum, entry) => sum + entry.lone.length, 0);
+    return (steps.length ? '; the current of ' + steps.join(', ') + ' taken per step of its potential (a staircase)'
+                          : '') +
+           (count ? '; left out, far off ' + (count > 1 ? 'their' : 'its') + ' neighbours: ' + count + (count > 1 ? ' points (' : ' point (') +
+                        lone.join('; ') + ')'
+                  : '');
 }
 
 // A row of the peaks' table as text: what of it was found.

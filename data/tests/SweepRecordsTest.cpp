@@ -136,6 +136,13 @@ struct Voltammogram
     double vertexPause = 0;    // s held at the upper vertex
     double potentialNoise = 0; // V, uniform, on the potential as measured
     int cycles = 2;
+    // A staircase: the current sampled this many times in each 2 mV step, at even times within it. After each step
+    // the current falls (a charging spike of stepSpike, and the faradaic current 30 % above its level at first),
+    // each decaying within the step: a regular saw-tooth from step to step.
+    int samplesPerStep = 1;
+    double stepSpike = 0;    // A
+    double currentNoise = 0; // A, uniform, on the current as measured
+    int glitchRow = -1;      // a row of the first cycle whose current the instrument wrote 10 times too large
     const char* tag = "CV";
     std::function<double(double)> stamp = [](double t) { return t; }; // the time column as the instrument logs it
 
@@ -166,19 +173,31 @@ struct Voltammogram
         Noise random;
         for (int c = 1; c <= cycles; ++c) {
             RecordTable& cycle = r.table(QStringLiteral("CURVE%1").arg(c), ScanColumns, ScanUnits);
-            auto add = [&](double e, double i) {
-                cycle.rows.push_back({double(cycle.rows.size()), stamp(t), e + potentialNoise * random.next(), i});
-                t += dt;
+            // a step of the potential e (direction: of the sweep, 0 where it is held) and its current
+            auto add = [&](double e, double i, int direction, double far) {
+                for (int j = 0; j < samplesPerStep; ++j) {
+                    const double decay = samplesPerStep > 1 ? std::exp(-3.0 * (j + 1) / samplesPerStep) : 0;
+                    double current = i + direction * stepSpike * decay + 0.3 * far * decay +
+                                     (currentNoise > 0 ? currentNoise * random.next() : 0);
+                    if (c == 1 && int(cycle.rows.size()) == glitchRow)
+                        current *= 10;
+                    cycle.rows.push_back({double(cycle.rows.size()), stamp(t), e + potentialNoise * random.next(), current});
+                    t += dt / samplesPerStep;
+                }
             };
-            for (int k = 0; k < n; ++k)
-                add(low + 0.002 * k, charging + faradaic(low + 0.002 * k, 1));
+            for (int k = 0; k < n; ++k) {
+                const double e = low + 0.002 * k;
+                add(e, charging + faradaic(e, 1), 1, faradaic(e, 1));
+            }
             // at the vertex: the charging current decays while the potential is held
             for (int k = 0; k < int(std::lround(vertexPause / dt)); ++k)
-                add(high, charging * std::exp(-k * dt / 0.05) + faradaic(high, 1));
-            for (int k = 0; k < n; ++k)
-                add(high - 0.002 * k, -charging + faradaic(high - 0.002 * k, -1));
+                add(high, charging * std::exp(-k * dt / 0.05) + faradaic(high, 1), 0, 0);
+            for (int k = 0; k < n; ++k) {
+                const double e = high - 0.002 * k;
+                add(e, -charging + faradaic(e, -1), -1, faradaic(e, -1));
+            }
             if (c == cycles)
-                add(low, -charging + faradaic(low, -1));
+                add(low, -charging + faradaic(low, -1), -1, faradaic(low, -1));
         }
         return r.bytes();
     }
@@ -334,23 +353,48 @@ TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
     zero.stamp = [](double) { return 0.0; };
     Voltammogram epoch = clean;
     epoch.stamp = [](double t) { return 1781568000.0 + t; };
+    // Staircases as a staircase instrument records them: peaks of 8e-5 A, 2e-8 A of noise, and after each 2 mV step
+    // a charging spike of 1e-5 A and a faradaic current 30 % high, both decaying within the step.
+    Voltammogram twoASteps = clean;
+    twoASteps.peak = 8e-5;
+    twoASteps.samplesPerStep = 2;
+    twoASteps.stepSpike = 1e-5;
+    twoASteps.currentNoise = 3.5e-8; // uniform: a standard deviation of 2e-8 A
+    Voltammogram fourASteps = twoASteps;
+    fourASteps.samplesPerStep = 4;
+    // One row near the anodic peak 10 times too large, as an autoranging instrument writes one at a range change.
+    Voltammogram glitch = clean;
+    glitch.currentNoise = 3.5e-8;
+    glitch.glitchRow = 235;
     const struct
     {
         const char* name;
         Voltammogram model;
+        double tolerance; // V
+        const char* says; // in the status of Find Peaks
     } cases[] = {
-        {"clean voltammogram", clean},      {"0.5 s pause at the vertex", pause}, {"hold of a tenth of a sweep", hold},
-        {"the hold, its potential measured with 0.5 mV of noise", measuredHold},
-        {"whole-second stamps", seconds}, {"a time column of zeros", zero},   {"time since 1970", epoch},
+        {"clean voltammogram", clean, 0.002, ""},
+        {"0.5 s pause at the vertex", pause, 0.002, ""},
+        {"hold of a tenth of a sweep", hold, 0.002, ""},
+        {"the hold, its potential measured with 0.5 mV of noise", measuredHold, 0.002, ""},
+        {"whole-second stamps", seconds, 0.002, ""},
+        {"a time column of zeros", zero, 0.002, ""},
+        {"time since 1970", epoch, 0.002, ""},
+        // a step or two: the potential moves in 2 mV steps
+        {"staircase, 2 rows a step", twoASteps, 0.004, "taken per step of its potential (a staircase)"},
+        {"staircase, 4 rows a step", fourASteps, 0.004, "taken per step of its potential (a staircase)"},
+        {"one row 10 times too large", glitch, 0.002, "left out, far off its neighbours: 1 point (CURVE1 point 235)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = c.model.bytes();
         analysed(c.name, bytes, 1);
         const QString peaks = analysed(c.name, bytes, 3);
-        EXPECT_NEAR(said(peaks, QStringLiteral("Epa")), c.model.peakPotential(1), 0.002) << peaks.toStdString();
-        EXPECT_NEAR(said(peaks, QStringLiteral("Epc")), c.model.peakPotential(-1), 0.002) << peaks.toStdString();
+        EXPECT_NEAR(said(peaks, QStringLiteral("Epa")), c.model.peakPotential(1), c.tolerance) << peaks.toStdString();
+        EXPECT_NEAR(said(peaks, QStringLiteral("Epc")), c.model.peakPotential(-1), c.tolerance) << peaks.toStdString();
         EXPECT_EQ(peaks.count(QStringLiteral("Epa =")), c.model.cycles) << peaks.toStdString();
+        EXPECT_EQ(peaks.count(QStringLiteral("Epc =")), c.model.cycles) << peaks.toStdString();
+        EXPECT_TRUE(peaks.contains(QLatin1String(c.says))) << peaks.toStdString();
     }
 }
 

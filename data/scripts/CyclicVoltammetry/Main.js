@@ -31,6 +31,10 @@
 //      none, nor a separation; with no peak in any cycle the command refuses. The peaks are sought within the
 //      potentials selected on the chart (an X region, or the potentials a curve portion spans), else within
 //      the script options "PeakLow" to "PeakHigh" (V) where set, else over the whole cycle.
+// On a staircase (the potential held in steps, the current sampled several times a step) the current is judged
+// per step, as the mean of its rows: the current's fall within each step, the same in every step, is no noise.
+// A lone point far off its neighbours (a range-change glitch) is left out of the peaks, their bases and the
+// charging current, and the notice names it; Smooth first sets it to the current its neighbours give.
 // The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 % (also the width of the
 // window where both sweeps are flat), the 5 points on each side of the smoothing and the 3 points on each side of
 // a peak. Points disabled on the chart or in a grid are

@@ -4,6 +4,7 @@
 // model it was made from. A galvanostatic record tagged as a voltammogram is still refused.
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
+#include "TestSupport.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -398,6 +399,55 @@ TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
     }
 }
 
+// The shipped voltammogram with one row of its first cycle written 10 times too large, as an autoranging instrument
+// writes a row at a range change: near the anodic peak, the peaks are those of the file as shipped, and the row is
+// named as left out; at the start of the first sweep (the double-layer region the charging current is taken from),
+// the charging current stays within 1 % of the shipped file's.
+TEST_F(SweepRecordsTest, ALoneRowFarOffItsNeighboursIsNoPeakNorBackground)
+{
+    QFile file(TestSupport::sourcePath(QStringLiteral("data/examples/CyclicVoltammetry.DTA")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray shipped = file.readAll();
+    // the file with the current of point `row` of CURVE1 times 10
+    const auto glitched = [&](int row) {
+        QList<QByteArray> lines = shipped.split('\n');
+        bool inFirst = false;
+        for (QByteArray& line : lines) {
+            if (line.startsWith("CURVE"))
+                inFirst = line.startsWith("CURVE1\t");
+            QList<QByteArray> fields = line.trimmed().split('\t');
+            if (inFirst && fields.size() == 4 && fields[0] == QByteArray::number(row)) {
+                fields[3] = QByteArray::number(10 * fields[3].toDouble(), 'E', 6);
+                line = "\t" + fields.join('\t') + "\r";
+            }
+        }
+        return lines.join('\n');
+    };
+    const struct
+    {
+        int row;
+        int command;
+        const char* says;
+    } cases[] = {
+        {150, 3, "; left out, far off its neighbours: 1 point (CURVE1 point 150)"},
+        {5, 1, "; 1 point far off its neighbours left out)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QByteArray bytes = glitched(c.row);
+        ASSERT_NE(bytes, shipped);
+        const QString asShipped = analysed("shipped voltammogram", shipped, c.command);
+        const QString status = analysed("one row 10 times too large", bytes, c.command);
+        EXPECT_TRUE(status.contains(QLatin1String(c.says))) << status.toStdString();
+        if (c.command == 3) {
+            EXPECT_EQ(status, asShipped + QLatin1String(c.says));
+        } else {
+            const double charging = said(asShipped, QStringLiteral("charging current"));
+            EXPECT_NEAR(said(status, QStringLiteral("charging current")), charging, 0.01 * charging) << status.toStdString();
+        }
+    }
+}
+
 // Voltammograms with the traits above, tagged as cycling records, are still refused by Cycle Capacity: their
 // potential is a ramp where it moves (a pause at a vertex, or time stamps that cannot tell, take nothing from that).
 TEST_F(SweepRecordsTest, VoltammogramsTaggedAsCyclingRecordsAreRefused)
@@ -408,13 +458,18 @@ TEST_F(SweepRecordsTest, VoltammogramsTaggedAsCyclingRecordsAreRefused)
     Voltammogram seconds = hold;
     seconds.vertexPause = 0;
     seconds.stamp = [](double t) { return std::floor(t); };
+    Voltammogram staircase = hold; // four rows a step
+    staircase.vertexPause = 0;
+    staircase.samplesPerStep = 4;
+    staircase.stepSpike = 1e-5;
     const struct
     {
         const char* name;
         Voltammogram model;
         const char* how;
     } cases[] = {{"hold of a tenth of a sweep", hold, "as a ramp in time"},
-                 {"whole-second stamps", seconds, "at a steady rate from row to row"}};
+                 {"whole-second stamps", seconds, "at a steady rate from row to row"},
+                 {"staircase, 4 rows a step", staircase, "as a ramp in time"}};
     for (const auto& c : cases) {
         const Result run = runQcOn(QStringLiteral("Record.DTA"), c.model.bytes(), 1, QLatin1String(c.name));
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.log.toStdString();

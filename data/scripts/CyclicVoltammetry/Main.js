@@ -506,7 +506,9 @@ function subtractBackground(doc) {
     showResults(doc, results, 'CVBackgroundGrid', 4);
     doc.Notify = 'Background: charging current = ' + Layout.number(charging.value) + ' A, Cdl = ' +
                  Layout.number(cdl) + ' F/cm^2 from ' + charging.where + ' (' + charging.points + ' points' +
-                 (charging.leftOut ? '; ' + charging.leftOut + ' far off their neighbours left out' : '') + ')' +
+                 (charging.leftOut ? '; ' + charging.leftOut + (charging.leftOut > 1 ? ' points far off their'
+                                                                         : ' point far off its') + ' neighbours left out'
+                                   : '') + ')' +
                  (leftOut.length ? '; left out, too short to fit: ' + leftOut.join(', ') : '');
 }
 

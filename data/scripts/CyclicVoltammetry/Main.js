@@ -160,7 +160,7 @@ function turns(e) {
     const changes = [];
     for (let k = 1; k < e.length; ++k)
         if (e[k] !== e[k - 1])
-            changes.push(Math.abs(e[k] - e[k - 1]));
+            changes.push(e[k] > e[k - 1] ? e[k] - e[k - 1] : e[k - 1] - e[k]);
     changes.sort((a, b) => a - b);
     const back = changes.length ? TurnSteps * changes[changes.length >> 1] : 0;
     const found = [];
@@ -208,15 +208,23 @@ function scanRate(doc, table) {
 // (a turn's row ends the sweep before it), so that rows where the potential holds (a staircase's step sampled
 // several times, a pause) and a noisy potential's steps back take their sweep's.
 function directions(e) {
+    const d = new Array(e.length);
+    for (const s of sweepsOf(e))
+        d.fill(s.direction, s.from, s.to);
+    return d;
+}
+
+// The sweeps of a cycle: runs of rows of one sweep direction [{ from, to, direction }] (rows from..to-1; a turn's
+// row ends the sweep before it).
+function sweepsOf(e) {
     const [v1, v2] = turns(e);
     let moved = 1;
     while (moved < e.length && e[moved] === e[0])
         ++moved;
     const first = moved < e.length && e[moved] < e[0] ? -1 : 1;
-    const d = new Array(e.length);
-    for (let k = 0; k < e.length; ++k)
-        d[k] = k <= v1 || k > v2 ? first : -first;
-    return d;
+    return [{ from: 0, to: v1 + 1, direction: first }, { from: v1 + 1, to: v2 + 1, direction: -first },
+            { from: v2 + 1, to: e.length, direction: first }]
+        .map(s => ({ from: s.from, to: Math.min(s.to, e.length), direction: s.direction })).filter(s => s.to > s.from);
 }
 
 // How far a double-layer region may be from flat: the faradaic part and the change across the region, each at
@@ -337,7 +345,7 @@ function chargingCurrent(doc, list) {
     const selection = Layout.chartSelection(cvChart(doc), 1);
     if (selection && selection.table.Columns > Y) {
         const steady = steadyRows(selection.table);
-        const chosen = capacitive(steady.columns, selection.rows.filter(k => !steady.lone[k]),
+        const chosen = capacitive(steady.columns, selection.rows.filter(k => !steady.lone(k)),
                                   Layout.windowText(selection, '') +
                                   (selection.trace.LegendText ? ' of ' + selection.trace.LegendText : ''));
         return chosen.value > 0 ? withLone(chosen, steady, selection.rows) : { error: chosen.reason };
@@ -345,23 +353,24 @@ function chargingCurrent(doc, list) {
     return unselectedChargingCurrent(doc, list[0]);
 }
 
-// The rows of a table that count for its charging current: { columns (cycleColumns), rows (enabled, none a lone
-// point far off its neighbours: lonePoints), lone (whether each row is one) }.
+// The rows of a table that count for its charging current: { columns (cycleColumns), rows (enabled, none of a lone
+// point far off its neighbours: lonePoints), lone(k) (whether row k is of one) }.
 function steadyRows(table) {
     const columns = cycleColumns(table);
     const enabled = table.EnabledColumn();
-    const found = judged({ object: table }, table);
-    const lone = rowsOfPoints(found.p, found.lone);
+    const found = judged({ object: table }, table, columns);
+    const flags = found.lone.flags;
+    const lone = k => flags[pointOf(found.p, k)] === true;
     const rows = [];
     for (let k = 0; k < columns.e.length; ++k)
-        if (enabled[k] !== false && !lone[k])
+        if (enabled[k] !== false && !(found.lone.count && lone(k)))
             rows.push(k);
-    return { columns: columns, rows: rows, lone: lone };
+    return { columns: columns, rows: rows, lone: lone, count: found.lone.count };
 }
 
-// A charging current found with how many of the rows it was chosen from were lone points, left out (leftOut).
+// A charging current found with how many of the rows it was chosen from were of lone points, left out (leftOut).
 function withLone(found, steady, rows) {
-    found.leftOut = rows.filter(k => steady.lone[k]).length;
+    found.leftOut = steady.count ? rows.filter(k => steady.lone(k)).length : 0;
     return found;
 }
 
@@ -545,19 +554,18 @@ function smooth(doc) {
 // A cycle's table with its lone points (lonePoints, judged with the measured cycle's noise) set to the current their
 // neighbours give, so that smoothing does not spread a glitch over its neighbours: { table, mended (points) }.
 function mendLone(cycle, table) {
-    const found = judged(cycle, table), p = found.p;
-    const points = found.lone.reduce((n, flag) => n + (flag ? 1 : 0), 0);
-    if (!points)
+    const found = judged(cycle, table), p = found.p, lone = found.lone;
+    if (!lone.count)
         return { table: table, mended: 0 };
     const columns = [];
     for (let c = 0; c < table.Columns; ++c)
         columns.push(table.Column(c));
     // every row of a lone step of a staircase
-    columns[Y] = columns[Y].map((v, k) => (found.lone[p.of[k]] ? found.expected[p.of[k]] : v));
+    columns[Y] = columns[Y].map((v, k) => (lone.flags[pointOf(p, k)] ? lone.expected[pointOf(p, k)] : v));
     const copy = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     copy.Init(cycle.name, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
     copy.AddArray(columns);
-    return { table: copy, mended: points };
+    return { table: copy, mended: lone.count };
 }
 
 // The vertex of the parabola through the points about point k (side of those that count on each side): [x, y].
@@ -629,20 +637,6 @@ const PeakNoise = 20;
 // The rows on either side of a row over which the noise about it is taken.
 const NoiseRows = 15;
 
-// The sweeps of a cycle: runs of rows of one sweep direction [{ from, to, direction }] (rows from..to-1; a turn's
-// row ends the sweep before it).
-function sweepsOf(e) {
-    const d = directions(e);
-    const list = [];
-    for (let k = 0; k < e.length; ++k) {
-        if (k === 0 || d[k] !== d[k - 1])
-            list.push({ from: k, to: k + 1, direction: d[k] });
-        else
-            list[list.length - 1].to = k + 1;
-    }
-    return list;
-}
-
 // A record is a staircase (the potential held in steps, the current sampled several times a step) where at least
 // this share of its rows lie at the potential of the row before.
 const StaircaseShare = 0.5;
@@ -651,29 +645,26 @@ const StaircaseShare = 0.5;
 // per step of the potential, the mean current of its enabled rows (of all its rows where none is). Within a step
 // the current falls after each step of the potential, the same in every step: a regular saw-tooth from row to row
 // that is no noise, and that the step's mean does not carry. { e, i, enabled, first, of, staircase }: the points'
-// potential, current and whether they count (a row of them enabled), the first row of each point, the point of
-// each row.
+// potential, current and whether they count (not false), and on a staircase the first row of each point and the
+// point of each row (null where the points are the rows: firstRow, pointOf).
 function pointsOf(e, i, enabled) {
     const n = e.length;
     let held = 0;
     for (let k = 1; k < n; ++k)
         if (e[k] === e[k - 1])
             ++held;
-    if (!(n > 1 && held >= StaircaseShare * (n - 1))) {
-        const rows = Array.from(e, (v, k) => k);
-        return { e: e, i: i, enabled: rows.map(k => enabled[k] !== false), first: rows, of: rows, staircase: false };
-    }
+    if (!(n > 1 && held >= StaircaseShare * (n - 1)))
+        return { e: e, i: i, enabled: enabled, first: null, of: null, staircase: false };
     const p = { e: [], i: [], enabled: [], first: [], of: new Array(n), staircase: true };
     let all = 0, counted = 0, rows = 0, on = 0;
-    const close = () => {
-        p.i.push(on ? counted / on : all / rows);
-        p.enabled.push(on > 0);
-    };
-    for (let k = 0; k < n; ++k) {
-        if (k > 0 && e[k] !== e[k - 1]) {
-            close();
+    for (let k = 0; k <= n; ++k) {
+        if (k > 0 && (k === n || e[k] !== e[k - 1])) {
+            p.i.push(on ? counted / on : all / rows);
+            p.enabled.push(on > 0);
             all = counted = rows = on = 0;
         }
+        if (k === n)
+            break;
         if (k === 0 || e[k] !== e[k - 1]) {
             p.e.push(e[k]);
             p.first.push(k);
@@ -686,30 +677,42 @@ function pointsOf(e, i, enabled) {
             ++on;
         }
     }
-    if (n)
-        close();
     return p;
 }
 
-// The rows of a table whose point (pointsOf) is one of these: a flag per row.
-function rowsOfPoints(p, flags) {
-    return p.of.map(j => Boolean(flags[j]));
+// The first row of point j, and the point of row k (pointsOf).
+function firstRow(p, j) {
+    return p.first ? p.first[j] : j;
+}
+function pointOf(p, k) {
+    return p.of ? p.of[k] : k;
 }
 
 // The noise of a current about each point (e, i: the points' potential and current; sweeps: sweepsOf(e)): the
 // median absolute second difference within NoiseRows points of it in its sweep, as the standard deviation of white
-// noise that gives it. A function of the point, each point's noise found when first asked (most never are: a
-// sort of the window per point of a long record would cost more than the rest of a command).
+// noise that gives it. A function of the point, each point's noise found when first asked (most never are: the
+// median of a window per point of a long record would cost more than the rest of a command).
 function localNoise(e, i, sweeps) {
     const n = e.length;
-    const d2 = new Array(n).fill(NaN);
-    for (const s of sweeps)
-        for (let k = s.from + 1; k + 1 < s.to; ++k)
-            d2[k] = Math.abs(i[k - 1] - 2 * i[k] + i[k + 1]);
-    const known = new Array(n);
+    const sweepOf = k => {
+        let s = 0;
+        while (s + 1 < sweeps.length && k >= sweeps[s].to)
+            ++s;
+        return s;
+    };
+    const d2 = new Array(n), known = new Array(n);
+    const second = m => {
+        if (d2[m] === undefined)
+            d2[m] = m >= 1 && m + 1 < n && sweepOf(m - 1) === sweepOf(m + 1)
+                ? Math.abs(i[m - 1] - 2 * i[m] + i[m + 1]) : NaN;
+        return d2[m];
+    };
     return k => {
         if (known[k] === undefined) {
-            const near = d2.slice(Math.max(0, k - NoiseRows), k + NoiseRows + 1).filter(v => !isNaN(v));
+            const near = [];
+            for (let m = Math.max(0, k - NoiseRows); m <= k + NoiseRows && m < n; ++m)
+                if (!isNaN(second(m)))
+                    near.push(d2[m]);
             near.sort((a, b) => a - b);
             const median = near.length ? (near[(near.length - 1) >> 1] + near[near.length >> 1]) / 2 : 0;
             known[k] = 1.4826 * median / Math.sqrt(6);
@@ -718,82 +721,113 @@ function localNoise(e, i, sweeps) {
     };
 }
 
-// How a cycle's table (measured or processed) is judged: { p (pointsOf), sweeps (of its points), noise (about
-// each point: the measured cycle's, at the rows matched by time where the processed table left rows out), lone,
-// expected (lonePoints) }.
-function judged(cycle, table) {
-    const p = pointsOf(table.Column(X), table.Column(Y), table.EnabledColumn());
-    const sweeps = sweepsOf(p.e);
+// How a cycle's table (measured or processed; columns: its potential and current, where read already) is judged: { p (pointsOf), sweeps() (of its points, found when
+// asked), noise (about each point: the measured cycle's, at the rows matched by time where the processed table left
+// rows out), lone (lonePoints) }.
+function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y) }) {
+    const p = pointsOf(columns.e, columns.i, table.EnabledColumn());
+    let sweeps = null;
+    const sweepsOfPoints = () => sweeps || (sweeps = sweepsOf(p.e));
     const measured = cycle.object;
     const own = table === measured;
-    const m = own ? p : pointsOf(measured.Column(X), measured.Column(Y), measured.EnabledColumn());
-    const measuredNoise = localNoise(m.e, m.i, own ? sweeps : sweepsOf(m.e));
-    let noise = measuredNoise;
-    if (!own) {
-        // the measured row of each row of the table
-        let row = null;
-        if (table.Rows !== measured.Rows) {
-            const times = measured.Column(1), t = table.Column(1);
-            row = [];
-            let q = 0;
-            for (let k = 0; k < t.length; ++k) {
-                while (q + 1 < times.length && times[q + 1] <= t[k])
-                    ++q;
-                row.push(q);
+    let noise = null;
+    const measuredNoise = () => {
+        if (!noise) {
+            const m = own ? p : pointsOf(measured.Column(X), measured.Column(Y), measured.EnabledColumn());
+            const pointNoise = localNoise(m.e, m.i, own ? sweepsOfPoints() : sweepsOf(m.e));
+            // the measured row of each row of the table
+            let row = null;
+            if (!own && table.Rows !== measured.Rows) {
+                const times = measured.Column(1), t = table.Column(1);
+                row = [];
+                let q = 0;
+                for (let k = 0; k < t.length; ++k) {
+                    while (q + 1 < times.length && times[q + 1] <= t[k])
+                        ++q;
+                    row.push(q);
+                }
             }
+            noise = own ? pointNoise : j => pointNoise(pointOf(m, row ? row[firstRow(p, j)] : firstRow(p, j)));
         }
-        noise = j => measuredNoise(m.of[row ? row[p.first[j]] : p.first[j]]);
-    }
-    const found = lonePoints(p, noise, sweeps);
-    return { p: p, sweeps: sweeps, noise: noise, lone: found.lone, expected: found.expected };
+        return noise;
+    };
+    const pointNoise = j => measuredNoise()(j);
+    return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lonePoints(p, pointNoise) };
 }
 
 // A lone point far off its neighbours (a range-change glitch, a spike) is no current of the cell: its current departs
-// from the one a cubic through its two neighbours on each side in its sweep gives it by more than LoneNoise times
-// the noise about it, and by more than LoneSteps times the largest change between those neighbours (a real peak,
-// however sharp, takes its neighbours with it).
+// from the one a cubic through its two neighbours on each side gives it by more than LoneNoise times the noise
+// about it, and by more than LoneSteps times the largest change between those neighbours (a real peak, however
+// sharp, takes its neighbours with it). Only a point whose four neighbours count and lie in its sweep (the
+// potential moving one way through the five) is judged.
 const LoneNoise = 20, LoneSteps = 3;
 
-// The lone points of a cycle (p: pointsOf, noise: about each point, sweeps: sweepsOf(p.e)), each sweep's counting
-// points judged among themselves: { lone: a flag per point, expected: the current its neighbours give a lone point }.
-function lonePoints(p, noise, sweeps) {
-    const lone = new Array(p.e.length).fill(false), expected = [];
-    const i = p.i;
-    for (const s of sweeps) {
-        const r = [];
-        for (let k = s.from; k < s.to; ++k)
-            if (p.enabled[k])
-                r.push(k);
-        for (let j = 2; j + 2 < r.length; ++j) {
-            const a = i[r[j - 2]], b = i[r[j - 1]], c = i[r[j + 1]], d = i[r[j + 2]];
-            const fit = (4 * (b + c) - a - d) / 6;
-            const off = Math.abs(i[r[j]] - fit);
-            if (off > LoneSteps * Math.max(Math.abs(b - a), Math.abs(c - b), Math.abs(d - c)) &&
-                off > LoneNoise * noise(r[j])) {
-                lone[r[j]] = true;
-                expected[r[j]] = fit;
-            }
+// The lone points of a cycle (p: pointsOf, noise: about each point), in one pass: { flags (true at a lone point),
+// expected (the current its neighbours give a lone point), count }.
+function lonePoints(p, noise) {
+    const e = p.e, i = p.i, on = p.enabled;
+    const flags = [], expected = [];
+    let count = 0;
+    // without a call per row (the engine interprets scripts: a call costs more than the row's arithmetic)
+    for (let k = 2; k + 2 < e.length; ++k) {
+        const a = i[k - 2], b = i[k - 1], c = i[k + 1], d = i[k + 2];
+        const fit = (4 * (b + c) - a - d) / 6;
+        let off = i[k] - fit;
+        off = off < 0 ? -off : off;
+        const ab = b > a ? b - a : a - b, bc = c > b ? c - b : b - c, cd = d > c ? d - c : c - d;
+        if (!(off > LoneSteps * (ab > bc ? (ab > cd ? ab : cd) : (bc > cd ? bc : cd))))
+            continue;
+        const rising = e[k - 2] < e[k - 1] && e[k - 1] < e[k] && e[k] < e[k + 1] && e[k + 1] < e[k + 2];
+        const falling = e[k - 2] > e[k - 1] && e[k - 1] > e[k] && e[k] > e[k + 1] && e[k + 1] > e[k + 2];
+        if (!(rising || falling) || on[k - 2] === false || on[k - 1] === false || on[k] === false ||
+            on[k + 1] === false || on[k + 2] === false)
+            continue;
+        if (off > LoneNoise * noise(k)) {
+            flags[k] = true;
+            expected[k] = fit;
+            ++count;
         }
     }
-    return { lone: lone, expected: expected };
+    return { flags: flags, expected: expected, count: count };
 }
 
 // The peak of this kind (+1 anodic: a maximum of a rising sweep; -1 cathodic: a minimum of a falling sweep) among
 // the rows (increasing) of a sweep that stands clear of the noise: the row, or -1. The first and last rows are no
 // peak: the current falls on one side of them only.
 function peakOfSweep(i, rows, kind, noise) {
-    let best = -1;
-    for (let j = 1; j + 1 < rows.length; ++j) {
-        const k = rows[j], v = kind * i[k];
-        if (v < kind * i[rows[j - 1]] || v < kind * i[rows[j + 1]] || (best >= 0 && v <= kind * i[best]))
-            continue;
-        let fall = Infinity;
-        for (const step of [-1, 1]) {
-            let lowest = v, q = j + step;
-            for (; q >= 0 && q < rows.length && kind * i[rows[q]] <= v; q += step)
-                lowest = Math.min(lowest, kind * i[rows[q]]);
-            fall = Math.min(fall, v - lowest);
+    const n = rows.length;
+    const v = new Array(n);
+    for (let j = 0; j < n; ++j)
+        v[j] = kind * i[rows[j]];
+    // The lowest current on each side of each row before the current passes it (the row's own where none is
+    // lower), one pass each way: a stack of the rows not yet passed, each with the lowest current between it and
+    // the row below it on the stack.
+    const lowest = (from, to, step) => {
+        const low = new Array(n), stack = new Array(n), between = new Array(n);
+        let top = 0; // the stack's height (no call per row: the engine interprets scripts)
+        for (let j = from; j !== to; j += step) {
+            const value = v[j];
+            let least = value;
+            while (top > 0 && v[stack[top - 1]] <= value) {
+                --top;
+                const popped = v[stack[top]] < between[top] ? v[stack[top]] : between[top];
+                if (popped < least)
+                    least = popped;
+            }
+            low[j] = least;
+            stack[top] = j;
+            between[top] = least;
+            ++top;
         }
+        return low;
+    };
+    const before = lowest(0, n, 1), after = lowest(n - 1, -1, -1);
+    let best = -1;
+    for (let j = 1; j + 1 < n; ++j) {
+        const k = rows[j];
+        if (v[j] < v[j - 1] || v[j] < v[j + 1] || (best >= 0 && v[j] <= kind * i[best]))
+            continue;
+        const fall = v[j] - Math.max(before[j], after[j]);
         if (fall > PeakNoise * noise(k))
             best = k;
     }
@@ -850,14 +884,16 @@ function cyclePeaks(doc, list, window, zero) {
     const found = [];
     for (const cycle of list) {
         const table = processed(doc, cycle, ['Smoothed', 'Corrected']);
-        const { p, sweeps, noise, lone } = judged(cycle, table);
-        const e = p.e, i = p.i;
-        const counts = k => p.enabled[k] && !lone[k];
-        const usable = k => counts(k) && e[k] >= window.lower && e[k] <= window.upper;
+        const judgement = judged(cycle, table);
+        const { p, noise } = judgement, sweeps = judgement.sweeps(), flags = judgement.lone.flags;
+        const e = p.e, i = p.i, on = p.enabled;
+        const counts = k => on[k] !== false && flags[k] !== true;
         const corrected = Boolean(Layout.object(doc, cycle.name + 'Corrected'));
         const level = d => (corrected ? 0 : d * zero.value);
-        const entry = { cycle: cycle, table: table, anodic: null, cathodic: null, staircase: p.staircase,
-                        lone: lone.reduce((list, flag, k) => (flag ? list.concat([p.first[k]]) : list), []) };
+        const lone = [];
+        flags.forEach((flag, k) => lone.push(firstRow(p, k)));
+        const entry = { cycle: cycle, table: table, anodic: null, cathodic: null, staircase: p.staircase, lone: lone };
+        const lower = window.lower, upper = window.upper;
         for (const kind of [1, -1]) {
             let best = null;
             sweeps.forEach((s, n) => {
@@ -865,7 +901,7 @@ function cyclePeaks(doc, list, window, zero) {
                     return;
                 const rows = [];
                 for (let k = s.from; k < s.to; ++k)
-                    if (usable(k))
+                    if (on[k] !== false && flags[k] !== true && e[k] >= lower && e[k] <= upper)
                         rows.push(k);
                 const k = peakOfSweep(i, rows, kind, noise);
                 if (k >= 0 && (!best || kind * i[k] > kind * i[best.row]))

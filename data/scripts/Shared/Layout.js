@@ -398,10 +398,20 @@ const CellLimit = 3.4e38;
 function columnsTable(tag, prompt, prompts, units, columns) {
     const t = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     t.Init(tag, prompt, columns.length, prompts.map((p, k) => 'COL' + k), prompts, units);
-    const rows = columns.length ? columns[0].map((v, k) => k).filter(k => columns.every(c => Math.abs(c[k]) < CellLimit))
-                                : [];
+    // one plain pass (a call per row costs more than the row in the engine's interpreter)
+    const n = columns.length ? columns[0].length : 0;
+    const rows = [];
+    for (let k = 0; k < n; ++k) {
+        let within = true;
+        for (let c = 0; c < columns.length && within; ++c) {
+            const v = columns[c][k];
+            within = v < CellLimit && v > -CellLimit;
+        }
+        if (within)
+            rows.push(k);
+    }
     if (rows.length)
-        t.AddArray(rows.length === columns[0].length ? columns : columns.map(c => rows.map(k => c[k])));
+        t.AddArray(rows.length === n ? columns : columns.map(c => rows.map(k => c[k])));
     return t;
 }
 

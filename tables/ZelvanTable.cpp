@@ -167,6 +167,32 @@ QVariantMap ZelvanTable::Course(const QVariant& column, const QVariant& time, do
     }
     return ColumnCourse::of(values, times).toMap();
 }
+QVariantMap ZelvanTable::MovingCourse(const QVariant& column, const QVariant& time) const
+{
+    requireInit("MovingCourse");
+    QMutexLocker lock(&m_lock);
+    const int c = columnIndex("MovingCourse", column);
+    const bool timed = time.isValid() && (time.typeId() == QMetaType::QString || time.toDouble() >= 0);
+    const int tc = timed ? columnIndex("MovingCourse", time) : -1;
+    const std::vector<int> rows = keptRows();
+    std::vector<double> values, times;
+    float before = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const float v = m_store.at(c, rows[k]);
+        const bool moves = k == 0 || v != before; // a value that is not a number moves (and is left out below)
+        before = v;
+        if (!moves)
+            continue;
+        // the row number as a table's cell holds it
+        const double t = timed ? double(m_store.at(tc, rows[k])) : double(float(k));
+        if (!std::isfinite(double(v)) || !std::isfinite(t))
+            continue;
+        values.push_back(v);
+        times.push_back(t);
+    }
+    return ColumnCourse::of(values, times).toMap();
+}
+
 QList<float> ZelvanTable::AbsColumn(const QVariant& column) const { return columnValues("AbsColumn", column, true); }
 
 FloatArray2D ZelvanTable::Array() const

@@ -147,4 +147,23 @@ TEST(ZelvanTable, CourseReadsAColumnOverATimeWindow)
     EXPECT_TRUE(TableTest::failureOf([&] { table->Course(7); }).startsWith(QStringLiteral("CZelvanTable:Course - ")));
 }
 
+// The course of the rows where a column moves: a staircase of 24 steps of 1 V, two rows a step every 0.5 s, and a
+// row that is not a number. Its moving rows (each step's first) lie on the line E = t, and on E = k/2 against the row
+// number: no departure from a ramp either way, while the course of all rows departs by the stairs' quarter step.
+TEST(ZelvanTable, MovingCourseTakesTheRowsWhereTheColumnMoves)
+{
+    std::vector<std::vector<float>> rows;
+    for (int k = 0; k < 48; ++k)
+        rows.push_back({float(k), 0.5f * float(k), float(k / 2)});
+    rows[47][2] = NAN; // the last step's second row, as a moving row that is no number
+    auto table = TableTest::sampleTable(rows);
+    for (const QVariant& time : {QVariant(1), QVariant(QStringLiteral("T")), QVariant(-1), QVariant()}) {
+        const QVariantMap moving = table->MovingCourse(2, time);
+        EXPECT_EQ(moving.value(QStringLiteral("rows")).toInt(), 24) << time.toString().toStdString();
+        EXPECT_EQ(moving.value(QStringLiteral("rampSegments")).toInt(), 1) << time.toString().toStdString();
+        EXPECT_NEAR(moving.value(QStringLiteral("rampDeviation")).toDouble(), 0, 1e-6) << time.toString().toStdString();
+    }
+    EXPECT_TRUE(TableTest::failureOf([&] { table->MovingCourse(7); }).startsWith(QStringLiteral("CZelvanTable:MovingCourse - ")));
+}
+
 } // namespace

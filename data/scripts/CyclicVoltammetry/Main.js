@@ -161,8 +161,7 @@ function turns(e) {
     for (let k = 1; k < e.length; ++k)
         if (e[k] !== e[k - 1])
             changes.push(e[k] > e[k - 1] ? e[k] - e[k - 1] : e[k - 1] - e[k]);
-    changes.sort((a, b) => a - b);
-    const back = changes.length ? TurnSteps * changes[changes.length >> 1] : 0;
+    const back = changes.length ? TurnSteps * nthSmallest(changes, changes.length >> 1) : 0;
     const found = [];
     let direction = 0, extreme = 0;
     for (let k = 1; k < e.length && found.length < 2; ++k) {
@@ -180,6 +179,36 @@ function turns(e) {
     while (found.length < 2)
         found.push(e.length);
     return found;
+}
+
+// The n-th smallest of the values (0: the smallest), found by selection in place: plain loops, linear on average,
+// without the call per comparison that a sort makes (the engine interprets scripts; a call costs more than a row).
+function nthSmallest(values, n) {
+    let lo = 0, hi = values.length - 1;
+    while (lo < hi) {
+        const pivot = values[(lo + hi) >> 1];
+        let a = lo, b = hi;
+        while (a <= b) {
+            while (values[a] < pivot)
+                ++a;
+            while (values[b] > pivot)
+                --b;
+            if (a <= b) {
+                const swap = values[a];
+                values[a] = values[b];
+                values[b] = swap;
+                ++a;
+                --b;
+            }
+        }
+        if (n <= b)
+            hi = b;
+        else if (n >= a)
+            lo = a;
+        else
+            return values[n];
+    }
+    return values[n];
 }
 
 function setupValue(doc, name, fallback) {
@@ -239,8 +268,10 @@ function line(e, i, rows) {
     for (const k of rows) {
         se += e[k];
         si += i[k];
-        lowest = Math.min(lowest, e[k]);
-        highest = Math.max(highest, e[k]);
+        if (e[k] < lowest)
+            lowest = e[k];
+        if (e[k] > highest)
+            highest = e[k];
     }
     const me = se / n, mi = si / n;
     let see = 0, sei = 0;
@@ -259,7 +290,10 @@ function line(e, i, rows) {
 // columns (cycleColumns), read once for all the windows asked of one cycle.
 function capacitive(columns, rows, where) {
     const { e, i, d } = columns;
-    const sweeps = [rows.filter(k => d[k] > 0), rows.filter(k => d[k] < 0)].filter(r => r.length);
+    const rising = [], falling = [];
+    for (const k of rows)
+        (d[k] > 0 ? rising : falling).push(k);
+    const sweeps = [rising, falling].filter(r => r.length);
     if (!sweeps.length)
         return { reason: where + ' holds no point' };
     const lines = sweeps.map(r => line(e, i, r));
@@ -290,32 +324,20 @@ function cycleColumns(table) {
 }
 
 // The charging current where both sweeps of the cycle are capacitive, in the window of potentials of this
-// width where they are flattest: { value, points, where }, or null. rows: the rows that may count (enabled). The
-// windows are read from the rows sorted by potential, each its own slice (in row order), not a pass over all rows
-// per window.
+// width where they are flattest: { value, points, where }, or null. rows: the rows that may count (enabled); a
+// plain pass over them per window (a fixed number of windows, 2 / BaselineFraction).
 function bothSweepsFlat(cycle, columns, width, rows) {
     const { e, d } = columns;
     const [lowest, highest] = Layout.extent(e);
-    const byPotential = rows.slice().sort((a, b) => e[a] - e[b]);
-    const firstAtLeast = v => { // the first place in byPotential of a potential not below v
-        let lo = 0, hi = byPotential.length;
-        while (lo < hi) {
-            const mid = (lo + hi) >> 1;
-            if (e[byPotential[mid]] < v)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    };
     let best = null;
     for (let from = lowest; width > 0 && from + width <= highest + 1e-12; from += width / 2) {
-        const start = firstAtLeast(from);
-        let end = start;
-        while (end < byPotential.length && e[byPotential[end]] <= from + width)
-            ++end;
-        const inside = byPotential.slice(start, end).sort((a, b) => a - b);
-        const up = inside.filter(k => d[k] > 0).length;
+        const inside = [];
+        let up = 0;
+        for (const k of rows)
+            if (e[k] >= from && e[k] <= from + width) {
+                inside.push(k);
+                up += d[k] > 0 ? 1 : 0;
+            }
         if (up < 4 || inside.length - up < 4)
             continue;
         const found = capacitive(columns, inside, 'both sweeps of ' + cycle.name + ' from ' + Layout.number(from) +
@@ -709,11 +731,19 @@ function localNoise(e, i, sweeps) {
     };
     return k => {
         if (known[k] === undefined) {
-            const near = [];
-            for (let m = Math.max(0, k - NoiseRows); m <= k + NoiseRows && m < n; ++m)
-                if (!isNaN(second(m)))
-                    near.push(d2[m]);
-            near.sort((a, b) => a - b);
+            const near = []; // sorted as it fills (a few values: no call per comparison)
+            for (let m = k > NoiseRows ? k - NoiseRows : 0; m <= k + NoiseRows && m < n; ++m) {
+                const v = second(m);
+                if (v !== v)
+                    continue;
+                let at = near.length;
+                near.push(v);
+                while (at > 0 && near[at - 1] > v) {
+                    near[at] = near[at - 1];
+                    --at;
+                }
+                near[at] = v;
+            }
             const median = near.length ? (near[(near.length - 1) >> 1] + near[near.length >> 1]) / 2 : 0;
             known[k] = 1.4826 * median / Math.sqrt(6);
         }
@@ -760,7 +790,7 @@ function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y)
 // about it, and by more than LoneSteps times the largest change between those neighbours (a real peak, however
 // sharp, takes its neighbours with it). Only a point whose four neighbours count and lie in its sweep (the
 // potential moving one way through the five) is judged.
-const LoneNoise = 20, LoneSteps = 3;
+const LoneNoise = 20, LoneSteps = 10;
 
 // The lone points of a cycle (p: pointsOf, noise: about each point), in one pass: { flags (true at a lone point),
 // expected (the current its neighbours give a lone point), count }.
@@ -839,7 +869,12 @@ function fitLine(x, y) {
     const n = x.length;
     if (n < 2)
         return null;
-    const mx = x.reduce((s, v) => s + v, 0) / n, my = y.reduce((s, v) => s + v, 0) / n;
+    let sx = 0, sy = 0;
+    for (let k = 0; k < n; ++k) {
+        sx += x[k];
+        sy += y[k];
+    }
+    const mx = sx / n, my = sy / n;
     let sxx = 0, sxy = 0;
     for (let k = 0; k < n; ++k) {
         sxx += (x[k] - mx) * (x[k] - mx);
@@ -857,15 +892,25 @@ function tailAt(points, s) {
     if (n < 4)
         return null;
     const sign = Math.sign(points[0].i);
-    if (points.some(p => Math.sign(p.i) !== sign))
-        return null;
-    const mean = (list, f) => list.reduce((sum, p) => sum + f(p), 0) / list.length;
-    const early = points.slice(0, half), late = points.slice(half);
-    const drop = sign * (mean(early, p => p.i) - mean(late, p => p.i));
-    const spread = Math.sqrt(mean(points, p => p.noise * p.noise) * (1 / early.length + 1 / late.length));
+    let early = 0, late = 0, noise = 0;
+    const x = new Array(n), y = new Array(n);
+    for (let k = 0; k < n; ++k) {
+        const p = points[k];
+        if (!(sign > 0 ? p.i > 0 : sign < 0 ? p.i < 0 : p.i === 0))
+            return null; // the tail changes sign
+        if (k < half)
+            early += p.i;
+        else
+            late += p.i;
+        noise += p.noise * p.noise;
+        x[k] = p.s;
+        y[k] = 1 / (p.i * p.i);
+    }
+    const drop = sign * (early / half - late / (n - half));
+    const spread = Math.sqrt(noise / n * (1 / half + 1 / (n - half)));
     if (!(drop > PeakNoise * spread))
         return null;
-    const fit = fitLine(points.map(p => p.s), points.map(p => 1 / (p.i * p.i)));
+    const fit = fitLine(x, y);
     if (!fit || !(fit[1] > 0))
         return null;
     const v = fit[0] + fit[1] * s;
@@ -914,7 +959,7 @@ function cyclePeaks(doc, list, window, zero) {
                 best.points = (from, to, origin, direction) => {
                     const points = [];
                     for (let k = from; k < to; ++k)
-                        if (counts(k))
+                        if (on[k] !== false && flags[k] !== true)
                             points.push({ s: direction * (e[k] - origin), i: i[k] - level(kind), noise: noise(k) });
                     return points;
                 };

@@ -668,15 +668,20 @@ const StaircaseShare = 0.5;
 // the current falls after each step of the potential, the same in every step: a regular saw-tooth from row to row
 // that is no noise, and that the step's mean does not carry. { e, i, enabled, first, of, staircase }: the points'
 // potential, current and whether they count (not false), and on a staircase the first row of each point and the
-// point of each row (null where the points are the rows: firstRow, pointOf).
-function pointsOf(e, i, enabled) {
+// point of each row (null where the points are the rows: firstRow, pointOf). enabledOf() gives the rows' enabled
+// column, read where it is needed (the rows' own: when first asked).
+function pointsOf(e, i, enabledOf) {
     const n = e.length;
     let held = 0;
     for (let k = 1; k < n; ++k)
         if (e[k] === e[k - 1])
             ++held;
-    if (!(n > 1 && held >= StaircaseShare * (n - 1)))
-        return { e: e, i: i, enabled: enabled, first: null, of: null, staircase: false };
+    if (!(n > 1 && held >= StaircaseShare * (n - 1))) {
+        let enabled = null;
+        return { e: e, i: i, get enabled() { return enabled || (enabled = enabledOf()); }, first: null, of: null,
+                 staircase: false };
+    }
+    const enabled = enabledOf();
     const p = { e: [], i: [], enabled: [], first: [], of: new Array(n), staircase: true };
     let all = 0, counted = 0, rows = 0, on = 0;
     for (let k = 0; k <= n; ++k) {
@@ -755,7 +760,7 @@ function localNoise(e, i, sweeps) {
 // asked), noise (about each point: the measured cycle's, at the rows matched by time where the processed table left
 // rows out), lone (lonePoints) }.
 function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y) }) {
-    const p = pointsOf(columns.e, columns.i, table.EnabledColumn());
+    const p = pointsOf(columns.e, columns.i, () => table.EnabledColumn());
     let sweeps = null;
     const sweepsOfPoints = () => sweeps || (sweeps = sweepsOf(p.e));
     const measured = cycle.object;
@@ -763,7 +768,7 @@ function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y)
     let noise = null;
     const measuredNoise = () => {
         if (!noise) {
-            const m = own ? p : pointsOf(measured.Column(X), measured.Column(Y), measured.EnabledColumn());
+            const m = own ? p : pointsOf(measured.Column(X), measured.Column(Y), () => measured.EnabledColumn());
             const pointNoise = localNoise(m.e, m.i, own ? sweepsOfPoints() : sweepsOf(m.e));
             // the measured row of each row of the table
             let row = null;
@@ -795,7 +800,8 @@ const LoneNoise = 20, LoneSteps = 10;
 // The lone points of a cycle (p: pointsOf, noise: about each point), in one pass: { flags (true at a lone point),
 // expected (the current its neighbours give a lone point), count }.
 function lonePoints(p, noise) {
-    const e = p.e, i = p.i, on = p.enabled;
+    const e = p.e, i = p.i;
+    let on = null; // the enabled column, read at the first point judged
     const flags = [], expected = [];
     let count = 0;
     // without a call per row (the engine interprets scripts: a call costs more than the row's arithmetic)
@@ -809,6 +815,8 @@ function lonePoints(p, noise) {
             continue;
         const rising = e[k - 2] < e[k - 1] && e[k - 1] < e[k] && e[k] < e[k + 1] && e[k + 1] < e[k + 2];
         const falling = e[k - 2] > e[k - 1] && e[k - 1] > e[k] && e[k] > e[k + 1] && e[k + 1] > e[k + 2];
+        if (rising || falling)
+            on = on || p.enabled;
         if (!(rising || falling) || on[k - 2] === false || on[k - 1] === false || on[k] === false ||
             on[k + 1] === false || on[k + 2] === false)
             continue;

@@ -576,6 +576,11 @@ function smooth(doc) {
 // A cycle's table with its lone points (lonePoints, judged with the measured cycle's noise) set to the current their
 // neighbours give, so that smoothing does not spread a glitch over its neighbours: { table, mended (points) }.
 function mendLone(cycle, table) {
+    // a table that is no staircase and has no row to judge further is read no further
+    const rows = table.Rows, held = rows - table.MovingCourse(X).rows;
+    if (!(rows > 1 && held >= StaircaseShare * (rows - 1)) &&
+        !table.LoneCandidates(X, Y, LoneSteps, LoneNoise).rows.length)
+        return { table: table, mended: 0 };
     const found = judged(cycle, table), p = found.p, lone = found.lone;
     if (!lone.count)
         return { table: table, mended: 0 };
@@ -787,25 +792,42 @@ function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y)
         return noise;
     };
     const pointNoise = j => measuredNoise()(j);
-    return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lonePoints(p, pointNoise) };
+    return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lonePoints(p, pointNoise, table) };
 }
 
 // A lone point far off its neighbours (a range-change glitch, a spike) is no current of the cell: its current departs
-// from the one a cubic through its two neighbours on each side gives it by more than LoneNoise times the noise
-// about it, and by more than LoneSteps times the largest change between those neighbours (a real peak, however
-// sharp, takes its neighbours with it). Only a point whose four neighbours count and lie in its sweep (the
-// potential moving one way through the five) is judged.
+// from the one a cubic through its two neighbours on each side gives it by more than LoneSteps times the largest
+// change between those neighbours (a real peak, however sharp, takes its neighbours with it), and by more than
+// LoneNoise times the noise: the noise about it, and the one the second differences two and three points away on
+// each side give (a lone point leaves them as they are). Only a point whose four neighbours count and lie in its
+// sweep (the potential moving one way through the five) is judged. ZelvanTable.LoneCandidates judges a table's rows
+// so in compiled code, but for the noise about each.
 const LoneNoise = 20, LoneSteps = 10;
 
-// The lone points of a cycle (p: pointsOf, noise: about each point), in one pass: { flags (true at a lone point),
-// expected (the current its neighbours give a lone point), count }.
-function lonePoints(p, noise) {
-    const e = p.e, i = p.i;
-    let on = null; // the enabled column, read at the first point judged
+// The lone points of a cycle (p: pointsOf, noise: about each point; table: the table, whose rows are the points
+// where it is no staircase): { flags (true at a lone point), expected (the current its neighbours give a lone
+// point), count }.
+function lonePoints(p, noise, table) {
     const flags = [], expected = [];
     let count = 0;
-    // without a call per row (the engine interprets scripts: a call costs more than the row's arithmetic)
-    for (let k = 2; k + 2 < e.length; ++k) {
+    const judge = (k, fit) => {
+        const off = p.i[k] - fit;
+        if ((off < 0 ? -off : off) > LoneNoise * noise(k)) {
+            flags[k] = true;
+            expected[k] = fit;
+            ++count;
+        }
+    };
+    if (!p.staircase) {
+        const found = table.LoneCandidates(X, Y, LoneSteps, LoneNoise);
+        for (let j = 0; j < found.rows.length; ++j)
+            judge(found.rows[j], found.expected[j]);
+        return { flags: flags, expected: expected, count: count };
+    }
+    // a staircase's steps as LoneCandidates judges rows, without a call per point (the engine interprets scripts)
+    const e = p.e, i = p.i, on = p.enabled, n = e.length;
+    const second = m => (m >= 1 && m + 1 < n ? Math.abs(i[m - 1] - 2 * i[m] + i[m + 1]) : 0);
+    for (let k = 2; k + 2 < n; ++k) {
         const a = i[k - 2], b = i[k - 1], c = i[k + 1], d = i[k + 2];
         const fit = (4 * (b + c) - a - d) / 6;
         let off = i[k] - fit;
@@ -815,16 +837,11 @@ function lonePoints(p, noise) {
             continue;
         const rising = e[k - 2] < e[k - 1] && e[k - 1] < e[k] && e[k] < e[k + 1] && e[k + 1] < e[k + 2];
         const falling = e[k - 2] > e[k - 1] && e[k - 1] > e[k] && e[k] > e[k + 1] && e[k + 1] > e[k + 2];
-        if (rising || falling)
-            on = on || p.enabled;
-        if (!(rising || falling) || on[k - 2] === false || on[k - 1] === false || on[k] === false ||
-            on[k + 1] === false || on[k + 2] === false)
+        if (!(rising || falling) || !on[k - 2] || !on[k - 1] || !on[k] || !on[k + 1] || !on[k + 2])
             continue;
-        if (off > LoneNoise * noise(k)) {
-            flags[k] = true;
-            expected[k] = fit;
-            ++count;
-        }
+        const near = Math.max(second(k - 3), second(k - 2), second(k + 2), second(k + 3));
+        if (off > LoneNoise * 1.4826 / Math.sqrt(6) * near)
+            judge(k, fit);
     }
     return { flags: flags, expected: expected, count: count };
 }

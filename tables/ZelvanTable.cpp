@@ -2,11 +2,14 @@
 
 #include "ArrayConversions.h"
 #include "ColumnCourse.h"
+
+#include <algorithm>
 #include "ByteStream.h"
 #include "NumberText.h"
 
 #include <QMutexLocker>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -167,6 +170,71 @@ QVariantMap ZelvanTable::Course(const QVariant& column, const QVariant& time, do
     }
     return ColumnCourse::of(values, times).toMap();
 }
+QVariantMap ZelvanTable::MovingCourse(const QVariant& column, const QVariant& time) const
+{
+    requireInit("MovingCourse");
+    QMutexLocker lock(&m_lock);
+    const int c = columnIndex("MovingCourse", column);
+    const bool timed = time.isValid() && (time.typeId() == QMetaType::QString || time.toDouble() >= 0);
+    const int tc = timed ? columnIndex("MovingCourse", time) : -1;
+    const std::vector<int> rows = keptRows();
+    std::vector<double> values, times;
+    float before = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const float v = m_store.at(c, rows[k]);
+        const bool moves = k == 0 || v != before; // a value that is not a number moves (and is left out below)
+        before = v;
+        if (!moves)
+            continue;
+        // the row number as a table's cell holds it
+        const double t = timed ? double(m_store.at(tc, rows[k])) : double(float(k));
+        if (!std::isfinite(double(v)) || !std::isfinite(t))
+            continue;
+        values.push_back(v);
+        times.push_back(t);
+    }
+    return ColumnCourse::of(values, times).toMap();
+}
+
+QVariantMap ZelvanTable::LoneCandidates(const QVariant& x, const QVariant& y, double steps, double noise) const
+{
+    requireInit("LoneCandidates");
+    QMutexLocker lock(&m_lock);
+    const int xc = columnIndex("LoneCandidates", x), yc = columnIndex("LoneCandidates", y);
+    const std::vector<int> rows = keptRows();
+    const int n = int(rows.size());
+    const auto e = [&](int k) { return double(m_store.at(xc, rows[size_t(k)])); };
+    const auto i = [&](int k) { return double(m_store.at(yc, rows[size_t(k)])); };
+    const auto second = [&](int k) { return std::fabs(i(k - 1) - 2 * i(k) + i(k + 1)); };
+    const double scale = 1.4826 / std::sqrt(6.0);
+    QVariantList found, expected;
+    for (int k = 2; k + 2 < n; ++k) {
+        const double a = i(k - 2), b = i(k - 1), c = i(k + 1), d = i(k + 2);
+        const double fit = (4 * (b + c) - a - d) / 6;
+        const double off = std::fabs(i(k) - fit);
+        if (!(off > steps * std::max({std::fabs(b - a), std::fabs(c - b), std::fabs(d - c)})))
+            continue;
+        const bool rising = e(k - 2) < e(k - 1) && e(k - 1) < e(k) && e(k) < e(k + 1) && e(k + 1) < e(k + 2);
+        const bool falling = e(k - 2) > e(k - 1) && e(k - 1) > e(k) && e(k) > e(k + 1) && e(k + 1) > e(k + 2);
+        if (!rising && !falling)
+            continue;
+        bool enabled = true;
+        for (int j = k - 2; j <= k + 2; ++j)
+            enabled = enabled && m_store.enabled(rows[size_t(j)]);
+        if (!enabled)
+            continue;
+        double near = 0; // the second differences a lone row at k leaves as they are
+        for (int j : {k - 3, k - 2, k + 2, k + 3})
+            if (j >= 1 && j + 1 < n)
+                near = std::max(near, second(j));
+        if (!(off > noise * scale * near))
+            continue;
+        found.append(k);
+        expected.append(fit);
+    }
+    return {{QStringLiteral("rows"), found}, {QStringLiteral("expected"), expected}};
+}
+
 QList<float> ZelvanTable::AbsColumn(const QVariant& column) const { return columnValues("AbsColumn", column, true); }
 
 FloatArray2D ZelvanTable::Array() const

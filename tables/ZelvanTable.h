@@ -73,6 +73,18 @@ public:
     Q_INVOKABLE QVariantMap Course(const QVariant& column, const QVariant& time = QVariant(),
                                    double after = -std::numeric_limits<double>::infinity(),
                                    double until = std::numeric_limits<double>::infinity()) const;
+    // The course of a column (ColumnCourse) over the rows where it moves: the first row and each whose value is not
+    // the row's before (a potential held at a vertex, or on a staircase's step, is left out), the rows as Column
+    // gives them; its ramp measure against the time column (time a column), or against the row number where time is
+    // not given or a negative number (an instrument that logs at a fixed period). Rows whose value or time is not
+    // finite are left out. For the ramp measure of a sweep, in one call where a script would copy the moving rows.
+    Q_INVOKABLE QVariantMap MovingCourse(const QVariant& column, const QVariant& time = QVariant()) const;
+    // The rows (as Column gives them) where column y may hold a lone value far off its neighbours, in one pass: a
+    // row k whose value departs from the cubic through its two neighbours on each side (column x moving one way
+    // through the five, all five enabled) by more than `steps` times the largest change between those neighbours,
+    // and by more than `noise` times 1.4826 / sqrt(6) times the largest absolute second difference at rows k-3 to
+    // k-2 and k+2 to k+3 (which a lone row leaves as they are). { rows, expected (the cubic's value at each) }.
+    Q_INVOKABLE QVariantMap LoneCandidates(const QVariant& x, const QVariant& y, double steps, double noise) const;
     Q_INVOKABLE FloatArray2D Array() const;
     Q_INVOKABLE VariantArray2D Grid() const;
     Q_INVOKABLE QStringList ColumnTags() const;

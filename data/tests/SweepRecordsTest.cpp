@@ -4,6 +4,7 @@
 // model it was made from. A galvanostatic record tagged as a voltammogram is still refused.
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
+#include "TestSupport.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -162,6 +163,13 @@ struct Voltammogram
     double vertexPause = 0;    // s held at the upper vertex
     double potentialNoise = 0; // V, uniform, on the potential as measured
     int cycles = 2;
+    // A staircase: the current sampled this many times in each 2 mV step, at even times within it. After each step
+    // the current falls (a charging spike of stepSpike, and the faradaic current 30 % above its level at first),
+    // each decaying within the step: a regular saw-tooth from step to step.
+    int samplesPerStep = 1;
+    double stepSpike = 0;    // A
+    double currentNoise = 0; // A, uniform, on the current as measured
+    int glitchRow = -1;      // a row of the first cycle whose current the instrument wrote 10 times too large
     const char* tag = "CV";
     std::function<double(double)> stamp = [](double t) { return t; }; // the time column as the instrument logs it
 
@@ -192,19 +200,31 @@ struct Voltammogram
         Noise random;
         for (int c = 1; c <= cycles; ++c) {
             RecordTable& cycle = r.table(QStringLiteral("CURVE%1").arg(c), ScanColumns, ScanUnits);
-            auto add = [&](double e, double i) {
-                cycle.rows.push_back({double(cycle.rows.size()), stamp(t), e + potentialNoise * random.next(), i});
-                t += dt;
+            // a step of the potential e (direction: of the sweep, 0 where it is held) and its current
+            auto add = [&](double e, double i, int direction, double far) {
+                for (int j = 0; j < samplesPerStep; ++j) {
+                    const double decay = samplesPerStep > 1 ? std::exp(-3.0 * (j + 1) / samplesPerStep) : 0;
+                    double current = i + direction * stepSpike * decay + 0.3 * far * decay +
+                                     (currentNoise > 0 ? currentNoise * random.next() : 0);
+                    if (c == 1 && int(cycle.rows.size()) == glitchRow)
+                        current *= 10;
+                    cycle.rows.push_back({double(cycle.rows.size()), stamp(t), e + potentialNoise * random.next(), current});
+                    t += dt / samplesPerStep;
+                }
             };
-            for (int k = 0; k < n; ++k)
-                add(low + 0.002 * k, charging + faradaic(low + 0.002 * k, 1));
+            for (int k = 0; k < n; ++k) {
+                const double e = low + 0.002 * k;
+                add(e, charging + faradaic(e, 1), 1, faradaic(e, 1));
+            }
             // at the vertex: the charging current decays while the potential is held
             for (int k = 0; k < int(std::lround(vertexPause / dt)); ++k)
-                add(high, charging * std::exp(-k * dt / 0.05) + faradaic(high, 1));
-            for (int k = 0; k < n; ++k)
-                add(high - 0.002 * k, -charging + faradaic(high - 0.002 * k, -1));
+                add(high, charging * std::exp(-k * dt / 0.05) + faradaic(high, 1), 0, 0);
+            for (int k = 0; k < n; ++k) {
+                const double e = high - 0.002 * k;
+                add(e, -charging + faradaic(e, -1), -1, faradaic(e, -1));
+            }
             if (c == cycles)
-                add(low, -charging + faradaic(low, -1));
+                add(low, -charging + faradaic(low, -1), -1, faradaic(low, -1));
         }
         return r.bytes();
     }
@@ -457,23 +477,97 @@ TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
     zero.stamp = [](double) { return 0.0; };
     Voltammogram epoch = clean;
     epoch.stamp = [](double t) { return 1781568000.0 + t; };
+    // Staircases as a staircase instrument records them: peaks of 8e-5 A, 2e-8 A of noise, and after each 2 mV step
+    // a charging spike of 1e-5 A and a faradaic current 30 % high, both decaying within the step.
+    Voltammogram twoASteps = clean;
+    twoASteps.peak = 8e-5;
+    twoASteps.samplesPerStep = 2;
+    twoASteps.stepSpike = 1e-5;
+    twoASteps.currentNoise = 3.5e-8; // uniform: a standard deviation of 2e-8 A
+    Voltammogram fourASteps = twoASteps;
+    fourASteps.samplesPerStep = 4;
+    // One row near the anodic peak 10 times too large, as an autoranging instrument writes one at a range change.
+    Voltammogram glitch = clean;
+    glitch.currentNoise = 3.5e-8;
+    glitch.glitchRow = 235;
     const struct
     {
         const char* name;
         Voltammogram model;
+        double tolerance; // V
+        const char* says; // in the status of Find Peaks
     } cases[] = {
-        {"clean voltammogram", clean},      {"0.5 s pause at the vertex", pause}, {"hold of a tenth of a sweep", hold},
-        {"the hold, its potential measured with 0.5 mV of noise", measuredHold},
-        {"whole-second stamps", seconds}, {"a time column of zeros", zero},   {"time since 1970", epoch},
+        {"clean voltammogram", clean, 0.002, ""},
+        {"0.5 s pause at the vertex", pause, 0.002, ""},
+        {"hold of a tenth of a sweep", hold, 0.002, ""},
+        {"the hold, its potential measured with 0.5 mV of noise", measuredHold, 0.002, ""},
+        {"whole-second stamps", seconds, 0.002, ""},
+        {"a time column of zeros", zero, 0.002, ""},
+        {"time since 1970", epoch, 0.002, ""},
+        // a step or two: the potential moves in 2 mV steps
+        {"staircase, 2 rows a step", twoASteps, 0.004, "taken per step of its potential (a staircase)"},
+        {"staircase, 4 rows a step", fourASteps, 0.004, "taken per step of its potential (a staircase)"},
+        {"one row 10 times too large", glitch, 0.002, "left out, far off its neighbours: 1 point (CURVE1 point 235)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = c.model.bytes();
         analysed(c.name, bytes, 1);
         const QString peaks = analysed(c.name, bytes, 3);
-        EXPECT_NEAR(said(peaks, QStringLiteral("Epa")), c.model.peakPotential(1), 0.002) << peaks.toStdString();
-        EXPECT_NEAR(said(peaks, QStringLiteral("Epc")), c.model.peakPotential(-1), 0.002) << peaks.toStdString();
+        EXPECT_NEAR(said(peaks, QStringLiteral("Epa")), c.model.peakPotential(1), c.tolerance) << peaks.toStdString();
+        EXPECT_NEAR(said(peaks, QStringLiteral("Epc")), c.model.peakPotential(-1), c.tolerance) << peaks.toStdString();
         EXPECT_EQ(peaks.count(QStringLiteral("Epa =")), c.model.cycles) << peaks.toStdString();
+        EXPECT_EQ(peaks.count(QStringLiteral("Epc =")), c.model.cycles) << peaks.toStdString();
+        EXPECT_TRUE(peaks.contains(QLatin1String(c.says))) << peaks.toStdString();
+    }
+}
+
+// The shipped voltammogram with one row of its first cycle written 10 times too large, as an autoranging instrument
+// writes a row at a range change: near the anodic peak, the peaks are those of the file as shipped, and the row is
+// named as left out; at the start of the first sweep (the double-layer region the charging current is taken from),
+// the charging current stays within 1 % of the shipped file's.
+TEST_F(SweepRecordsTest, ALoneRowFarOffItsNeighboursIsNoPeakNorBackground)
+{
+    QFile file(TestSupport::sourcePath(QStringLiteral("data/examples/CyclicVoltammetry.DTA")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray shipped = file.readAll();
+    // the file with the current of point `row` of CURVE1 times 10
+    const auto glitched = [&](int row) {
+        QList<QByteArray> lines = shipped.split('\n');
+        bool inFirst = false;
+        for (QByteArray& line : lines) {
+            if (line.startsWith("CURVE"))
+                inFirst = line.startsWith("CURVE1\t");
+            QList<QByteArray> fields = line.trimmed().split('\t');
+            if (inFirst && fields.size() == 4 && fields[0] == QByteArray::number(row)) {
+                fields[3] = QByteArray::number(10 * fields[3].toDouble(), 'E', 6);
+                line = "\t" + fields.join('\t') + "\r";
+            }
+        }
+        return lines.join('\n');
+    };
+    const struct
+    {
+        int row;
+        int command;
+        const char* says;
+    } cases[] = {
+        {150, 3, "; left out, far off its neighbours: 1 point (CURVE1 point 150)"},
+        {5, 1, "; 1 point far off its neighbours left out)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QByteArray bytes = glitched(c.row);
+        ASSERT_NE(bytes, shipped);
+        const QString asShipped = analysed("shipped voltammogram", shipped, c.command);
+        const QString status = analysed("one row 10 times too large", bytes, c.command);
+        EXPECT_TRUE(status.contains(QLatin1String(c.says))) << status.toStdString();
+        if (c.command == 3) {
+            EXPECT_EQ(status, asShipped + QLatin1String(c.says));
+        } else {
+            const double charging = said(asShipped, QStringLiteral("charging current"));
+            EXPECT_NEAR(said(status, QStringLiteral("charging current")), charging, 0.01 * charging) << status.toStdString();
+        }
     }
 }
 
@@ -487,13 +581,18 @@ TEST_F(SweepRecordsTest, VoltammogramsTaggedAsCyclingRecordsAreRefused)
     Voltammogram seconds = hold;
     seconds.vertexPause = 0;
     seconds.stamp = [](double t) { return std::floor(t); };
+    Voltammogram staircase = hold; // four rows a step
+    staircase.vertexPause = 0;
+    staircase.samplesPerStep = 4;
+    staircase.stepSpike = 1e-5;
     const struct
     {
         const char* name;
         Voltammogram model;
         const char* how;
     } cases[] = {{"hold of a tenth of a sweep", hold, "as a ramp in time"},
-                 {"whole-second stamps", seconds, "at a steady rate from row to row"}};
+                 {"whole-second stamps", seconds, "at a steady rate from row to row"},
+                 {"staircase, 4 rows a step", staircase, "as a ramp in time"}};
     for (const auto& c : cases) {
         const Result run = runQcOn(QStringLiteral("Record.DTA"), c.model.bytes(), 1, QLatin1String(c.name));
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.log.toStdString();

@@ -147,4 +147,47 @@ TEST(ZelvanTable, CourseReadsAColumnOverATimeWindow)
     EXPECT_TRUE(TableTest::failureOf([&] { table->Course(7); }).startsWith(QStringLiteral("CZelvanTable:Course - ")));
 }
 
+// The course of the rows where a column moves: a staircase of 24 steps of 1 V, two rows a step every 0.5 s, and a
+// row that is not a number. Its moving rows (each step's first) lie on the line E = t, and on E = k/2 against the row
+// number: no departure from a ramp either way, while the course of all rows departs by the stairs' quarter step.
+TEST(ZelvanTable, MovingCourseTakesTheRowsWhereTheColumnMoves)
+{
+    std::vector<std::vector<float>> rows;
+    for (int k = 0; k < 48; ++k)
+        rows.push_back({float(k), 0.5f * float(k), float(k / 2)});
+    rows[47][2] = NAN; // the last step's second row, as a moving row that is no number
+    auto table = TableTest::sampleTable(rows);
+    for (const QVariant& time : {QVariant(1), QVariant(QStringLiteral("T")), QVariant(-1), QVariant()}) {
+        const QVariantMap moving = table->MovingCourse(2, time);
+        EXPECT_EQ(moving.value(QStringLiteral("rows")).toInt(), 24) << time.toString().toStdString();
+        EXPECT_EQ(moving.value(QStringLiteral("rampSegments")).toInt(), 1) << time.toString().toStdString();
+        EXPECT_NEAR(moving.value(QStringLiteral("rampDeviation")).toDouble(), 0, 1e-6) << time.toString().toStdString();
+    }
+    EXPECT_TRUE(TableTest::failureOf([&] { table->MovingCourse(7); }).startsWith(QStringLiteral("CZelvanTable:MovingCourse - ")));
+}
+
+// The lone values of a column: a current on a parabola over a potential that rises by 1 a row, with row 20 ten times
+// its value. Row 20 is the one candidate, the cubic through its neighbours giving the parabola's value there
+// exactly; a disabled neighbour, or a potential that holds across the five rows, leaves it unjudged, and a current
+// as steep as its departure (row 20 no further off than the change between its neighbours) is no candidate.
+TEST(ZelvanTable, LoneCandidatesAreTheRowsFarOffTheCubicOfTheirNeighbours)
+{
+    const auto current = [](int k) { return 1.0f + 0.01f * float((k - 30) * (k - 30)); };
+    std::vector<std::vector<float>> rows;
+    for (int k = 0; k < 60; ++k)
+        rows.push_back({float(k), float(k), k == 20 ? 10 * current(k) : current(k)});
+    auto table = TableTest::sampleTable(rows);
+    QVariantMap found = table->LoneCandidates(1, 2, 10, 20);
+    ASSERT_EQ(found.value(QStringLiteral("rows")).toList(), QVariantList{QVariant(20)});
+    EXPECT_NEAR(found.value(QStringLiteral("expected")).toList().at(0).toDouble(), current(20), 1e-5);
+    EXPECT_TRUE(table->LoneCandidates(1, 2, 200, 20).value(QStringLiteral("rows")).toList().isEmpty());
+    table->setEnabled(21, false);
+    EXPECT_TRUE(table->LoneCandidates(1, 2, 10, 20).value(QStringLiteral("rows")).toList().isEmpty());
+    table->setEnabled(21, true);
+    rows[19][1] = 20; // the potential holds from row 19 to 20
+    EXPECT_TRUE(TableTest::sampleTable(rows)->LoneCandidates(1, 2, 10, 20).value(QStringLiteral("rows")).toList().isEmpty());
+    EXPECT_TRUE(TableTest::failureOf([&] { table->LoneCandidates(1, 7, 10, 20); })
+                    .startsWith(QStringLiteral("CZelvanTable:LoneCandidates - ")));
+}
+
 } // namespace

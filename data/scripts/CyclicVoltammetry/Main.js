@@ -31,6 +31,10 @@
 //      none, nor a separation; with no peak in any cycle the command refuses. The peaks are sought within the
 //      potentials selected on the chart (an X region, or the potentials a curve portion spans), else within
 //      the script options "PeakLow" to "PeakHigh" (V) where set, else over the whole cycle.
+// On a staircase (the potential held in steps, the current sampled several times a step) the current is judged
+// per step, as the mean of its rows: the current's fall within each step, the same in every step, is no noise.
+// A lone point far off its neighbours (a range-change glitch) is left out of the peaks, their bases and the
+// charging current, and the notice names it; Smooth first sets it to the current its neighbours give.
 // The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 % (also the width of the
 // window where both sweeps are flat), the 5 points on each side of the smoothing and the 3 points on each side of
 // a peak. Points disabled on the chart or in a grid are
@@ -156,9 +160,8 @@ function turns(e) {
     const changes = [];
     for (let k = 1; k < e.length; ++k)
         if (e[k] !== e[k - 1])
-            changes.push(Math.abs(e[k] - e[k - 1]));
-    changes.sort((a, b) => a - b);
-    const back = changes.length ? TurnSteps * changes[changes.length >> 1] : 0;
+            changes.push(e[k] > e[k - 1] ? e[k] - e[k - 1] : e[k - 1] - e[k]);
+    const back = changes.length ? TurnSteps * nthSmallest(changes, changes.length >> 1) : 0;
     const found = [];
     let direction = 0, extreme = 0;
     for (let k = 1; k < e.length && found.length < 2; ++k) {
@@ -176,6 +179,36 @@ function turns(e) {
     while (found.length < 2)
         found.push(e.length);
     return found;
+}
+
+// The n-th smallest of the values (0: the smallest), found by selection in place: plain loops, linear on average,
+// without the call per comparison that a sort makes (the engine interprets scripts; a call costs more than a row).
+function nthSmallest(values, n) {
+    let lo = 0, hi = values.length - 1;
+    while (lo < hi) {
+        const pivot = values[(lo + hi) >> 1];
+        let a = lo, b = hi;
+        while (a <= b) {
+            while (values[a] < pivot)
+                ++a;
+            while (values[b] > pivot)
+                --b;
+            if (a <= b) {
+                const swap = values[a];
+                values[a] = values[b];
+                values[b] = swap;
+                ++a;
+                --b;
+            }
+        }
+        if (n <= b)
+            hi = b;
+        else if (n >= a)
+            lo = a;
+        else
+            return values[n];
+    }
+    return values[n];
 }
 
 function setupValue(doc, name, fallback) {
@@ -200,17 +233,27 @@ function scanRate(doc, table) {
     return passed > 0 ? swept / passed : 0;
 }
 
-// The sweep direction at each row: +1 while the potential rises, -1 while it falls (the direction of the step to
-// the next row, at a turn that of the step before).
+// The sweep direction at each row: +1 while the potential rises, -1 while it falls: that of the sweep the row is in
+// (a turn's row ends the sweep before it), so that rows where the potential holds (a staircase's step sampled
+// several times, a pause) and a noisy potential's steps back take their sweep's.
 function directions(e) {
-    const [v1, v2] = turns(e);
-    const d = [];
-    for (let k = 0; k < e.length; ++k) {
-        const next = k + 1 < e.length ? e[k + 1] - e[k] : e[k] - e[k - 1];
-        const before = k > 0 ? e[k] - e[k - 1] : next;
-        d.push(((k === v1 || k === v2) ? before > 0 : next > 0) ? 1 : -1);
-    }
+    const d = new Array(e.length);
+    for (const s of sweepsOf(e))
+        d.fill(s.direction, s.from, s.to);
     return d;
+}
+
+// The sweeps of a cycle: runs of rows of one sweep direction [{ from, to, direction }] (rows from..to-1; a turn's
+// row ends the sweep before it).
+function sweepsOf(e) {
+    const [v1, v2] = turns(e);
+    let moved = 1;
+    while (moved < e.length && e[moved] === e[0])
+        ++moved;
+    const first = moved < e.length && e[moved] < e[0] ? -1 : 1;
+    return [{ from: 0, to: v1 + 1, direction: first }, { from: v1 + 1, to: v2 + 1, direction: -first },
+            { from: v2 + 1, to: e.length, direction: first }]
+        .map(s => ({ from: s.from, to: Math.min(s.to, e.length), direction: s.direction })).filter(s => s.to > s.from);
 }
 
 // How far a double-layer region may be from flat: the faradaic part and the change across the region, each at
@@ -225,8 +268,10 @@ function line(e, i, rows) {
     for (const k of rows) {
         se += e[k];
         si += i[k];
-        lowest = Math.min(lowest, e[k]);
-        highest = Math.max(highest, e[k]);
+        if (e[k] < lowest)
+            lowest = e[k];
+        if (e[k] > highest)
+            highest = e[k];
     }
     const me = se / n, mi = si / n;
     let see = 0, sei = 0;
@@ -241,10 +286,14 @@ function line(e, i, rows) {
 // { value, points, score, where }, or { reason } where it is not. Rows of both sweeps give half the difference
 // of the rising and the falling sweep's mean current, and their mean (the faradaic part) must be small beside
 // it; rows of one sweep give its mean current with the sweep's sign. Each sweep's current must be flat: its
-// change across the rows (a sweep of four rows or more) small beside the charging current.
-function capacitive(table, rows, where) {
-    const e = table.Column(X), i = table.Column(Y), d = directions(e);
-    const sweeps = [rows.filter(k => d[k] > 0), rows.filter(k => d[k] < 0)].filter(r => r.length);
+// change across the rows (a sweep of four rows or more) small beside the charging current. columns: the cycle's
+// columns (cycleColumns), read once for all the windows asked of one cycle.
+function capacitive(columns, rows, where) {
+    const { e, i, d } = columns;
+    const rising = [], falling = [];
+    for (const k of rows)
+        (d[k] > 0 ? rising : falling).push(k);
+    const sweeps = [rising, falling].filter(r => r.length);
     if (!sweeps.length)
         return { reason: where + ' holds no point' };
     const lines = sweeps.map(r => line(e, i, r));
@@ -268,36 +317,46 @@ function capacitive(table, rows, where) {
     return { value: value, points: rows.length, score: worst / value, where: where };
 }
 
+// The columns of a cycle the charging current is read from: { e, i, d } (d: the sweep direction of each row).
+function cycleColumns(table) {
+    const e = table.Column(X);
+    return { e: e, i: table.Column(Y), d: directions(e) };
+}
+
 // The charging current where both sweeps of the cycle are capacitive, in the window of potentials of this
-// width where they are flattest: { value, points, where }, or null.
-function bothSweepsFlat(cycle, width) {
-    const table = cycle.object;
-    const e = table.Column(X), d = directions(e);
-    const rows = Layout.enabledRows(table);
+// width where they are flattest: { value, points, where }, or null. rows: the rows that may count (enabled); a
+// plain pass over them per window (a fixed number of windows, 2 / BaselineFraction).
+function bothSweepsFlat(cycle, columns, width, rows) {
+    const { e, d } = columns;
     const [lowest, highest] = Layout.extent(e);
     let best = null;
     for (let from = lowest; width > 0 && from + width <= highest + 1e-12; from += width / 2) {
-        const inside = rows.filter(k => e[k] >= from && e[k] <= from + width);
-        const up = inside.filter(k => d[k] > 0).length;
+        const inside = [];
+        let up = 0;
+        for (const k of rows)
+            if (e[k] >= from && e[k] <= from + width) {
+                inside.push(k);
+                up += d[k] > 0 ? 1 : 0;
+            }
         if (up < 4 || inside.length - up < 4)
             continue;
-        const found = capacitive(table, inside, 'both sweeps of ' + cycle.name + ' from ' + Layout.number(from) +
-                                                ' to ' + Layout.number(from + width) + ' V');
-        if (found.value > 0 && (!best || found.score < best.score))
+        const found = capacitive(columns, inside, 'both sweeps of ' + cycle.name + ' from ' + Layout.number(from) +
+                                                  ' to ' + Layout.number(from + width) + ' V');
+        if (found.value > 0 && (!best || found.score < best.score)) {
             best = found;
+            best.window = [from, from + width];
+        }
     }
     return best;
 }
 
-// The rows at the start of the cycle's first sweep, within this width of potentials of its first row.
-function firstSweepRows(table, width) {
-    const e = table.Column(X);
-    const enabled = table.EnabledColumn();
-    const rows = [];
-    for (let k = 0; k < e.length && Math.abs(e[k] - e[0]) <= width; ++k)
-        if (enabled[k] !== false)
-            rows.push(k);
-    return rows;
+// Of these rows (increasing), those at the start of the cycle's first sweep, within this width of potentials of
+// its first row.
+function firstSweepRows(e, rows, width) {
+    let end = 0;
+    while (end < e.length && Math.abs(e[end] - e[0]) <= width)
+        ++end;
+    return rows.filter(k => k < end);
 }
 
 // The charging current of a rising sweep: { value, points, where } over the rows selected on the chart, else
@@ -307,33 +366,61 @@ function firstSweepRows(table, width) {
 function chargingCurrent(doc, list) {
     const selection = Layout.chartSelection(cvChart(doc), 1);
     if (selection && selection.table.Columns > Y) {
-        const chosen = capacitive(selection.table, selection.rows, Layout.windowText(selection, '') +
+        const steady = steadyRows(selection.table);
+        const chosen = capacitive(steady.columns, selection.rows.filter(k => !steady.lone(k)),
+                                  Layout.windowText(selection, '') +
                                   (selection.trace.LegendText ? ' of ' + selection.trace.LegendText : ''));
-        return chosen.value > 0 ? chosen : { error: chosen.reason };
+        return chosen.value > 0 ? withLone(chosen, steady, selection.rows) : { error: chosen.reason };
     }
     return unselectedChargingCurrent(doc, list[0]);
+}
+
+// The rows of a table that count for its charging current: { columns (cycleColumns), rows (enabled, none of a lone
+// point far off its neighbours: lonePoints), lone(k) (whether row k is of one) }.
+function steadyRows(table) {
+    const columns = cycleColumns(table);
+    const enabled = table.EnabledColumn();
+    const found = judged({ object: table }, table, columns);
+    const flags = found.lone.flags;
+    const lone = k => flags[pointOf(found.p, k)] === true;
+    const rows = [];
+    for (let k = 0; k < columns.e.length; ++k)
+        if (enabled[k] !== false && !(found.lone.count && lone(k)))
+            rows.push(k);
+    return { columns: columns, rows: rows, lone: lone, count: found.lone.count };
+}
+
+// A charging current found with how many of the rows it was chosen from were of lone points, left out (leftOut).
+function withLone(found, steady, rows) {
+    found.leftOut = steady.count ? rows.filter(k => steady.lone(k)).length : 0;
+    return found;
 }
 
 // The charging current of the first cycle without a selection on the chart: over the script options' window,
 // else where its current is capacitive; { error } as above.
 function unselectedChargingCurrent(doc, first) {
     const low = Layout.option(doc, 'BaselineLow', NaN), high = Layout.option(doc, 'BaselineHigh', NaN);
+    const steady = steadyRows(first.object);
+    const e = steady.columns.e;
+    const all = Layout.enabledRows(first.object);
     if (isFinite(low) && isFinite(high)) {
-        const e = first.object.Column(X);
-        const rows = Layout.enabledRows(first.object).filter(k => e[k] >= Math.min(low, high) && e[k] <= Math.max(low, high));
-        const chosen = capacitive(first.object, rows, first.name + ' from ' + Layout.number(low) + ' to ' + Layout.number(high) + ' V');
-        return chosen.value > 0 ? chosen : { error: chosen.reason };
+        const inside = k => e[k] >= Math.min(low, high) && e[k] <= Math.max(low, high);
+        const chosen = capacitive(steady.columns, steady.rows.filter(inside),
+                                  first.name + ' from ' + Layout.number(low) + ' to ' + Layout.number(high) + ' V');
+        return chosen.value > 0 ? withLone(chosen, steady, all.filter(inside)) : { error: chosen.reason };
     }
-    const [lowest, highest] = Layout.extent(first.object.Column(X));
+    const [lowest, highest] = Layout.extent(e);
     const fraction = Layout.option(doc, 'BaselineFraction', BaselineFraction);
     const width = (highest - lowest) * fraction;
-    const flat = bothSweepsFlat(first, width);
-    if (flat)
-        return flat;
-    const start = capacitive(first.object, firstSweepRows(first.object, width),
+    const flat = bothSweepsFlat(first, steady.columns, width, steady.rows);
+    if (flat) {
+        const from = flat.window[0], to = flat.window[1];
+        return withLone(flat, steady, all.filter(k => e[k] >= from && e[k] <= to));
+    }
+    const start = capacitive(steady.columns, firstSweepRows(e, steady.rows, width),
                              'the first ' + Math.round(fraction * 10000) / 100 + ' % of the first sweep of ' + first.name);
     if (start.value > 0)
-        return start;
+        return withLone(start, steady, firstSweepRows(e, all, width));
     return { error: 'no double-layer region in ' + first.name + ': ' + start.reason + ', and nowhere are both of ' +
                     'its sweeps flat' };
 }
@@ -449,7 +536,10 @@ function subtractBackground(doc) {
     showProcessed(doc, corrected, 'background subtracted');
     showResults(doc, results, 'CVBackgroundGrid', 4);
     doc.Notify = 'Background: charging current = ' + Layout.number(charging.value) + ' A, Cdl = ' +
-                 Layout.number(cdl) + ' F/cm^2 from ' + charging.where + ' (' + charging.points + ' points)' +
+                 Layout.number(cdl) + ' F/cm^2 from ' + charging.where + ' (' + charging.points + ' points' +
+                 (charging.leftOut ? '; ' + charging.leftOut + (charging.leftOut > 1 ? ' points far off their'
+                                                                         : ' point far off its') + ' neighbours left out'
+                                   : '') + ')' +
                  (leftOut.length ? '; left out, too short to fit: ' + leftOut.join(', ') : '');
 }
 
@@ -468,25 +558,59 @@ function smooth(doc) {
     const filter = CreateObject('ZelvanAnalysisUtilities.ZelvanSGFilter');
     const side = Math.max(1, Math.round(Layout.option(doc, 'SmoothPoints', SmoothPoints)));
     const smoothed = [];
+    let mended = 0;
     for (const cycle of list) {
-        const source = processed(doc, cycle, ['Corrected']);
-        const result = filter.Smooth(source, Y, 2, 2 * side + 1, side, side, 0);
+        const source = mendLone(cycle, processed(doc, cycle, ['Corrected']));
+        mended += source.mended;
+        const result = filter.Smooth(source.table, Y, 2, 2 * side + 1, side, side, 0);
         smoothed.push({ name: cycle.name, table: Layout.keepTable(doc, result, cycle.name + 'Smoothed') });
     }
     if (!smoothed.length)
         return Layout.notDone(doc, 'Smooth: no cycle in the file');
     showProcessed(doc, smoothed, 'smoothed');
-    doc.Notify = 'Smoothed ' + smoothed.length + ' cycles (Savitzky-Golay, quadratic, ' + (2 * side + 1) + ' points)';
+    doc.Notify = 'Smoothed ' + smoothed.length + ' cycles (Savitzky-Golay, quadratic, ' + (2 * side + 1) + ' points)' +
+                 (mended ? '; ' + mended + (mended > 1 ? ' points far off their' : ' point far off its') + ' neighbours first ' +
+                               'set to the current their neighbours give' : '');
 }
 
-// The vertex of the parabola through the points about row k (side of them on each side): [x, y].
-function refine(e, i, k, side) {
-    const lo = Math.max(0, k - side), hi = Math.min(e.length - 1, k + side);
-    if (hi - lo < 2)
+// A cycle's table with its lone points (lonePoints, judged with the measured cycle's noise) set to the current their
+// neighbours give, so that smoothing does not spread a glitch over its neighbours: { table, mended (points) }.
+function mendLone(cycle, table) {
+    // a table that is no staircase and has no row to judge further is read no further
+    const rows = table.Rows, held = rows - table.MovingCourse(X).rows;
+    if (!(rows > 1 && held >= StaircaseShare * (rows - 1)) &&
+        !table.LoneCandidates(X, Y, LoneSteps, LoneNoise).rows.length)
+        return { table: table, mended: 0 };
+    const found = judged(cycle, table), p = found.p, lone = found.lone;
+    if (!lone.count)
+        return { table: table, mended: 0 };
+    const columns = [];
+    for (let c = 0; c < table.Columns; ++c)
+        columns.push(table.Column(c));
+    // every row of a lone step of a staircase
+    columns[Y] = columns[Y].map((v, k) => (lone.flags[pointOf(p, k)] ? lone.expected[pointOf(p, k)] : v));
+    const copy = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    copy.Init(cycle.name, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
+    copy.AddArray(columns);
+    return { table: copy, mended: lone.count };
+}
+
+// The vertex of the parabola through the points about point k (side of those that count on each side): [x, y].
+function refine(e, i, k, side, counts) {
+    const near = [k];
+    for (let j = k - 1; j >= 0 && near.length <= side; --j)
+        if (counts(j))
+            near.unshift(j);
+    const left = near.length;
+    for (let j = k + 1; j < e.length && near.length < left + side; ++j)
+        if (counts(j))
+            near.push(j);
+    const lo = near[0], hi = near[near.length - 1];
+    if (near.length < 3)
         return [e[k], i[k]];
     // Least squares of i = a + b*u + c*u^2 with u = e - e[k].
     const s = [0, 0, 0, 0, 0], t = [0, 0, 0];
-    for (let j = lo; j <= hi; ++j) {
+    for (const j of near) {
         const u = e[j] - e[k];
         let p = 1;
         for (let m = 0; m < 5; ++m) {
@@ -540,72 +664,226 @@ const PeakNoise = 20;
 // The rows on either side of a row over which the noise about it is taken.
 const NoiseRows = 15;
 
-// The sweeps of a cycle: runs of rows of one sweep direction [{ from, to, direction }] (rows from..to-1; a turn's
-// row ends the sweep before it).
-function sweepsOf(e) {
-    const d = directions(e);
-    const list = [];
-    for (let k = 0; k < e.length; ++k) {
-        if (k === 0 || d[k] !== d[k - 1])
-            list.push({ from: k, to: k + 1, direction: d[k] });
-        else
-            list[list.length - 1].to = k + 1;
+// A record is a staircase (the potential held in steps, the current sampled several times a step) where at least
+// this share of its rows lie at the potential of the row before.
+const StaircaseShare = 0.5;
+
+// The points a cycle's current is judged on (the noise, lone points, the peaks): its rows; on a staircase, one point
+// per step of the potential, the mean current of its enabled rows (of all its rows where none is). Within a step
+// the current falls after each step of the potential, the same in every step: a regular saw-tooth from row to row
+// that is no noise, and that the step's mean does not carry. { e, i, enabled, first, of, staircase }: the points'
+// potential, current and whether they count (not false), and on a staircase the first row of each point and the
+// point of each row (null where the points are the rows: firstRow, pointOf). enabledOf() gives the rows' enabled
+// column, read where it is needed (the rows' own: when first asked).
+function pointsOf(e, i, enabledOf) {
+    const n = e.length;
+    let held = 0;
+    for (let k = 1; k < n; ++k)
+        if (e[k] === e[k - 1])
+            ++held;
+    if (!(n > 1 && held >= StaircaseShare * (n - 1))) {
+        let enabled = null;
+        return { e: e, i: i, get enabled() { return enabled || (enabled = enabledOf()); }, first: null, of: null,
+                 staircase: false };
     }
-    return list;
+    const enabled = enabledOf();
+    const p = { e: [], i: [], enabled: [], first: [], of: new Array(n), staircase: true };
+    let all = 0, counted = 0, rows = 0, on = 0;
+    for (let k = 0; k <= n; ++k) {
+        if (k > 0 && (k === n || e[k] !== e[k - 1])) {
+            p.i.push(on ? counted / on : all / rows);
+            p.enabled.push(on > 0);
+            all = counted = rows = on = 0;
+        }
+        if (k === n)
+            break;
+        if (k === 0 || e[k] !== e[k - 1]) {
+            p.e.push(e[k]);
+            p.first.push(k);
+        }
+        p.of[k] = p.e.length - 1;
+        all += i[k];
+        ++rows;
+        if (enabled[k] !== false) {
+            counted += i[k];
+            ++on;
+        }
+    }
+    return p;
 }
 
-// The noise of the measured current about each row: the median absolute second difference within NoiseRows rows
-// of it in its sweep, as the standard deviation of white noise that gives it.
-function localNoise(table) {
-    const e = table.Column(X), i = table.Column(Y);
-    const d2 = new Array(e.length).fill(NaN);
-    for (const s of sweepsOf(e))
-        for (let k = s.from + 1; k + 1 < s.to; ++k)
-            d2[k] = Math.abs(i[k - 1] - 2 * i[k] + i[k + 1]);
-    const noise = [];
-    for (let k = 0; k < e.length; ++k) {
-        const near = d2.slice(Math.max(0, k - NoiseRows), k + NoiseRows + 1).filter(v => !isNaN(v));
-        near.sort((a, b) => a - b);
-        const median = near.length ? (near[(near.length - 1) >> 1] + near[near.length >> 1]) / 2 : 0;
-        noise.push(1.4826 * median / Math.sqrt(6));
-    }
-    return noise;
+// The first row of point j, and the point of row k (pointsOf).
+function firstRow(p, j) {
+    return p.first ? p.first[j] : j;
+}
+function pointOf(p, k) {
+    return p.of ? p.of[k] : k;
 }
 
-// The noise of the measured cycle at each row of its processed table (the rows matched by time where the
-// processed table left rows out).
-function noiseOf(cycle, table) {
-    const noise = localNoise(cycle.object);
-    if (table === cycle.object || table.Rows === cycle.object.Rows)
+// The noise of a current about each point (e, i: the points' potential and current; sweeps: sweepsOf(e)): the
+// median absolute second difference within NoiseRows points of it in its sweep, as the standard deviation of white
+// noise that gives it. A function of the point, each point's noise found when first asked (most never are: the
+// median of a window per point of a long record would cost more than the rest of a command).
+function localNoise(e, i, sweeps) {
+    const n = e.length;
+    const sweepOf = k => {
+        let s = 0;
+        while (s + 1 < sweeps.length && k >= sweeps[s].to)
+            ++s;
+        return s;
+    };
+    const d2 = new Array(n), known = new Array(n);
+    const second = m => {
+        if (d2[m] === undefined)
+            d2[m] = m >= 1 && m + 1 < n && sweepOf(m - 1) === sweepOf(m + 1)
+                ? Math.abs(i[m - 1] - 2 * i[m] + i[m + 1]) : NaN;
+        return d2[m];
+    };
+    return k => {
+        if (known[k] === undefined) {
+            const near = []; // sorted as it fills (a few values: no call per comparison)
+            for (let m = k > NoiseRows ? k - NoiseRows : 0; m <= k + NoiseRows && m < n; ++m) {
+                const v = second(m);
+                if (v !== v)
+                    continue;
+                let at = near.length;
+                near.push(v);
+                while (at > 0 && near[at - 1] > v) {
+                    near[at] = near[at - 1];
+                    --at;
+                }
+                near[at] = v;
+            }
+            const median = near.length ? (near[(near.length - 1) >> 1] + near[near.length >> 1]) / 2 : 0;
+            known[k] = 1.4826 * median / Math.sqrt(6);
+        }
+        return known[k];
+    };
+}
+
+// How a cycle's table (measured or processed; columns: its potential and current, where read already) is judged: { p (pointsOf), sweeps() (of its points, found when
+// asked), noise (about each point: the measured cycle's, at the rows matched by time where the processed table left
+// rows out), lone (lonePoints) }.
+function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y) }) {
+    const p = pointsOf(columns.e, columns.i, () => table.EnabledColumn());
+    let sweeps = null;
+    const sweepsOfPoints = () => sweeps || (sweeps = sweepsOf(p.e));
+    const measured = cycle.object;
+    const own = table === measured;
+    let noise = null;
+    const measuredNoise = () => {
+        if (!noise) {
+            const m = own ? p : pointsOf(measured.Column(X), measured.Column(Y), () => measured.EnabledColumn());
+            const pointNoise = localNoise(m.e, m.i, own ? sweepsOfPoints() : sweepsOf(m.e));
+            // the measured row of each row of the table
+            let row = null;
+            if (!own && table.Rows !== measured.Rows) {
+                const times = measured.Column(1), t = table.Column(1);
+                row = [];
+                let q = 0;
+                for (let k = 0; k < t.length; ++k) {
+                    while (q + 1 < times.length && times[q + 1] <= t[k])
+                        ++q;
+                    row.push(q);
+                }
+            }
+            noise = own ? pointNoise : j => pointNoise(pointOf(m, row ? row[firstRow(p, j)] : firstRow(p, j)));
+        }
         return noise;
-    const measured = cycle.object.Column(1), t = table.Column(1);
-    const matched = [];
-    let p = 0;
-    for (let k = 0; k < t.length; ++k) {
-        while (p + 1 < measured.length && measured[p + 1] <= t[k])
-            ++p;
-        matched.push(noise[p]);
+    };
+    const pointNoise = j => measuredNoise()(j);
+    return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lonePoints(p, pointNoise, table) };
+}
+
+// A lone point far off its neighbours (a range-change glitch, a spike) is no current of the cell: its current departs
+// from the one a cubic through its two neighbours on each side gives it by more than LoneSteps times the largest
+// change between those neighbours (a real peak, however sharp, takes its neighbours with it), and by more than
+// LoneNoise times the noise: the noise about it, and the one the second differences two and three points away on
+// each side give (a lone point leaves them as they are). Only a point whose four neighbours count and lie in its
+// sweep (the potential moving one way through the five) is judged. ZelvanTable.LoneCandidates judges a table's rows
+// so in compiled code, but for the noise about each.
+const LoneNoise = 20, LoneSteps = 10;
+
+// The lone points of a cycle (p: pointsOf, noise: about each point; table: the table, whose rows are the points
+// where it is no staircase): { flags (true at a lone point), expected (the current its neighbours give a lone
+// point), count }.
+function lonePoints(p, noise, table) {
+    const flags = [], expected = [];
+    let count = 0;
+    const judge = (k, fit) => {
+        const off = p.i[k] - fit;
+        if ((off < 0 ? -off : off) > LoneNoise * noise(k)) {
+            flags[k] = true;
+            expected[k] = fit;
+            ++count;
+        }
+    };
+    if (!p.staircase) {
+        const found = table.LoneCandidates(X, Y, LoneSteps, LoneNoise);
+        for (let j = 0; j < found.rows.length; ++j)
+            judge(found.rows[j], found.expected[j]);
+        return { flags: flags, expected: expected, count: count };
     }
-    return matched;
+    // a staircase's steps as LoneCandidates judges rows, without a call per point (the engine interprets scripts)
+    const e = p.e, i = p.i, on = p.enabled, n = e.length;
+    const second = m => (m >= 1 && m + 1 < n ? Math.abs(i[m - 1] - 2 * i[m] + i[m + 1]) : 0);
+    for (let k = 2; k + 2 < n; ++k) {
+        const a = i[k - 2], b = i[k - 1], c = i[k + 1], d = i[k + 2];
+        const fit = (4 * (b + c) - a - d) / 6;
+        let off = i[k] - fit;
+        off = off < 0 ? -off : off;
+        const ab = b > a ? b - a : a - b, bc = c > b ? c - b : b - c, cd = d > c ? d - c : c - d;
+        if (!(off > LoneSteps * (ab > bc ? (ab > cd ? ab : cd) : (bc > cd ? bc : cd))))
+            continue;
+        const rising = e[k - 2] < e[k - 1] && e[k - 1] < e[k] && e[k] < e[k + 1] && e[k + 1] < e[k + 2];
+        const falling = e[k - 2] > e[k - 1] && e[k - 1] > e[k] && e[k] > e[k + 1] && e[k + 1] > e[k + 2];
+        if (!(rising || falling) || !on[k - 2] || !on[k - 1] || !on[k] || !on[k + 1] || !on[k + 2])
+            continue;
+        const near = Math.max(second(k - 3), second(k - 2), second(k + 2), second(k + 3));
+        if (off > LoneNoise * 1.4826 / Math.sqrt(6) * near)
+            judge(k, fit);
+    }
+    return { flags: flags, expected: expected, count: count };
 }
 
 // The peak of this kind (+1 anodic: a maximum of a rising sweep; -1 cathodic: a minimum of a falling sweep) among
 // the rows (increasing) of a sweep that stands clear of the noise: the row, or -1. The first and last rows are no
 // peak: the current falls on one side of them only.
 function peakOfSweep(i, rows, kind, noise) {
-    let best = -1;
-    for (let j = 1; j + 1 < rows.length; ++j) {
-        const k = rows[j], v = kind * i[k];
-        if (v < kind * i[rows[j - 1]] || v < kind * i[rows[j + 1]] || (best >= 0 && v <= kind * i[best]))
-            continue;
-        let fall = Infinity;
-        for (const step of [-1, 1]) {
-            let lowest = v, q = j + step;
-            for (; q >= 0 && q < rows.length && kind * i[rows[q]] <= v; q += step)
-                lowest = Math.min(lowest, kind * i[rows[q]]);
-            fall = Math.min(fall, v - lowest);
+    const n = rows.length;
+    const v = new Array(n);
+    for (let j = 0; j < n; ++j)
+        v[j] = kind * i[rows[j]];
+    // The lowest current on each side of each row before the current passes it (the row's own where none is
+    // lower), one pass each way: a stack of the rows not yet passed, each with the lowest current between it and
+    // the row below it on the stack.
+    const lowest = (from, to, step) => {
+        const low = new Array(n), stack = new Array(n), between = new Array(n);
+        let top = 0; // the stack's height (no call per row: the engine interprets scripts)
+        for (let j = from; j !== to; j += step) {
+            const value = v[j];
+            let least = value;
+            while (top > 0 && v[stack[top - 1]] <= value) {
+                --top;
+                const popped = v[stack[top]] < between[top] ? v[stack[top]] : between[top];
+                if (popped < least)
+                    least = popped;
+            }
+            low[j] = least;
+            stack[top] = j;
+            between[top] = least;
+            ++top;
         }
-        if (fall > PeakNoise * noise[k])
+        return low;
+    };
+    const before = lowest(0, n, 1), after = lowest(n - 1, -1, -1);
+    let best = -1;
+    for (let j = 1; j + 1 < n; ++j) {
+        const k = rows[j];
+        if (v[j] < v[j - 1] || v[j] < v[j + 1] || (best >= 0 && v[j] <= kind * i[best]))
+            continue;
+        const fall = v[j] - Math.max(before[j], after[j]);
+        if (fall > PeakNoise * noise(k))
             best = k;
     }
     return best;
@@ -616,7 +894,12 @@ function fitLine(x, y) {
     const n = x.length;
     if (n < 2)
         return null;
-    const mx = x.reduce((s, v) => s + v, 0) / n, my = y.reduce((s, v) => s + v, 0) / n;
+    let sx = 0, sy = 0;
+    for (let k = 0; k < n; ++k) {
+        sx += x[k];
+        sy += y[k];
+    }
+    const mx = sx / n, my = sy / n;
     let sxx = 0, sxy = 0;
     for (let k = 0; k < n; ++k) {
         sxx += (x[k] - mx) * (x[k] - mx);
@@ -634,15 +917,25 @@ function tailAt(points, s) {
     if (n < 4)
         return null;
     const sign = Math.sign(points[0].i);
-    if (points.some(p => Math.sign(p.i) !== sign))
-        return null;
-    const mean = (list, f) => list.reduce((sum, p) => sum + f(p), 0) / list.length;
-    const early = points.slice(0, half), late = points.slice(half);
-    const drop = sign * (mean(early, p => p.i) - mean(late, p => p.i));
-    const spread = Math.sqrt(mean(points, p => p.noise * p.noise) * (1 / early.length + 1 / late.length));
+    let early = 0, late = 0, noise = 0;
+    const x = new Array(n), y = new Array(n);
+    for (let k = 0; k < n; ++k) {
+        const p = points[k];
+        if (!(sign > 0 ? p.i > 0 : sign < 0 ? p.i < 0 : p.i === 0))
+            return null; // the tail changes sign
+        if (k < half)
+            early += p.i;
+        else
+            late += p.i;
+        noise += p.noise * p.noise;
+        x[k] = p.s;
+        y[k] = 1 / (p.i * p.i);
+    }
+    const drop = sign * (early / half - late / (n - half));
+    const spread = Math.sqrt(noise / n * (1 / half + 1 / (n - half)));
     if (!(drop > PeakNoise * spread))
         return null;
-    const fit = fitLine(points.map(p => p.s), points.map(p => 1 / (p.i * p.i)));
+    const fit = fitLine(x, y);
     if (!fit || !(fit[1] > 0))
         return null;
     const v = fit[0] + fit[1] * s;
@@ -661,14 +954,16 @@ function cyclePeaks(doc, list, window, zero) {
     const found = [];
     for (const cycle of list) {
         const table = processed(doc, cycle, ['Smoothed', 'Corrected']);
-        const e = table.Column(X), i = table.Column(Y);
-        const noise = noiseOf(cycle, table);
-        const enabled = table.EnabledColumn();
-        const usable = k => enabled[k] !== false && e[k] >= window.lower && e[k] <= window.upper;
-        const sweeps = sweepsOf(e);
+        const judgement = judged(cycle, table);
+        const { p, noise } = judgement, sweeps = judgement.sweeps(), flags = judgement.lone.flags;
+        const e = p.e, i = p.i, on = p.enabled;
+        const counts = k => on[k] !== false && flags[k] !== true;
         const corrected = Boolean(Layout.object(doc, cycle.name + 'Corrected'));
         const level = d => (corrected ? 0 : d * zero.value);
-        const entry = { cycle: cycle, table: table, anodic: null, cathodic: null };
+        const lone = [];
+        flags.forEach((flag, k) => lone.push(firstRow(p, k)));
+        const entry = { cycle: cycle, table: table, anodic: null, cathodic: null, staircase: p.staircase, lone: lone };
+        const lower = window.lower, upper = window.upper;
         for (const kind of [1, -1]) {
             let best = null;
             sweeps.forEach((s, n) => {
@@ -676,24 +971,24 @@ function cyclePeaks(doc, list, window, zero) {
                     return;
                 const rows = [];
                 for (let k = s.from; k < s.to; ++k)
-                    if (usable(k))
+                    if (on[k] !== false && flags[k] !== true && e[k] >= lower && e[k] <= upper)
                         rows.push(k);
                 const k = peakOfSweep(i, rows, kind, noise);
                 if (k >= 0 && (!best || kind * i[k] > kind * i[best.row]))
                     best = { row: k, sweep: n, kind: kind };
             });
             if (best) {
-                [best.e, best.i] = refine(e, i, best.row, side);
+                [best.e, best.i] = refine(e, i, best.row, side, counts);
                 best.level = level(kind);
                 best.sweeps = sweeps;
                 best.points = (from, to, origin, direction) => {
                     const points = [];
                     for (let k = from; k < to; ++k)
-                        if (enabled[k] !== false)
-                            points.push({ s: direction * (e[k] - origin), i: i[k] - level(kind), noise: noise[k] });
+                        if (on[k] !== false && flags[k] !== true)
+                            points.push({ s: direction * (e[k] - origin), i: i[k] - level(kind), noise: noise(k) });
                     return points;
                 };
-                best.table = table;
+                best.potentials = e;
             }
             entry[kind > 0 ? 'anodic' : 'cathodic'] = best;
         }
@@ -709,7 +1004,7 @@ function cyclePeaks(doc, list, window, zero) {
 
 // The diffusion tail under a peak (current above the zero level), 0 where there is none.
 function tailUnder(peak, entry, before) {
-    const e = peak.table.Column(X);
+    const e = peak.potentials;
     const sweep = peak.sweeps[peak.sweep];
     const start = e[sweep.from], direction = sweep.direction;
     // The opposite peak on the sweep before the turn: in this cycle, else the last sweep of the cycle before.
@@ -725,7 +1020,7 @@ function tailUnder(peak, entry, before) {
     let tail;
     if (prior) {
         // potential swept from the turn, negative before it
-        const pe = prior.table.Column(X), ps = prior.sweeps[prior.sweep];
+        const pe = prior.potentials, ps = prior.sweeps[prior.sweep];
         const turn = pe[ps.to - 1];
         let from = ps.to - 1;
         while (from > prior.row && Math.abs(pe[from - 1] - turn) < Math.abs(prior.e - turn) / 2)
@@ -804,7 +1099,25 @@ function findPeaks(doc) {
     // Every cycle's peaks, as the table holds them: a headless run has no other reader.
     doc.Notify = 'Peaks sought within ' + window.where + ': ' + texts.join('; ') +
                  (missing.length ? '; ' + missing.join(', ') : '') +
-                 (zero.where ? '; zero level of the bases: ' + zero.where : '');
+                 (zero.where ? '; zero level of the bases: ' + zero.where : '') + judgedText(found);
+}
+
+// How the peaks' currents were judged, where it is not row by row: per step of a staircase's potential, and the
+// lone points left out (lonePoints), named by their first column (Pt).
+function judgedText(found) {
+    const steps = found.filter(entry => entry.staircase).map(entry => entry.cycle.name);
+    const lone = [];
+    for (const entry of found)
+        if (entry.lone.length) {
+            const pt = entry.table.Column(0);
+            lone.push(entry.cycle.name + ' point ' + entry.lone.map(k => pt[k]).join(', '));
+        }
+    const count = found.reduce((sum, entry) => sum + entry.lone.length, 0);
+    return (steps.length ? '; the current of ' + steps.join(', ') + ' taken per step of its potential (a staircase)'
+                          : '') +
+           (count ? '; left out, far off ' + (count > 1 ? 'their' : 'its') + ' neighbours: ' + count + (count > 1 ? ' points (' : ' point (') +
+                        lone.join('; ') + ')'
+                  : '');
 }
 
 // A row of the peaks' table as text: what of it was found.

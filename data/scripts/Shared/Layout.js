@@ -583,9 +583,13 @@ function pick(values, rows) {
 // for Math.min).
 function extent(values) {
     let lowest = Infinity, highest = -Infinity;
-    for (const v of values) {
-        lowest = Math.min(lowest, v);
-        highest = Math.max(highest, v);
+    for (const v of values) { // comparisons, not a call per value (the engine interprets scripts)
+        if (v !== v)
+            return [NaN, NaN]; // as Math.min and Math.max give it
+        if (v < lowest)
+            lowest = v;
+        if (v > highest)
+            highest = v;
     }
     return [lowest, highest];
 }
@@ -702,20 +706,12 @@ function timeColumnsTell(columns) {
 // else against their row number (an instrument logs at a fixed period). { rampDeviation, rampSegments, inTime,
 // ramp }, ramp as in columnCourse.
 function rampCourse(tables, time, column) {
-    const times = tables.map(table => table.object.Column(time));
-    const inTime = timeColumnsTell(times);
-    const moving = tables.map((table, n) => {
-        const t = times[n], e = table.object.Column(column);
-        const at = [], potential = [];
-        for (let k = 0; k < e.length; ++k)
-            if (k === 0 || e[k] !== e[k - 1]) {
-                at.push(inTime ? t[k] : k);
-                potential.push(e[k]);
-            }
-        return { name: table.name, object: columnsTable(table.name, table.name, ['T', 'Vf'], ['s', 'V'], [at, potential]) };
-    });
-    const c = columnCourse(moving, 1, 0);
-    return { rampDeviation: c.rampDeviation, rampSegments: c.rampSegments, inTime: inTime, ramp: c.ramp };
+    const inTime = timeColumnsTell(tables.map(table => table.object.Column(time)));
+    let c = { rows: 0 };
+    for (const t of tables) // the moving rows in compiled code (ZelvanTable.MovingCourse), not copied by the script
+        c = joinCourses(c, t.object.MovingCourse(column, inTime ? time : -1));
+    return { rampDeviation: c.rampDeviation, rampSegments: c.rampSegments, inTime: inTime,
+             ramp: !(c.rampDeviation > RampDeviation) };
 }
 
 // What the potential of a record does, as a notice says it (c: its columnCourse): "the potential of CURVE1

@@ -261,7 +261,7 @@ def seconds(summary_, timeout):
 
 def table(results, captions, timeout):
     lines = ["| family | command | rows | old (s) | new (s) | new ÷ old | command old (s) | command new (s) | "
-             "command new ÷ old | exit old / new | peak MB old / new | |",
+             "command new ÷ old | exit old / new | peak MB old / new | flag |",
              "|---|---|---:|---:|---:|---:|---:|---:|---:|---|---|---|"]
     flagged = 0
     for (family, size, k), sides in results.items():
@@ -280,10 +280,11 @@ def table(results, captions, timeout):
             cells.append("%.2f" % ratio)
             if ratio > 1.10:
                 notes.append("**slower**")
+        elif s["new"] and s["new"][3] and s["old"] and s["old"][0] is not None:
+            cells.append("> %.1f" % (timeout / s["old"][0]))
+            notes.append("**timeout**")
         else:
             cells.append("—")
-            if s["new"] and s["new"][3]:
-                notes.append("**timeout**")
         own = {}
         for side in SIDES:
             if s[side] and s[side][0] is not None and base[side] and base[side][0] is not None:
@@ -342,7 +343,7 @@ def main():
 
     trees, benches, compiler = build_both(work, commits, jobs)
     say("writing the records")
-    written = records.write_records(work / "records", sizes)
+    written = records.write_records(work / ("records-" + "-".join(map(str, sizes))), sizes)
     captions = {f: menu(trees["new"], f) for f in families}
     old_captions = {f: menu(trees["old"], f) for f in families}
     items = []

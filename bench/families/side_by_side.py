@@ -179,7 +179,10 @@ class Runner:
                        DBUS_SESSION_BUS_ADDRESS="unix:path=" + str(folder / "no-bus"))
             with open(folder / "stderr.txt", "wb") as errors:
                 start = time.perf_counter()
-                child = subprocess.Popen(["taskset", "-c", self.cpus, str(self.program), "/QC %s||%d" % (data, k)],
+                # Through GNU time for the peak memory: Linux carries the peak of the forking process into its
+                # child's, and this script's is larger than a small run's.
+                child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", str(folder / "peak.txt"), "taskset",
+                                          "-c", self.cpus, str(self.program), "/QC %s||%d" % (data, k)],
                                          env=env, cwd=folder, stdout=subprocess.DEVNULL, stderr=errors,
                                          start_new_session=True)
                 expired = threading.Event()
@@ -197,7 +200,9 @@ class Runner:
             code = "timeout" if expired.is_set() else child.returncode
             if code != 0:
                 self.last_errors = (folder / "stderr.txt").read_text(errors="replace")[-1500:]
-            return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, code
+            peak = (folder / "peak.txt").read_text().split() if (folder / "peak.txt").exists() else []
+            peak_mb = int(peak[-1]) / 1024.0 if peak and peak[-1].isdigit() else float("nan")
+            return wall, usage.ru_utime + usage.ru_stime, peak_mb, code
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
@@ -246,7 +251,7 @@ def summary(runs):
     timed_out = "timeout" in statuses
     finished = [run for run in runs if run[3] != "timeout"]
     wall = statistics.median(run[0] for run in finished) if finished else None
-    peak = statistics.median(run[2] for run in runs)
+    peak = statistics.median(run[2] for run in finished) if finished else float("nan")
     return wall, peak, "/".join(statuses), timed_out
 
 

@@ -236,6 +236,9 @@ def measure(items, runners, rounds, skips):
                 if outcome[3] != 0:
                     say("  %s %s %s QC %d: exit %s: %s" % (side, family, size, k, outcome[3],
                                                             runners[side].last_errors.strip()[-300:]))
+            say("  %s %s QC %d: %s" % (family, size, k, ", ".join(
+                "%s %.2f s" % (side, results[(family, size, k)][side][-1][0]) for side in SIDES
+                if len(results[(family, size, k)][side]) > r)))
         say("round %d of %d done in %.0f s, load average %.1f" % (r + 1, rounds, time.time() - started,
                                                                  os.getloadavg()[0]))
     return results

@@ -25,7 +25,7 @@ not run again at that size). --skip leaves a command out at a size on both sides
 
 Prints a Markdown table: per family, command and size the median time of a whole run on each side and new ÷ old,
 the command's own time (a run's median less the baseline's) on each side and its ratio, the exit statuses and
-the peak memory; a ratio above 1.10 (the command's own only where it grew by more than 0.05 s) and any
+the peak memory; a ratio above 1.10 (the command's own only where it grew by more than 0.1 s) and any
 difference in exit status are flagged. Then the circuit fits (bench/circuits/side_by_side.py): old against new
 and new against the same program with the C library's AVX-512 routines off. The machine (lscpu), the load
 (uptime) at the start and the end, the commits and the compiler head the output; the table is also written to
@@ -298,10 +298,10 @@ def table(results, captions, timeout):
             if s[side] and s[side][0] is not None and base[side] and base[side][0] is not None:
                 own[side] = s[side][0] - base[side][0]
         cells += ["%.3f" % own[side] if side in own else "—" for side in SIDES]
-        if len(own) == 2 and own["old"] > 0:
+        if len(own) == 2 and min(own.values()) > 0:
             own_ratio = own["new"] / own["old"]
             cells.append("%.2f" % own_ratio)
-            if own_ratio > 1.10 and own["new"] - own["old"] > 0.05 and "**slower**" not in notes:
+            if own_ratio > 1.10 and own["new"] - own["old"] > 0.1 and "**slower**" not in notes:
                 notes.append("**command slower**")
         else:
             cells.append("—")
@@ -309,7 +309,8 @@ def table(results, captions, timeout):
         cells.append(" / ".join(statuses))
         if s["old"] and s["new"] and statuses[0] != statuses[1]:
             notes.append("**exit differs**")
-        cells.append(" / ".join("%.0f" % s[side][1] if s[side] else "—" for side in SIDES))
+        cells.append(" / ".join("%.0f" % s[side][1] if s[side] and s[side][1] == s[side][1] else "—"
+                                for side in SIDES))
         cells.append(" ".join(notes))
         flagged += bool(notes)
         lines.append("| " + " | ".join(cells) + " |")
@@ -395,7 +396,8 @@ def main():
             head.append("The menu of %s differs: old %s, new %s." % (family, old_captions[family], captions[family]))
     if skips:
         head.append("Skipped: %s." % ", ".join("%s QC %d at %s" % s for s in sorted(skips, key=str)))
-    out = head + [""] + lines + ["", "%d line%s flagged (new ÷ old above 1.10, or a different exit status)."
+    out = head + [""] + lines + ["", "%d line%s flagged (new ÷ old above 1.10, the command's own time by 10 %% and "
+                                 "0.1 s, or a different exit status)."
                                  % (flagged, "" if flagged == 1 else "s")]
     if circuits:
         out += ["", "Circuit fits (`circuit_fit_bench`, both builds and the new one with AVX-512 routines off, "

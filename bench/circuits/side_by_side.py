@@ -26,7 +26,8 @@ def main():
         sys.exit(__doc__)
     count = int(next((a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--rounds=")), "11"))
     env = dict(os.environ, GLIBC_TUNABLES=NO_AVX512 + ":" + rounds.WARM_MEMORY)
-    sides = {"old": rounds.Served(args[0]), "new": rounds.Served(args[1]), "new, AVX-512 off": rounds.Served(args[1], env=env)}
+    sides = {"old": rounds.Served(args[0]), "new": rounds.Served(args[1]),
+             "new, AVX-512 off": rounds.Served(args[1], env=env)}
     names = list(sides)
     for work in WORKS:
         for side in names:

@@ -2,8 +2,6 @@
 
 #include "ArrayConversions.h"
 #include "ColumnCourse.h"
-
-#include <algorithm>
 #include "ByteStream.h"
 #include "NumberText.h"
 
@@ -170,6 +168,7 @@ QVariantMap ZelvanTable::Course(const QVariant& column, const QVariant& time, do
     }
     return ColumnCourse::of(values, times).toMap();
 }
+
 QVariantMap ZelvanTable::MovingCourse(const QVariant& column, const QVariant& time) const
 {
     requireInit("MovingCourse");

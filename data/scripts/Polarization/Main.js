@@ -266,21 +266,16 @@ function selectedPoints(doc) {
     return { e: Layout.pick(e, selection.rows), i: Layout.pick(i, selection.rows), selection: selection };
 }
 
-// The row of the smallest current among these rows: the first estimate of Ecorr.
-function smallestCurrent(i, rows) {
-    let best = rows.length ? rows[0] : -1;
-    for (const k of rows)
+// The row of the smallest current among these rows (every row where none are given): the first estimate of
+// Ecorr; -1 for none.
+function smallestCurrent(i, rows = null) {
+    const n = rows ? rows.length : i.length;
+    let best = n ? (rows ? rows[0] : 0) : -1;
+    for (let m = 1; m < n; ++m) {
+        const k = rows ? rows[m] : m;
         if (Math.abs(i[k]) < Math.abs(i[best]))
             best = k;
-    return best;
-}
-
-// The index of the smallest of these currents (0 for none).
-function smallestOf(i) {
-    let best = 0;
-    for (let k = 1; k < i.length; ++k)
-        if (Math.abs(i[k]) < Math.abs(i[best]))
-            best = k;
+    }
     return best;
 }
 
@@ -418,14 +413,14 @@ function tafelFit(doc) {
     let kept = { e: used.e, i: used.i, leftOut: used.leftOut, largest: used.largest };
     if (chosen && used.e.length) {
         const r = region.Region(used.e, used.i, null,
-                                Object.assign({ Ecorr: used.e[smallestOf(used.i)] },
+                                Object.assign({ Ecorr: used.e[smallestCurrent(used.i)] },
                                               settings));
         kept = { e: r.LeftOut ? Layout.pick(used.e, r.Rows) : used.e, i: r.LeftOut ? Layout.pick(used.i, r.Rows) : used.i,
                  leftOut: r.LeftOut, largest: [r.AnodicLargest, r.CathodicLargest] };
     }
     const e = kept.e, i = kept.i;
     let where = used.where;
-    const k0 = smallestOf(i);
+    const k0 = smallestCurrent(i);
     const start = e.length >= 6 ? tafelLines(e, i, e[k0]) : 'fewer than six points';
     let f;
     if (typeof start === 'string') {
@@ -625,7 +620,7 @@ function polarizationResistance(doc) {
     const e = used.e, i = used.i, where = used.where;
     if (e.length < 3)
         return Layout.notDone(doc, 'Polarization Resistance: too few points ' + where);
-    const ecorr = e[smallestOf(i)];
+    const ecorr = e[smallestCurrent(i)];
     // A line of E against I needs currents that differ (a record whose current is held there has none).
     if (i.every(v => v === i[0]))
         return Layout.notDone(doc, 'Polarization Resistance: the current is ' + Layout.number(i[0]) + ' A at every one ' +

@@ -5,15 +5,18 @@
 # commands need beyond that they must install themselves, as the README says.
 #   tools/fresh-debian.sh [--cache <file.tar>] [--keep <dir>]
 #     --cache <file.tar>   the bare root (after git and ca-certificates) is read from this tarball when it exists,
-#                          and written to it when it does not: later runs skip debootstrap and the first download
+#                          and written to it when it does not: later runs skip debootstrap and the first download.
+#                          Its folder, and each folder above it, must be root's and writable by root alone (above it,
+#                          a folder of root's with the sticky bit, as /var/tmp, will do)
 #     --keep <dir>         make the root in <dir> (empty or missing) and leave it there afterwards; by default it
 #                          is made in a temporary folder and removed at the end
 # Needs root (debootstrap, chroot, mounts); installs debootstrap on the host when it is missing. Reaches Debian's
 # package mirror, the one of this host's apt sources (deb.debian.org when none is found). ORVALIS_JOBS is passed
 # through (the build in the root is cold: no compiler cache). The exit status is 0 only when both commands ended
-# with 0.
+# with 0. tools/fresh-debian-selftest.sh tries the cache, the unpacking and the cleanup with stand-ins.
 set -euo pipefail
-usage() { sed -n '2,14p' "$0" >&2; exit 2; }
+usage() { sed -n '2,16p' "$0" >&2; exit 2; }
+refuse() { echo "tools/fresh-debian.sh: $*" >&2; exit 2; }
 [[ $(id -u) -eq 0 ]] || { echo "tools/fresh-debian.sh must run as root (debootstrap, chroot and mounts)" >&2; exit 2; }
 # The mounts are made in a mount namespace of this script's own, none of whose mounts reach the host's (a bind
 # mount of a shared /dev would otherwise pass the root's mounts under it on to the host's /dev), and which goes
@@ -30,6 +33,35 @@ while [[ $# -gt 0 ]]; do
     *) usage ;;
   esac
 done
+
+# The cache is written and read back as root, and what it holds then runs as root: nobody else may put a file or a
+# link in its place, or in the place of its temporary file, or swap a folder on the way to it. So its folder and
+# every folder above it must be root's and writable by root alone. Above the folder, one writable by all will do
+# when it is root's and has the sticky bit (as /tmp and /var/tmp): nobody else may then rename or remove what root
+# owns in it. The folder itself may not be such a one: there anybody could make the cache's name first.
+check_cache_folder() { # <folder>: refuses when somebody other than root could write there
+  local folder=$1 dir=$1 owner mode open
+  [[ $(realpath -e "$folder") == "$folder" ]] || refuse "refusing the cache in $folder: a symbolic link is on its way"
+  while :; do
+    read -r owner mode < <(stat -c '%u %a' -- "$dir")
+    open=$((8#$mode & 8#022))
+    [[ $dir == "$folder" ]] || open=$((open && !(8#$mode & 8#1000)))
+    if [[ $owner -ne 0 || $open -ne 0 ]]; then
+      refuse "refusing the cache in $folder: $dir may be written by others than root (owner" \
+        "$(stat -c '%U, mode %a' -- "$dir")); take a folder only root can write, such as /var/cache/orvalis"
+    fi
+    [[ $dir != / ]] || break
+    dir=$(dirname "$dir")
+  done
+}
+if [[ -n "$cache" ]]; then
+  (umask 022 && mkdir -p "$(dirname "$cache")")
+  check_cache_folder "$(dirname "$cache")"
+  if [[ -e "$cache" || -L "$cache" ]]; then
+    [[ -f "$cache" && ! -L "$cache" && -O "$cache" && $((8#$(stat -c %a "$cache") & 8#022)) -eq 0 ]] ||
+      refuse "refusing the cache $cache: it is not a plain file that root alone can write"
+  fi
+fi
 
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse HEAD)
@@ -53,24 +85,73 @@ if [[ -n "$keep" ]]; then
 else
   root=$(mktemp -d "${TMPDIR:-/var/tmp}/fresh-debian.XXXXXX")
 fi
+# Its real path: the mounts under it and the processes in it are found by it.
+root=$(realpath -e "$root")
 chmod 755 "$root"
 
-# At the end, whatever happened: the processes still running in the root (a daemon a test started), the mounts
-# under it (deepest first), then the root itself unless it is to be kept.
-mounted=() log=""
+# Where something is mounted at or under a folder, in this script's mount table, into the array "mounts", in the
+# table's order (a mount after the one it sits on). The table writes a blank, a tab, a newline and a backslash in a
+# path as \040, \011, \012 and \134; they are decoded here, so that a root whose path holds one is seen like any
+# other.
+mounts=()
+mounts_under() { # <folder>
+  local _id _parent _device _source point _rest
+  mounts=()
+  while read -r _id _parent _device _source point _rest; do
+    printf -v point '%b' "${point//\\/\\0}"
+    [[ "$point" != "$1" && "$point" != "$1"/* ]] || mounts+=("$point")
+  done </proc/self/mountinfo
+}
+# Every process whose root is the root (a command and whatever it left running there, such as a daemon a test
+# started), killed and waited for: the mounts cannot go while one of them still uses them. A process may end, or
+# fork, between the look and the kill, so the look is repeated until it finds none (for ten seconds at most).
+child=""
+stop_processes() {
+  local pid tries found
+  if [[ -n "$child" ]]; then
+    kill -KILL "$child" 2>/dev/null
+    wait "$child" 2>/dev/null
+  fi
+  for ((tries = 0; tries < 100; ++tries)); do
+    found=0
+    for pid in /proc/[0-9]*; do
+      if [[ "$pid/root" -ef "$root" ]]; then
+        kill -KILL "${pid#/proc/}" 2>/dev/null
+        found=1
+      fi
+    done
+    ((found)) || return 0
+    sleep 0.1
+  done
+  echo "processes are still running in $root" >&2
+}
+# Everything mounted at or under the root, the last mounted first; a busy mount is detached lazily (it leaves this
+# script's table at once, and the kernel when its last user is gone).
+unmount_all() {
+  local i
+  mounts_under "$root"
+  for ((i = ${#mounts[@]} - 1; i >= 0; --i)); do
+    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null ||
+      echo "could not unmount ${mounts[i]}" >&2
+  done
+}
+# At the end, whatever happened: the processes in the root, the mounts under it, then the root itself unless it is to
+# be kept, removed only when nothing is mounted under it any more (on the same file system, a bind mount's source
+# would otherwise go with it). A further Ctrl-C or TERM meanwhile is ignored: leaving halfway would leave the root,
+# its mounts or a process in it behind.
+log="" cache_tmp=""
 cleanup() {
-  local status=$? pid target i
-  [[ -z "$log" ]] || rm -f "$log"
-  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    [[ $(readlink "/proc/$pid/root" 2>/dev/null) == "$root" ]] && kill -KILL "$pid" 2>/dev/null
-  done
-  for ((i = ${#mounted[@]} - 1; i >= 0; --i)); do
-    target=${mounted[i]}
-    umount "$target" 2>/dev/null || umount -l "$target" 2>/dev/null || echo "could not unmount $target" >&2
-  done
+  local status=$?
+  trap '' INT TERM HUP QUIT
+  set +e
+  rm -f "$log" "$cache_tmp"
+  stop_processes
+  unmount_all
   if [[ -z "$keep" ]]; then
-    if findmnt -rn -o TARGET | grep -q "^$root/"; then
+    mounts_under "$root"
+    if [[ ${#mounts[@]} -gt 0 ]]; then
       echo "something is still mounted under $root: it is left there" >&2
+      printf '  %s\n' "${mounts[@]}" >&2
     else
       echo "== removing $root"
       rm -rf --one-file-system "$root"
@@ -78,12 +159,70 @@ cleanup() {
   fi
   exit "$status"
 }
+on_signal() { trap '' INT TERM HUP QUIT; exit "$1"; }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'on_signal 129' HUP
+trap 'on_signal 130' INT
+trap 'on_signal 131' QUIT
+trap 'on_signal 143' TERM
+
+# A clean environment in the root, as a login shell of a new user (root) has it, plus ORVALIS_JOBS.
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    LANG=C.UTF-8 TERM="${TERM:-dumb}" ${ORVALIS_JOBS:+ORVALIS_JOBS=$ORVALIS_JOBS} "$@"
+}
+# The root's files are written from inside it, where a link, even to "/", stays in the root; a link in the file's
+# place is replaced, not followed.
+write_in_root() { # <file in the root>: writes standard input to it
+  in_root sh -c 'rm -f "$1" && cat >"$1"' sh "$1"
+}
+
+# A cache is unpacked only when it is as this script writes it: members named "./" and below it, with no empty, "."
+# or ".." part, none of them (nor a hard link's target) below a symbolic link of the archive. tar writes a member
+# below a link through it, and a link to a folder of the host would put the member there. Prints the first member
+# that breaks this, as tar lists it; nothing when none does.
+member_outside() { # <tarball>
+  LC_ALL=C tar --list --verbose --numeric-owner --quoting-style=c --file "$1" | LC_ALL=C awk '
+    function quoted(s, start,    i, c) { # the C-quoted string that starts at s[start], its end in "end"
+      for (i = start + 1; i <= length(s); ++i) {
+        c = substr(s, i, 1)
+        if (c == "\\") { ++i; continue }
+        if (c == "\"") { end = i; return substr(s, start + 1, i - start - 1) }
+      }
+      end = 0
+      return ""
+    }
+    function inside(name,    n, parts, i, path) {
+      if (name == "./") return 1
+      if (substr(name, 1, 2) != "./") return 0
+      name = substr(name, 3)
+      sub(/\/$/, "", name)
+      n = split(name, parts, "/")
+      path = "."
+      for (i = 1; i <= n; ++i) {
+        if (parts[i] == "" || parts[i] == "." || parts[i] == "..") return 0
+        if (path in links) return 0
+        path = path "/" parts[i]
+      }
+      return 1
+    }
+    bad != "" { next }
+    {
+      name = quoted($0, index($0, "\""))
+      rest = substr($0, end + 1)
+      if (end == 0 || !inside(name)) { bad = $0; next }
+      if ($1 ~ /^h/ && (substr(rest, 1, 10) != " link to \"" || !inside(quoted(rest, 10)))) { bad = $0; next }
+      if ($1 ~ /^l/) { sub(/\/$/, "", name); links[name] = 1 }
+    }
+    END { print bad }'
+}
 
 started=$(date +%s)
 if [[ -n "$cache" && -f "$cache" ]]; then
   echo "== the bare root from $cache"
+  outside=$(member_outside "$cache") || refuse "cannot read the cache $cache"
+  [[ -z "$outside" ]] || refuse "refusing the cache $cache: this member would not stay inside the root:" \
+    "$outside"
   tar -xf "$cache" -C "$root"
 else
   echo "== debootstrap --variant=minbase bookworm from $mirror"
@@ -91,24 +230,25 @@ else
   debootstrap --variant=minbase bookworm "$root" "$mirror" >"$log" 2>&1 || { tail -n 20 "$log" >&2; exit 1; }
 fi
 
-put_mount() { # <mount's arguments, the target last>: mounts it and remembers it for the end
-  local target=${*: -1}
+# The mount points are made from outside the root, so no link may be on their way: one to a folder of the host would
+# put the mount, and the folders made for it, there.
+put_mount() { # <mount's arguments, the target last>: mounts it
+  local target=${*: -1} path
+  path=$target
+  while [[ "$path" == "$root"/* ]]; do
+    [[ ! -L "$path" ]] || refuse "$path is a symbolic link: refusing to make a mount point through it"
+    path=$(dirname "$path")
+  done
   mkdir -p "$target"
   mount "$@"
-  mounted+=("$target")
 }
 put_mount -t proc proc "$root/proc"
 put_mount -t sysfs sysfs "$root/sys"
 put_mount --bind /dev "$root/dev"
 put_mount --bind /dev/pts "$root/dev/pts"
 put_mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+write_in_root /etc/resolv.conf </etc/resolv.conf
 
-# A clean environment in the root, as a login shell of a new user (root) has it, plus ORVALIS_JOBS.
-in_root() {
-  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 TERM="${TERM:-dumb}" ${ORVALIS_JOBS:+ORVALIS_JOBS=$ORVALIS_JOBS} "$@"
-}
 if [[ -z "$cache" || ! -f "$cache" ]]; then
   echo "== apt-get install git ca-certificates"
   in_root apt-get update -qq
@@ -116,22 +256,23 @@ if [[ -z "$cache" || ! -f "$cache" ]]; then
   in_root apt-get clean
   if [[ -n "$cache" ]]; then
     echo "== writing the bare root to $cache"
-    mkdir -p "$(dirname "$cache")"
-    tar -cf "$cache.tmp" -C "$root" --one-file-system --exclude=./proc --exclude=./sys --exclude=./dev/pts \
+    # Made new (mktemp) in the checked folder, and renamed to the cache only once whole.
+    cache_tmp=$(mktemp "$(dirname "$cache")/.$(basename "$cache").XXXXXX")
+    tar -cf "$cache_tmp" -C "$root" --one-file-system --exclude=./proc --exclude=./sys --exclude=./dev/pts \
       --exclude=./dev/shm --exclude=./etc/resolv.conf .
-    mv "$cache.tmp" "$cache"
+    mv -T "$cache_tmp" "$cache"
+    cache_tmp=""
   fi
 fi
 echo "== the root is ready after $(($(date +%s) - started)) s: $(in_root dpkg-query -W -f='.\n' | wc -l) packages"
 
 # The clone: this checkout's current commit, in a folder open to every user (tests run the program as another
 # user, who must reach it).
-bundle=$root/srv/orvalis.bundle
-git -C "$repo" bundle create --quiet "$bundle" HEAD
+git -C "$repo" bundle create --quiet - HEAD | write_in_root /srv/orvalis.bundle
 in_root git -c advice.detachedHead=false clone --quiet /srv/orvalis.bundle /srv/orvalis
 in_root git -C /srv/orvalis checkout --quiet --detach "$commit"
-rm -f "$bundle"
-chmod 755 "$root/srv/orvalis"
+in_root rm -f /srv/orvalis.bundle
+in_root chmod 755 /srv/orvalis
 echo "== cloned ${commit:0:10} into /srv/orvalis"
 
 names=() statuses=() times=()
@@ -142,7 +283,9 @@ step() { # <name> <command...>: runs the command in the clone, in the root, and 
   begin=$(date +%s)
   # In the background, so that a signal to this script ends it (and the trap cleans up) at once.
   in_root bash -c 'cd /srv/orvalis && "$@"' _ "$@" </dev/null &
-  wait $! || status=$?
+  child=$!
+  wait "$child" || status=$?
+  child=""
   names+=("$name") statuses+=("$status") times+=("$(($(date +%s) - begin))")
   echo "== $name: exit status $status after $(($(date +%s) - begin)) s"
 }

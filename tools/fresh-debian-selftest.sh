@@ -232,6 +232,12 @@ check "read by the next run (exit status $status)" status_is 0
 check "the next run took the root from it" logged "the bare root from"
 usual_end
 
+new_case "--keep: the root stays" pass as-is
+run --keep "$case_dir/kept root"
+check "the run passes (exit status $status)" status_is 0
+check "the root is there, with the clone" test -x "$case_dir/kept root/srv/orvalis/test"
+check "no process is left in it" no_process_left
+
 # --- caches that would reach outside the root -----------------------------------------------------------------------
 # Each is the stand-in root with a change, written as the script writes its cache (members in name order).
 cache_of() { # <tree> <tarball> [tar options...]

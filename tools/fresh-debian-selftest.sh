@@ -12,6 +12,9 @@
 set -euo pipefail
 [[ $(id -u) -eq 0 ]] || { echo "tools/fresh-debian-selftest.sh must run as root, as its script" >&2; exit 2; }
 unset FRESH_DEBIAN_OWN_MOUNTS
+# The script reads this checkout (git status, git bundle); without optional locks git status does not refresh its
+# index either, so that nothing outside the temporary folder is written.
+export GIT_OPTIONAL_LOCKS=0
 script=$(realpath "${1:-$(dirname "$0")/fresh-debian.sh}")
 real_mount=$(type -P mount) real_umount=$(type -P umount) real_readlink=$(type -P readlink)
 # Background jobs in their own process groups, with SIGINT left as it is: a script started in the background by a

@@ -321,9 +321,9 @@ protected:
 // A current written beyond what a cell holds (1e39, read as infinite; one in the anodic Tafel window, one within
 // 10 mV of Ecorr) is left out of both commands, which say so; before, Tafel Fit was refused with "too few points on
 // the anodic branch" and Polarization Resistance with an error of the line fit's own. Pitting 150 mV above Ecorr
-// (the anodic current up three decades within 30 mV) ends the anodic branch, which the status says; fitted on, it
-// gave Ecorr 41 mV high, Icorr 58 % low and Beta A 55 % low without a word. A short passive plateau with a
-// transpassive rise after it within the window bends the branch: not said to break away.
+// (the anodic current up three decades within 30 mV) ends the anodic branch, which the status and the report say;
+// fitted on, it gave Ecorr 73 mV high, Icorr 78 % low and Beta A 63 % low without a word. A short passive plateau
+// with a transpassive rise after it within the window bends the branch: not said to break away.
 TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
 {
     Corrosion clean;

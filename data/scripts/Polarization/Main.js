@@ -44,8 +44,10 @@ const RestBand = 0.05;
 // The default window of the Tafel fit ends on a branch where its local Tafel slope over TafelSlopeSpan (V) falls
 // below TafelBend of the steepest near the window's inner end (a plateau bends it), or rises above that steepest
 // divided by TafelBend (it breaks away upward: pitting, or another reaction, adds its current; fitted on, a rise of
-// three decades 150 mV from Ecorr took Ecorr 41 mV up and halved Beta A). ZelvanTafelFit.Region finds both in one
-// pass of compiled code.
+// three decades from 150 mV above Ecorr gave Ecorr 73 mV high, Icorr 78 % and Beta A 63 % low). One factor serves
+// both ways, 30 % below the steepest or 43 % above it: near 50 mV the other branch's current makes the steepest up
+// to a fifth steeper than the Tafel line itself, so a clean branch does not reach either. ZelvanTafelFit.Region
+// finds both in one pass of compiled code.
 const TafelSlopeSpan = 0.04, TafelBend = 0.7;
 // A row of a branch whose log10 |I| lies more than this, plus the branch's own step from one row to the next (the
 // median change), from the median of its own and its two neighbours' on each side is far off them: a reading a
@@ -57,8 +59,8 @@ const LoneDecades = 0.5;
 // A branch whose Tafel line spans less than this many decades of current above Icorr (from Icorr to the largest
 // current fitted on it) is too short to be told from a bend or from the curve near Ecorr, whether the branch bends
 // there, breaks away or the scan ends: the fit's Icorr and slopes are uncertain (a passive current 20 times Icorr
-// on both branches gave slopes 1.5 and 1.8 times the true ones and Icorr 68 % high; the same scan cut to 100 mV
-// about Ecorr, which no longer bends, gave the same numbers).
+// on both branches gave slopes 1.5 and 1.8 times the true ones and Icorr 68 % high; a limiting current 30 times
+// Icorr gave Beta C 19 % high, and the same scan cut to 100 mV about Ecorr, which no longer reaches the bend, 14 %).
 const TafelDecades = 1.5;
 // A Tafel slope beyond this (V/decade) is a current that does not follow a Tafel line (a plateau), not a slope.
 const MaxBeta = 2;
@@ -194,16 +196,18 @@ function setup(doc) {
 // The rows of a table that a log current axis can show, as a new table of this tag (a chart keeps a table that
 // is not among the document's objects in its own saved state): a row whose current lies more than six decades
 // below the largest (a current of about zero, at Ecorr) would stretch the axis over dozens of empty decades, and a
-// current that is no reading (reading) has no place on it.
+// current that is no reading (see usableRows) has no place on it.
 function plotted(table, column, tag) {
     const current = table.Column(column);
+    const limit = Layout.CellLimit;
     let largest = 0;
     for (const v of current)
-        if (reading(v))
-            largest = Math.max(largest, Math.abs(v));
+        if (v < limit && v > -limit && (v > largest || -v > largest))
+            largest = v > 0 ? v : -v;
+    const least = largest * 1e-6;
     const kept = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     kept.Init(tag, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
-    const shown = current.map(v => reading(v) && Math.abs(v) >= largest * 1e-6);
+    const shown = current.map(v => v < limit && v > -limit && (v >= least || -v >= least));
     const columns = [];
     for (let c = 0; c < table.Columns; ++c)
         columns.push(table.Column(c).filter((v, k) => shown[k]));
@@ -244,18 +248,13 @@ function shownScan(doc) {
     return table && table.Columns >= 4 ? table : null;
 }
 
-// A value that is a reading: a finite number within what a table's cell holds. A current written beyond a cell
-// (1e39) is read as infinite, a "nan" cell as not a number; either, taken into a fit, ends it in nonsense (a
-// current of 1e39 left "too few points on the anodic branch"). (Comparisons rather than Math.abs: a call per row
-// costs the engine more than the rest of a pass.)
-function reading(v) {
-    return v < Layout.CellLimit && v > -Layout.CellLimit;
-}
-
 // The rows of the scan an analysis may use, { rows, unread }: rows, those of its sweep (from the row `from` on)
-// whose potential e[k] and current i[k] are readings (reading), enabled in the scan's grid and not disabled on the
-// Tafel plot (whose table is a copy of the scan, its rows known by their time); unread, how many of the sweep's
-// rows are left out as no reading.
+// whose potential e[k] and current i[k] are readings, enabled in the scan's grid and not disabled on the Tafel plot
+// (whose table is a copy of the scan, its rows known by their time); unread, how many of the sweep's rows are left
+// out as no reading. A reading is a finite number within what a table's cell holds (Layout.CellLimit): a current
+// written beyond a cell (1e39) is read as infinite, a "nan" cell as not a number, and either, taken into a fit,
+// ends it in nonsense (a current of 1e39 in the Tafel window left "too few points on the anodic branch", one near
+// Ecorr an error of the line fit's own).
 function usableRows(doc, table, from, e, i) {
     const shown = shownScan(doc);
     const offShown = [];
@@ -273,8 +272,11 @@ function usableRows(doc, table, from, e, i) {
     const rows = [];
     const n = table.Rows;
     let unread = 0;
+    // (Comparisons rather than calls such as Math.abs: a call per row costs the engine more than the rest of the pass.)
+    const limit = Layout.CellLimit;
     for (let k = from; k < n; ++k) {
-        if (!(reading(e[k]) && reading(i[k])))
+        const ek = e[k], ik = i[k];
+        if (!(ek < limit && ek > -limit && ik < limit && ik > -limit))
             ++unread;
         else if (flags[k] !== false && !(off && off.has(t[k])))
             rows.push(k);

@@ -79,6 +79,8 @@ QVariantMap ZelvanTafelFit::Region(const QVariant& vdata, const QVariant& idata,
             {QStringLiteral("LeftOut"), r.leftOut},
             {QStringLiteral("AnodicEnd"), r.anodicEnd},
             {QStringLiteral("CathodicEnd"), r.cathodicEnd},
+            {QStringLiteral("AnodicRises"), r.anodicHow == TafelRegion::End::Rises},
+            {QStringLiteral("CathodicRises"), r.cathodicHow == TafelRegion::End::Rises},
             {QStringLiteral("AnodicLargest"), r.anodicLargest},
             {QStringLiteral("CathodicLargest"), r.cathodicLargest}};
 }

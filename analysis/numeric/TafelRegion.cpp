@@ -23,7 +23,7 @@ std::vector<Point> branch(const std::vector<float>& e, const std::vector<float>&
     for (size_t p = 0; p < rows.size(); ++p) {
         const int k = rows[p];
         const double eta = side * (double(e[size_t(k)]) - s.ecorr), current = i[size_t(k)];
-        if (!(eta > 0) || !(side * current > 0) || !std::isfinite(current))
+        if (!(eta > 0) || !(side * current > 0) || !std::isfinite(current) || !std::isfinite(eta))
             continue;
         if (windowed && (eta < s.inner - 1e-6 || eta > s.outer + 1e-6))
             continue;
@@ -38,12 +38,29 @@ std::vector<Point> branch(const std::vector<float>& e, const std::vector<float>&
     return points;
 }
 
+// The branch's own step: the median change of log10 |I| between neighbouring points judged (see the header).
+double ownStep(const std::vector<Point>& points, const Settings& s)
+{
+    std::vector<double> steps;
+    steps.reserve(points.size());
+    for (size_t j = 1; j < points.size(); ++j)
+        if (points[j - 1].eta >= s.inner - 1e-6)
+            steps.push_back(std::fabs(points[j].log - points[j - 1].log));
+    if (steps.empty())
+        return 0;
+    // the lower median: of a short branch's few steps, the two beside a lone point are not the middle
+    const auto middle = steps.begin() + std::ptrdiff_t((steps.size() - 1) / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    return *middle;
+}
+
 // Marks the points far off their neighbours (see the header) and removes them from the branch.
 int removeLone(std::vector<Point>& points, const Settings& s, std::vector<char>& off)
 {
     const size_t n = points.size();
     if (n < 3)
         return 0;
+    const double tolerance = s.loneDecades + ownStep(points, s);
     std::vector<char> lone(n, 0);
     int count = 0;
     double near[5];
@@ -56,7 +73,7 @@ int removeLone(std::vector<Point>& points, const Settings& s, std::vector<char>&
         for (size_t m = 0; m < width; ++m)
             near[m] = points[from + m].log;
         std::nth_element(near, near + width / 2, near + width);
-        if (std::fabs(points[j].log - near[width / 2]) > s.loneDecades) {
+        if (std::fabs(points[j].log - near[width / 2]) > tolerance) {
             lone[j] = 1;
             off[size_t(points[j].position)] = 1;
             ++count;
@@ -70,11 +87,18 @@ int removeLone(std::vector<Point>& points, const Settings& s, std::vector<char>&
     return count;
 }
 
-// Where the branch's local Tafel slope falls below `bend` of its steepest near the inner end, or outer.
-double regionEnd(const std::vector<Point>& points, const Settings& s)
+struct Ending
+{
+    double at; // V from Ecorr
+    End how;
+};
+
+// Where the branch's local Tafel slope falls below `bend` of its steepest near the inner end or rises above it
+// divided by `bend`, or outer.
+Ending regionEnd(const std::vector<Point>& points, const Settings& s)
 {
     if (points.empty())
-        return s.outer;
+        return {s.outer, End::Outer};
     const double half = s.slopeSpan / 2;
     // sums about the first point, so that they keep their precision over a long branch
     const double x0 = points.front().eta, y0 = points.front().log;
@@ -101,9 +125,11 @@ double regionEnd(const std::vector<Point>& points, const Settings& s)
         if (p.eta <= s.inner + s.slopeSpan)
             steepest = std::isnan(steepest) ? slope : std::max(steepest, slope);
         else if (steepest > 0 && slope < s.bend * steepest)
-            return p.eta;
+            return {p.eta, End::Bends};
+        else if (steepest > 0 && slope * s.bend > steepest)
+            return {p.eta, End::Rises};
     }
-    return s.outer;
+    return {s.outer, End::Outer};
 }
 
 } // namespace
@@ -113,7 +139,7 @@ Result of(const std::vector<float>& e, const std::vector<float>& i, const std::v
     Result r;
     const bool windowed = std::isfinite(s.outer);
     std::vector<char> off(rows.size(), 0);
-    double ends[2] = {s.outer, s.outer};
+    Ending ends[2] = {{s.outer, End::Outer}, {s.outer, End::Outer}};
     for (int side : {1, -1}) {
         std::vector<Point> points = branch(e, i, rows, s, side, windowed);
         r.leftOut += removeLone(points, s, off);
@@ -123,19 +149,20 @@ Result of(const std::vector<float>& e, const std::vector<float>& i, const std::v
     r.kept.reserve(rows.size());
     for (size_t p = 0; p < rows.size(); ++p) {
         const double eta = double(e[size_t(rows[p])]) - s.ecorr, current = i[size_t(rows[p])];
-        if (off[p] || (windowed && (std::fabs(eta) < s.inner - 1e-6 || std::fabs(eta) > ends[eta > 0 ? 0 : 1] + 1e-6)))
+        if (off[p] || !std::isfinite(eta) || !std::isfinite(current) ||
+            (windowed && (std::fabs(eta) < s.inner - 1e-6 || std::fabs(eta) > ends[eta > 0 ? 0 : 1].at + 1e-6)))
             continue;
         r.kept.push_back(int(p));
-        if (!std::isfinite(current))
-            continue;
         if (eta > 0 && current > 0)
             r.anodicLargest = std::max(r.anodicLargest, current);
         else if (eta < 0 && current < 0)
             r.cathodicLargest = std::max(r.cathodicLargest, -current);
     }
     if (windowed) {
-        r.anodicEnd = ends[0];
-        r.cathodicEnd = ends[1];
+        r.anodicEnd = ends[0].at;
+        r.cathodicEnd = ends[1].at;
+        r.anodicHow = ends[0].how;
+        r.cathodicHow = ends[1].how;
     }
     return r;
 }

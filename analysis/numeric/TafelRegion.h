@@ -1,16 +1,20 @@
 #pragma once
 // The part of a polarisation curve a Tafel fit uses about Ecorr, in one pass over its points (after ordering each
 // branch by its distance from Ecorr):
-//   - a point of a branch that lies far off its neighbours (log10 |I| more than loneDecades from the median of its
-//     own and its two neighbours' on each side along the branch, the three nearest at a branch's ends) is left out:
-//     a reading a decade off, as an autoranging potentiostat writes one where it changes range. A bend, a step or a
-//     plateau moves that median with it; a single row does not. Only points at least `inner` from Ecorr are judged
-//     (nearer, the current passes through zero and its log swings by decades);
+//   - a point of a branch that lies far off its neighbours (log10 |I| more than loneDecades, plus the branch's own
+//     step, from the median of its own and its two neighbours' on each side along the branch, the three nearest at a
+//     branch's ends) is left out: a reading a decade off, as an autoranging potentiostat writes one where it changes
+//     range. A bend, a step or a plateau moves that median with it; a single row does not. The branch's own step is
+//     the median change of log10 |I| from one point to the next: at a branch's end the median lies a step inward, so
+//     a scan in coarse steps (half a decade a step) would lose its last point without it. Only points at least
+//     `inner` from Ecorr are judged (nearer, the current passes through zero and its log swings by decades);
 //   - with a window (outer finite): only points inner..outer from Ecorr are taken, and each branch ends where its
 //     local Tafel slope (the least-squares slope of log10 |I| against the potential over slopeSpan about a point)
 //     falls below `bend` of the steepest within slopeSpan of the inner end (a limiting current's plateau or a
-//     passive film bends it there). The slopes slide along the branch with running sums.
-// A branch: the points on its side of Ecorr whose current has its sign (anodic: above Ecorr and positive).
+//     passive film bends it there) or rises above that steepest divided by `bend` (the current breaks away upward:
+//     pitting, or another reaction, adds to it). The slopes slide along the branch with running sums.
+// A branch: the points on its side of Ecorr whose current has its sign (anodic: above Ecorr and positive). A point
+// whose potential or current is not finite (no reading) is in no branch and never kept.
 #include <limits>
 #include <vector>
 
@@ -26,12 +30,18 @@ struct Settings
     double loneDecades = 0.5;
 };
 
+// How a branch of the window ends: at the window's outer end, where it bends off its Tafel line towards a plateau,
+// or where it breaks away upward.
+enum class End { Outer, Bends, Rises };
+
 struct Result
 {
     std::vector<int> kept;    // the positions in `rows` kept, in their order
     int leftOut = 0;          // points left out as far off their neighbours
     double anodicEnd = std::numeric_limits<double>::quiet_NaN();   // V from Ecorr where the branch ends (outer
     double cathodicEnd = std::numeric_limits<double>::quiet_NaN(); // when it does not bend); NaN without a window
+    End anodicHow = End::Outer;
+    End cathodicHow = End::Outer;
     double anodicLargest = 0;   // the largest |I| of each branch's points kept (0: none), for how many decades
     double cathodicLargest = 0; // of current its Tafel line spans
 };

@@ -9,10 +9,14 @@
 #include "numeric/LineRegression.h"
 #include "numeric/NevilleInterpolation.h"
 #include "numeric/SavitzkyGolay.h"
+#include "numeric/TafelRegion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 
 namespace {
@@ -336,6 +340,115 @@ TEST(BackgroundCurve, WindowWithSharedXLeavesTheValueAlone)
     EXPECT_EQ(BackgroundCurve::valueNear(segment, 3, 2.0f), 8.0); // an exact hit takes the point's y
     const BackgroundCurve::Segment shortSegment({0, 1}, {0, 2});
     EXPECT_DOUBLE_EQ(BackgroundCurve::valueNear(shortSegment, 1, 0.5f), 1.0); // never reads past the segment
+}
+
+// ---- TafelRegion: the part of a polarisation curve a Tafel fit takes about Ecorr ----------------------------------
+
+// A scan about Ecorr 0 from `from` to `to` (V) in steps of `step`: its potentials and the currents current(eta).
+struct Scan
+{
+    std::vector<float> e, i;
+    std::vector<int> rows;
+    Scan(double from, double to, double step, const std::function<double(double)>& current)
+    {
+        const int n = int(std::lround((to - from) / step));
+        for (int k = 0; k <= n; ++k) {
+            const double eta = from + step * k;
+            e.push_back(float(eta));
+            i.push_back(float(current(eta)));
+            rows.push_back(k);
+        }
+    }
+};
+
+TafelRegion::Settings window()
+{
+    TafelRegion::Settings s;
+    s.inner = 0.05;
+    s.outer = 0.25;
+    return s;
+}
+
+// The rows of the scan within the window (50 to 250 mV from Ecorr 0, on either side).
+std::vector<int> windowRows(const Scan& scan)
+{
+    std::vector<int> in;
+    for (const int k : scan.rows)
+        if (std::fabs(scan.e[size_t(k)]) >= 0.05 - 1e-6 && std::fabs(scan.e[size_t(k)]) <= 0.25 + 1e-6)
+            in.push_back(k);
+    return in;
+}
+
+// A Tafel line in steps of 30 mV at 55 mV/decade: 0.55 decades a step, so each branch's last point lies 0.55 decades
+// from the median of it and its two neighbours. Every point is kept; a point two decades off is still left out (the
+// median of its window lies a step from its line, 1.45 decades from it, beyond 0.5 + 0.55).
+TEST(TafelRegion, CoarseStepsKeepEveryPointAndALoneOneIsStillLeftOut)
+{
+    const auto line = [](double eta) { return 1e-6 * (std::pow(10, eta / 0.055) - std::pow(10, -eta / 0.055)); };
+    const Scan coarse(-0.27, 0.27, 0.03, line);
+    const TafelRegion::Result all = TafelRegion::of(coarse.e, coarse.i, coarse.rows, window());
+    EXPECT_EQ(all.leftOut, 0);
+    EXPECT_EQ(all.kept, windowRows(coarse)); // positions: the rows are 0, 1, 2 ...
+    EXPECT_EQ(all.anodicHow, TafelRegion::End::Outer);
+
+    Scan glitch = coarse;
+    const int off = int(std::lround((0.15 + 0.27) / 0.03)); // +150 mV
+    glitch.i[size_t(off)] *= 100;
+    const TafelRegion::Result r = TafelRegion::of(glitch.e, glitch.i, glitch.rows, window());
+    EXPECT_EQ(r.leftOut, 1);
+    std::vector<int> expected = windowRows(glitch);
+    expected.erase(std::find(expected.begin(), expected.end(), off));
+    EXPECT_EQ(r.kept, expected);
+}
+
+// An anodic branch that breaks away upward (pitting: a decade every 10 mV from 150 mV, three decades in all) ends
+// before the rise, within the half slope span (20 mV) in which the local slope's window first reaches it, and says
+// so; a cathodic branch bent by a limiting current ends as bending. What is kept lies on the Tafel lines.
+TEST(TafelRegion, ABranchThatBreaksAwayUpwardEnds)
+{
+    const double limit = 3e-5;
+    const auto current = [&](double eta) {
+        const double a = 1e-6 * std::pow(10, eta / 0.06) * std::pow(10, std::clamp((eta - 0.15) / 0.01, 0.0, 3.0));
+        const double c = 1e-6 * std::pow(10, -eta / 0.12);
+        return a - c / (1 + c / limit);
+    };
+    const Scan scan(-0.3, 0.3, 0.002, current);
+    const TafelRegion::Result r = TafelRegion::of(scan.e, scan.i, scan.rows, window());
+    EXPECT_EQ(r.anodicHow, TafelRegion::End::Rises);
+    EXPECT_GE(r.anodicEnd, 0.13 - 1e-6);
+    EXPECT_LT(r.anodicEnd, 0.15);
+    EXPECT_EQ(r.cathodicHow, TafelRegion::End::Bends);
+    for (const int k : r.kept)
+        EXPECT_LT(scan.e[size_t(k)], 0.15) << k;
+    // the largest current kept: on the Tafel line where the branch ends
+    EXPECT_NEAR(r.anodicLargest, current(r.anodicEnd), 1e-3 * r.anodicLargest);
+    EXPECT_EQ(r.leftOut, 0);
+}
+
+// Points whose current or potential is no reading (not a number, infinite: a value written beyond a float) are in
+// no branch: never kept, never judged lone, and not the largest current.
+TEST(TafelRegion, PointsWithoutAReadingAreNeitherKeptNorJudged)
+{
+    const Scan clean(-0.3, 0.3, 0.002, [](double eta) { return 1e-6 * (std::pow(10, eta / 0.06) - std::pow(10, -eta / 0.12)); });
+    Scan scan = clean;
+    const auto at = [&](double eta) { return size_t(std::lround((eta + 0.3) / 0.002)); };
+    scan.i[at(0.1)] = std::numeric_limits<float>::quiet_NaN();
+    scan.i[at(0.25)] = std::numeric_limits<float>::infinity();
+    scan.i[at(-0.15)] = -std::numeric_limits<float>::infinity();
+    scan.e[at(-0.2)] = std::numeric_limits<float>::quiet_NaN();
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed);
+        TafelRegion::Settings s = window();
+        if (!windowed)
+            s.outer = std::numeric_limits<double>::infinity(); // every point but lone ones (judged from 50 mV on)
+        const TafelRegion::Result r = TafelRegion::of(scan.e, scan.i, scan.rows, s);
+        EXPECT_EQ(r.leftOut, 0);
+        std::vector<int> expected = windowed ? windowRows(clean) : clean.rows;
+        for (const double eta : {0.1, 0.25, -0.15, -0.2})
+            expected.erase(std::find(expected.begin(), expected.end(), int(at(eta))));
+        EXPECT_EQ(r.kept, expected);
+        EXPECT_FLOAT_EQ(float(r.anodicLargest), scan.i[windowed ? at(0.248) : at(0.3)]);
+    }
 }
 
 } // namespace

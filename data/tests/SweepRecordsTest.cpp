@@ -37,12 +37,13 @@ InstrumentRecord tagged(const char* tag)
 // ---- polarization scans ------------------------------------------------------------------------------------------
 
 // A corroding metal: Butler-Volmer about Ecorr, each branch bent towards its limit where it has one (an
-// oxygen-limited cathodic current, an anodic current that the passive film holds), and a transpassive rise.
+// oxygen-limited cathodic current, an anodic current that the passive film holds), a transpassive rise, and pitting.
 struct Corrosion
 {
     double ecorr = -0.5, icorr = 1e-6, betaA = 0.06, betaC = 0.12;
     double anodicLimit = 0, cathodicLimit = 0; // A; 0: none
     double transpassive = 0;                   // V where the transpassive current reaches the passive one; 0: none
+    double pitting = 0; // V where pits start: the anodic current rises a decade every 10 mV, three in all; 0: none
 
     double current(double e) const
     {
@@ -53,6 +54,8 @@ struct Corrosion
             c = c / (1 + c / cathodicLimit);
         if (transpassive != 0)
             a += anodicLimit * std::pow(10, (e - transpassive) / 0.05);
+        if (pitting != 0)
+            a *= std::pow(10, std::clamp((e - pitting) / 0.01, 0.0, 3.0));
         return a - c;
     }
     // Rp by its closed form: the slope of E against I at Ecorr.
@@ -90,9 +93,10 @@ InstrumentRecord polarizationRecord(const Corrosion& m)
 const QStringList ScanColumns{QStringLiteral("Pt"), QStringLiteral("T"), QStringLiteral("Vf"), QStringLiteral("Im")};
 const QStringList ScanUnits{QStringLiteral("#"), QStringLiteral("s"), QStringLiteral("V vs. Ref."), QStringLiteral("A")};
 
-// A scan of the model from `below` under Ecorr to `above` it, after `before` (which may add tables or rows first).
+// A scan of the model from `below` under Ecorr to `above` it in steps of `step`, after `before` (which may add
+// tables or rows first).
 QByteArray scanRecord(const Corrosion& m, double below, double above, double noise,
-                      const std::function<void(InstrumentRecord&, RecordTable*&)>& before = {})
+                      const std::function<void(InstrumentRecord&, RecordTable*&)>& before = {}, double step = 0.002)
 {
     InstrumentRecord r = polarizationRecord(m);
     RecordTable* curve = nullptr;
@@ -101,7 +105,22 @@ QByteArray scanRecord(const Corrosion& m, double below, double above, double noi
     if (!curve)
         curve = &r.table(QStringLiteral("CURVE"), ScanColumns, ScanUnits);
     Noise random;
-    addSweep(*curve, m, m.ecorr - below, m.ecorr + above, noise, random);
+    addSweep(*curve, m, m.ecorr - below, m.ecorr + above, noise, random, step);
+    return r.bytes();
+}
+
+// A clean scan (0.5 % noise, +-250 mV) with a current written beyond what a cell holds (1e39, read as infinite) at
+// each of these potentials from Ecorr (V), with the sign of its branch.
+QByteArray unreadRecord(const Corrosion& m, const std::vector<double>& at)
+{
+    InstrumentRecord r = polarizationRecord(m);
+    RecordTable& curve = r.table(QStringLiteral("CURVE"), ScanColumns, ScanUnits);
+    Noise random;
+    addSweep(curve, m, m.ecorr - 0.25, m.ecorr + 0.25, 0.005, random);
+    for (std::vector<double>& row : curve.rows)
+        for (const double eta : at)
+            if (std::fabs(row[2] - m.ecorr - eta) < 1e-9)
+                row[3] = eta > 0 ? 1e39 : -1e39;
     return r.bytes();
 }
 
@@ -299,6 +318,12 @@ protected:
 // current 100 times Icorr), the Tafel region left is short and already a little bent: 5 mV and 25 % (a fit over
 // the plateau was 50 to 90 % off). Polarization Resistance finds Rp within 5 % of its closed form (the plateaus
 // bend the current within 10 mV of Ecorr by less than that).
+// A current written beyond what a cell holds (1e39, read as infinite; one in the anodic Tafel window, one within
+// 10 mV of Ecorr) is left out of both commands, which say so; before, Tafel Fit was refused with "too few points on
+// the anodic branch" and Polarization Resistance with an error of the line fit's own. Pitting 150 mV above Ecorr
+// (the anodic current up three decades within 30 mV) ends the anodic branch, which the status and the report say;
+// fitted on, it gave Ecorr 73 mV high, Icorr 78 % low and Beta A 63 % low without a word. A short passive plateau
+// with a transpassive rise after it within the window bends the branch: not said to break away.
 TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
 {
     Corrosion clean;
@@ -310,6 +335,14 @@ TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
     passive.anodicLimit = 1e-5;
     Corrosion transpassive = passive;
     transpassive.transpassive = passive.ecorr + 0.55;
+    Corrosion pitting;
+    pitting.pitting = pitting.ecorr + 0.15;
+    Corrosion shortPassive; // passive 300 times Icorr from about 130 mV, transpassive from 230 mV
+    shortPassive.anodicLimit = 3e-4;
+    shortPassive.transpassive = shortPassive.ecorr + 0.23;
+    const QString unread = QStringLiteral("2 rows whose potential or current is not a finite number within a cell's "
+                                          "range left out");
+    const QString rises = QStringLiteral("the anodic current breaks away upward from its Tafel line");
     const struct
     {
         const char* name;
@@ -317,6 +350,7 @@ TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
         QByteArray bytes;
         double ecorrTolerance; // V
         double slopeTolerance; // relative
+        QString says = {};     // in the status of both commands (of Tafel Fit alone where it names the Tafel line)
     } cases[] = {
         {"clean scan", clean, scanRecord(clean, 0.25, 0.25, 0), 0.001, 0.03},
         {"open-circuit table (Vf, Vm) first", clean, afterOpenCircuitTable(clean, "Vm", "V"), 0.001, 0.03},
@@ -326,6 +360,10 @@ TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
         {"limiting plateau, 0.5 % noise", limited, scanRecord(limited, 0.4, 0.25, 0.005), 0.005, 0.25},
         {"limiting plateau, 2 % noise", limited, scanRecord(limited, 0.4, 0.25, 0.02), 0.005, 0.25},
         {"passive with a transpassive rise", transpassive, scanRecord(transpassive, 0.5, 0.7, 0.005), 0.005, 0.25},
+        {"currents beyond a cell", clean, unreadRecord(clean, {0.12, -0.004}), 0.001, 0.03, unread},
+        {"pitting 150 mV above Ecorr", pitting, scanRecord(pitting, 0.25, 0.25, 0.005), 0.001, 0.03, rises},
+        {"short passive plateau, transpassive within the window", shortPassive, scanRecord(shortPassive, 0.25, 0.25, 0.005),
+         0.005, 0.25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,8 +376,16 @@ TEST_F(SweepRecordsTest, PolarizationScansAreAnalysedAsTheirModel)
             << tafel.toStdString();
         EXPECT_NEAR(said(tafel, QStringLiteral("Beta C")), c.model.betaC, c.slopeTolerance * c.model.betaC)
             << tafel.toStdString();
+        EXPECT_TRUE(tafel.contains(c.says)) << tafel.toStdString();
+        // the Tafel fit's notes in the report (a short part: the report wraps its lines)
+        if (!c.says.isEmpty())
+            EXPECT_TRUE(report.contains(QLatin1String(c.says == rises ? "breaks away upward" : "number within a cell")))
+                << report.toStdString();
+        EXPECT_EQ(tafel.contains(QStringLiteral("breaks away")), c.says == rises) << tafel.toStdString();
+        EXPECT_EQ(tafel.contains(QStringLiteral("left out")), c.says == unread) << tafel.toStdString();
         const QString rp = analysed(c.name, c.bytes, 2);
         EXPECT_NEAR(said(rp, QStringLiteral("Rp")), c.model.rp(), 0.05 * c.model.rp()) << rp.toStdString();
+        EXPECT_EQ(rp.contains(unread), c.says == unread) << rp.toStdString();
     }
 }
 
@@ -391,9 +437,13 @@ TEST_F(SweepRecordsTest, RangeChangeGlitchesAreLeftOutOfTheTafelFit)
 
 // A limiting or passive current within about 1.5 decades of Icorr bends a branch before its Tafel line can be told
 // (the fits come out with slopes up to twice the model's): Tafel Fit keeps its numbers, and its status, the Tafel
-// plot's title and the report's results say that Icorr and the slopes are uncertain, naming each branch that bends
-// and how many decades of current above Icorr it does so (fewer than 1.5). A plateau three decades above Icorr, and
-// a scan without one, leave a Tafel line long enough: no doubt said.
+// plot's title and the report's results say that Icorr and the slopes are uncertain, naming each branch that spans
+// fewer than 1.5 decades of current above Icorr, where it ends and how many decades up. So does a scan that ends
+// before then: the scan with the limiting current cut to 100 mV about Ecorr no longer reaches the bend, and its
+// fit is as far off (Beta C 14 % high); before, only a branch that bent was judged. A plateau three decades above
+// Icorr, a scan without one, and the same clean scan in steps of 30 mV (half a decade of anodic current a step,
+// whose last row of each branch lies a step from its neighbours' median; before, one was left out as far off
+// them) leave a Tafel line long enough: no doubt said, and no row left out.
 TEST_F(SweepRecordsTest, TafelLinesBentNearIcorrAreSaidUncertain)
 {
     Corrosion limited; // an oxygen-limited cathodic current 30 times Icorr
@@ -408,19 +458,23 @@ TEST_F(SweepRecordsTest, TafelLinesBentNearIcorrAreSaidUncertain)
     {
         const char* name;
         Corrosion model;
-        double below;
-        QStringList bent; // the branches said to bend near Icorr
+        double below, above; // V from Ecorr
+        QStringList bent;    // the branches said to be short, each with how it ends
+        double step = 0.002; // V
     } cases[] = {
-        {"limiting current 30 times Icorr", limited, 0.4, {QStringLiteral("cathodic")}},
-        {"passive, both currents 20 times Icorr", passive, 0.5, {QStringLiteral("anodic"), QStringLiteral("cathodic")}},
-        {"limiting current 1000 times Icorr", far, 0.4, {}},
-        {"no plateau", Corrosion{}, 0.25, {}},
+        {"limiting current 30 times Icorr", limited, 0.4, 0.25, {QStringLiteral("cathodic bends")}},
+        {"passive, both currents 20 times Icorr", passive, 0.5, 0.25,
+         {QStringLiteral("anodic bends"), QStringLiteral("cathodic bends")}},
+        {"limiting current 30 times Icorr, cut to 100 mV about Ecorr", limited, 0.1, 0.1, {QStringLiteral("cathodic ends")}},
+        {"limiting current 1000 times Icorr", far, 0.4, 0.25, {}},
+        {"no plateau", Corrosion{}, 0.25, 0.25, {}},
+        {"no plateau, 30 mV steps", Corrosion{}, 0.25, 0.25, {}, 0.03},
     };
-    const QRegularExpression bend(QStringLiteral("the (anodic|cathodic) branch bends off its Tafel line (\\d+) mV from "
-                                                 "Ecorr, ([0-9.]+) decades of current above Icorr"));
+    const QRegularExpression bend(QStringLiteral("the (anodic|cathodic) branch(?: (bends) off its Tafel line|'s points "
+                                                 "(end)) (\\d+) mV from Ecorr, ([0-9.]+) decades of current above Icorr"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString tafel = analysed(c.name, scanRecord(c.model, c.below, 0.25, 0.005), 1);
+        const QString tafel = analysed(c.name, scanRecord(c.model, c.below, c.above, 0.005, {}, c.step), 1);
         // the fit and its numbers are kept
         EXPECT_NEAR(said(tafel, QStringLiteral("Ecorr")), c.model.ecorr, 0.01) << tafel.toStdString();
         EXPECT_GT(said(tafel, QStringLiteral("Icorr")), 0) << tafel.toStdString();
@@ -431,9 +485,9 @@ TEST_F(SweepRecordsTest, TafelLinesBentNearIcorrAreSaidUncertain)
         QStringList named;
         for (auto m = bend.globalMatch(tafel); m.hasNext();) {
             const QRegularExpressionMatch match = m.next();
-            named << match.captured(1);
-            EXPECT_LT(match.captured(3).toDouble(), 1.5) << tafel.toStdString();
-            EXPECT_GT(match.captured(3).toDouble(), 0) << tafel.toStdString();
+            named << match.captured(1) + QLatin1String(match.captured(2).isEmpty() ? " ends" : " bends");
+            EXPECT_LT(match.captured(5).toDouble(), 1.5) << tafel.toStdString();
+            EXPECT_GT(match.captured(5).toDouble(), 0) << tafel.toStdString();
         }
         EXPECT_EQ(named, c.bent) << tafel.toStdString();
         EXPECT_FALSE(tafel.contains(QStringLiteral("left out"))) << tafel.toStdString();

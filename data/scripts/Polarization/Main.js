@@ -17,9 +17,10 @@
 // currents, a Y region of potentials or a curve portion), else on a window about Ecorr: for the Tafel fit the
 // points from "TafelInner" (0.050 V) to "TafelOuter" (0.250 V) away from Ecorr on both sides, where a real scan
 // follows its Tafel lines before a diffusion plateau or another reaction bends it (a branch that bends off its
-// Tafel line within the window ends there; where it does so less than TafelDecades of current above Icorr, the
-// results say that Icorr and the slopes are uncertain). Points disabled on the plot or in the grid, and a row far
-// off its neighbours (LoneDecades), are left out.
+// Tafel line within the window, to a plateau or breaking away upward, ends there; where a branch fitted spans less
+// than TafelDecades of current above Icorr, the results say that Icorr and the slopes are uncertain). Points
+// disabled on the plot or in the grid, a row far off its neighbours (LoneDecades), and a row whose potential or
+// current is no reading (not a finite number within a cell's range), are left out.
 // Results: the tables "TafelResults" and "PolarizationResistance" of the document's objects, shown in grids on
 // the page "Results"; the Tafel fit also as the fitted curve and both Tafel lines on the Tafel plot, with Ecorr
 // and Icorr marked there and in its title; each command also writes its numbers to the status (Notify).
@@ -41,15 +42,25 @@ const OpenCircuitTable = /^OC/i;
 // An open-circuit rest before the sweep in the scan's own table stays within this share of the potential's range.
 const RestBand = 0.05;
 // The default window of the Tafel fit ends on a branch where its local Tafel slope over TafelSlopeSpan (V) falls
-// below TafelBend of the steepest near the window's inner end (ZelvanTafelFit.Region, in one pass of compiled code).
+// below TafelBend of the steepest near the window's inner end (a plateau bends it), or rises above that steepest
+// divided by TafelBend (it breaks away upward: pitting, or another reaction, adds its current; fitted on, a rise of
+// three decades from 150 mV above Ecorr gave Ecorr 73 mV high, Icorr 78 % and Beta A 63 % low). One factor serves
+// both ways, 30 % below the steepest or 43 % above it: near 50 mV the other branch's current makes the steepest up
+// to a fifth steeper than the Tafel line itself, so a clean branch does not reach either. ZelvanTafelFit.Region
+// finds both in one pass of compiled code.
 const TafelSlopeSpan = 0.04, TafelBend = 0.7;
-// A row of a branch whose log10 |I| lies more than this from the median of its own and its two neighbours' on each
-// side is far off them: a reading a decade off, as an autoranging potentiostat writes one where it changes range.
-// It is left out of the Tafel region and of the fit (ZelvanTafelFit.Region), and the result says how many were.
+// A row of a branch whose log10 |I| lies more than this, plus the branch's own step from one row to the next (the
+// median change), from the median of its own and its two neighbours' on each side is far off them: a reading a
+// decade off, as an autoranging potentiostat writes one where it changes range. The step is allowed for because a
+// branch's last row lies a step from that median: in a scan of 30 mV steps (half a decade a step) the last row was
+// left out. It is left out of the Tafel region and of the fit (ZelvanTafelFit.Region), and the result says how many
+// were.
 const LoneDecades = 0.5;
-// A branch that bends off its Tafel line less than this many decades of current above Icorr leaves a Tafel line
-// too short to be told from the bend: the fit's Icorr and slopes are uncertain (a passive current 20 times Icorr on
-// both branches gave slopes 1.5 and 1.8 times the true ones and Icorr 68 % high).
+// A branch whose Tafel line spans less than this many decades of current above Icorr (from Icorr to the largest
+// current fitted on it) is too short to be told from a bend or from the curve near Ecorr, whether the branch bends
+// there, breaks away or the scan ends: the fit's Icorr and slopes are uncertain (a passive current 20 times Icorr
+// on both branches gave slopes 1.5 and 1.8 times the true ones and Icorr 68 % high; a limiting current 30 times
+// Icorr gave Beta C 19 % high, and the same scan cut to 100 mV about Ecorr, which no longer reaches the bend, 14 %).
 const TafelDecades = 1.5;
 // A Tafel slope beyond this (V/decade) is a current that does not follow a Tafel line (a plateau), not a slope.
 const MaxBeta = 2;
@@ -184,17 +195,22 @@ function setup(doc) {
 
 // The rows of a table that a log current axis can show, as a new table of this tag (a chart keeps a table that
 // is not among the document's objects in its own saved state): a row whose current lies more than six decades
-// below the largest (a current of about zero, at Ecorr) would stretch the axis over dozens of empty decades.
+// below the largest (a current of about zero, at Ecorr) would stretch the axis over dozens of empty decades, and a
+// current that is no reading (see usableRows) has no place on it.
 function plotted(table, column, tag) {
     const current = table.Column(column);
+    const limit = Layout.CellLimit;
     let largest = 0;
     for (const v of current)
-        largest = Math.max(largest, Math.abs(v));
+        if (v < limit && v > -limit && (v > largest || -v > largest))
+            largest = v > 0 ? v : -v;
+    const least = largest * 1e-6;
     const kept = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     kept.Init(tag, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
+    const shown = current.map(v => v < limit && v > -limit && (v >= least || -v >= least));
     const columns = [];
     for (let c = 0; c < table.Columns; ++c)
-        columns.push(table.Column(c).filter((v, k) => Math.abs(current[k]) >= largest * 1e-6));
+        columns.push(table.Column(c).filter((v, k) => shown[k]));
     if (columns.length && columns[0].length)
         kept.AddArray(columns);
     return kept;
@@ -232,9 +248,14 @@ function shownScan(doc) {
     return table && table.Columns >= 4 ? table : null;
 }
 
-// The rows of the scan an analysis may use: those of its sweep (from the row `from` on), enabled in the scan's
-// grid and not disabled on the Tafel plot (whose table is a copy of the scan, its rows known by their time).
-function usableRows(doc, table, from) {
+// The rows of the scan an analysis may use, { rows, unread }: rows, those of its sweep (from the row `from` on)
+// whose potential e[k] and current i[k] are readings, enabled in the scan's grid and not disabled on the Tafel plot
+// (whose table is a copy of the scan, its rows known by their time); unread, how many of the sweep's rows are left
+// out as no reading. A reading is a finite number within what a table's cell holds (Layout.CellLimit): a current
+// written beyond a cell (1e39) is read as infinite, a "nan" cell as not a number, and either, taken into a fit,
+// ends it in nonsense (a current of 1e39 in the Tafel window left "too few points on the anodic branch", one near
+// Ecorr an error of the line fit's own).
+function usableRows(doc, table, from, e, i) {
     const shown = shownScan(doc);
     const offShown = [];
     if (shown) {
@@ -250,10 +271,23 @@ function usableRows(doc, table, from) {
     const flags = table.EnabledColumn();
     const rows = [];
     const n = table.Rows;
-    for (let k = from; k < n; ++k)
-        if (flags[k] !== false && !(off && off.has(t[k])))
+    let unread = 0;
+    // (Comparisons rather than calls such as Math.abs: a call per row costs the engine more than the rest of the pass.)
+    const limit = Layout.CellLimit;
+    for (let k = from; k < n; ++k) {
+        const ek = e[k], ik = i[k];
+        if (!(ek < limit && ek > -limit && ik < limit && ik > -limit))
+            ++unread;
+        else if (flags[k] !== false && !(off && off.has(t[k])))
             rows.push(k);
-    return rows;
+    }
+    return { rows: rows, unread: unread };
+}
+
+// What the notices say of the rows left out as no reading (usableRows), or '' for none.
+function unreadText(unread) {
+    return unread ? (unread === 1 ? '1 row' : unread + ' rows') + ' whose potential or current is not a finite ' +
+                    'number within a cell\'s range left out' : '';
 }
 
 // The points the analyses work on: { e, i, selection } from the selection on the Tafel plot, or null when the
@@ -279,20 +313,22 @@ function smallestCurrent(i, rows = null) {
     return best;
 }
 
-// The points an analysis fits, { e, i, where }: the chosen points (from selectedPoints) when there are some, else
-// the usable rows of the scan (scanToAnalyse) that aroundEcorr(potentials, rows, k0) picks about its Ecorr (k0,
-// the row of the smallest current), as { rows, where }. Null when every point of the scan is disabled.
+// The points an analysis fits, { e, i, where, unread }: the chosen points (from selectedPoints) when there are
+// some (the Tafel plot shows readings only), else the usable rows of the scan (scanToAnalyse) that
+// aroundEcorr(potentials, rows, k0) picks about its Ecorr (k0, the row of the smallest current), as { rows, where };
+// unread: the rows left out as no reading (usableRows). Null when no point of the scan is usable.
 function fitPoints(doc, curve, chosen, aroundEcorr) {
     const table = curve.object;
     if (chosen)
-        return { e: chosen.e, i: chosen.i, where: Layout.windowText(chosen.selection, '') };
+        return { e: chosen.e, i: chosen.i, where: Layout.windowText(chosen.selection, ''), unread: 0 };
     const all = table.Column(2), current = table.Column(3);
-    const rows = usableRows(doc, table, curve.from);
-    const k0 = smallestCurrent(current, rows);
+    const usable = usableRows(doc, table, curve.from, all, current);
+    const k0 = smallestCurrent(current, usable.rows);
     if (k0 < 0)
         return null;
-    const picked = aroundEcorr(all, rows, k0, current);
-    return Object.assign({}, picked, { e: Layout.pick(all, picked.rows), i: Layout.pick(current, picked.rows) });
+    const picked = aroundEcorr(all, usable.rows, k0, current);
+    return Object.assign({}, picked, { e: Layout.pick(all, picked.rows), i: Layout.pick(current, picked.rows),
+                                       unread: usable.unread });
 }
 
 // Least-squares line y = a + b x: { a, b }, or null for fewer than two distinct x.
@@ -365,8 +401,9 @@ function oneBranch(e, i, e0) {
 
 // The scan's Ecorr as the potential of the smallest current of its usable rows.
 function scanEcorr(doc, curve) {
-    const k = smallestCurrent(curve.object.Column(3), usableRows(doc, curve.object, curve.from));
-    return k < 0 ? NaN : curve.object.Column(2)[k];
+    const e = curve.object.Column(2), i = curve.object.Column(3);
+    const k = smallestCurrent(i, usableRows(doc, curve.object, curve.from, e, i).rows);
+    return k < 0 ? NaN : e[k];
 }
 
 // What makes a fit no result (empty when it is one): a number that is not finite or lies beyond what a table
@@ -399,18 +436,17 @@ function tafelFit(doc) {
     const used = fitPoints(doc, curve, chosen, (all, rows, k0, current) => {
         const r = region.Region(all, current, rows, Object.assign({ Ecorr: all[k0], Outer: outer }, settings));
         const ends = [r.AnodicEnd, r.CathodicEnd];
-        const bent = ends.some(end => end < outer);
-        return { rows: r.Rows, leftOut: r.LeftOut, ends: ends, bent: ends.map(end => end < outer),
-                 largest: [r.AnodicLargest, r.CathodicLargest],
+        const how = [[r.AnodicEnd, r.AnodicRises], [r.CathodicEnd, r.CathodicRises]]
+            .map(([end, rises]) => !(end < outer) ? '' : rises ? 'rises' : 'bends');
+        return { rows: r.Rows, leftOut: r.LeftOut, ends: ends, how: how, largest: [r.AnodicLargest, r.CathodicLargest],
                  where: (inner * 1000).toFixed(0) + ' to ' + (outer * 1000).toFixed(0) + ' mV from Ecorr' +
-                        (bent ? ' (anodic to ' + (ends[0] * 1000).toFixed(0) + ' mV, cathodic to ' +
-                                (ends[1] * 1000).toFixed(0) + ' mV, where the current bends off its Tafel line)'
-                              : '') };
+                        endingText(ends, how) };
     });
     if (!used)
-        return Layout.notDone(doc, 'Tafel Fit: every point of the scan is disabled');
+        return Layout.notDone(doc, 'Tafel Fit: every point of the scan is disabled or holds no reading');
     // A selection's rows far off their neighbours are left out too.
     let kept = { e: used.e, i: used.i, leftOut: used.leftOut, largest: used.largest };
+    const unread = unreadText(used.unread);
     if (chosen && used.e.length) {
         const r = region.Region(used.e, used.i, null,
                                 Object.assign({ Ecorr: used.e[smallestCurrent(used.i)] },
@@ -429,7 +465,8 @@ function tafelFit(doc) {
         f = chosen ? oneBranch(e, i, scanEcorr(doc, curve)) : null;
         if (!f) {
             return Layout.notDone(doc, 'Tafel Fit: ' + start + ' in ' + where +
-                                       '; select a part of the scan with both branches or one branch alone');
+                                       '; select a part of the scan with both branches or one branch alone' +
+                                       (unread ? '; ' + unread : ''));
         }
         const wrong = unfitted(f);
         if (wrong)
@@ -452,7 +489,7 @@ function tafelFit(doc) {
         if (wrong) {
             return Layout.notDone(doc, 'Tafel Fit: no Tafel lines fit the current over ' + where + ' (' + wrong +
                                        '), as where a plateau bends both branches; select the Tafel region of ' +
-                                       'each branch, or of one branch alone');
+                                       'each branch, or of one branch alone' + (unread ? '; ' + unread : ''));
         }
     }
     const s = setup(doc);
@@ -460,8 +497,9 @@ function tafelFit(doc) {
     if (!(Math.abs(cr.value) < Layout.CellLimit))
         return Layout.notDone(doc, 'Tafel Fit: ' + rateText(cr, s));
     const [lowest, highest] = Layout.extent(e);
-    const spans = tafelSpans(f, kept.largest, used.ends, used.bent);
+    const spans = tafelSpans(f, kept.largest, [highest - f.ecorr, f.ecorr - lowest], used.ends, used.how);
     const doubt = uncertainty(spans);
+    const rises = spans.filter(b => b.how === 'rises');
     const results = Layout.resultTable(doc, 'TafelResults', 'Tafel Fit', [
         { tag: 'Ecorr', prompt: 'Ecorr', units: 'V' },
         { tag: 'Icorr', prompt: 'Icorr', units: 'A' },
@@ -476,43 +514,72 @@ function tafelFit(doc) {
         { tag: 'AnodicDecades', prompt: 'Anodic Tafel span', units: 'decades' },
         { tag: 'CathodicDecades', prompt: 'Cathodic Tafel span', units: 'decades' },
         { tag: 'Uncertain', prompt: 'Uncertain', units: '' },
+        { tag: 'BreaksAway', prompt: 'Breaks away upward', units: '' },
+        { tag: 'NoReading', prompt: 'Rows without a reading', units: '#' },
     ], [[f.ecorr, f.icorr, f.betaA, f.betaC, cr.value, f.chiSq, e.length, lowest, highest, kept.leftOut,
-         spans[0].decades, spans[1].decades, doubt ? 1 : 0]]);
+         spans[0].decades, spans[1].decades, doubt ? 1 : 0, rises.length ? 1 : 0, used.unread]]);
     const units = table.ColumnUnits();
     drawTafelFit(doc, f, lowest, highest, [units[2], units[3]], doubt);
     showResults(doc, results, 'TafelResultsGrid', 5);
     const leftOut = kept.leftOut ? (kept.leftOut === 1 ? '1 row far off its neighbours' : kept.leftOut + ' rows far ' +
                                     'off their neighbours') + ' left out (a reading a decade off, as where a range ' +
                                    'changes)' : '';
-    showTafelNotes(doc, [doubt, leftOut]);
+    const risen = risingText(rises);
+    showTafelNotes(doc, [risen, doubt, leftOut, unread]);
     doc.Notify = 'Tafel Fit: Ecorr = ' + Layout.number(f.ecorr) + ' V, Icorr = ' + Layout.number(f.icorr) +
                  ' A, Beta A = ' + Layout.number(f.betaA) + ' V/decade, Beta C = ' + Layout.number(f.betaC) +
                  ' V/decade, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units + '; fitted over ' + where +
-                 ' (' + e.length + ' points)' + (leftOut ? '; ' + leftOut : '') + (doubt ? '; ' + doubt : '');
+                 ' (' + e.length + ' points)' + [risen, leftOut, unread, doubt].filter(t => t).map(t => '; ' + t).join('');
 }
 
-// How far each branch of the fit follows its Tafel line: [anodic, cathodic], each { name, end, bent, decades }
-// with end the distance from Ecorr (V) where the default window's branch ends (ends, undefined for a
-// selection), bent whether it bends off its Tafel line there (bent), and decades the decades of current of its
-// Tafel line above Icorr: from Icorr to the largest current fitted on the branch (largest; NaN where none is).
-function tafelSpans(f, largest, ends, bent) {
-    return ['anodic', 'cathodic'].map((name, n) => ({
-        name: name, end: ends ? ends[n] : NaN, bent: Boolean(bent && bent[n]),
-        decades: largest[n] > 0 ? Math.log10(largest[n] / f.icorr) : NaN,
-    }));
+// Where the default window's branches end before its outer end (ends: [anodic, cathodic], V from Ecorr; how: 'bends'
+// to a plateau, 'rises' where it breaks away upward, '' where it does not end early), as the window's text adds it:
+// '' when neither ends early.
+function endingText(ends, how) {
+    if (!how.some(h => h))
+        return '';
+    const parts = ['anodic', 'cathodic'].map((name, n) => name + ' to ' + (ends[n] * 1000).toFixed(0) + ' mV');
+    const causes = [['bends', 'bends off its Tafel line'], ['rises', 'breaks away upward from its Tafel line']]
+        .filter(([h]) => how.includes(h)).map(([, text]) => text);
+    return ' (' + parts.join(', ') + ', where the current ' + causes.join(' or ') + ')';
 }
 
-// Why the fit's Icorr and slopes are uncertain, or '' where they are not: a branch bends off its Tafel line less
-// than TafelDecades of current above Icorr, so the line's slope and where it meets the other cannot be told from
-// the bend (a plateau there makes the Tafel slopes too large and Icorr too high).
+// What the notices say of branches that break away upward from their Tafel lines (tafelSpans, how 'rises'), or ''.
+function risingText(rises) {
+    if (!rises.length)
+        return '';
+    return rises.map(b => 'the ' + b.name + ' current breaks away upward from its Tafel line ' +
+                          (b.end * 1000).toFixed(0) + ' mV from Ecorr').join(', and ') +
+           ' (pitting, or another reaction): fitted only up to there';
+}
+
+// How far each branch of the fit follows its Tafel line: [anodic, cathodic], each { name, end, how, decades }
+// with end the distance from Ecorr (V) where the branch's points end (where the default window's branch ends
+// early, ends; else the farthest point fitted on its side, reach), how 'bends' or 'rises' where it ends early
+// (how; '' else), and decades the decades of current of its Tafel line above Icorr: from Icorr to the largest
+// current fitted on the branch (largest; NaN where none is).
+function tafelSpans(f, largest, reach, ends, how) {
+    return ['anodic', 'cathodic'].map((name, n) => {
+        const early = how ? how[n] : '';
+        return { name: name, end: early ? ends[n] : reach[n], how: early,
+                 decades: largest[n] > 0 ? Math.log10(largest[n] / f.icorr) : NaN };
+    });
+}
+
+// Why the fit's Icorr and slopes are uncertain, or '' where they are not: a branch fitted spans less than
+// TafelDecades of current above Icorr, so the line's slope and where it meets the other cannot be told from a
+// bend or from the curve near Ecorr (a plateau there makes the Tafel slopes too large and Icorr too high). A
+// branch with no point fitted (a fit of the other branch alone) is not judged.
 function uncertainty(spans) {
-    const short = spans.filter(b => b.bent && !(b.decades >= TafelDecades));
+    const short = spans.filter(b => b.decades < TafelDecades);
     if (!short.length)
         return '';
-    return 'Icorr and the Tafel slopes are uncertain: ' + short.map(b => 'the ' + b.name + ' branch bends off its ' +
-        'Tafel line ' + (b.end * 1000).toFixed(0) + ' mV from Ecorr, ' + b.decades.toFixed(2) +
+    const ending = { bends: ' bends off its Tafel line ', rises: ' breaks away upward from its Tafel line ',
+                     '': '\'s points end ' };
+    return 'Icorr and the Tafel slopes are uncertain: ' + short.map(b => 'the ' + b.name + ' branch' + ending[b.how] +
+        (b.end * 1000).toFixed(0) + ' mV from Ecorr, ' + Math.max(0, b.decades).toFixed(2) +
         ' decades of current above Icorr').join(', and ') + ', where a Tafel line needs ' + TafelDecades +
-        ' decades to be told from the bend';
+        ' decades to be told from a bend or from the curve near Ecorr';
 }
 
 // What the Tafel fit says beyond its numbers (texts, empty ones left out), in notes on the page "Results" (the
@@ -594,7 +661,7 @@ function drawTafelFit(doc, f, lowest, highest, units, doubt) {
     c.Peaks.Clear();
     c.Peaks.Add(f.icorr, f.ecorr, 0).Label = 'Ecorr, Icorr';
     c.Title = 'Tafel Fit: Ecorr = ' + Layout.number(f.ecorr) + ' V, Icorr = ' + Layout.number(f.icorr) + ' A' +
-              (doubt ? ' (uncertain: a branch bends off its Tafel line near Icorr)' : '');
+              (doubt ? ' (uncertain: a Tafel line spans too few decades of current)' : '');
     c.Refresh();
 }
 
@@ -616,10 +683,11 @@ function polarizationResistance(doc) {
         return { rows: rows.slice(lo, hi + 1), where: 'within ' + range * 1000 + ' mV of Ecorr' };
     });
     if (!used)
-        return Layout.notDone(doc, 'Polarization Resistance: every point of the scan is disabled');
+        return Layout.notDone(doc, 'Polarization Resistance: every point of the scan is disabled or holds no reading');
     const e = used.e, i = used.i, where = used.where;
+    const unread = unreadText(used.unread);
     if (e.length < 3)
-        return Layout.notDone(doc, 'Polarization Resistance: too few points ' + where);
+        return Layout.notDone(doc, 'Polarization Resistance: too few points ' + where + (unread ? '; ' + unread : ''));
     const ecorr = e[smallestCurrent(i)];
     // A line of E against I needs currents that differ (a record whose current is held there has none).
     if (i.every(v => v === i[0]))
@@ -650,12 +718,13 @@ function polarizationResistance(doc) {
         { tag: 'r', prompt: 'r', units: '' },
         { tag: 'Range', prompt: 'Range', units: 'V' },
         { tag: 'Points', prompt: 'Points', units: '#' },
-    ], [[ecorr, rp, rp * s.area, icorr, cr.value, fit.r, span, e.length]]);
+        { tag: 'NoReading', prompt: 'Rows without a reading', units: '#' },
+    ], [[ecorr, rp, rp * s.area, icorr, cr.value, fit.r, span, e.length, used.unread]]);
     showResults(doc, results, 'RpResultsGrid', 8);
     placeRpGrid(Layout.page(doc, 'Results', 'Results'));
     doc.Notify = 'Polarization Resistance: Rp = ' + Layout.number(rp) + ' ohm, Icorr = ' + Layout.number(icorr) +
                  ' A, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units + '; fitted ' +
-                 (chosen ? 'over ' : '') + where + ' (' + e.length + ' points)';
+                 (chosen ? 'over ' : '') + where + ' (' + e.length + ' points)' + (unread ? '; ' + unread : '');
 }
 
 function showResults(doc, table, tag, quadrant) {

@@ -19,6 +19,30 @@ inline double leadingNumber(const char* begin, const char* end, char decimalPoin
     return DecimalNumber::read(begin, end, decimalPoint);
 }
 
+namespace detail {
+// The value a table cell names in words (see cellNumber) or, where it names none, `number`: what the decimal
+// grammar read at its start.
+double namedValue(const char* begin, const char* end, char decimalPoint, double number);
+} // namespace detail
+
+// Reads a table cell of a data file: its leading number as leadingNumber reads it, with one exception, for table
+// cells only. Instruments and the C runtimes they are built on write a reading they could not take as a word:
+// "nan", "inf" or "infinity" (any case, after blanks and an optional sign, the word ending the field or followed by
+// a character that is no letter or digit, as in "-nan(ind)"), or, by the older Windows runtimes, "1.#INF",
+// "1.#QNAN", "1.#SNAN" or "1.#IND" (any case, "." or the user's separator). Read by the grammar those are 0 (or
+// 1), a reading the analyses would take as measured: a current of 0 A taken as a corrosion potential, a capacity
+// short by a missing interval. Such a cell reads as the value it names (NaN, or infinity of its sign), which the
+// analyses leave out and count like any value that is not a finite number. Parameter fields and typed numbers keep
+// the grammar, and so does every other text without a leading number: it still reads as 0, as stored files expect.
+// Inline: it runs once per table cell; only a cell that reads as 0 or ±1 looks further.
+inline double cellNumber(const char* begin, const char* end, char decimalPoint)
+{
+    const double number = DecimalNumber::read(begin, end, decimalPoint);
+    if (number != 0 && number != 1 && number != -1)
+        return number;
+    return detail::namedValue(begin, end, decimalPoint, number);
+}
+
 // The nearest 32-bit float; ±infinity beyond its range, NaN stays NaN. Inline: it runs once per table cell.
 inline float toFloat(double value)
 {

@@ -8,9 +8,12 @@
 // model.
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
+#include "TestSupport.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -469,6 +472,83 @@ TEST_F(CyclingAndStepRecordsTest, RecordsWithoutRowsOrTimeAreRefusedForWhatTheyH
         EXPECT_FALSE(run.log.contains(QStringLiteral("coulombic efficiency")) ||
                      run.log.contains(QStringLiteral("Cottrell Analysis: slope")))
             << c.what;
+    }
+}
+
+// ---- cells that hold no reading -----------------------------------------------------------------------------------
+
+// A shipped example's bytes.
+QByteArray example(const char* name)
+{
+    QFile file(TestSupport::sourcePath(QStringLiteral("data/examples/") + QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes of a data file with the cell of this row (its point number) and column (1 the first after Pt) of this
+// table replaced by `text`, as an instrument writes a reading it could not take; empty where there is no such row.
+QByteArray withCell(QByteArray bytes, const char* table, int row, int column, const QByteArray& text)
+{
+    const QByteArray name = QByteArray("\n") + table;
+    const qsizetype at = std::max(bytes.indexOf(name + "\t"), bytes.indexOf(name + "\r")); // either dialect
+    const qsizetype line = at < 0 ? -1 : bytes.indexOf("\n\t" + QByteArray::number(row) + "\t", at) + 1;
+    if (line <= 0)
+        return {};
+    const qsizetype end = bytes.indexOf('\r', line);
+    QList<QByteArray> fields = bytes.mid(line, end - line).split('\t');
+    if (column + 1 >= fields.size())
+        return {};
+    fields[column + 1] = text;
+    return bytes.replace(line, end - line, fields.join('\t'));
+}
+
+// The chronoamperometry and cycling examples, in both dialects, with one current cell "nan" (or "-INF"): the row is
+// left out, counted and named, and the numbers are those of the clean example (the Cottrell line over one point
+// fewer, the capacities of the cycle whose current it was). The document saved by the run holds the cell as NaN:
+// opened again, it gives the same summary.
+TEST_F(CyclingAndStepRecordsTest, ACurrentCellThatHoldsNoReadingIsLeftOutAndSaid)
+{
+    const struct
+    {
+        const char* example;
+        const char* table;
+        int row;
+        const char* cell;
+        const char* leftOut;
+    } cases[] = {
+        {"Chronoamperometry.DTA", "CURVE", 500, "nan",
+         "; 1 row whose time or current is not a finite number within a cell's range left out"},
+        {"Chronoamperometry3.DTA", "CURVE", 500, "-INF",
+         "; 1 row whose time or current is not a finite number within a cell's range left out"},
+        {"BatteryCycling.DTA", "CYCLE2", 200, "nan",
+         "; 1 row whose time, voltage or current is not a finite number within a cell's range left out (CYCLE2 data "
+         "row 201)"},
+        {"BatteryCycling3.DTA", "CYCLE2", 200, "NaN",
+         "; 1 row whose time, voltage or current is not a finite number within a cell's range left out (CYCLE2 data "
+         "row 201)"},
+    };
+    // The summary without what depends on the row's current beyond the capacities (the energies, which the row's
+    // voltage weighs) and with the points counted: for comparing with the clean example's.
+    const QRegularExpression energies(QStringLiteral(", (?:dis)?charge energy \\S+ Wh"));
+    const auto summaryOf = [&](const Result& r) {
+        const qsizetype from = r.log.lastIndexOf(QStringLiteral("Notify: C"));
+        return from < 0 ? QString() : r.log.mid(from).section(QLatin1Char('\n'), 0, 0).remove(energies);
+    };
+    for (const auto& c : cases) {
+        for (const QString& name : dataFiles())
+            QFile::remove(data() + QLatin1Char('/') + name);
+        const QByteArray bytes = withCell(example(c.example), c.table, c.row, 3, c.cell);
+        ASSERT_FALSE(bytes.isEmpty()) << c.example;
+        const Result clean = runQcOn(QStringLiteral("Clean.DTA"), example(c.example), 1, QStringLiteral("clean"));
+        const Result flawed = runQcOn(QStringLiteral("Flawed.DTA"), bytes, 1, QString::fromLatin1(c.example));
+        ASSERT_EQ(flawed.status, 0) << c.example << "\n" << flawed.errors.toStdString();
+        // The transient's line over one point fewer.
+        const QString expected = summaryOf(clean).replace(QStringLiteral("(2000 points)"), QStringLiteral("(1999 points)")) +
+                                 QLatin1String(c.leftOut);
+        EXPECT_EQ(summaryOf(flawed).toStdString(), expected.toStdString()) << c.example;
+        QFile saved(data() + QStringLiteral("/Flawed.ZData"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.example;
+        const Result reopened = runQcOn(QStringLiteral("Reopened.ZData"), saved.readAll(), 1, QStringLiteral("reopened"));
+        EXPECT_EQ(summaryOf(reopened).toStdString(), summaryOf(flawed).toStdString()) << c.example;
     }
 }
 

@@ -8,12 +8,10 @@
 // model.
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
-#include "TestSupport.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -477,30 +475,6 @@ TEST_F(CyclingAndStepRecordsTest, RecordsWithoutRowsOrTimeAreRefusedForWhatTheyH
 
 // ---- cells that hold no reading -----------------------------------------------------------------------------------
 
-// A shipped example's bytes.
-QByteArray example(const char* name)
-{
-    QFile file(TestSupport::sourcePath(QStringLiteral("data/examples/") + QLatin1String(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The bytes of a data file with the cell of this row (its point number) and column (1 the first after Pt) of this
-// table replaced by `text`, as an instrument writes a reading it could not take; empty where there is no such row.
-QByteArray withCell(QByteArray bytes, const char* table, int row, int column, const QByteArray& text)
-{
-    const QByteArray name = QByteArray("\n") + table;
-    const qsizetype at = std::max(bytes.indexOf(name + "\t"), bytes.indexOf(name + "\r")); // either dialect
-    const qsizetype line = at < 0 ? -1 : bytes.indexOf("\n\t" + QByteArray::number(row) + "\t", at) + 1;
-    if (line <= 0)
-        return {};
-    const qsizetype end = bytes.indexOf('\r', line);
-    QList<QByteArray> fields = bytes.mid(line, end - line).split('\t');
-    if (column + 1 >= fields.size())
-        return {};
-    fields[column + 1] = text;
-    return bytes.replace(line, end - line, fields.join('\t'));
-}
-
 // The chronoamperometry and cycling examples, in both dialects, with one current cell "nan" (or "-INF"): the row is
 // left out, counted and named, and the numbers are those of the clean example (the Cottrell line over one point
 // fewer, the capacities of the cycle whose current it was). The document saved by the run holds the cell as NaN:
@@ -536,9 +510,9 @@ TEST_F(CyclingAndStepRecordsTest, ACurrentCellThatHoldsNoReadingIsLeftOutAndSaid
     for (const auto& c : cases) {
         for (const QString& name : dataFiles())
             QFile::remove(data() + QLatin1Char('/') + name);
-        const QByteArray bytes = withCell(example(c.example), c.table, c.row, 3, c.cell);
+        const QByteArray bytes = withCell(exampleBytes(c.example), c.table, c.row, 3, c.cell);
         ASSERT_FALSE(bytes.isEmpty()) << c.example;
-        const Result clean = runQcOn(QStringLiteral("Clean.DTA"), example(c.example), 1, QStringLiteral("clean"));
+        const Result clean = runQcOn(QStringLiteral("Clean.DTA"), exampleBytes(c.example), 1, QStringLiteral("clean"));
         const Result flawed = runQcOn(QStringLiteral("Flawed.DTA"), bytes, 1, QString::fromLatin1(c.example));
         ASSERT_EQ(flawed.status, 0) << c.example << "\n" << flawed.errors.toStdString();
         // The transient's line over one point fewer.

@@ -565,7 +565,7 @@ TEST_F(InductiveQcTest, TheInductivePointsAreLeftOutAndCounted)
     expectOutputs();
     const int inductive = truth("ImpedanceInductive").value(QStringLiteral("InductivePoints")).toInt();
     ASSERT_GT(inductive, 0);
-    ASSERT_EQ(info_.size(), 7);
+    ASSERT_EQ(info_.size(), 8);
     EXPECT_EQ(info_[0], 61);
     EXPECT_EQ(info_[1], 61 - inductive);
     EXPECT_EQ(info_[3], inductive);

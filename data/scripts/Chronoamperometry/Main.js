@@ -4,7 +4,8 @@
 // Menu "Chronoamperometry", in this order (QC command k runs the k-th):
 //   1. Cottrell Analysis (miChronoCottrell): the current against t^-1/2 after the step (the step at the set-up's
 //      pre-step time TPRESTEP, else at the last row before the first whose potential departs from the first
-//      row's by more than half the potential's range: noise on a held potential is no step) up to a second step
+//      row's by more than half the potential's range, or before the rows on its way there: noise on a held
+//      potential is no step) up to a second step
 //      (a double step's return: the last row before the potential departs from its level after the step by more
 //      than half the step's height), and the line fitted through it: its slope is n*F*A*C*sqrt(D/pi), from which
 //      C*sqrt(D) follows for n = 1 and the set-up's area. The line is fitted over the part of the transient selected on the chart (an X region of
@@ -14,9 +15,9 @@
 //      Points disabled on the chart or in the grid are left out of the fit, and so are rows whose time or current
 //      is not a finite number within a cell's range (the summary says how many; the step is searched on the rows
 //      whose potential is one) and, without a selection, the rows logged while the potential settled to the
-//      step's level (the summary says how many). The command needs the potential held after the step, up to a second step, and a
-//      time that advances; a record whose potential moves on after it (a sweep), or whose time stays, is refused
-//      with what it holds.
+//      step's level (the summary says how many). The command needs the potential held after the step, up to a
+//      second step, and a time that advances; a record whose potential moves on after it (a sweep), or whose time
+//      stays, is refused with what it holds.
 // Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
 // "CottrellPlot", shown on the page "Cottrell" with a chart of the plot, the fitted line and the slope in its
 // title.

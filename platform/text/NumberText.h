@@ -19,12 +19,6 @@ inline double leadingNumber(const char* begin, const char* end, char decimalPoin
     return DecimalNumber::read(begin, end, decimalPoint);
 }
 
-namespace detail {
-// The value a table cell names in words (see cellNumber) or, where it names none, `number`: what the decimal
-// grammar read at its start.
-double namedValue(const char* begin, const char* end, char decimalPoint, double number);
-} // namespace detail
-
 // Reads a table cell of a data file: its leading number as leadingNumber reads it, with one exception, for table
 // cells only. Instruments and the C runtimes they are built on write a reading they could not take as a word:
 // "nan", "inf" or "infinity" (any case, after blanks and an optional sign, the word ending the field or followed by
@@ -34,13 +28,11 @@ double namedValue(const char* begin, const char* end, char decimalPoint, double 
 // short by a missing interval. Such a cell reads as the value it names (NaN, or infinity of its sign), which the
 // analyses leave out and count like any value that is not a finite number. Parameter fields and typed numbers keep
 // the grammar, and so does every other text without a leading number: it still reads as 0, as stored files expect.
-// Inline: it runs once per table cell; only a cell that reads as 0 or ±1 looks further.
+// Inline: it runs once per table cell; the words are looked at only where the grammar found no number or stopped
+// at "1.#".
 inline double cellNumber(const char* begin, const char* end, char decimalPoint)
 {
-    const double number = DecimalNumber::read(begin, end, decimalPoint);
-    if (number != 0 && number != 1 && number != -1)
-        return number;
-    return detail::namedValue(begin, end, decimalPoint, number);
+    return DecimalNumber::read<DecimalNumber::Words::Named>(begin, end, decimalPoint);
 }
 
 // The nearest 32-bit float; ±infinity beyond its range, NaN stays NaN. Inline: it runs once per table cell.

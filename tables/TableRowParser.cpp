@@ -92,7 +92,7 @@ bool TableRowParser::nextRow()
         const char* tab = static_cast<const char*>(std::memchr(p, '\t', size_t(end - p)));
         const char* fieldEnd = tab ? tab : end;
         m_values[size_t(count)] = count == m_flagColumn ? double(flagValue(p, fieldEnd))
-                                                        : NumberText::leadingNumber(p, fieldEnd, m_decimalPoint);
+                                                        : NumberText::cellNumber(p, fieldEnd, m_decimalPoint);
         ++count;
         p = fieldEnd;
     }

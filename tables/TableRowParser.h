@@ -10,7 +10,8 @@ class LineReader;
 // does not begin with a Tab or to the end of the file. Fields are split at runs of Tabs (a leading Tab is
 // skipped, there are no empty fields); field k goes to column k while k is below the column count. A field
 // of the flag column ("Over") gives its flag value, any other field the number at its start (the user's
-// decimal separator or "."; no number gives 0).
+// decimal separator or "."; no number gives 0), or the value a reading an instrument could not take names in
+// words ("nan", "inf", "1.#QNAN": NumberText::cellNumber), so that the analyses leave it out and say so.
 //
 // The position reported for the line that ended the table is LinePositions::tableEndMark of its first
 // byte, the one rule the data-file readers share with it; at the end of the file it is where reading

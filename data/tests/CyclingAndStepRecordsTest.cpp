@@ -9,6 +9,7 @@
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -472,31 +473,103 @@ TEST_F(CyclingAndStepRecordsTest, RecordsWithoutRowsOrTimeAreRefusedForWhatTheyH
     }
 }
 
+// ---- cells that hold no reading -----------------------------------------------------------------------------------
+
+// The chronoamperometry and cycling examples, in both dialects, with one current cell "nan" (or "-INF"): the row is
+// left out, counted and named, and the numbers are those of the clean example (the Cottrell line over one point
+// fewer, the capacities of the cycle whose current it was). The document saved by the run holds the cell as NaN:
+// opened again, it gives the same summary.
+TEST_F(CyclingAndStepRecordsTest, ACurrentCellThatHoldsNoReadingIsLeftOutAndSaid)
+{
+    const struct
+    {
+        const char* example;
+        const char* table;
+        int row;
+        const char* cell;
+        const char* leftOut;
+    } cases[] = {
+        {"Chronoamperometry.DTA", "CURVE", 500, "nan",
+         "; 1 row whose time or current is not a finite number within a cell's range left out"},
+        {"Chronoamperometry3.DTA", "CURVE", 500, "-INF",
+         "; 1 row whose time or current is not a finite number within a cell's range left out"},
+        {"BatteryCycling.DTA", "CYCLE2", 200, "nan",
+         "; 1 row whose time, voltage or current is not a finite number within a cell's range left out (CYCLE2 data "
+         "row 201)"},
+        {"BatteryCycling3.DTA", "CYCLE2", 200, "NaN",
+         "; 1 row whose time, voltage or current is not a finite number within a cell's range left out (CYCLE2 data "
+         "row 201)"},
+    };
+    // The summary without what depends on the row's current beyond the capacities (the energies, which the row's
+    // voltage weighs) and with the points counted: for comparing with the clean example's.
+    const QRegularExpression energies(QStringLiteral(", (?:dis)?charge energy \\S+ Wh"));
+    const auto summaryOf = [&](const Result& r) {
+        const qsizetype from = r.log.lastIndexOf(QStringLiteral("Notify: C"));
+        return from < 0 ? QString() : r.log.mid(from).section(QLatin1Char('\n'), 0, 0).remove(energies);
+    };
+    for (const auto& c : cases) {
+        for (const QString& name : dataFiles())
+            QFile::remove(data() + QLatin1Char('/') + name);
+        const QByteArray bytes = withCell(exampleBytes(c.example), c.table, c.row, 3, c.cell);
+        ASSERT_FALSE(bytes.isEmpty()) << c.example;
+        const Result clean = runQcOn(QStringLiteral("Clean.DTA"), exampleBytes(c.example), 1, QStringLiteral("clean"));
+        const Result flawed = runQcOn(QStringLiteral("Flawed.DTA"), bytes, 1, QString::fromLatin1(c.example));
+        ASSERT_EQ(flawed.status, 0) << c.example << "\n" << flawed.errors.toStdString();
+        // The transient's line over one point fewer.
+        const QString expected = summaryOf(clean).replace(QStringLiteral("(2000 points)"), QStringLiteral("(1999 points)")) +
+                                 QLatin1String(c.leftOut);
+        EXPECT_EQ(summaryOf(flawed).toStdString(), expected.toStdString()) << c.example;
+        QFile saved(data() + QStringLiteral("/Flawed.ZData"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.example;
+        const Result reopened = runQcOn(QStringLiteral("Reopened.ZData"), saved.readAll(), 1, QStringLiteral("reopened"));
+        EXPECT_EQ(summaryOf(reopened).toStdString(), summaryOf(flawed).toStdString()) << c.example;
+    }
+}
+
 // ---- potential steps ---------------------------------------------------------------------------------------------
 
 // A potentiostat's log of a step from 0 to -0.5 V at 1 s, every 10 ms to `end` s: the Cottrell current
 // -slope / sqrt(t - 1) after it; with a second step back to 0 V at 11 s, the current of both (superposition).
 // noise: the potential's uniform noise (V); prestep: whether the set-up gives TPRESTEP; overflow: whether four
-// rows of the transient (at 2.5, 5, 7.5 and 10 s) hold a current beyond a cell's range (1e308, an export's overflow).
-QByteArray stepRecord(double slope, bool second, double noise, bool prestep, bool overflow = false)
+// rows of the transient (at 2.5, 5, 7.5 and 10 s) hold a current beyond a cell's range (1e308, an export's overflow);
+// onTheWay: the potential of the first rows after the step as shares of the step's height, as a potentiostat logs
+// them while it settles (0.6, 0.96 and 0.996 of the way: -0.3, -0.48 and -0.498 V), then -0.5 V; ramp: after the
+// step the potential moves on by this much a row (V) for 50 rows, then holds.
+struct StepLog
+{
+    bool second = false;
+    double noise = 0;
+    bool prestep = false;
+    bool overflow = false;
+    std::vector<double> onTheWay = {};
+    double ramp = 0;
+};
+
+QByteArray stepRecord(double slope, const StepLog& s)
 {
     Noise n;
     InstrumentRecord r;
     r.tag = "CHRONOA";
-    if (prestep)
+    if (s.prestep)
         r.quantity("TPRESTEP", 1);
     r.quantity("AREA", 1);
     RecordTable& curve = r.table(QStringLiteral("CURVE"), {"Pt", "T", "Vf", "Im"}, {"#", "s", "V", "A"});
-    const int rows = second ? 2100 : 1100; // to 21 s, or 11 s
+    const int rows = s.second ? 2100 : 1100; // to 21 s, or 11 s
     for (int k = 0; k <= rows; ++k) {
         const double t = k * 0.01;
-        const bool on = t > 1 + 1e-9 && !(second && t > 11 + 1e-9);
+        const bool on = t > 1 + 1e-9 && !(s.second && t > 11 + 1e-9);
         double i = t > 1 + 1e-9 ? -slope / std::sqrt(t - 1) : 0;
-        if (second && t > 11 + 1e-9)
+        if (s.second && t > 11 + 1e-9)
             i += slope / std::sqrt(t - 11);
-        if (overflow && k % 250 == 0 && k > 100 && k <= 1100)
+        if (s.overflow && k % 250 == 0 && k > 100 && k <= 1100)
             i = 1e308;
-        curve.rows.push_back({double(k), t, (on ? -0.5 : 0.0) + noise * n.uniform(), i});
+        const size_t after = size_t(k - 101); // the row's place after the step
+        double v = on ? -0.5 : 0.0;
+        if (on && after < s.onTheWay.size())
+            v = -0.5 * s.onTheWay[after];
+        if (on)
+            v -= s.ramp * double(std::min<size_t>(after + 1, 50));
+        curve.rows.push_back({double(k), t, v + s.noise * n.uniform(), i});
     }
     return r.bytes();
 }
@@ -504,33 +577,37 @@ QByteArray stepRecord(double slope, bool second, double noise, bool prestep, boo
 // The first step's Cottrell slope within 0.1 % of the model's (the summary gives four digits), fitted over its
 // 1000 points (1 s to 11 s) whether the set-up names the step's time or the potential, under 1 mV of noise, shows
 // it; a double step's second step is left out, and the summary says where the fit ends. Rows whose current is
-// beyond a cell's range are left out of the fit, and the summary says how many.
+// beyond a cell's range are left out of the fit, and the summary says how many. Rows logged while the potential
+// settled to the step's level (three rows on the way, or one half-way up) are left out of the fit, and the summary
+// says how many; a step that settles at once leaves out none.
 TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
 {
     const double slope = -2e-5;
+    const std::vector<double> settling = {0.6, 0.96, 0.996}, halfway = {0.5};
     const struct
     {
         const char* what;
-        bool second;
-        double noise;
-        bool prestep;
-        bool overflow;
+        StepLog log;
         int points;
+        int skipped; // rows logged while the potential settled
     } cases[] = {
-        {"double step, TPRESTEP", true, 0, true, false, 1000},
-        {"double step, 1 mV of noise", true, 0.001, false, false, 1000},
-        {"step, 1 mV of noise", false, 0.001, false, false, 1000},
-        {"step, 1 mV of noise, TPRESTEP", false, 0.001, true, false, 1000},
-        {"double step, four currents beyond a cell's range", true, 0.001, false, true, 996},
+        {"double step, TPRESTEP", {.second = true, .prestep = true}, 1000, 0},
+        {"double step, 1 mV of noise", {.second = true, .noise = 0.001}, 1000, 0},
+        {"step, 1 mV of noise", {.noise = 0.001}, 1000, 0},
+        {"step, 1 mV of noise, TPRESTEP", {.noise = 0.001, .prestep = true}, 1000, 0},
+        {"double step, four currents beyond a cell's range", {.second = true, .noise = 0.001, .overflow = true}, 996, 0},
+        {"step settling over three rows, TPRESTEP", {.prestep = true, .onTheWay = settling}, 998, 2},
+        {"step settling over three rows", {.noise = 0.001, .onTheWay = settling}, 998, 2},
+        {"step with a row half-way up, TPRESTEP", {.prestep = true, .onTheWay = halfway}, 999, 1},
+        {"step with a row half-way up", {.onTheWay = halfway}, 999, 1},
+        {"double step settling over three rows", {.second = true, .noise = 0.001, .onTheWay = settling}, 998, 2},
     };
     const QRegularExpression summary(
         QStringLiteral("Notify: Cottrell Analysis: slope = (\\S+) A s\\^1/2, .*\\((\\d+) points\\)"));
     for (const auto& c : cases) {
         for (const QString& name : dataFiles())
             QFile::remove(data() + QLatin1Char('/') + name);
-        const Result r = runQcOn(QStringLiteral("Step.DTA"),
-                                 stepRecord(-slope, c.second, c.noise, c.prestep, c.overflow), 1,
-                                 QString::fromLatin1(c.what));
+        const Result r = runQcOn(QStringLiteral("Step.DTA"), stepRecord(-slope, c.log), 1, QString::fromLatin1(c.what));
         const QRegularExpressionMatch m = summary.match(r.log);
         if (r.status != 0 || !m.hasMatch()) {
             ADD_FAILURE() << c.what << ": exit " << r.status << "\n" << r.errors.toStdString();
@@ -538,10 +615,27 @@ TEST_F(CyclingAndStepRecordsTest, StepRecordsGiveTheFirstStepsCottrellSlope)
         }
         EXPECT_NEAR(m.captured(1).toDouble(), slope, 1e-3 * std::fabs(slope)) << c.what;
         EXPECT_EQ(m.captured(2).toInt(), c.points) << c.what;
-        EXPECT_EQ(m.captured(0).contains(QStringLiteral("up to the second step at 11.00 s")), c.second)
+        EXPECT_EQ(m.captured(0).contains(QStringLiteral("up to the second step at 11.00 s")), c.log.second)
             << c.what << "\n" << m.captured(0).toStdString();
         EXPECT_EQ(r.log.contains(QStringLiteral("; 4 rows whose time or current is not a finite number")),
-                  c.overflow) << c.what;
+                  c.log.overflow) << c.what;
+        const QString settled = QStringLiteral("less %1 row%2 logged while the potential settled to the step's level")
+                                    .arg(c.skipped).arg(c.skipped == 1 ? "" : "s");
+        EXPECT_EQ(m.captured(0).contains(settled), c.skipped > 0) << c.what << "\n" << m.captured(0).toStdString();
+        EXPECT_EQ(m.captured(0).contains(QStringLiteral("settled")), c.skipped > 0) << c.what;
+    }
+}
+
+// A potential that moves on after the step (by 20 mV a row for half a second, a tenth of the transient's 10 s,
+// then held) does not settle at a step's level: the record is refused as before, for what its potential does.
+TEST_F(CyclingAndStepRecordsTest, APotentialThatMovesOnAfterTheStepIsNotTakenForSettling)
+{
+    for (const bool prestep : {true, false}) {
+        const Result r = runQcOn(QStringLiteral("Step.DTA"), stepRecord(2e-5, {.prestep = prestep, .ramp = 0.02}), 1,
+                                 QStringLiteral("ramp after the step"));
+        EXPECT_EQ(r.status, 1) << prestep << "\n" << r.log.toStdString();
+        EXPECT_TRUE(r.errors.contains(QStringLiteral("Cottrell Analysis: the potential of CURVE is not held after the step")))
+            << prestep << "\n" << r.errors.toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "BandHost.h"
 #include "BandTool.h"
 #include "HelpWindow.h"
+#include "InstrumentRecord.h"
 #include "PdfPages.h"
 #include "PrintPreviewForm.h"
 #include "PrintSurface.h"
@@ -564,7 +565,7 @@ TEST_F(InductiveQcTest, TheInductivePointsAreLeftOutAndCounted)
     expectOutputs();
     const int inductive = truth("ImpedanceInductive").value(QStringLiteral("InductivePoints")).toInt();
     ASSERT_GT(inductive, 0);
-    ASSERT_EQ(info_.size(), 7);
+    ASSERT_EQ(info_.size(), 8);
     EXPECT_EQ(info_[0], 61);
     EXPECT_EQ(info_[1], 61 - inductive);
     EXPECT_EQ(info_[3], inductive);
@@ -629,8 +630,9 @@ TEST_P(ZeroFrequencyQcTest, ThePointIsLeftOutWithAMessage)
     } else {
         EXPECT_TRUE(report.contains(QStringLiteral("Points fitted: 61 of 62 (left out: 1 with a zero or negative frequency")))
             << report.toStdString();
-        ASSERT_EQ(info_.size(), 7);
+        ASSERT_EQ(info_.size(), 8);
         EXPECT_EQ(info_[4], 1);
+        EXPECT_EQ(info_[7], 0) << "a point at 0 Hz is a reading";
         ASSERT_EQ(values.size(), 5u);
         expectWithinModelLimits(values, "zero frequency");
         expectNearTruth("ImpedanceZeroFrequency", {"R1", "Yo2", "a3", "R4", "W5"}, 0.02);
@@ -1145,6 +1147,53 @@ TEST_F(ImpedanceScriptTest, AFitCallsDeterminedOnlyWhatItsNumbersBearOut)
         ASSERT_TRUE(closeUnsaved(doc));
     }
     EXPECT_TRUE(messages.empty()) << texts();
+}
+
+// The examples' spectrum with one point that holds no reading, as instruments and exports write one: a cell "nan"
+// (any case) or "-inf" in Freq, Zreal or Zimag, or 1e39 (beyond a cell's range). The Kramers-Kronig test and the
+// default fit leave the point out and say so, and give the clean spectrum's numbers: a largest residual below 1 %
+// and the generator's Rct and Yo within 2 %. (Read as 0, a "nan" impedance took the residuals to 58 % and Yo2 36 %
+// off, without a word.)
+TEST(ImpedanceProgramRun, APointThatHoldsNoReadingIsLeftOutAndSaid)
+{
+    ProgramRunFixture program;
+    ASSERT_TRUE(program.isValid());
+    const struct
+    {
+        const char* example;
+        int column; // Freq 2, Zreal 3, Zimag 4
+        const char* cell;
+    } cases[] = {
+        {"Impedance.DTA", 2, "nan"}, {"Impedance3.DTA", 3, "NaN"}, {"Impedance.DTA", 4, "-inf"}, {"Impedance3.DTA", 3, "1e39"},
+    };
+    const QString note = QStringLiteral("1 of 61 points left out (1 whose frequency or impedance is not a finite number "
+                                        "within a cell's range)");
+    const QJsonObject t = truth("Impedance");
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.example) + " " + std::to_string(c.column) + " " + c.cell;
+        const QByteArray bytes = withCell(exampleBytes(c.example), "ZCURVE", 20, c.column, c.cell);
+        ASSERT_FALSE(bytes.isEmpty()) << what;
+        const ProgramRunFixture::Result kk = program.runQcOn(QStringLiteral("Spectrum.DTA"), bytes, 1, QString::fromStdString(what));
+        ASSERT_EQ(kk.status, 0) << what << "\n" << kk.errors.toStdString();
+        const QString test = lastStatus(kk.log);
+        const QRegularExpressionMatch residual =
+            QRegularExpression(QStringLiteral("^Kramers-Kronig: largest residual (\\S+) % of \\|Z\\|")).match(test);
+        ASSERT_TRUE(residual.hasMatch()) << what << "\n" << test.toStdString();
+        EXPECT_LT(residual.captured(1).toDouble(), 1.0) << what;
+        EXPECT_TRUE(test.endsWith(QStringLiteral("; ") + note)) << what << "\n" << test.toStdString();
+
+        const ProgramRunFixture::Result fit = program.runQcOn(QStringLiteral("Spectrum.DTA"), bytes, 2, QString::fromStdString(what));
+        ASSERT_EQ(fit.status, 0) << what << "\n" << fit.errors.toStdString();
+        const QString status = lastStatus(fit.log);
+        EXPECT_TRUE(status.endsWith(QStringLiteral(" [") + note + QStringLiteral(".]"))) << what << "\n" << status.toStdString();
+        for (const auto& [label, name] : {std::pair{"R4", "Rct"}, std::pair{"Yo2", "Yo"}}) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QLatin1String(label) + QStringLiteral(" = ([0-9.e+-]+) ")).match(status);
+            ASSERT_TRUE(m.hasMatch()) << what << " " << label << "\n" << status.toStdString();
+            const double expected = t.value(QLatin1String(name)).toDouble();
+            EXPECT_NEAR(m.captured(1).toDouble(), expected, 0.02 * expected) << what << " " << label;
+        }
+    }
 }
 
 } // namespace

@@ -7,10 +7,14 @@
 //   RecordTable& cycle = r.table("CYCLE1", {"Pt", "T", "Vf", "Im"}, {"#", "s", "V", "A"});
 //   cycle.rows.push_back({0, 30, 3.4, 0.05});
 //   const QByteArray bytes = r.bytes();
+#include "TestSupport.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -58,3 +62,27 @@ struct InstrumentRecord
         return out;
     }
 };
+
+// The bytes of a data file with the cell of this row (its point number) and column (1 the first after Pt) of this
+// table replaced by `text`, as an instrument writes a reading it could not take; empty where there is no such row.
+inline QByteArray withCell(QByteArray bytes, const char* table, int row, int column, const QByteArray& text)
+{
+    const QByteArray name = QByteArray("\n") + table;
+    const qsizetype at = std::max(bytes.indexOf(name + "\t"), bytes.indexOf(name + "\r")); // either dialect
+    const qsizetype line = at < 0 ? -1 : bytes.indexOf("\n\t" + QByteArray::number(row) + "\t", at) + 1;
+    if (line <= 0)
+        return {};
+    const qsizetype end = bytes.indexOf('\r', line);
+    QList<QByteArray> fields = bytes.mid(line, end - line).split('\t');
+    if (column + 1 >= fields.size())
+        return {};
+    fields[column + 1] = text;
+    return bytes.replace(line, end - line, fields.join('\t'));
+}
+
+// A shipped example's bytes (data/examples), empty where it cannot be read.
+inline QByteArray exampleBytes(const char* name)
+{
+    QFile file(TestSupport::sourcePath(QStringLiteral("data/examples/") + QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,25 @@ TEST(ZelvanGrid, ShowsATableBelowItsHeadersAndKeepsThemWhenPlaced)
     EXPECT_EQ(placed.text(0, 1), QStringLiteral("Time"));
     EXPECT_EQ(placed.text(3, 1), QStringLiteral("2"));
     EXPECT_EQ(placed.text(1, 0), QStringLiteral("r1"));
+}
+
+// Cells of a data file that hold no reading ("nan", "-inf") are read as such and shown as "n/a" and "-inf", not as
+// readings of 0.
+TEST(ZelvanGrid, ShowsCellsOfADataFileThatHoldNoReading)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("rows.dta")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\t0.5\tnan\r\n\t1\t-inf\r\n\t1.5\tx\r\n");
+    file.close();
+    auto table = std::make_unique<ZelvanTable>();
+    table->Init(QStringLiteral("CURVE"), QStringLiteral("Curve"), {"T", "Im"}, {"T", "Im"}, {"s", "A"});
+    table->Parse(file.fileName(), 0);
+    ZelvanGrid grid;
+    fill(grid, *table, QVariantList{"1", "2", "3"});
+    EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("n/a"));
+    EXPECT_EQ(grid.TextMatrix(2, 2), QStringLiteral("-inf"));
+    EXPECT_EQ(grid.TextMatrix(3, 2), QStringLiteral("0")); // other text without a number still reads as 0
 }
 
 TEST(ZelvanGrid, ThePlacedGridsCurrentCellShowsInThePositionPanels)

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace DecimalNumber {
@@ -43,7 +44,41 @@ double outOfRange(const char* p, const char* end)
     return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Whether [p, end) begins with `word` (lower-case ASCII) in any case; `whole`: and the word ends there or is
+// followed by a character that is no letter or digit.
+bool beginsWith(const char* p, const char* end, std::string_view word, bool whole)
+{
+    if (size_t(end - p) < word.size())
+        return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if (lowerAscii(p[k]) != word[k])
+            return false;
+    if (!whole || p + word.size() == end)
+        return true;
+    const char next = lowerAscii(p[word.size()]);
+    return !((next >= 'a' && next <= 'z') || detail::digit(next) <= 9);
+}
+
 } // namespace
+
+double detail::namedWord(const char* p, const char* end, bool negative)
+{
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    if (beginsWith(p, end, "infinity", true) || beginsWith(p, end, "inf", true))
+        return negative ? -Infinity : Infinity;
+    return beginsWith(p, end, "nan", true) ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+}
+
+double detail::windowsName(const char* p, const char* end, bool negative)
+{
+    if (beginsWith(p, end, "inf", false))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (beginsWith(p, end, "qnan", false) || beginsWith(p, end, "snan", false) || beginsWith(p, end, "ind", false))
+        return std::numeric_limits<double>::quiet_NaN();
+    return negative ? -1.0 : 1.0;
+}
 
 double detail::convert(const char* begin, const char* end, const char* point)
 {

@@ -9,8 +9,9 @@
 // Grammar: leading blanks (space, Tab, line ends, vertical tab, form feed), one optional sign, digits with
 // the decimal separator (the user's, passed in, or "."), an optional exponent ("e" or "E", an optional sign,
 // digits). Reading stops at the first character that does not fit; text without a leading number gives 0.
-// Words such as "nan" or "inf" and hexadecimal forms are not numbers ("0x1A" reads as 0). Beyond a double's
-// range the value is ±infinity, below it ±0. The result is the correctly rounded double.
+// Words such as "nan" or "inf" and hexadecimal forms are not numbers ("0x1A" reads as 0); only the cells of a
+// data file's tables read such words as the values they name (Words::Named, NumberText::cellNumber). Beyond a
+// double's range the value is ±infinity, below it ±0. The result is the correctly rounded double.
 namespace DecimalNumber {
 
 namespace detail {
@@ -25,11 +26,24 @@ inline constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
 // The library's correctly rounded conversion of the unsigned number text [begin, end), whose separator (if
 // not ".") stands at `point`; for the numbers the quick road below cannot round exactly.
 double convert(const char* begin, const char* end, const char* point);
+
+// The value the word at the start of [p, end) names ("nan", "inf", "infinity": Words::Named), of this sign, or 0
+// where it names none.
+double namedWord(const char* p, const char* end, bool negative);
+// The value "1.#" followed by [p, end) names ("INF", "QNAN", "SNAN", "IND": Words::Named), of this sign, or ±1
+// where it names none.
+double windowsName(const char* p, const char* end, bool negative);
 } // namespace detail
+
+// Whether the reader takes the words for a value that is no number as such a value: only a data file's table
+// cells do (NumberText::cellNumber says why); everything else reads them as text without a number.
+enum class Words { NotNumbers, Named };
 
 // Reads the number at the start of [begin, end); never reads outside it. Small enough to inline into the
 // per-cell loop of a table's parse: the common numbers (up to 19 digits, a power of ten within ±22) take
-// one exact multiplication or division; the rest go to the library conversion.
+// one exact multiplication or division; the rest go to the library conversion. With Words::Named the words
+// for a value that is no number read as that value; the numbers read the same.
+template <Words words = Words::NotNumbers>
 inline double read(const char* begin, const char* end, char decimalPoint)
 {
     using detail::digit;
@@ -55,8 +69,14 @@ inline double read(const char* begin, const char* end, char decimalPoint)
         point = q;
         q = r;
     }
-    if (integerDigits + fractionDigits == 0)
+    if (integerDigits + fractionDigits == 0) {
+        if constexpr (words == Words::Named)
+            return detail::namedWord(start, end, negative);
         return 0.0; // no number: +0, whatever sign stood before it
+    }
+    if constexpr (words == Words::Named)
+        if (fractionDigits == 0 && point && q < end && *q == '#' && integerDigits == 1 && mantissa == 1)
+            return detail::windowsName(q + 1, end, negative);
     long exponent = 0;
     if (q < end && (*q == 'e' || *q == 'E')) {
         const char* r = q + 1;

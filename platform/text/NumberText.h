@@ -19,6 +19,22 @@ inline double leadingNumber(const char* begin, const char* end, char decimalPoin
     return DecimalNumber::read(begin, end, decimalPoint);
 }
 
+// Reads a table cell of a data file: its leading number as leadingNumber reads it, with one exception, for table
+// cells only. Instruments and the C runtimes they are built on write a reading they could not take as a word:
+// "nan", "inf" or "infinity" (any case, after blanks and an optional sign, the word ending the field or followed by
+// a character that is no letter or digit, as in "-nan(ind)"), or, by the older Windows runtimes, "1.#INF",
+// "1.#QNAN", "1.#SNAN" or "1.#IND" (any case, "." or the user's separator). Read by the grammar those are 0 (or
+// 1), a reading the analyses would take as measured: a current of 0 A taken as a corrosion potential, a capacity
+// short by a missing interval. Such a cell reads as the value it names (NaN, or infinity of its sign), which the
+// analyses leave out and count like any value that is not a finite number. Parameter fields and typed numbers keep
+// the grammar, and so does every other text without a leading number: it still reads as 0, as stored files expect.
+// Inline: it runs once per table cell; the words are looked at only where the grammar found no number or stopped
+// at "1.#".
+inline double cellNumber(const char* begin, const char* end, char decimalPoint)
+{
+    return DecimalNumber::read<DecimalNumber::Words::Named>(begin, end, decimalPoint);
+}
+
 // The nearest 32-bit float; ±infinity beyond its range, NaN stays NaN. Inline: it runs once per table cell.
 inline float toFloat(double value)
 {

@@ -133,16 +133,22 @@ TEST_F(ZelvanTableParse, NumbersAreReadAsFarAsTheyGo)
     EXPECT_EQ(table->Row(1), (QList<float>{0, 0.5f, -0.0f, 0}));
 }
 
-// Words and hexadecimal forms are no numbers: such a cell reads as 0, as one without any leading number.
-TEST_F(ZelvanTableParse, NanInfinityAndHexadecimalCellsReadAsZero)
+// A cell holding the words an instrument writes for a reading it could not take reads as the value they name,
+// which the analyses leave out; hexadecimal forms and other words are no numbers and read as 0.
+TEST_F(ZelvanTableParse, NanAndInfinityCellsReadAsTheirValuesHexadecimalAsZero)
 {
     auto table = curveTable();
-    table->Parse(write("\tNaN\t-inf\t0x1A\t......\r\n\t1e999\t2x\tInfinity\r\n"), 0);
-    EXPECT_EQ(table->Row(0), (QList<float>{0, 0, 0, 0}));
-    const QList<float> row = table->Row(1);
-    EXPECT_EQ(row[0], std::numeric_limits<float>::infinity()) << "a number beyond the range is still infinite";
-    EXPECT_EQ(row[1], 2);
-    EXPECT_EQ(row[2], 0);
+    table->Parse(write("\tNaN\t-inf\t0x1A\t......\r\n\t1e999\t2x\tInfinity\r\n\t-1.#IND\tnano\t+INF\r\n"), 0);
+    const QList<float> first = table->Row(0), second = table->Row(1), third = table->Row(2);
+    EXPECT_TRUE(std::isnan(first[0]));
+    EXPECT_EQ(first[1], -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(first[2], 0);
+    EXPECT_EQ(second[0], std::numeric_limits<float>::infinity()) << "a number beyond the range is still infinite";
+    EXPECT_EQ(second[1], 2);
+    EXPECT_EQ(second[2], std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(third[0]));
+    EXPECT_EQ(third[1], 0);
+    EXPECT_EQ(third[2], std::numeric_limits<float>::infinity());
 }
 
 TEST_F(ZelvanTableParse, LinesLongerThan1023CharactersAreReadWhole)

@@ -4,7 +4,8 @@
 // Menu "Chronoamperometry", in this order (QC command k runs the k-th):
 //   1. Cottrell Analysis (miChronoCottrell): the current against t^-1/2 after the step (the step at the set-up's
 //      pre-step time TPRESTEP, else at the last row before the first whose potential departs from the first
-//      row's by more than half the potential's range: noise on a held potential is no step) up to a second step
+//      row's by more than half the potential's range, or before the rows on its way there: noise on a held
+//      potential is no step) up to a second step
 //      (a double step's return: the last row before the potential departs from its level after the step by more
 //      than half the step's height), and the line fitted through it: its slope is n*F*A*C*sqrt(D/pi), from which
 //      C*sqrt(D) follows for n = 1 and the set-up's area. The line is fitted over the part of the transient selected on the chart (an X region of
@@ -13,9 +14,10 @@
 //      step.
 //      Points disabled on the chart or in the grid are left out of the fit, and so are rows whose time or current
 //      is not a finite number within a cell's range (the summary says how many; the step is searched on the rows
-//      whose potential is one). The command needs the potential held after the step, up to a second step, and a
-//      time that advances; a record whose potential moves on after it (a sweep), or whose time stays, is refused
-//      with what it holds.
+//      whose potential is one) and, without a selection, the rows logged while the potential settled to the
+//      step's level (the summary says how many). The command needs the potential held after the step, up to a
+//      second step, and a time that advances; a record whose potential moves on after it (a sweep), or whose time
+//      stays, is refused with what it holds.
 // Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
 // "CottrellPlot", shown on the page "Cottrell" with a chart of the plot, the fitted line and the slope in its
 // title.
@@ -72,13 +74,51 @@ function departure(v, from, level, by) {
     return k;
 }
 
-// The potential step: { at, until } (s), the time of the step (the set-up's TPRESTEP, else the last row before
-// the potential departs from its first value by half its range; 0 where it never does) and of the second step
-// (the last row before the potential leaves its level after the step by half the step's height, from the first
-// row to the step's first; Infinity where it stays), and where it stays, after: the course of the potential
-// after the step (ZelvanTable.Course). whole: the course of the potential (Layout.columnCourse, which reads its
-// range in compiled code); the rows are searched only up to the steps, and after the first step only where the
-// compiled course of the rows after it shows a second.
+// A Cottrell analysis needs the potential held after the step, up to a second step: there it moves by at most
+// HeldFraction of the step (the change of its mean from before the step to after it), or by at most HeldNoise
+// (V).
+const HeldFraction = 0.25, HeldNoise = 0.01, SettleStep = HeldNoise;
+
+// A potentiostat brings the potential to a step's level over a few rows (its rise, or a row logged half-way up):
+// those rows are no part of the transient at the step's potential, and judged with it they would make a held step
+// look like one that is not held, or like a second step, and the step's time one of them. A row is on the way when
+// the potential moves on from it in the step's direction by more than SettleStep (V, what a held potential may
+// stray: HeldNoise) to the next row; it has settled at the first row that is not. Without the set-up's step time the
+// step is at the last row before the first on the way. The rows on the way are left out of the fit (the plot shows
+// them), and the summary says how many. A potential still moving on after SettleShare of the time from the step to
+// the record's end is not settling but sweeping (a ramp to a level, or a sweep): it is judged as it is, and refused.
+const SettleShare = 0.01;
+
+// The rows on the potential's way from the level `from` to the step's (see above), about the step's first row
+// `first` (the first to depart from `from` by half the potential's range, or the first after the set-up's step
+// time `prestep`): { begin, settled }, the first row on the way (the step's first row; `first` with a prestep) and
+// the row at which the potential has settled; both `first` where it does not settle in time.
+function wayToLevel(t, v, from, first, prestep) {
+    const direction = Math.sign(v[first] - from);
+    const moves = k => (v[k + 1] - v[k]) * direction > SettleStep;
+    let begin = first;
+    while (!isFinite(prestep) && begin > 1 && moves(begin - 2))
+        --begin;
+    let end = t.length - 1;
+    while (end > first && !(Math.abs(t[end]) < CellLimit))
+        --end; // the record's last time that is a reading
+    const at = isFinite(prestep) ? prestep : t[begin - 1];
+    const latest = at + SettleShare * (t[end] - at);
+    let settled = first;
+    while (settled + 1 < v.length && moves(settled))
+        if (!(t[++settled] <= latest))
+            return { begin: first, settled: first };
+    return t[first] <= latest ? { begin, settled } : { begin: first, settled: first };
+}
+
+// The potential step: { at, until, settled } (s), the time of the step (the set-up's TPRESTEP, else the last row
+// before the potential departs from its first value on its way to the step's level, one that departs by half its
+// range; 0 where it never does), of the second step (the last row before the potential leaves its level after the
+// step by half the step's height, from the first row to the step's level; Infinity where it stays) and of the last
+// row on the way to the level (at where it stepped in one row); and where it stays, after: the course of the
+// potential after it settled (ZelvanTable.Course). whole: the course of the potential (Layout.columnCourse, which
+// reads its range in compiled code); the rows are searched only up to the steps, and after the first step only
+// where the compiled course of the rows after it shows a second.
 function stepTimes(items, curve, t, v, whole) {
     const prestep = Layout.value(items, 'TPRESTEP', NaN);
     let start = 0;
@@ -90,27 +130,28 @@ function stepTimes(items, curve, t, v, whole) {
         while (first < t.length && !(t[first] > prestep))
             ++first;
     }
-    const at = isFinite(prestep) ? prestep : (first < v.length ? t[first - 1] : 0);
-    if (first >= v.length || !(first > 0))
-        return { at, until: Infinity };
-    const level = v[first], by = StepShare * Math.abs(level - v[start]);
-    const after = curve.Course(V, T, at + 1e-9);
+    if (first >= v.length || !(first > 0)) {
+        const at = isFinite(prestep) ? prestep : 0;
+        return { at, until: Infinity, settled: at };
+    }
+    const way = wayToLevel(t, v, v[start], first, prestep);
+    const at = isFinite(prestep) ? prestep : t[way.begin - 1];
+    const settled = way.settled > way.begin ? t[way.settled - 1] : at;
+    const level = v[way.settled], by = StepShare * Math.abs(level - v[start]);
+    const after = curve.Course(V, T, settled + 1e-9);
     if (after.rows && Math.max(after.highest - level, level - after.lowest) <= by)
-        return { at, until: Infinity, after };
-    const second = departure(v, first + 1, level, by);
-    return { at, until: second < v.length ? t[second - 1] : Infinity };
+        return { at, until: Infinity, settled, after };
+    const second = departure(v, way.settled + 1, level, by);
+    return { at, until: second < v.length ? t[second - 1] : Infinity, settled };
 }
 
-// A Cottrell analysis needs the potential held after the step, up to a second step: there it moves by at most
-// HeldFraction of the step (the change of its mean from before the step to after it), or by at most HeldNoise
-// (V). Empty when it is held there, else what the record holds instead. The potential's course is read in
-// compiled code (ZelvanTable.Course), before and after the step; whole: its course over the record.
-const HeldFraction = 0.25, HeldNoise = 0.01;
-
+// Empty when the potential is held after the step (see HeldFraction), from where it settled, else what the record
+// holds instead. The potential's course is read in compiled code (ZelvanTable.Course), before and after the step;
+// whole: its course over the record.
 function notHeld(transient, step, whole) {
     const curve = transient.object;
     const before = curve.Course(V, T, -Infinity, step.at + 1e-9);
-    const after = step.after || curve.Course(V, T, step.at + 1e-9, step.until + 1e-9);
+    const after = step.after || curve.Course(V, T, step.settled + 1e-9, step.until + 1e-9);
     const height = before.rows && after.rows ? Math.abs(after.mean - before.mean) : 0;
     if (!after.rows || after.highest - after.lowest <= Math.max(HeldFraction * height, HeldNoise))
         return '';
@@ -175,7 +216,8 @@ function cottrell(doc) {
     // than calls such as Math.abs: a call per row costs the engine more than the rest of the pass.)
     const x = [], y = [], fitted = [];
     const after = step + 1e-9, until = steps.until + 1e-9, end = to > 0 ? to : Infinity;
-    let left = 0, points = 0;
+    const settled = steps.settled + 1e-9;
+    let left = 0, points = 0, settling = 0;
     for (let k = 0; k < t.length; ++k) {
         const tk = t[k], ik = i[k];
         if (!(tk < CellLimit && tk > -CellLimit && ik < CellLimit && ik > -CellLimit)) {
@@ -186,13 +228,18 @@ function cottrell(doc) {
             const since = tk - step;
             x.push(1 / Math.sqrt(since));
             y.push(ik);
-            const f = chosen ? chosen[k] : enabled[k] !== false && since >= from && since <= end;
+            const on = !chosen && !(tk > settled); // on the way to the step's level: shown, not fitted
+            settling += on ? 1 : 0;
+            const f = chosen ? chosen[k] : !on && enabled[k] !== false && since >= from && since <= end;
             fitted.push(f);
             points += f ? 1 : 0;
         }
     }
     const leftOut = left ? '; ' + left + (left === 1 ? ' row' : ' rows') + ' whose time or current is not a finite ' +
                            'number within a cell\'s range left out' : '';
+    if (settling)
+        where += ', less ' + settling + (settling === 1 ? ' row' : ' rows') + ' logged while the potential settled ' +
+                 'to the step\'s level (to ' + Layout.number(steps.settled - step) + ' s after the step)';
     const rows = x.length;
     if (rows)
         plot.AddArray([x, y]); // columns at once: a long transient in one call

@@ -29,8 +29,9 @@
 // the parameters the spectrum does not determine (two whose effects on the curve are proportional cannot be told
 // apart; one without effect, or whose error is many times its value, is not determined) or determines poorly
 // (one whose error is larger than its value).
-// Both analyses leave out points the user disabled on either chart, points whose frequency is not positive or
-// whose impedance is not a number (so such a file cannot stall them), and, when the script option
+// Both analyses leave out points the user disabled on either chart, points whose frequency or impedance is not a
+// finite number within a cell's range, points whose frequency is not positive or whose impedance is zero (so such a
+// file cannot stall them), and, when the script option
 // "ExcludeInductive" is not 0, the inductive points at the highest frequencies; they say how many.
 // The fits' limits are script options: "SimplexSteps" (5000), "SimplexTolerance" (1e-9), "LMIterations" (200).
 // Further spectra overlaid (File > Overlay) are drawn on both charts.
@@ -137,28 +138,40 @@ function charts(doc) {
 
 // ---- the points an analysis takes -------------------------------------------------------------------------
 
-// The points of the spectrum that the Kramers-Kronig test and the circuit fits take. Points whose frequency is
-// zero, negative or not a number, or whose impedance is not a finite number or is zero, are never taken (a
-// fit's model and the test's circuit cannot be evaluated there). Of the others, a point the user disabled on
+// The largest magnitude a table's cell holds (a 32-bit float). A frequency or impedance that is not a finite number
+// within it is no reading (a cell the instrument wrote as "nan" or "inf", an export's overflow): such a point is
+// left out of every analysis and counted apart, as every family leaves out and says such rows, so that the user
+// learns that the file holds points that were not measured.
+const CellLimit = 3.4e38;
+
+// The points of the spectrum that the Kramers-Kronig test and the circuit fits take. Points whose frequency or
+// impedance is no reading (see CellLimit), whose frequency is zero or negative, or whose impedance is zero, are never
+// taken (a fit's model and the test's circuit cannot be evaluated there). Of the others, a point the user disabled on
 // either chart is left out, and so, when the script option "ExcludeInductive" is not 0, is every point with a
 // positive imaginary part at a frequency above the highest one at which the imaginary part is negative (the
 // inductance of the cables, which a model without an inductor cannot follow).
-// Returns { total, f, re, im, mod, use, invalid, disabled, inductive, above }: the arrays hold the valid points
-// in file order, use[k] true for those taken; above is the frequency the inductive points lie above.
+// Returns { total, f, re, im, mod, use, unread, invalid, disabled, inductive, above }: the arrays hold the valid
+// points in file order, use[k] true for those taken; unread counts the points that are no reading, invalid those of a
+// zero or negative frequency or a zero impedance; above is the frequency the inductive points lie above.
 function analysisPoints(doc, curve) {
     const f = curve.Column(Z.freq), re = curve.Column(Z.real), im = curve.Column(Z.imag);
     const n = f.length;
     const enabled = curve.EnabledColumn();
     const nyquist = Layout.object(doc, 'Nyquist');
     const shown = nyquist && nyquist.Rows === n ? nyquist.EnabledColumn() : null;
-    const pts = { total: n, f: [], re: [], im: [], mod: [], use: [], invalid: 0, disabled: 0, inductive: 0, above: NaN };
+    const pts = { total: n, f: [], re: [], im: [], mod: [], use: [], unread: 0, invalid: 0, disabled: 0, inductive: 0,
+                  above: NaN };
+    const reading = x => x < CellLimit && x > -CellLimit;
     const valid = [];
     let highestNegative = -Infinity;
     for (let k = 0; k < n; ++k) {
+        const read = reading(f[k]) && reading(re[k]) && reading(im[k]);
         const mod = Math.hypot(re[k], im[k]);
-        const ok = isFinite(f[k]) && f[k] > 0 && isFinite(re[k]) && isFinite(im[k]) && isFinite(mod) && mod > 0;
+        const ok = read && f[k] > 0 && isFinite(mod) && mod > 0;
         valid.push(ok);
-        if (!ok)
+        if (!read)
+            ++pts.unread;
+        else if (!ok)
             ++pts.invalid;
         else if (im[k] < 0)
             highestNegative = Math.max(highestNegative, f[k]);
@@ -206,8 +219,10 @@ function leftOut(pts) {
         parts.push(pts.disabled + ' disabled on the chart');
     if (pts.inductive)
         parts.push(pts.inductive + ' inductive above ' + Layout.number(pts.above) + ' Hz');
+    if (pts.unread)
+        parts.push(pts.unread + ' whose frequency or impedance is not a finite number within a cell\'s range');
     if (pts.invalid)
-        parts.push(pts.invalid + ' with a zero or negative frequency or an impedance that is not a number');
+        parts.push(pts.invalid + ' with a zero or negative frequency or a zero impedance');
     return parts;
 }
 
@@ -737,9 +752,10 @@ function fitCircuit(doc, steps) {
                         { tag: 'Inductive', prompt: 'Inductive', units: '' },
                         { tag: 'Invalid', prompt: 'Invalid', units: '' },
                         { tag: 'Above', prompt: 'Inductive above', units: 'Hz' },
-                        { tag: 'WSS', prompt: 'Weighted sum of squares', units: '' }],
+                        { tag: 'WSS', prompt: 'Weighted sum of squares', units: '' },
+                        { tag: 'NotFinite', prompt: 'Not finite', units: '' }],
                        [[pts.total, usedCount(pts), pts.disabled, pts.inductive, pts.invalid,
-                         isFinite(pts.above) ? pts.above : 0, best.wss]]);
+                         isFinite(pts.above) ? pts.above : 0, best.wss, pts.unread]]);
     const points = Layout.keepTable(doc, fit.fitter.CalcBestCurve(pts.f, best.values, 'ohm'), 'EisFitCurve');
     // The model's curve: -Zimag against Zreal on the Nyquist chart, |Z| and the phase against the frequency on
     // the Bode chart. The charts' tips leave out errors of 0, so an error not computed is given as 0 there.

@@ -116,6 +116,40 @@ TEST(NumberText, NanInfinityAndHexadecimalAreNotNumbers)
     EXPECT_EQ(parse("12x34"), 12);
 }
 
+// A table cell of a data file reads the words for a reading an instrument could not take as the values they name;
+// any other text without a leading number, and every number, reads as the grammar reads it.
+TEST(NumberText, TableCellsReadTheWordsForNoReadingAsTheirValues)
+{
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    const NumberCase cases[] = {
+        {"nan", '.', NaN}, {"NaN", '.', NaN}, {"-nan", '.', NaN}, {"+NAN", '.', NaN}, {" nan\r\n", '.', NaN},
+        {"-nan(ind)", '.', NaN}, {"nan(0x7ff8)", '.', NaN}, {"inf", '.', Inf}, {"+inf", '.', Inf},
+        {"-inf", '.', -Inf}, {"INF", '.', Inf}, {"Infinity", '.', Inf}, {"-INFINITY", '.', -Inf},
+        {"1.#INF", '.', Inf}, {"-1.#INF00", '.', -Inf}, {"1.#QNAN0", '.', NaN}, {"-1.#IND00", '.', NaN},
+        {"1.#snan", '.', NaN}, {"1,#INF", ',', Inf}, {"-1.#IND", ',', NaN},
+        // Not such a word: the grammar's reading.
+        {"nano", '.', 0}, {"info", '.', 0}, {"infinite", '.', 0}, {"na", '.', 0}, {"in", '.', 0}, {"n/a", '.', 0},
+        {"--inf", '.', 0}, {"0x1A", '.', 0}, {"x", '.', 0}, {"", '.', 0}, {"0", '.', 0}, {"-0", '.', -0.0},
+        {"1", '.', 1}, {"-1", '.', -1}, {"1.#", '.', 1}, {"1.#X", '.', 1}, {"1#INF", '.', 1}, {"1,#INF", '.', 1},
+        {"2.#INF", '.', 2}, {"10.#INF", '.', 10}, {"1e999", '.', Inf}, {"12.5", '.', 12.5},
+    };
+    for (const NumberCase& c : cases) {
+        const double value = NumberText::cellNumber(c.text, c.text + std::strlen(c.text), c.point);
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(value)) << c.text;
+        } else {
+            EXPECT_EQ(value, c.value) << c.text;
+            EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+        }
+    }
+    // Within the field only: a word cut short by the field's end is none.
+    const char text[] = "infinity";
+    EXPECT_EQ(NumberText::cellNumber(text, text + 2, '.'), 0);
+    EXPECT_EQ(NumberText::cellNumber(text, text + 3, '.'), Inf);
+    EXPECT_EQ(NumberText::cellNumber(text, text + 5, '.'), 0);
+}
+
 TEST(NumberText, NeverReadsPastTheEnd)
 {
     const char text[] = {'1', '2', '3'}; // no terminator

@@ -160,12 +160,14 @@ function capacities(list, rest, period, range, direction) {
                 const dt = tk - pt;
                 const against = before === sign ? sign * (pv - vk) : 0;
                 // The usual interval (the shorter of the intervals either side, or the sample period where that is
-                // longer, or the only one known), only where the interval may be a gap.
+                // longer, or the only one known), only where the interval may be a gap: not where it is within
+                // GapPeriods of the sample period, which the usual interval is never shorter than (on noisy records
+                // the voltage moves against the current between half the rows).
                 let usual = NaN;
-                if (before && (before !== sign || against > 0)) {
-                    const next = k + 1 < count ? t[k + 1] - tk : NaN;
-                    const local = Math.min(pt - ppt > 0 ? pt - ppt : Infinity, next > 0 ? next : Infinity);
-                    usual = local < Infinity ? Math.max(local, period) : period > 0 ? period : NaN;
+                if (before && (before !== sign || against > 0 && !(dt <= GapPeriods * period))) {
+                    const prev = pt - ppt, next = k + 1 < count ? t[k + 1] - tk : NaN;
+                    const local = prev > 0 && !(next > 0 && next < prev) ? prev : next > 0 ? next : Infinity;
+                    usual = local < Infinity ? (local > period ? local : period) : period > 0 ? period : NaN;
                 }
                 if (!before) {
                     // after a rest the step begins at this row: nothing

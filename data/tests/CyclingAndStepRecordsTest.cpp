@@ -482,8 +482,9 @@ std::vector<CyclingCase> cyclingCases()
         }
         cases.push_back({"a charge above the set-up's capacity", r.bytes(),
                          {{0.05 * 7770 / Hour, 0.05 * 5400 / Hour}, {0.05 * 8640 / Hour, 0.05 * 5400 / Hour}}, 1e-4,
-                         "above the set-up's capacity (CAPACITY 0.1000 Ah) by more than 10 %: cycle 2 charge "
-                         "0.120000 Ah (20 % more);"});
+                         "a charge or discharge above the set-up's capacity (CAPACITY 0.1000 Ah) by more than 10 %, "
+                         "which a cell does not give (the record may hold time it did not cover, or the set-up is "
+                         "another cell's): cycle 2 charge 0.120000 Ah (20 % more)"});
     }
     {
         // One time stamp dated back: cycle 1's row 101 stamped 70 s before the row before it, the rows either side

@@ -126,6 +126,9 @@ function currentDirection(items) {
 // set-up signs charge negative.
 function capacities(list, rest, period, range, direction) {
     const sums = [], long = [], unread = { count: 0, first: [] }, datedBack = { count: 0, first: [] };
+    // (The rules' numbers as locals, and comparisons rather than calls such as Math.abs: the engine reads a local
+    // faster than a name of the script, and a call per row costs it more than the rest of the pass.)
+    const limit = CellLimit, periods = GapPeriods, within = GapPeriods * period;
     // the row before (its time, voltage and current, and the time of the row before it); none before the first
     let pt = NaN, pv = NaN, pi = NaN, ppt = NaN, any = false, advances = false;
     // how far the voltage moved with the current within steps (its rise over the charges and fall over the
@@ -138,10 +141,7 @@ function capacities(list, rest, period, range, direction) {
         let charge = 0, discharge = 0, chargeEnergy = 0, dischargeEnergy = 0;
         for (let k = 0; k < count; ++k) {
             const tk = t[k], vk = v[k], ik = direction * i[k];
-            // (Comparisons rather than calls such as Math.abs: a call per row costs the engine more than the rest
-            // of the pass.)
-            if (!(tk < CellLimit && tk > -CellLimit && vk < CellLimit && vk > -CellLimit && ik < CellLimit &&
-                  ik > -CellLimit)) {
+            if (!(tk < limit && tk > -limit && vk < limit && vk > -limit && ik < limit && ik > -limit)) {
                 leaveOut(unread, n, k, 0);
                 continue;
             }
@@ -163,15 +163,16 @@ function capacities(list, rest, period, range, direction) {
                 // longer, or the only one known), only where the interval may be a gap: not where it is within
                 // GapPeriods of the sample period, which the usual interval is never shorter than (on noisy records
                 // the voltage moves against the current between half the rows).
-                let usual = NaN;
-                if (before && (before !== sign || against > 0 && !(dt <= GapPeriods * period))) {
+                let usual = NaN, isLong = false;
+                if (before && (before !== sign || against > 0 && !(dt <= within))) {
                     const prev = pt - ppt, next = k + 1 < count ? t[k + 1] - tk : NaN;
                     const local = prev > 0 && !(next > 0 && next < prev) ? prev : next > 0 ? next : Infinity;
                     usual = local < Infinity ? (local > period ? local : period) : period > 0 ? period : NaN;
+                    isLong = dt > periods * usual;
                 }
                 if (!before) {
                     // after a rest the step begins at this row: nothing
-                } else if (dt > GapPeriods * usual) {
+                } else if (isLong) {
                     // judged after the pass; what it adds either way
                     const a = sign * pi, b = sign * ik, gap = b * usual / 3600;
                     long.push({ cycle: n, at: pt, length: dt, sign, against, turn: before !== sign, gap,
@@ -389,10 +390,10 @@ function capacityText(rows, capacity) {
                            Math.round(100 * (r[column] / capacity - 1)) + ' % more)');
     if (!above.length)
         return '';
-    return 'above the set-up\'s capacity (CAPACITY ' + Layout.number(capacity) + ' Ah) by more than ' +
-           Math.round(100 * CapacityExcess) + ' %: ' + above.slice(0, 3).join(', ') +
-           (above.length > 3 ? ', ... (' + above.length + ' in all)' : '') + '; a cell gives no more than about its ' +
-           'capacity: the record may hold time it did not cover, or the set-up is another cell\'s';
+    return 'a charge or discharge above the set-up\'s capacity (CAPACITY ' + Layout.number(capacity) + ' Ah) by ' +
+           'more than ' + Math.round(100 * CapacityExcess) + ' %, which a cell does not give (the record may hold ' +
+           'time it did not cover, or the set-up is another cell\'s): ' + above.slice(0, 3).join(', ') +
+           (above.length > 3 ? ', ... (' + above.length + ' in all)' : '');
 }
 
 // A capacity or an energy as the summary says it: to six significant digits, as a cycler reports them (an

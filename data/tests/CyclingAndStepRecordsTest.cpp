@@ -3,9 +3,11 @@
 // constant-voltage tail outlasts the constant-current part, constant-power and constant-resistance discharges, a
 // noisy current, discharge-only records, a rate test and GITT pulses with rests, a capacitor cycled at a held
 // current, rests not logged, a discharge-only export, a log on change with long intervals inside steps, a set-up
-// that signs the charge negative, currents beyond a cell's range; a double potential step and steps under a noisy
-// potential. Each is analysed, and the numbers of its summary ("Notify: ...") are those of the closed form of its
-// model.
+// that signs the charge negative, currents beyond a cell's range, a time, a voltage and a current beyond a 32-bit
+// cell, a pause mid-discharge, discharge pulses exported without their rests, a CC-CV tail logged every 600 s under
+// noise, a flat plateau logged on a change of 5 mV, a charge above the set-up's capacity, a time stamp dated back,
+// cycles whose clock starts again; a double potential step and steps under a noisy potential. Each is analysed,
+// and the numbers of its summary ("Notify: ...") are those of the closed form of its model.
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
 

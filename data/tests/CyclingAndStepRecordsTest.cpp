@@ -3,9 +3,11 @@
 // constant-voltage tail outlasts the constant-current part, constant-power and constant-resistance discharges, a
 // noisy current, discharge-only records, a rate test and GITT pulses with rests, a capacitor cycled at a held
 // current, rests not logged, a discharge-only export, a log on change with long intervals inside steps, a set-up
-// that signs the charge negative, currents beyond a cell's range; a double potential step and steps under a noisy
-// potential. Each is analysed, and the numbers of its summary ("Notify: ...") are those of the closed form of its
-// model.
+// that signs the charge negative, currents beyond a cell's range, a time, a voltage and a current beyond a 32-bit
+// cell, a pause mid-discharge, discharge pulses exported without their rests, a CC-CV tail logged every 600 s under
+// noise, a flat plateau logged on a change of 5 mV, a charge above the set-up's capacity, a time stamp dated back,
+// cycles whose clock starts again; a double potential step and steps under a noisy potential. Each is analysed,
+// and the numbers of its summary ("Notify: ...") are those of the closed form of its model.
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
 
@@ -95,12 +97,12 @@ Course bent(double a, double b, double duration)
     return [=](double x) { const double s = x / duration; return a + (b - a) * (0.7 * s + 0.3 * s * s * s); };
 }
 
-InstrumentRecord cycling(double period)
+InstrumentRecord cycling(double period, double capacity = 0.1)
 {
     InstrumentRecord r;
     r.tag = "BATTCYCLE";
     r.quantity("SAMPLETIME", period);
-    r.quantity("CAPACITY", 0.1);
+    r.quantity("CAPACITY", capacity);
     return r;
 }
 
@@ -203,8 +205,8 @@ std::vector<CyclingCase> cyclingCases()
         cases.push_back({"current noise of 3 %", r.bytes(), want, 5e-3});
     }
     {
-        // A primary cell discharged at 20 mA to its end: one sign only.
-        InstrumentRecord r = cycling(60);
+        // A primary cell of 0.2 Ah discharged at 20 mA to its end: one sign only.
+        InstrumentRecord r = cycling(60, 0.2);
         CyclerLog log(60);
         log.into(cycle(r, 1));
         log.step(Start::First, 36000, constant(-0.02), bent(1.55, 1.0, 36000));
@@ -350,6 +352,169 @@ std::vector<CyclingCase> cyclingCases()
         cases.push_back({"currents beyond a cell's range", r.bytes(),
                          std::vector<CycleExpected>(3, {0.05 * 5400 / Hour, 0.05 * 5400 / Hour}), 1e-4,
                          "12 rows whose time, voltage or current is not a finite number"});
+    }
+    {
+        // A time, a voltage and a current beyond a 32-bit cell (1e39, read as infinite), one row each in cycle 2:
+        // left out, counted and named; the steps keep their capacity.
+        InstrumentRecord r = cycling(30);
+        backToBack(r, 30, 0.05, 5400, -0.05, 5400);
+        r.tables[1].rows[50][1] = 1e39;
+        r.tables[1].rows[120][2] = -1e39;
+        r.tables[1].rows[250][3] = 1e39;
+        cases.push_back({"a time, a voltage and a current of 1e39", r.bytes(),
+                         std::vector<CycleExpected>(3, {0.05 * 5400 / Hour, 0.05 * 5400 / Hour}), 1e-4,
+                         "3 rows whose time, voltage or current is not a finite number within a cell's range left out "
+                         "(CYCLE2 data row 51, CYCLE2 data row 121, CYCLE2 data row 251)"});
+    }
+    {
+        // A cycler paused for an hour in the middle of cycle 2's discharge (at 3,000 s of its 6,150 s), the same
+        // current before and after: at the restart the voltage stands 22 mV above the row before the pause (the
+        // cell relaxed), 2 % of the record's voltage range, and falls back over 5 minutes. The pause is a gap.
+        InstrumentRecord r = cycling(30);
+        CyclerLog log(30);
+        for (int n = 1; n <= 2; ++n) {
+            log.into(cycle(r, n));
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, 6480, constant(0.05), bent(3.0, 4.2, 6480));
+            const Course down = bent(4.1, 3.0, 6150);
+            if (n == 1) {
+                log.step(Start::AfterSwitch, 6150, constant(-0.05), down);
+                continue;
+            }
+            log.step(Start::AfterSwitch, 3000, constant(-0.05), down);
+            log.unlogged(Hour);
+            const double lift = 0.022 + down(3000) - down(3030);
+            log.step(Start::AfterSwitch, 3150, constant(-0.05),
+                     [=](double x) { return down(3000 + x) + lift * std::exp(-(x - 30) / 300); });
+        }
+        cases.push_back({"paused an hour mid-discharge", r.bytes(),
+                         std::vector<CycleExpected>(2, {0.05 * 6480 / Hour, 0.05 * 6150 / Hour}), 1e-4,
+                         "a gap in the record, 3630 s in all"});
+    }
+    {
+        // GITT discharge pulses exported without their rests: after a charge and a logged rest, nine pulses of
+        // 50 mA for 720 s, each 1,800 s after the one before ended (its first row one period later); the voltage
+        // relaxed 20 mV up in each rest, 3 % of the range. Two cycles, eight gaps in each.
+        InstrumentRecord r = cycling(10);
+        CyclerLog log(10);
+        for (int n = 1; n <= 2; ++n) {
+            log.into(cycle(r, n));
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, 6480, constant(0.05), bent(3.4, 4.1, 6480));
+            log.step(Start::AfterRest, 600, constant(0), bent(4.05, 4.02, 600));
+            for (int k = 0; k < 9; ++k) {
+                const double from = 4.0 - 0.03 * k;
+                if (k)
+                    log.unlogged(1800);
+                log.step(k ? Start::AfterSwitch : Start::AfterRest, 720, constant(-0.05), bent(from, from - 0.05, 720));
+            }
+        }
+        cases.push_back({"discharge pulses exported without their rests", r.bytes(),
+                         std::vector<CycleExpected>(2, {0.05 * 6480 / Hour, 9 * 0.05 * 720 / Hour}), 1e-4,
+                         "16 gaps in the record"});
+    }
+    {
+        // A CC-CV charge whose constant-voltage tail a cycler logs every 600 s (on time; its constant-current part
+        // every 30 s), the current falling from 50 to 2.5 mA (linearly here), three cycles; the voltage carries a
+        // uniform noise of 1 mV, at its worst across the first interval of each tail (4.201 V, then 4.199 V:
+        // 2 mV against the charge, twice the cycler's resolution). The tails' long first intervals count whole.
+        Noise noise;
+        InstrumentRecord r = cycling(30);
+        CyclerLog log(30);
+        std::vector<double> tail;
+        for (double x = 600; x <= 9000; x += 600)
+            tail.push_back(x);
+        for (int n = 1; n <= 3; ++n) {
+            RecordTable& table = cycle(r, n);
+            log.into(table);
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, 1800, constant(0.05), bent(3.6, 4.2, 1800));
+            table.rows.back()[2] = 4.201;
+            const size_t first = table.rows.size();
+            log.step(Start::AfterSwitch, tail, [](double x) { return 0.05 - 0.0475 * x / 9000; },
+                     [&noise](double) { return 4.2 + 0.001 * noise.uniform(); });
+            table.rows[first][2] = 4.199;
+            log.step(Start::AfterRest, 300, constant(0), constant(4.1));
+            log.step(Start::AfterRest, 6000, constant(-0.05), bent(4.05, 3.2, 6000));
+        }
+        cases.push_back({"CC-CV tail logged every 600 s under 1 mV of noise", r.bytes(),
+                         std::vector<CycleExpected>(3, {(0.05 * 1800 + (0.05 + 0.0025) / 2 * 9000) / Hour,
+                                                        0.05 * 6000 / Hour}),
+                         1e-4});
+    }
+    {
+        // A cycler that logs on a change of 5 mV: a charge and a discharge at 50 mA of 7,200 s each, the voltage
+        // 0.5 mV/s over the first and last 600 s and on a flat plateau of 50 mV between (a row every 10 s, and
+        // every 600 s on the plateau). Two cycles, each within the set-up's capacity (0.1 Ah).
+        auto onChange = [](bool first) {
+            std::vector<double> at;
+            for (double x = first ? 0 : 10; x <= 600; x += 10)
+                at.push_back(x);
+            for (double x = 1200; x <= 6600; x += 600)
+                at.push_back(x);
+            for (double x = 6610; x <= 7200; x += 10)
+                at.push_back(x);
+            return at;
+        };
+        auto plateau = [](double a, double b) {
+            return [=](double x) {
+                const double s = b > a ? 1 : -1;
+                return x <= 600 ? a + s * 0.0005 * x
+                       : x <= 6600 ? a + s * (0.3 + 0.05 * (x - 600) / 6000)
+                                   : a + s * (0.35 + 0.0005 * (x - 6600));
+            };
+        };
+        InstrumentRecord r = cycling(10);
+        CyclerLog log(10);
+        for (int n = 1; n <= 2; ++n) {
+            log.into(cycle(r, n));
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, onChange(n == 1), constant(0.05), plateau(3.35, 4.0));
+            log.step(Start::AfterSwitch, onChange(false), constant(-0.05), plateau(4.0, 3.35));
+        }
+        cases.push_back({"a flat plateau logged on a change of 5 mV", r.bytes(),
+                         std::vector<CycleExpected>(2, {0.05 * 7200 / Hour, 0.05 * 7200 / Hour}), 1e-4});
+    }
+    {
+        // Charges of 7,770 s and 8,640 s at 50 mA (0.1079 and 0.1200 Ah) for a cell of 0.1 Ah: only cycle 2's is above
+        // the set-up's capacity by more than 10 %, and the summary names it.
+        InstrumentRecord r = cycling(30);
+        CyclerLog log(30);
+        const double charges[] = {7770, 8640};
+        for (int n = 1; n <= 2; ++n) {
+            log.into(cycle(r, n));
+            log.step(n == 1 ? Start::First : Start::AfterSwitch, charges[n - 1], constant(0.05),
+                     bent(3.4, 4.1, charges[n - 1]));
+            log.step(Start::AfterSwitch, 5400, constant(-0.05), bent(4.0, 3.3, 5400));
+        }
+        cases.push_back({"a charge above the set-up's capacity", r.bytes(),
+                         {{0.05 * 7770 / Hour, 0.05 * 5400 / Hour}, {0.05 * 8640 / Hour, 0.05 * 5400 / Hour}}, 1e-4,
+                         "a charge or discharge above the set-up's capacity (CAPACITY 0.1000 Ah) by more than 10 %, "
+                         "which a cell does not give (the record may hold time it did not cover, or the set-up is "
+                         "another cell's): cycle 2 charge 0.120000 Ah (20 % more)"});
+    }
+    {
+        // One time stamp dated back: cycle 1's row 101 stamped 70 s before the row before it, the rows either side
+        // in order. It is left out (its current is the step's), and the summary names it.
+        InstrumentRecord r = cycling(30);
+        backToBack(r, 30, 0.05, 5400, -0.05, 5400);
+        r.tables[0].rows[100][1] = r.tables[0].rows[99][1] - 70;
+        cases.push_back({"a time stamp dated back 70 s", r.bytes(),
+                         std::vector<CycleExpected>(3, {0.05 * 5400 / Hour, 0.05 * 5400 / Hour}), 1e-4,
+                         "1 row dated back (earlier than the row before, the rows either side in order) left out "
+                         "(CYCLE1 data row 101, 70.00 s earlier)"});
+    }
+    {
+        // Each cycle's clock starts again at 0 (an export of each cycle's own time): the time goes back and stays
+        // back, which is no row dated back. Each cycle's first row adds nothing (a time that does not advance),
+        // so cycles 2 and 3 charge one period (30 s) less.
+        InstrumentRecord r = cycling(30);
+        backToBack(r, 30, 0.05, 5400, -0.05, 5400);
+        for (RecordTable& table : r.tables) {
+            const double start = table.rows.front()[1];
+            for (std::vector<double>& row : table.rows)
+                row[1] -= start;
+        }
+        cases.push_back({"each cycle's clock starting again", r.bytes(),
+                         {{0.05 * 5400 / Hour, 0.05 * 5400 / Hour}, {0.05 * 5370 / Hour, 0.05 * 5400 / Hour},
+                          {0.05 * 5370 / Hour, 0.05 * 5400 / Hour}},
+                         1e-4});
     }
     return cases;
 }

@@ -12,13 +12,17 @@
 //      nothing; the interval from a row of the other direction (a reversal without a rest) is the new step's, at
 //      its first row's current, as is the record's first row's time since the start (at most the sample period);
 //      a cycle's first row follows the last row of the cycle before. A row whose time does not advance (a
-//      repeated time stamp, one that goes back) adds nothing. The capacities count only time the record covers:
-//      a gap (GapPeriods) adds what one usual interval would at its next row's current, and the summary says
-//      where the gaps lie and how long they are. A row whose time, voltage or current is not a finite number
-//      within a cell's range is left out, and the summary says how many. The coulombic efficiency is discharge /
-//      charge in percent; a cycle without a charge (a discharge-only record, a rate test) or without a discharge
-//      (GITT charge pulses) has none, which the summary says. The energies integrate |I| V over the same
-//      intervals in the same way.
+//      repeated time stamp, a clock that starts again) adds nothing; a single row dated back (earlier than the row
+//      before it, the rows either side in order) is left out, and the summary says so. The capacities count only
+//      time the record covers: a gap (an interval without rows across a change of step, or across which the
+//      voltage moved against the current: the cell rested) adds what one usual interval would at its next row's
+//      current, and the summary says where the gaps lie and how long they are. A row whose time, voltage or
+//      current is not a finite number within a cell's range is left out, and the summary says how many. The rules
+//      and their reasons are stated once, below (RestShare ... CapacityExcess). The coulombic efficiency is
+//      discharge / charge in percent; a cycle without a charge (a discharge-only record, a rate test) or without a
+//      discharge (GITT charge pulses) has none, which the summary says. The energies integrate |I| V over the same
+//      intervals in the same way. Where a cycle's charge or discharge is above the set-up's capacity (CAPACITY) by
+//      more than 10 %, the summary says so.
 // The command refuses a record only on evidence that its potential was set, as a potentiostat sets it, and its
 // current followed (notCycling); a current that drifts (constant power or resistance, the constant-voltage tail
 // of a CC-CV charge), is noisy or takes one sign is a cycling record's. Cycles that hold no rows, or whose time
@@ -70,17 +74,35 @@ function firstSpan(t0, period) {
     return period > 0 ? Math.min(t0, period) : 0;
 }
 
-// A current below this share of the record's largest is a rest (an instrument's offset is not a step).
+// The rules of Cycle Capacity, each with its reason. A current below this share of the record's largest is a rest
+// (an instrument's offset is not a step).
 const RestShare = 1e-3;
-// An interval without rows is a gap where it spans more than GapPeriods of the usual interval (the shorter of the
-// intervals either side of it, or the sample period where that is longer) and either a change of step lies
-// across it (the current turns from one direction to the other) or the voltage moves across it against the
-// current by more than JumpShare of the record's voltage range (a discharge whose voltage rises: a charge was not
-// logged). A cycler that logs on a change as well as on time leaves long intervals inside a step; the voltage
-// moves with the current across them, and they count whole.
-const GapPeriods = 3, JumpShare = 0.1;
-// The largest magnitude a table's cell holds (a 32-bit float): a value beyond it, or not a number, is no reading.
+// Gaps. A cell's voltage under a current moves with it (rises on charge, falls on discharge); only at rest does it
+// turn back (it relaxes towards its open-circuit voltage). An interval without rows is long where it spans more than
+// GapPeriods of the usual interval (the shorter of the intervals either side of it, or the sample period where that
+// is longer). A long interval is a gap (time the record does not cover: a rest the cycler did not log, a pause, the
+// rests or charges an export left out) where
+//   - the current turns from one direction to the other across it, or
+//   - the voltage moves across it against the current beyond the record's own row-to-row noise (by more than
+//     NoiseMargin times the largest move against the current between two rows of a step at their usual interval:
+//     a single interval's noise seldom reaches twice the largest of many) and by more than StillShare of its range
+//     (a cycler's resolution), or by more than JumpShare of the range whatever the noise. Where the voltage moves
+//     against the currents as read over the steps in all, the signs are in doubt and only a move of JumpShare
+//     tells.
+// A gap adds what one usual interval would at its next row's current, as the record's first row does. A cycler that
+// logs on a change as well as on time (a CC-CV tail every 600 s, a flat plateau on every 5 mV) leaves long
+// intervals inside a step across which the voltage moves with the current, or holds (the tail): they count whole.
+const GapPeriods = 3, JumpShare = 0.1, StillShare = 1e-3, NoiseMargin = 2;
+// The largest magnitude a table's cell holds (a 32-bit float): a value beyond it, or not a number, is no reading,
+// and its row is left out.
 const CellLimit = 3.4e38;
+// A row whose time is earlier than the row's before it, while the rows either side of it are in order, was dated
+// back (a clock set back for one row): its interval would count the time twice, and it is left out. A time that
+// goes back and stays back (a table whose clock starts again, a step's time) is no such row: the row where it goes
+// back adds nothing, as a repeated time stamp does.
+// A cell gives no more than about its capacity: a cycle's charge or discharge above the set-up's CAPACITY by more
+// than CapacityExcess of it says that the record holds time it did not cover, or that the set-up is another cell's.
+const CapacityExcess = 0.1;
 
 // How the set-up signs the currents: -1 where it gives the charge current as negative and the discharge current
 // as positive (ICHARGE < 0 < IDISCHARGE), else 1 (charge positive, the default). { direction, text }: text says
@@ -95,20 +117,23 @@ function currentDirection(items) {
 }
 
 // Every cycle's capacities and energies, in one pass over the rows of the cycles in their order, as the header
-// says: { rows (of the result table), gaps: [{ cycle, at, length }], left: [{ cycle, row }] (the first rows that
-// hold no reading, counted from 1 in their table; left out), leftCount, advances (whether the time advances
-// between any two rows), along (how far the voltage moved with the current within steps, V: over a step it sums
-// to the step's net change), read (whether any row holds a reading) }. rest: the largest current of a rest;
-// period: the sample period (0 where the set-up gives none); jump: the voltage change against the current that
-// marks a gap; direction: 1, or -1 where the set-up signs charge negative.
-function capacities(list, rest, period, jump, direction) {
-    const rows = [], gaps = [], left = [];
-    let leftCount = 0;
+// says; the long intervals are judged after it, when the record's noise is known. { rows (of the result table),
+// gaps: [{ cycle, at, length }], unread and datedBack: { count, first: [{ cycle, row, by }] } (the rows left out,
+// counted from 1 in their table; by: how much earlier a row dated back is), advances (whether the time advances
+// between any two rows), along (how far the voltage moved with the current within steps, V: over a step it sums to
+// the step's net change), read (whether any row holds a reading) }. rest: the largest current of a rest; period: the
+// sample period (0 where the set-up gives none); range: the record's voltage range; direction: 1, or -1 where the
+// set-up signs charge negative.
+function capacities(list, rest, period, range, direction) {
+    const sums = [], long = [], unread = { count: 0, first: [] }, datedBack = { count: 0, first: [] };
+    // (The rules' numbers as locals, and comparisons rather than calls such as Math.abs: the engine reads a local
+    // faster than a name of the script, and a call per row costs it more than the rest of the pass.)
+    const limit = CellLimit, periods = GapPeriods, within = GapPeriods * period;
     // the row before (its time, voltage and current, and the time of the row before it); none before the first
     let pt = NaN, pv = NaN, pi = NaN, ppt = NaN, any = false, advances = false;
-    // how far the voltage moved with the current within steps: its rise over the charges and fall over the
-    // discharges, less the opposite
-    let along = 0;
+    // how far the voltage moved with the current within steps (its rise over the charges and fall over the
+    // discharges, less the opposite), and the largest move against it between two rows at their usual interval
+    let along = 0, noise = 0;
     for (let n = 0; n < list.length; ++n) {
         const table = list[n].object;
         const t = table.Column(T), v = table.Column(V), i = table.Column(I);
@@ -116,13 +141,12 @@ function capacities(list, rest, period, jump, direction) {
         let charge = 0, discharge = 0, chargeEnergy = 0, dischargeEnergy = 0;
         for (let k = 0; k < count; ++k) {
             const tk = t[k], vk = v[k], ik = direction * i[k];
-            // (Comparisons rather than calls such as Math.abs: a call per row costs the engine more than the rest
-            // of the pass.)
-            if (!(tk < CellLimit && tk > -CellLimit && vk < CellLimit && vk > -CellLimit && ik < CellLimit &&
-                  ik > -CellLimit)) {
-                if (left.length < 5)
-                    left.push({ cycle: n + 1, row: k + 1 });
-                ++leftCount;
+            if (!(tk < limit && tk > -limit && vk < limit && vk > -limit && ik < limit && ik > -limit)) {
+                leaveOut(unread, n, k, 0);
+                continue;
+            }
+            if (tk < pt && k + 1 < count && t[k + 1] >= pt) {
+                leaveOut(datedBack, n, k, pt - tk);
                 continue;
             }
             const sign = ik > rest ? 1 : ik < -rest ? -1 : 0;
@@ -134,23 +158,30 @@ function capacities(list, rest, period, jump, direction) {
             } else if (sign && tk > pt) {
                 const before = pi > rest ? 1 : pi < -rest ? -1 : 0;
                 const dt = tk - pt;
-                // A reversal, or a voltage that moved against the current, across a long interval is a gap; the
-                // usual interval: the shorter of the intervals either side, or the sample period where that is
-                // longer (or the only one known).
-                let usual = NaN;
-                if (before && (before !== sign || sign * (vk - pv) < -jump)) {
-                    const next = k + 1 < count ? t[k + 1] - tk : NaN;
-                    const local = Math.min(pt - ppt > 0 ? pt - ppt : Infinity, next > 0 ? next : Infinity);
-                    usual = local < Infinity ? Math.max(local, period) : period > 0 ? period : NaN;
+                const against = before === sign ? sign * (pv - vk) : 0;
+                // The usual interval (the shorter of the intervals either side, or the sample period where that is
+                // longer, or the only one known), only where the interval may be a gap: not where it is within
+                // GapPeriods of the sample period, which the usual interval is never shorter than (on noisy records
+                // the voltage moves against the current between half the rows).
+                let usual = NaN, isLong = false;
+                if (before && (before !== sign || against > 0 && !(dt <= within))) {
+                    const prev = pt - ppt, next = k + 1 < count ? t[k + 1] - tk : NaN;
+                    const local = prev > 0 && !(next > 0 && next < prev) ? prev : next > 0 ? next : Infinity;
+                    usual = local < Infinity ? (local > period ? local : period) : period > 0 ? period : NaN;
+                    isLong = dt > periods * usual;
                 }
                 if (!before) {
                     // after a rest the step begins at this row: nothing
-                } else if (dt > GapPeriods * usual) {
-                    gaps.push({ cycle: n + 1, at: pt, length: dt });
-                    q = sign * ik * usual / 3600; // as the new step's first row after one period
-                    energy = q * vk;
+                } else if (isLong) {
+                    // judged after the pass; what it adds either way
+                    const a = sign * pi, b = sign * ik, gap = b * usual / 3600;
+                    long.push({ cycle: n, at: pt, length: dt, sign, against, turn: before !== sign, gap,
+                                gapEnergy: gap * vk, whole: (a + b) / 2 * dt / 3600,
+                                wholeEnergy: (a * pv + b * vk) / 2 * dt / 3600 });
                 } else if (before === sign) {
-                    along += sign * (vk - pv);
+                    if (against > noise)
+                        noise = against;
+                    along -= against;
                     const a = sign * pi, b = sign * ik;
                     q = (a + b) / 2 * dt / 3600;
                     energy = (a * pv + b * vk) / 2 * dt / 3600;
@@ -172,10 +203,34 @@ function capacities(list, rest, period, jump, direction) {
             pi = ik;
             any = true;
         }
-        rows.push([n + 1, charge, discharge, charge > 0 && discharge > 0 ? 100 * discharge / charge : NaN,
-                   chargeEnergy, dischargeEnergy]);
+        sums.push([charge, discharge, chargeEnergy, dischargeEnergy]);
     }
-    return { rows, gaps, left, leftCount, advances, along, read: any };
+    // The long intervals: a gap adds one usual interval, any other counts whole (the rules above).
+    const jump = JumpShare * range;
+    const beyond = along < 0 ? jump : Math.min(Math.max(NoiseMargin * noise, StillShare * range), jump);
+    const gaps = [];
+    for (const g of long) {
+        const sum = sums[g.cycle], at = g.sign > 0 ? 0 : 1;
+        if (g.turn || g.against > beyond) {
+            gaps.push({ cycle: g.cycle + 1, at: g.at, length: g.length });
+            sum[at] += g.gap;
+            sum[at + 2] += g.gapEnergy;
+        } else {
+            along -= g.against;
+            sum[at] += g.whole;
+            sum[at + 2] += g.wholeEnergy;
+        }
+    }
+    const rows = sums.map((s, n) => [n + 1, s[0], s[1], s[0] > 0 && s[1] > 0 ? 100 * s[1] / s[0] : NaN, s[2], s[3]]);
+    return { rows, gaps, unread, datedBack, advances, along, read: any };
+}
+
+// Counts a row left out (capacities(): unread, datedBack) and names the first few: cycle n, row k of its table, by
+// (s) how much earlier than the row before it a row dated back is.
+function leaveOut(out, n, k, by) {
+    if (out.first.length < 5)
+        out.first.push({ cycle: n + 1, row: k + 1, by });
+    ++out.count;
 }
 
 // The command refuses a record only where its potential was set and its current followed, as a potentiostat
@@ -232,11 +287,11 @@ function cycleCapacity(doc) {
     // values that are not finite).
     const rest = RestShare * Math.max(Math.abs(i.lowest), Math.abs(i.highest));
     const signs = currentDirection(items);
-    const sums = capacities(list, rest, period, JumpShare * (v.highest - v.lowest), signs.direction);
+    const sums = capacities(list, rest, period, v.highest - v.lowest, signs.direction);
     if (!sums.read)
         return Layout.notDone(doc, 'Cycle Capacity: no row of ' + Layout.recordName(list) + ' holds a time, ' +
                                    'voltage and current that are finite numbers within a cell\'s range (' +
-                                   leftText(list, sums) + ')');
+                                   unreadText(list, sums.unread) + ')');
     // A time that never advances (read in compiled code only then) has no capacity to give.
     const time = sums.advances ? null : Layout.columnCourse(list, T);
     if (time && time.rows > 1 && !(time.highest > time.lowest))
@@ -270,7 +325,8 @@ function cycleCapacity(doc) {
         amount(r[2]) + ' Ah, coulombic efficiency ' + efficiencyText(r) + ', charge energy ' + amount(r[4]) +
         ' Wh, discharge energy ' + amount(r[5]) + ' Wh').join('; ') +
         [signs.text, againstText(sums.along, JumpShare * (v.highest - v.lowest)), gapText(sums.gaps, period),
-         leftText(list, sums)].filter(x => x).map(x => '; ' + x).join('');
+         unreadText(list, sums.unread), datedBackText(list, sums.datedBack),
+         capacityText(rows, Layout.value(items, 'CAPACITY', NaN))].filter(x => x).map(x => '; ' + x).join('');
 }
 
 // What the summary says where the voltage moved against the currents as read (a charge raises a cell's voltage,
@@ -292,20 +348,52 @@ function gapText(gaps, period) {
     const where = gaps.slice(0, 3).map(g => 'cycle ' + g.cycle + ' after ' + Layout.number(g.at) + ' s for ' +
                                             Layout.number(g.length) + ' s');
     return (gaps.length === 1 ? 'a gap' : gaps.length + ' gaps') + ' in the record, ' + Layout.number(total) +
-           ' s in all, without rows across a change of step or a jump of the voltage against the current (' +
-           where.join(', ') + (gaps.length > 3 ? ', ...' : '') + '): each adds only one usual interval of the rows ' +
-           'either side' + (period > 0 ? ' (at least the sample period, ' + Layout.number(period) + ' s)' : '') +
+           ' s in all, without rows across a change of step or a move of the voltage against the current, where ' +
+           'the cell rested (' + where.join(', ') + (gaps.length > 3 ? ', ...' : '') + '): each adds only one usual ' +
+           'interval of the rows either side' +
+           (period > 0 ? ' (at least the sample period, ' + Layout.number(period) + ' s)' : '') +
            ' at its next row\'s current';
 }
 
-// What the summary says of the rows left out as no reading (capacities(): left, leftCount), or nothing.
-function leftText(list, sums) {
-    if (!sums.leftCount)
+// What the summary says of rows left out (capacities(): unread or datedBack), or nothing: how many, why, and the
+// first few (what: why they are left out; each: what it says of each row named).
+function leftText(list, out, what, each) {
+    if (!out.count)
         return '';
-    const named = sums.left.map(x => list[x.cycle - 1].name + ' data row ' + x.row);
-    return sums.leftCount + (sums.leftCount === 1 ? ' row' : ' rows') + ' whose time, voltage or current is not a ' +
-           'finite number within a cell\'s range left out (' + named.join(', ') +
-           (sums.leftCount > named.length ? ', ...' : '') + ')';
+    const named = out.first.map(x => list[x.cycle - 1].name + ' data row ' + x.row + each(x));
+    return out.count + (out.count === 1 ? ' row' : ' rows') + ' ' + what + ' left out (' + named.join(', ') +
+           (out.count > named.length ? ', ...' : '') + ')';
+}
+
+// The rows left out as no reading.
+function unreadText(list, unread) {
+    return leftText(list, unread, 'whose time, voltage or current is not a finite number within a cell\'s range',
+                    () => '');
+}
+
+// The rows left out as dated back.
+function datedBackText(list, datedBack) {
+    return leftText(list, datedBack, 'dated back (earlier than the row before, the rows either side in order)',
+                    x => ', ' + Layout.number(x.by) + ' s earlier');
+}
+
+// What the summary says where a cycle's charge or discharge (rows: of the result table) is above the set-up's
+// capacity (Ah; NaN where it gives none) by more than CapacityExcess of it, or nothing.
+function capacityText(rows, capacity) {
+    if (!(capacity > 0))
+        return '';
+    const limit = (1 + CapacityExcess) * capacity, above = [];
+    for (const r of rows)
+        for (const [column, name] of [[1, 'charge'], [2, 'discharge']])
+            if (r[column] > limit)
+                above.push('cycle ' + r[0] + ' ' + name + ' ' + amount(r[column]) + ' Ah (' +
+                           Math.round(100 * (r[column] / capacity - 1)) + ' % more)');
+    if (!above.length)
+        return '';
+    return 'a charge or discharge above the set-up\'s capacity (CAPACITY ' + Layout.number(capacity) + ' Ah) by ' +
+           'more than ' + Math.round(100 * CapacityExcess) + ' %, which a cell does not give (the record may hold ' +
+           'time it did not cover, or the set-up is another cell\'s): ' + above.slice(0, 3).join(', ') +
+           (above.length > 3 ? ', ... (' + above.length + ' in all)' : '');
 }
 
 // A capacity or an energy as the summary says it: to six significant digits, as a cycler reports them (an

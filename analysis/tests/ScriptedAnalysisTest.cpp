@@ -9,6 +9,7 @@
 #include "ZelvanTable.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QJSEngine>
 #include <gtest/gtest.h>
 
@@ -200,10 +201,26 @@ function spectrum(change) {
   change({ re: re, im: im, f: f, w: w, tcs: tcs });
   return create('ZelvanKramersKronig').Calculate(re, im, f, w, tcs, 'ohm');
 }
+// A circuit fit of a 10 uF capacitor's spectrum (10 points, 1 Hz to 31.6 kHz) from 20 uF, the model in modelPath;
+// change alters the arguments, tail: the arguments after the limits.
+function circuit(name, change, tail) {
+  var a = { f: [], re: [], im: [], mod: [], zsig: [], use: [], values: [2e-5], locks: [0], ll: [0], ul: [0],
+            llv: [0], ulv: [0] };
+  for (var k = 0; k < 10; ++k) {
+    var hz = Math.pow(10, k / 2), z = 1 / (2 * Math.PI * hz * 1e-5);
+    a.f.push(hz); a.re.push(0); a.im.push(-z); a.mod.push(z); a.zsig.push(1); a.use.push(1);
+  }
+  change(a);
+  var fit = create(name);
+  fit.LoadModel(modelPath);
+  return fit.Fit(a.f, a.re, a.im, a.mod, a.zsig, a.use, a.values, a.locks, a.ll, a.ul, a.llv, a.ulv, ...tail);
+}
 // What a call that should have failed answered, in a few words.
 function summary(r) {
   if (r === undefined || r === null || typeof r !== 'object')
     return String(r);
+  if (Array.isArray(r.ParamValue))
+    return 'ParamValue ' + JSON.stringify(r.ParamValue);
   if (Array.isArray(r.Rows))
     return r.Rows.length + ' rows kept, LeftOut ' + r.LeftOut + ', ends ' + r.AnodicEnd + ' and ' + r.CathodicEnd + ' V';
   if (Array.isArray(r.rows))
@@ -339,9 +356,38 @@ const BadCall BadCalls[] = {
      "CZelvanKramersKronig:Calculate - Zreal holds nan at index 1; its values must be finite."},
     {"KramersKronigTimeConstantNegative", "spectrum(function (s) { s.tcs[0] = -1e-3; })",
      "CZelvanKramersKronig:Calculate - Tcs holds -0.001 at index 0; its values must be finite and above 0."},
+    {"EisFitFrequencyNaN", "circuit('ZelvanEisFit', function (a) { a.f[1] = NaN; }, [20, 0])",
+     "CZelvanEisFit:Fit - Frequency holds nan at index 1; a point the fit uses must be finite."},
+    {"EisFitImaginaryInfinity", "circuit('ZelvanEisFit', function (a) { a.im[4] = -Infinity; }, [20, 1])",
+     "CZelvanEisFit:Fit - Imaginary holds -inf at index 4; a point the fit uses must be finite."},
+    {"EisFitModulusZero", "circuit('ZelvanEisFit', function (a) { a.mod[2] = 0; }, [20, 0])",
+     "CZelvanEisFit:Fit - Modulus holds 0 at index 2; the weight of a point the fit uses must be finite."},
+    {"EisFitStartInfinity", "circuit('ZelvanEisFit', function (a) { a.values[0] = Infinity; }, [20, 0])",
+     "CZelvanEisFit:Fit - Invalid starting point."},
+    {"EisFitLimitNaN", "circuit('ZelvanEisFit', function (a) { a.ulv[0] = NaN; }, [20, 0])",
+     "CZelvanEisFit:Fit - ParamULValue holds nan at index 0; limits must be numbers."},
+    {"EisFitIterationsFraction", "circuit('ZelvanEisFit', function () {}, [2.5, 0])",
+     "Type mismatch in argument 13 (NumberOfIterations) of Fit: 2.5 is not a whole number."},
+    {"SimplexFitRealNaN", "circuit('ZelvanSimplexFit', function (a) { a.re[0] = NaN; }, [false, 200, 1e-6, 0])",
+     "CZelvanSimplexFit:Fit - Real holds nan at index 0; a point the fit uses must be finite."},
+    {"SimplexFitZsigNaN", "circuit('ZelvanSimplexFit', function (a) { a.zsig[3] = NaN; }, [false, 200, 1e-6, 2])",
+     "CZelvanSimplexFit:Fit - psaZsig holds nan at index 3; the weight of a point the fit uses must be finite."},
+    {"SimplexFitToleranceNaN", "circuit('ZelvanSimplexFit', function () {}, [false, 200, NaN, 0])",
+     "CZelvanSimplexFit:Fit - Tolerance must be a number not below 0."},
+    {"SimplexFitToleranceNegative", "circuit('ZelvanSimplexFit', function () {}, [false, 200, -1, 0])",
+     "CZelvanSimplexFit:Fit - Tolerance must be a number not below 0."},
     {"KramersKronigWeightInfinity", "spectrum(function (s) { s.w[3] = Infinity; })",
      "CZelvanKramersKronig:Calculate - W holds inf at index 3; its values must be finite."},
 };
+
+// The model of the circuit cases, a capacitor, in a folder that lasts the program run; as a line of script.
+QString modelLine()
+{
+    static QTemporaryDir folder;
+    static const QString path = TestSupport::writeFile(folder.filePath(QStringLiteral("capacitor.mdl")),
+                                                       "ParamList 1\n C 1e-5 1 0 0 0 F F\nCheqList 1\n Ccap 0 0 0 0 0\n");
+    return QStringLiteral("var modelPath = '%1';\n").arg(path);
+}
 
 class ScriptedBadCall : public ScriptedAnalysis, public ::testing::WithParamInterface<BadCall>
 {
@@ -351,7 +397,7 @@ TEST_P(ScriptedBadCall, FailsWithAScriptErrorNamingTheArgument)
 {
     const BadCall& c = GetParam();
     const auto source = sourceTable(4);
-    ScriptProject* p = project(QString::fromLatin1(BadCallHelpers) +
+    ScriptProject* p = project(QString::fromLatin1(BadCallHelpers) + modelLine() +
                                    QStringLiteral("function Call() { return summary(%1); }\n").arg(QLatin1String(c.call)),
                                source);
     try {
@@ -369,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, ScriptedBadCall, ::testing::ValuesIn(BadCalls),
 TEST_F(ScriptedAnalysis, CallsAtTheEdgesOfTheirRangesAnswer)
 {
     const auto source = sourceTable(4);
-    ScriptProject* p = project(QString::fromLatin1(BadCallHelpers) + QStringLiteral(
+    ScriptProject* p = project(QString::fromLatin1(BadCallHelpers) + modelLine() + QStringLiteral(
         "function Edges() {\n"
         "  var t = table();\n"
         "  return [region({ Ecorr: 0, Outer: Infinity }).Rows.length, region(inWindow({ Outer: 0.05 })).Rows.length,\n"
@@ -377,10 +423,11 @@ TEST_F(ScriptedAnalysis, CallsAtTheEdgesOfTheirRangesAnswer)
         "          t.MovingCourse(0, -1).rows, t.MovingCourse(0, -Infinity).rows, t.MovingCourse(0, 't').rows,\n"
         "          t.Course(0, 2, -Infinity, Infinity).rows, t.LoneCandidates(0, 1, 0, 0).rows.length,\n"
         "          t.LoneCandidates(0, 1, 10, 20).rows[0], tafel(200 / 2 - 100, 199.0, 200).Rows,\n"
-        "          create('ZelvanSGFilter').Smooth(t, 1, 2, 5, 2.0, 2, 0).Rows];\n"
+        "          create('ZelvanSGFilter').Smooth(t, 1, 2, 5, 2.0, 2, 0).Rows,\n"
+        "          circuit('ZelvanEisFit', function (a) { a.f[5] = NaN; a.mod[5] = 0; a.use[5] = 0; }, [20, 0]).ParamValue[0]];\n"
         "}\n"), source);
     const QVariantList r = p->run(QStringLiteral("Main"), QStringLiteral("Edges")).toList();
-    ASSERT_EQ(r.size(), 11);
+    ASSERT_EQ(r.size(), 12);
     EXPECT_EQ(r[0].toInt(), 200); // no window: every row (none is lone on a smooth curve)
     // Outer = Inner: the rows 50 mV from Ecorr on each side, none on a grid of 0.6/199 V steps
     EXPECT_EQ(r[1].toInt(), 0);
@@ -394,6 +441,7 @@ TEST_F(ScriptedAnalysis, CallsAtTheEdgesOfTheirRangesAnswer)
     EXPECT_EQ(r[8].toInt(), 20); // the lone row
     EXPECT_EQ(r[9].toInt(), 200);
     EXPECT_EQ(r[10].toInt(), 40);
+    EXPECT_NEAR(r[11].toDouble(), 1e-5, 1e-9); // a point the fit does not use may hold anything
 }
 
 // With a window, a row whose potential is not a number lies on neither branch; without one, every row is kept.

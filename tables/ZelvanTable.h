@@ -69,7 +69,8 @@ public:
     Q_INVOKABLE QList<float> AbsColumn(const QVariant& column) const;
     // The course of a column in row order (ColumnCourse), every row enabled or not: with a time column (time
     // a column, none when not given or a negative number) its ramp measure, and only the rows whose time t
-    // lies after < t <= until (neither may be NaN). For scripts that ask what kind of record a table holds, in one call.
+    // lies after < t <= until (neither may be NaN). For scripts that ask what kind of record a table holds, in one
+    // call.
     Q_INVOKABLE QVariantMap Course(const QVariant& column, const QVariant& time = QVariant(),
                                    double after = -std::numeric_limits<double>::infinity(),
                                    double until = std::numeric_limits<double>::infinity()) const;

@@ -376,6 +376,8 @@ const BadCall BadCalls[] = {
      "CZelvanSimplexFit:Fit - Tolerance must be a number not below 0."},
     {"SimplexFitToleranceNegative", "circuit('ZelvanSimplexFit', function () {}, [false, 200, -1, 0])",
      "CZelvanSimplexFit:Fit - Tolerance must be a number not below 0."},
+    {"FFTDataNaN", "create('ZelvanFFT').Calculate([1, 2, NaN, 4, 5, 6, 7, 8])",
+     "CZelvanFFT:Calculate - Data holds nan at index 2; its values must be finite."},
     {"KramersKronigWeightInfinity", "spectrum(function (s) { s.w[3] = Infinity; })",
      "CZelvanKramersKronig:Calculate - W holds inf at index 3; its values must be finite."},
 };

@@ -44,7 +44,8 @@ private:
 };
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
-const double Values[] = {std::nan(""), Inf, -Inf, 0.0, -0.0, -0.04, 0.04, 0.7, 0.5, 1.0, 0.25, 1e-300, 1e300, 5e-7, -1e9};
+const double Values[] = {std::nan(""), Inf,  -Inf,    0.0,    -0.0, -0.04, 0.04, 0.7,
+                         0.5,          1.0,  0.25,    1e-300, 1e300, 5e-7,  -1e9};
 
 QVariant settingOf(Input& in)
 {

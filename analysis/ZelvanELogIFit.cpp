@@ -15,6 +15,8 @@ ZelvanTable* ZelvanELogIFit::Fit(const QVariant& vdata, const QVariant& idata, c
                                  const QVariant& positive)
 {
     const PolarisationCurve::Arguments a = PolarisationCurve::take(ClassName, vdata, idata, lowerLimit, upperLimit);
+    if (!std::isfinite(ecorr)) // every potential's distance from it, and so the line, would not be a number
+        PolarisationCurve::fail(ClassName, "Ecorr must be finite.");
     const bool anodic = AnalysisFrame::isNonZero(positive);
     std::vector<double> x, y;
     for (int row = a.lower; row <= a.upper; ++row) {

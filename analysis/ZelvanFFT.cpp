@@ -26,6 +26,11 @@ ZelvanTable* ZelvanFFT::Calculate(const QVariant& data)
     if (!values)
         fail(member, QStringLiteral("Unable to access number of arguments (Data)."));
     const size_t n = values->size();
+    for (size_t k = 0; k < n; ++k) // one value that is not finite makes every value of the spectrum NaN
+        if (!std::isfinite((*values)[k]))
+            fail(member, QStringLiteral("Data holds %1 at index %2; its values must be finite.")
+                             .arg(double((*values)[k]))
+                             .arg(k));
     if (n < 2)
         fail(member, QStringLiteral("Unable to perform fft due to failed memory allocation ."));
 

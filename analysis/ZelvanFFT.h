@@ -14,6 +14,6 @@ public:
     explicit ZelvanFFT(QObject* parent = nullptr) : QObject(parent) {}
 
     // The transform length is the power of two nearest to the count in the logarithm (1400 values: 1024);
-    // a shorter input is padded with zeros. One row per index below count/2.
+    // a shorter input is padded with zeros. One row per index below count/2. Every value must be finite.
     Q_INVOKABLE ZelvanTable* Calculate(const QVariant& Data);
 };

@@ -4,6 +4,8 @@
 #include "ZelvanTable.h"
 #include "numeric/NevilleInterpolation.h"
 
+#include <cmath>
+
 
 namespace {
 const AnalysisFrame::ClassErrors fail{ZelvanInterpolator::ClassName};
@@ -49,6 +51,8 @@ float ZelvanInterpolator::Interpolate(float xValue) const
         fail(member, QStringLiteral("XColumn and YColumn hold different numbers of points."));
     if (m_x.empty())
         fail(member, QStringLiteral("The columns hold no points."));
+    if (!std::isfinite(xValue)) // the polynomial has no value there
+        fail(member, QStringLiteral("XValue must be finite."));
     const auto value = NevilleInterpolation::interpolate(m_x, m_y, xValue);
     if (!value)
         fail(member, QStringLiteral("Error calculating interpolated value."));

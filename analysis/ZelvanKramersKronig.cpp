@@ -23,6 +23,19 @@ std::vector<float> sizedArray(const QVariant& value, const char* name, long long
     return *values;
 }
 
+// Every value of an array argument finite (and above 0 where `positive`): one that is not would make the normal
+// equations, and so every fitted value, not a number; a frequency or time constant of 0 divides by zero.
+void requireFinite(const std::vector<float>& values, const char* name, bool positive)
+{
+    for (size_t k = 0; k < values.size(); ++k)
+        if (!std::isfinite(values[k]) || (positive && !(values[k] > 0)))
+            fail(Member, QStringLiteral("%1 holds %2 at index %3; its values must be finite%4.")
+                             .arg(QLatin1String(name))
+                             .arg(double(values[k]))
+                             .arg(k)
+                             .arg(positive ? QStringLiteral(" and above 0") : QString()));
+}
+
 } // namespace
 
 ZelvanTable* ZelvanKramersKronig::Calculate(const QVariant& zreal, const QVariant& zimag, const QVariant& omega,
@@ -36,6 +49,11 @@ ZelvanTable* ZelvanKramersKronig::Calculate(const QVariant& zreal, const QVarian
     const std::vector<float> frequency = sizedArray(omega, "Zfreq", n);
     const std::vector<float> weights = sizedArray(w, "W", n);
     const std::vector<float> timeConstants = sizedArray(tcs, "Tcs", -1);
+    requireFinite(*real, "Zreal", false);
+    requireFinite(imaginary, "Zimag", false);
+    requireFinite(frequency, "Zfreq", true);
+    requireFinite(weights, "W", false);
+    requireFinite(timeConstants, "Tcs", true);
     m_unknowns = int(timeConstants.size()) + 3;
 
     const KramersKronigFit::Result fit =

@@ -15,7 +15,8 @@ public:
     static constexpr const char* ClassName = "ZelvanKramersKronig";
     explicit ZelvanKramersKronig(QObject* parent = nullptr) : QObject(parent) {}
 
-    // Omega holds frequencies in hertz; Zimag, Omega and W as long as Zreal; Tcs any length.
+    // Omega holds frequencies in hertz; Zimag, Omega and W as long as Zreal; Tcs any length. Every value finite,
+    // the frequencies and time constants above 0 (errors name Omega "Zfreq").
     Q_INVOKABLE ZelvanTable* Calculate(const QVariant& Zreal, const QVariant& Zimag, const QVariant& Omega,
                                        const QVariant& W, const QVariant& Tcs, const QString& ImpedanceUnits);
 

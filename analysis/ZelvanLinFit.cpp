@@ -63,6 +63,8 @@ ZelvanLinFit::Line ZelvanLinFit::regress(int lowerLimit, int upperLimit, const d
     const int n = int(m_x.size());
     if (lowerLimit < 0 || lowerLimit >= n)
         fail(member, QStringLiteral("Invalid LowerLimit."));
+    if (calc && !(std::isfinite(calc[0]) && std::isfinite(calc[1]))) // the line drawn to them would not be
+        fail(member, QStringLiteral("Calc1 and Calc2 must be finite."));
     if (calc && m_xLog && (calc[0] == 0 || calc[1] == 0))
         fail(member, QStringLiteral("Cannot calculate zeros on a Log scale."));
     if (upperLimit < lowerLimit || upperLimit >= n)

@@ -3,16 +3,26 @@
 #include "SmoothedTable.h"
 #include "numeric/SavitzkyGolay.h"
 
+namespace {
+// Beyond, the powers k^(2 Order) of the window's sums overflow a double once the window is 256 points wide.
+constexpr int MaxOrder = 64;
+} // namespace
 
 ZelvanTable* ZelvanSGFilter::Smooth(QObject* table, int column, int order, int nPoints, int nl, int nr, int ld)
 {
     const AnalysisFrame::ClassErrors fail{ClassName};
     const QString member = QStringLiteral("Smooth");
     SmoothedTable::Source source = SmoothedTable::take(fail, table, column);
-    if (order < 1 || nl + nr < order)
+    if (order < 1 || qint64(nl) + nr < order)
         fail(member, QStringLiteral("Invalid Order."));
     if (nl < 0 || nr < 0)
         fail(member, QStringLiteral("nl and nr must be positive."));
+    // A side wider than any table, or an order above MaxOrder, would overflow the window's sums (and its width
+    // nl + nr + 1) or take hours to form them.
+    if (nl > TableModel::MaxRows || nr > TableModel::MaxRows)
+        fail(member, QStringLiteral("nl and nr must not exceed %1.").arg(TableModel::MaxRows));
+    if (order > MaxOrder)
+        fail(member, QStringLiteral("Order must not exceed %1.").arg(MaxOrder));
     if (nPoints < nl + nr + 1)
         fail(member, QStringLiteral("nl+nr+1 must be less than number of data points."));
     if (ld < 0 || ld > order)

@@ -18,6 +18,8 @@ ZelvanTable* ZelvanSWFilter::Smooth(QObject* table, int column, int nPoints)
         fail(member, QStringLiteral("At least two data points are needed."));
     if (nPoints < 0)
         fail(member, QStringLiteral("nPoints must not be negative."));
+    if (nPoints > TableModel::MaxRows) // wider than any table: the padded transform alone would take gigabytes
+        fail(member, QStringLiteral("nPoints must not exceed %1.").arg(TableModel::MaxRows));
     std::optional<std::vector<double>> smoothed;
     try {
         smoothed = FftSmoothing::smooth(values, nPoints);

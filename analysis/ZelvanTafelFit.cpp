@@ -17,6 +17,11 @@ constexpr double Ln10 = 2.302585;
     AnalysisFrame::fail(ZelvanTafelFit::ClassName, QStringLiteral("Fit"), QLatin1String(reason));
 }
 
+[[noreturn]] void failRegion(const QString& reason)
+{
+    AnalysisFrame::fail(ZelvanTafelFit::ClassName, QStringLiteral("Region"), reason);
+}
+
 // A number of the settings of Region: the fallback when it is not given, a failure when it is not a number.
 double setting(const QVariantMap& settings, const char* name, double fallback)
 {
@@ -26,9 +31,68 @@ double setting(const QVariantMap& settings, const char* name, double fallback)
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok || std::isnan(d))
-        AnalysisFrame::fail(ZelvanTafelFit::ClassName, QStringLiteral("Region"),
-                            QStringLiteral("The setting %1 is not a number.").arg(QLatin1String(name)));
+        failRegion(QStringLiteral("The setting %1 is not a number.").arg(QLatin1String(name)));
     return d;
+}
+
+// Each setting of Region with the range in which the region means something; a value outside fails the call
+// naming the setting (a negative SlopeSpan would slide the slope's window past the branch's end).
+TafelRegion::Settings regionSettings(const QVariantMap& given)
+{
+    static const QStringList Known{QStringLiteral("Ecorr"), QStringLiteral("Inner"), QStringLiteral("Outer"),
+                                   QStringLiteral("SlopeSpan"), QStringLiteral("Bend"), QStringLiteral("LoneDecades")};
+    for (auto k = given.keyBegin(); k != given.keyEnd(); ++k) // a misspelt setting would leave its default at work
+        if (!Known.contains(*k))
+            failRegion(QStringLiteral("There is no setting %1 (the settings: %2).").arg(*k, Known.join(u", ")));
+    if (!given.contains(QStringLiteral("Ecorr")))
+        failRegion(QStringLiteral("The setting Ecorr is missing."));
+    const auto refuse = [](const char* name, const char* rule) {
+        failRegion(QStringLiteral("The setting %1 %2.").arg(QLatin1String(name), QLatin1String(rule)));
+    };
+    TafelRegion::Settings s;
+    s.ecorr = setting(given, "Ecorr", 0);
+    s.inner = setting(given, "Inner", s.inner);
+    s.outer = setting(given, "Outer", s.outer);
+    s.slopeSpan = setting(given, "SlopeSpan", s.slopeSpan);
+    s.bend = setting(given, "Bend", s.bend);
+    s.loneDecades = setting(given, "LoneDecades", s.loneDecades);
+    if (!std::isfinite(s.ecorr))
+        refuse("Ecorr", "must be finite");
+    if (!(s.inner >= 0 && std::isfinite(s.inner)))
+        refuse("Inner", "must be finite and not negative");
+    if (!(s.outer >= s.inner)) // +Infinity: no window
+        refuse("Outer", "must not be less than Inner");
+    if (!(s.slopeSpan > 0 && std::isfinite(s.slopeSpan)))
+        refuse("SlopeSpan", "must be finite and above 0");
+    if (!(s.bend > 0 && s.bend <= 1)) // a fraction of the steepest slope
+        refuse("Bend", "must lie above 0 and not above 1");
+    if (!(s.loneDecades > 0 && std::isfinite(s.loneDecades)))
+        refuse("LoneDecades", "must be finite and above 0");
+    return s;
+}
+
+// The rows to consider: every row when Rows is not given, else the row numbers it holds, each checked.
+std::vector<int> regionRows(const QVariant& rowsArgument, size_t count)
+{
+    std::vector<int> rows;
+    if (!rowsArgument.isValid() || rowsArgument.isNull()) {
+        rows.resize(count);
+        for (size_t k = 0; k < rows.size(); ++k)
+            rows[k] = int(k);
+        return rows;
+    }
+    const auto given = AnalysisFrame::floatsOf(rowsArgument);
+    if (count > size_t(1) << 24) // beyond, a float no longer holds every row number
+        failRegion(QStringLiteral("Rows can name no more than 16777216 values."));
+    if (!given)
+        failRegion(QStringLiteral("Rows must be an array of row numbers."));
+    rows.reserve(given->size());
+    for (const float k : *given) {
+        if (!(k >= 0 && double(k) < double(count) && k == std::floor(k)))
+            failRegion(QStringLiteral("Rows holds %1, no row of the %2 values.").arg(double(k)).arg(count));
+        rows.push_back(int(k));
+    }
+    return rows;
 }
 
 } // namespace
@@ -36,40 +100,17 @@ double setting(const QVariantMap& settings, const char* name, double fallback)
 QVariantMap ZelvanTafelFit::Region(const QVariant& vdata, const QVariant& idata, const QVariant& rowsArgument,
                                    const QVariantMap& settings) const
 {
-    const auto fail = [](const QString& reason) { AnalysisFrame::fail(ClassName, QStringLiteral("Region"), reason); };
     const auto e = AnalysisFrame::floatsOf(vdata);
     const auto i = AnalysisFrame::floatsOf(idata);
     if (!e || !i)
-        fail(QStringLiteral("Vdata and Idata must be arrays of numbers."));
+        failRegion(QStringLiteral("Vdata and Idata must be arrays of numbers."));
     if (e->size() != i->size())
-        fail(QStringLiteral("Vdata holds %1 values and Idata %2.").arg(e->size()).arg(i->size()));
-    std::vector<int> rows;
-    if (!rowsArgument.isValid() || rowsArgument.isNull()) {
-        rows.resize(e->size());
-        for (size_t k = 0; k < rows.size(); ++k)
-            rows[k] = int(k);
-    } else {
-        const auto given = AnalysisFrame::floatsOf(rowsArgument);
-        if (e->size() > size_t(1) << 24) // beyond, a float no longer holds every row number
-            fail(QStringLiteral("Rows can name no more than 16777216 values."));
-        if (!given)
-            fail(QStringLiteral("Rows must be an array of row numbers."));
-        rows.reserve(given->size());
-        for (const float k : *given) {
-            if (!(k >= 0 && double(k) < double(e->size()) && k == std::floor(k)))
-                fail(QStringLiteral("Rows holds %1, no row of the %2 values.").arg(double(k)).arg(e->size()));
-            rows.push_back(int(k));
-        }
-    }
-    if (!settings.contains(QStringLiteral("Ecorr")))
-        fail(QStringLiteral("The setting Ecorr is missing."));
-    TafelRegion::Settings s;
-    s.ecorr = setting(settings, "Ecorr", 0);
-    s.inner = setting(settings, "Inner", s.inner);
-    s.outer = setting(settings, "Outer", s.outer);
-    s.slopeSpan = setting(settings, "SlopeSpan", s.slopeSpan);
-    s.bend = setting(settings, "Bend", s.bend);
-    s.loneDecades = setting(settings, "LoneDecades", s.loneDecades);
+        failRegion(QStringLiteral("Vdata holds %1 values and Idata %2.").arg(e->size()).arg(i->size()));
+    std::vector<int> rows = regionRows(rowsArgument, e->size());
+    const TafelRegion::Settings s = regionSettings(settings);
+    // A row whose potential is not a number lies on neither branch: never inside a window.
+    if (std::isfinite(s.outer))
+        std::erase_if(rows, [&](int k) { return std::isnan((*e)[size_t(k)]); });
     const TafelRegion::Result r = TafelRegion::of(*e, *i, rows, s);
     QList<int> kept;
     kept.reserve(qsizetype(r.kept.size()));
@@ -95,6 +136,8 @@ ZelvanTable* ZelvanTafelFit::Fit(const QVariant& vdata, const QVariant& idata, c
                                  const QVariant& useSeed, int wMethod)
 {
     const PolarisationCurve::Arguments a = PolarisationCurve::take(ClassName, vdata, idata, lowerLimit, upperLimit);
+    if (iterMax < 0) // a count of steps (0: the starting estimate alone)
+        PolarisationCurve::fail(ClassName, "IterMax must not be negative.");
     const ButlerVolmerFit::Range range{a.potentials, a.currents, a.lower, a.upper};
     ButlerVolmerFit::Result result;
     try {

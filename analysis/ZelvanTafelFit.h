@@ -21,8 +21,8 @@ public:
     static constexpr const char* ClassName = "ZelvanTafelFit";
     explicit ZelvanTafelFit(QObject* parent = nullptr) : QObject(parent) {}
 
-    // UseSeed: any true or non-zero value starts from the properties. WMethod 2: unweighted; 3: weights
-    // 1/|I|; otherwise 1/I².
+    // UseSeed: any true or non-zero value starts from the properties. IterMax: not negative (0: the starting
+    // estimate). WMethod 2: unweighted; 3: weights 1/|I|; otherwise 1/I².
     Q_INVOKABLE ZelvanTable* Fit(const QVariant& Vdata, const QVariant& Idata, const QString& vUnits,
                                  const QString& IUnits, int LowerLimit, int UpperLimit, int IterMax,
                                  const QVariant& UseSeed, int WMethod);
@@ -30,7 +30,10 @@ public:
     // The rows of a polarisation curve a Tafel fit takes about Ecorr (TafelRegion: rows far off their neighbours
     // left out and, with a window, each branch's Tafel region), in one pass. Rows: the indices into Vdata and
     // Idata to consider, in order (every index when not given). Settings: Ecorr (required), Inner, Outer (not
-    // given: no window, every row kept but the lone ones), SlopeSpan, Bend, LoneDecades. The answer:
+    // given or +Infinity: no window, every row kept but the lone ones), SlopeSpan, Bend, LoneDecades; any other name,
+    // or a value outside its range (Ecorr finite, 0 <= Inner <= Outer, SlopeSpan and LoneDecades finite and above
+    // 0, 0 < Bend <= 1), fails the call naming the setting. With a window, rows whose potential is not a number are
+    // left out. The answer:
     // { Rows (the indices kept), LeftOut, AnodicEnd, CathodicEnd (V from Ecorr; NaN without a window),
     // AnodicLargest, CathodicLargest (the largest |I| kept on each branch, 0 where none is) }.
     Q_INVOKABLE QVariantMap Region(const QVariant& Vdata, const QVariant& Idata, const QVariant& Rows,

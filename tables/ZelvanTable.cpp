@@ -142,14 +142,26 @@ QList<float> ZelvanTable::columnValues(const char* member, const QVariant& colum
 
 QList<float> ZelvanTable::Column(const QVariant& column) const { return columnValues("Column", column, false); }
 
+int ZelvanTable::timeColumn(const char* member, const QVariant& time) const
+{
+    if (!time.isValid() || time.typeId() == QMetaType::QString)
+        return time.isValid() ? columnIndex(member, time) : -1;
+    bool number = false;
+    const double t = time.toDouble(&number);
+    if (number && std::isnan(t)) // not "none" (a negative number) nor a column
+        raise(member, "The time column is not a number.");
+    return number && t < 0 ? -1 : columnIndex(member, time);
+}
+
 QVariantMap ZelvanTable::Course(const QVariant& column, const QVariant& time, double after, double until) const
 {
     requireInit("Course");
     QMutexLocker lock(&m_lock);
     const int c = columnIndex("Course", column);
-    // a time column by tag or index; none when not given or given as a negative number
-    const bool timed = time.isValid() && (time.typeId() == QMetaType::QString || time.toDouble() >= 0);
-    const int tc = timed ? columnIndex("Course", time) : -1;
+    const int tc = timeColumn("Course", time);
+    const bool timed = tc >= 0;
+    if (std::isnan(after) || std::isnan(until)) // no time would lie between them: an empty course, silently
+        raise("Course", std::isnan(after) ? "after is not a number." : "until is not a number.");
     std::vector<double> values, times;
     values.reserve(size_t(m_store.rows));
     if (timed)
@@ -174,8 +186,8 @@ QVariantMap ZelvanTable::MovingCourse(const QVariant& column, const QVariant& ti
     requireInit("MovingCourse");
     QMutexLocker lock(&m_lock);
     const int c = columnIndex("MovingCourse", column);
-    const bool timed = time.isValid() && (time.typeId() == QMetaType::QString || time.toDouble() >= 0);
-    const int tc = timed ? columnIndex("MovingCourse", time) : -1;
+    const int tc = timeColumn("MovingCourse", time);
+    const bool timed = tc >= 0;
     const std::vector<int> rows = keptRows();
     std::vector<double> values, times;
     float before = 0;
@@ -200,6 +212,11 @@ QVariantMap ZelvanTable::LoneCandidates(const QVariant& x, const QVariant& y, do
     requireInit("LoneCandidates");
     QMutexLocker lock(&m_lock);
     const int xc = columnIndex("LoneCandidates", x), yc = columnIndex("LoneCandidates", y);
+    // thresholds that are not a number judge no row; negative or infinite ones every row or none
+    if (!(steps >= 0 && std::isfinite(steps)))
+        raise("LoneCandidates", "steps must be finite and not negative.");
+    if (!(noise >= 0 && std::isfinite(noise)))
+        raise("LoneCandidates", "noise must be finite and not negative.");
     const std::vector<int> rows = keptRows();
     const int n = int(rows.size());
     const auto e = [&](int k) { return double(m_store.at(xc, rows[size_t(k)])); };

@@ -69,7 +69,8 @@ public:
     Q_INVOKABLE QList<float> AbsColumn(const QVariant& column) const;
     // The course of a column in row order (ColumnCourse), every row enabled or not: with a time column (time
     // a column, none when not given or a negative number) its ramp measure, and only the rows whose time t
-    // lies after < t <= until. For scripts that ask what kind of record a table holds, in one call.
+    // lies after < t <= until (neither may be NaN). For scripts that ask what kind of record a table holds, in one
+    // call.
     Q_INVOKABLE QVariantMap Course(const QVariant& column, const QVariant& time = QVariant(),
                                    double after = -std::numeric_limits<double>::infinity(),
                                    double until = std::numeric_limits<double>::infinity()) const;
@@ -83,7 +84,8 @@ public:
     // row k whose value departs from the cubic through its two neighbours on each side (column x moving one way
     // through the five, all five enabled) by more than `steps` times the largest change between those neighbours,
     // and by more than `noise` times 1.4826 / sqrt(6) times the largest absolute second difference at rows k-3 to
-    // k-2 and k+2 to k+3 (which a lone row leaves as they are). { rows, expected (the cubic's value at each) }.
+    // k-2 and k+2 to k+3 (which a lone row leaves as they are); steps and noise finite, not negative. { rows,
+    // expected (the cubic's value at each) }.
     Q_INVOKABLE QVariantMap LoneCandidates(const QVariant& x, const QVariant& y, double steps, double noise) const;
     Q_INVOKABLE FloatArray2D Array() const;
     Q_INVOKABLE VariantArray2D Grid() const;
@@ -132,6 +134,8 @@ public:
 private:
     friend class TableCore<ZelvanTable, float>;
     std::vector<int> keptRows() const;
+    // The time column of Course and MovingCourse: -1 when not given or a negative number; a failure when not a number.
+    int timeColumn(const char* member, const QVariant& time) const;
     QList<float> columnValues(const char* member, const QVariant& column, bool absolute) const;
     void writeBody(ByteStream& out) const;
     void readBody(ByteStream& in);

@@ -104,6 +104,41 @@ CircuitFitObject::FitArrays CircuitFitObject::readFitArrays(
     return a;
 }
 
+// What a fit cannot start from: a point it uses whose frequency, impedance or weight (from Modulus or Zsig, as the
+// weighting takes it) is not finite (every trial's sum would not be a number, and the search would answer its start
+// as the fit), a limit that is NaN (an infinite one is no limit), or a start value that is not finite ("Invalid
+// starting point.", as the fit answers a start whose chi-square is not a number; an infinite one went on to a
+// singular matrix).
+void CircuitFitObject::requireNumbers(const FitArrays& a, const ArrayNames& names) const
+{
+    const QString member = QStringLiteral("Fit");
+    const auto refuse = [&](const QString& name, size_t k, double v, const char* rule) {
+        fail(member, QStringLiteral("%1 holds %2 at index %3; %4.").arg(name).arg(v).arg(k).arg(QLatin1String(rule)));
+    };
+    for (size_t k = 0; k < a.data.use.size(); ++k) {
+        if (!a.data.use[k])
+            continue;
+        for (const auto& [name, values] : {std::pair{&names.frequency, &a.data.frequency},
+                                           std::pair{&names.real, &a.data.real}, std::pair{&names.imag, &a.data.imag}})
+            if (!std::isfinite((*values)[k]))
+                refuse(*name, k, double((*values)[k]), "a point the fit uses must be finite");
+        if (!std::isfinite(a.data.weight(int(k)))) {
+            const bool zsig = a.data.weighting == 2;
+            refuse(zsig ? names.zsig : names.modulus, k, double(zsig ? a.data.zsig[k] : a.data.modulus[k]),
+                   "the weight of a point the fit uses must be finite");
+        }
+    }
+    for (const double start : a.paramValue)
+        if (!std::isfinite(start))
+            fail(member, QStringLiteral("Invalid starting point."));
+    for (size_t i = 0; i < a.llValue.size(); ++i) {
+        if (std::isnan(a.llValue[i]))
+            refuse(names.llValue, i, a.llValue[i], "limits must be numbers");
+        if (std::isnan(a.ulValue[i]))
+            refuse(names.ulValue, i, a.ulValue[i], "limits must be numbers");
+    }
+}
+
 void CircuitFitObject::applyParameters(const FitArrays& a)
 {
     ZelvanModel& m = *m_model;

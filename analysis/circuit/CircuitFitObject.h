@@ -63,6 +63,8 @@ protected:
                             const QVariant& UsePtFlag, const QVariant& ParamValue, const QVariant& ParamLockFlag,
                             const QVariant& ParamLLTest, const QVariant& ParamULTest,
                             const QVariant& ParamLLValue, const QVariant& ParamULValue);
+    // Fails the fit on values it cannot start from (after the weighting is set: it decides which weights count).
+    void requireNumbers(const FitArrays& arrays, const ArrayNames& names) const;
     // Takes the start values, locks and limits of the arrays into the model.
     void applyParameters(const FitArrays& arrays);
     // Values above 1e38 become 1e38; returns ParamValue (single precision) and ParamLockFlag.

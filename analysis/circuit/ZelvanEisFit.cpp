@@ -41,6 +41,7 @@ QVariantMap ZelvanEisFit::Fit(const QVariant& Frequency, const QVariant& Real, c
     FitArrays arrays = readFitArrays(names, Frequency, Real, Imag, Modulus, Zsig, UsePtFlag, ParamValue,
                                      ParamLockFlag, ParamLLTest, ParamULTest, ParamLLValue, ParamULValue);
     arrays.data.weighting = WeightingOption;
+    requireNumbers(arrays, names);
     applyParameters(arrays);
     CircuitFit::LmOutcome outcome;
     try {

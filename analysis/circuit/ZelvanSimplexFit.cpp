@@ -28,6 +28,8 @@ QVariantMap ZelvanSimplexFit::Fit(const QVariant& Frequency, const QVariant& Rea
     m_iterations = 0;
     if (!m_model->isLoaded())
         fail(QStringLiteral("Fit"), QStringLiteral("No Model loaded."));
+    if (!(Tolerance >= 0)) // NaN would never be reached: the search would run to MaxIterations
+        fail(QStringLiteral("Fit"), QStringLiteral("Tolerance must be a number not below 0."));
     const ArrayNames names{QStringLiteral("Frequency"),        QStringLiteral("Real"),
                            QStringLiteral("Imaginary"),        QStringLiteral("Modulus"),
                            QStringLiteral("UsePtFlag"),        QStringLiteral("psaParamLLTests"),
@@ -36,6 +38,7 @@ QVariantMap ZelvanSimplexFit::Fit(const QVariant& Frequency, const QVariant& Rea
     FitArrays arrays = readFitArrays(names, Frequency, Real, Imag, Modulus, Zsig, UsePtFlag, ParamValue,
                                      ParamLockFlag, ParamLLTest, ParamULTest, ParamLLValue, ParamULValue);
     arrays.data.weighting = WeightingOptions;
+    requireNumbers(arrays, names);
     applyParameters(arrays);
     if (CircuitFit::freeParameters(*m_model).empty())
         fail(QStringLiteral("Fit"), QStringLiteral("No Parameters to fit."));

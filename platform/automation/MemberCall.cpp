@@ -5,7 +5,9 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace MemberCall {
@@ -102,6 +104,55 @@ bool hasMethodNamed(const QMetaObject* meta, const QString& name)
     return false;
 }
 
+QString numberText(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    return QString::number(d, 'g', 17);
+}
+
+// The range of an integer type, or nothing for another type.
+std::optional<std::pair<double, double>> integerRange(QMetaType type)
+{
+    const auto of = [](auto zero) {
+        using T = decltype(zero);
+        return std::make_pair(double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()));
+    };
+    switch (type.id()) {
+    case QMetaType::Int: return of(int());
+    case QMetaType::UInt: return of(uint());
+    case QMetaType::Short: return of(short());
+    case QMetaType::UShort: return of(ushort());
+    case QMetaType::Long: return of(long());
+    case QMetaType::ULong: return of(ulong());
+    case QMetaType::LongLong: return of(qlonglong());
+    case QMetaType::ULongLong: return of(qulonglong());
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString integerRefusal(const QVariant& value, QMetaType target)
+{
+    const auto range = integerRange(target);
+    const int source = value.typeId();
+    if (!range || (source != QMetaType::Double && source != QMetaType::Float && source != QMetaType::LongLong &&
+                   source != QMetaType::ULongLong))
+        return {};
+    const double d = value.toDouble();
+    if (!(std::isfinite(d) && d == std::floor(d)))
+        return QStringLiteral("%1 is not a whole number").arg(numberText(d));
+    if (d < range->first || d > range->second)
+        return QStringLiteral("%1 lies beyond %2 to %3").arg(numberText(d), numberText(range->first),
+                                                            numberText(range->second));
+    return {};
+}
+
+namespace {
+
 template <typename F>
 Result guarded(F&& f)
 {
@@ -124,11 +175,16 @@ Result invokeMethod(QObject* object, const QMetaMethod& method, QVariantList arg
             argv[size_t(i) + 1] = &args[i];
             continue;
         }
-        if (!convertArgument(args[i], type))
-            return failed(AutomationError(QStringLiteral("Type mismatch in argument %1 of %2.")
+        const QString refusal = integerRefusal(args[i], type);
+        if (!refusal.isEmpty() || !convertArgument(args[i], type)) {
+            const QString name = QString::fromLatin1(method.parameterNames().value(i));
+            return failed(AutomationError(QStringLiteral("Type mismatch in argument %1%2 of %3%4.")
                                               .arg(i + 1)
-                                              .arg(QString::fromLatin1(method.name())),
+                                              .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name))
+                                              .arg(QString::fromLatin1(method.name()))
+                                              .arg(refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal),
                                           {}, HResult::TypeMismatch));
+        }
         argv[size_t(i) + 1] = args[i].data();
     }
 
@@ -221,6 +277,10 @@ Result put(QObject* object, const QString& property, const QVariant& value)
                                       HResult::MemberNotFound));
     return guarded([&] {
         QVariant converted = value;
+        const QString refusal = integerRefusal(converted, meta.metaType());
+        if (!refusal.isEmpty())
+            return failed(AutomationError(QStringLiteral("Type mismatch in %1: %2.").arg(property, refusal), {},
+                                          HResult::TypeMismatch));
         if (meta.metaType().id() != QMetaType::QVariant && !convertArgument(converted, meta.metaType()))
             return failed(AutomationError(QStringLiteral("Type mismatch."), {}, HResult::TypeMismatch));
         if (!meta.write(object, converted))

@@ -38,4 +38,10 @@ bool has(const QObject* object, const QString& member);
 // Converts a value to the given meta type as a late-bound call does; false when it cannot.
 bool convertArgument(QVariant& value, QMetaType target);
 
+// Why a number cannot be given for an integer parameter or property of the target type (empty when it can, or
+// for other types): NaN, an infinity, a fraction or a number beyond the type's range would otherwise arrive
+// rounded, or wrapped into another number (an infinity as 0), without a word. Calls and property writes fail
+// with "Type mismatch in argument <n> (<name>) of <member>: <why>." or "Type mismatch in <property>: <why>.".
+QString integerRefusal(const QVariant& value, QMetaType target);
+
 } // namespace MemberCall

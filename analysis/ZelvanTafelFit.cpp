@@ -108,9 +108,6 @@ QVariantMap ZelvanTafelFit::Region(const QVariant& vdata, const QVariant& idata,
         failRegion(QStringLiteral("Vdata holds %1 values and Idata %2.").arg(e->size()).arg(i->size()));
     std::vector<int> rows = regionRows(rowsArgument, e->size());
     const TafelRegion::Settings s = regionSettings(settings);
-    // A row whose potential is not a number lies on neither branch: never inside a window.
-    if (std::isfinite(s.outer))
-        std::erase_if(rows, [&](int k) { return std::isnan((*e)[size_t(k)]); });
     const TafelRegion::Result r = TafelRegion::of(*e, *i, rows, s);
     QList<int> kept;
     kept.reserve(qsizetype(r.kept.size()));

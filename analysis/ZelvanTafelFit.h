@@ -32,8 +32,8 @@ public:
     // Idata to consider, in order (every index when not given). Settings: Ecorr (required), Inner, Outer (not
     // given or +Infinity: no window, every row kept but the lone ones), SlopeSpan, Bend, LoneDecades; any other name,
     // or a value outside its range (Ecorr finite, 0 <= Inner <= Outer, SlopeSpan and LoneDecades finite and above
-    // 0, 0 < Bend <= 1), fails the call naming the setting. With a window, rows whose potential is not a number are
-    // left out. The answer:
+    // 0, 0 < Bend <= 1), fails the call naming the setting. Rows whose potential or current is not a finite number
+    // lie on neither branch and are left out, window or not. The answer:
     // { Rows (the indices kept), LeftOut, AnodicEnd, CathodicEnd (V from Ecorr; NaN without a window),
     // AnodicLargest, CathodicLargest (the largest |I| kept on each branch, 0 where none is) }.
     Q_INVOKABLE QVariantMap Region(const QVariant& Vdata, const QVariant& Idata, const QVariant& Rows,

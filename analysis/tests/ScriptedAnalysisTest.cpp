@@ -293,9 +293,9 @@ const BadCall BadCalls[] = {
      "CZelvanTafelFit:Region - Rows holds 0.5, no row of the 2 values."},
     {"LengthsDiffer", "create('ZelvanTafelFit').Region([0, 1, 2], [1, 2], null, { Ecorr: 0 })",
      "CZelvanTafelFit:Region - Vdata holds 3 values and Idata 2."},
-    // ZelvanTafelFit.Fit: whole numbers in range for the limits and the count of iterations
-    {"FitUpperLimitFraction", "tafel(0, 199.5, 200)",
-     "Type mismatch in argument 6 (UpperLimit) of Fit: 199.5 is not a whole number."},
+    // ZelvanTafelFit.Fit: finite numbers in range for the limits and the count of iterations; a fraction is
+    // rounded as a late-bound call converts it (199.5 to 200, past the last row)
+    {"FitUpperLimitRoundedPastTheRows", "tafel(0, 199.5, 200)", "ZelvanTafelFit:Fit - Invalid Upper Limit."},
     {"FitLowerLimitNaN", "tafel(NaN, 199, 200)", "Type mismatch in argument 5 (LowerLimit) of Fit: NaN is not a whole number."},
     {"FitIterMaxInfinity", "tafel(0, 199, Infinity)",
      "Type mismatch in argument 7 (IterMax) of Fit: Infinity is not a whole number."},
@@ -334,8 +334,6 @@ const BadCall BadCalls[] = {
      "CZelvanLinFit:Fit - Calc1 and Calc2 must be finite."},
     {"LinFitColumnInfinity", "create('ZelvanLinFit').SetDataSource(table(), Infinity, 1, false, false)",
      "Type mismatch in argument 2 (XColumn) of SetDataSource: Infinity is not a whole number."},
-    {"SGFilterSideFraction", "create('ZelvanSGFilter').Smooth(table(), 1, 2, 5, 2.5, 2, 0)",
-     "Type mismatch in argument 5 (nl) of Smooth: 2.5 is not a whole number."},
     {"SGFilterSideHuge", "create('ZelvanSGFilter').Smooth(table(), 1, 2, 2147483647, 2147483646, 1, 0)",
      "CZelvanSGFilter:Smooth - nl and nr must not exceed 262144."},
     {"SGFilterOrderHuge", "create('ZelvanSGFilter').Smooth(table(), 1, 200000, 400001, 200000, 200000, 0)",
@@ -347,9 +345,9 @@ const BadCall BadCalls[] = {
     {"InterpolateNaN", "(function () { var p = create('ZelvanInterpolator'); p.DataSource = table(); p.XColumn = 0; "
                        "p.YColumn = 1; return p.Interpolate(NaN); })()",
      "CZelvanInterpolator:Interpolate - XValue must be finite."},
-    {"InterpolatorColumnFraction", "(function () { var p = create('ZelvanInterpolator'); p.DataSource = table(); "
-                                   "p.XColumn = 0.5; })()",
-     "Type mismatch in XColumn: 0.5 is not a whole number."},
+    {"InterpolatorColumnInfinity", "(function () { var p = create('ZelvanInterpolator'); p.DataSource = table(); "
+                                   "p.XColumn = -Infinity; })()",
+     "Type mismatch in XColumn: -Infinity is not a whole number."},
     {"KramersKronigFrequencyZero", "spectrum(function (s) { s.f[2] = 0; })",
      "CZelvanKramersKronig:Calculate - Zfreq holds 0 at index 2; its values must be finite and above 0."},
     {"KramersKronigRealNaN", "spectrum(function (s) { s.re[1] = NaN; })",
@@ -366,8 +364,8 @@ const BadCall BadCalls[] = {
      "CZelvanEisFit:Fit - Invalid starting point."},
     {"EisFitLimitNaN", "circuit('ZelvanEisFit', function (a) { a.ulv[0] = NaN; }, [20, 0])",
      "CZelvanEisFit:Fit - ParamULValue holds nan at index 0; limits must be numbers."},
-    {"EisFitIterationsFraction", "circuit('ZelvanEisFit', function () {}, [2.5, 0])",
-     "Type mismatch in argument 13 (NumberOfIterations) of Fit: 2.5 is not a whole number."},
+    {"EisFitIterationsNaN", "circuit('ZelvanEisFit', function () {}, [NaN, 0])",
+     "Type mismatch in argument 13 (NumberOfIterations) of Fit: NaN is not a whole number."},
     {"SimplexFitRealNaN", "circuit('ZelvanSimplexFit', function (a) { a.re[0] = NaN; }, [false, 200, 1e-6, 0])",
      "CZelvanSimplexFit:Fit - Real holds nan at index 0; a point the fit uses must be finite."},
     {"SimplexFitZsigNaN", "circuit('ZelvanSimplexFit', function (a) { a.zsig[3] = NaN; }, [false, 200, 1e-6, 2])",
@@ -399,7 +397,7 @@ TEST_P(ScriptedBadCall, FailsWithAScriptErrorNamingTheArgument)
 {
     const BadCall& c = GetParam();
     const auto source = sourceTable(4);
-    ScriptProject* p = project(QString::fromLatin1(BadCallHelpers) + modelLine() +
+    ScriptProject* p = project(modelLine() + QString::fromLatin1(BadCallHelpers) +
                                    QStringLiteral("function Call() { return summary(%1); }\n").arg(QLatin1String(c.call)),
                                source);
     try {
@@ -417,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, ScriptedBadCall, ::testing::ValuesIn(BadCalls),
 TEST_F(ScriptedAnalysis, CallsAtTheEdgesOfTheirRangesAnswer)
 {
     const auto source = sourceTable(4);
-    ScriptProject* p = project(QString::fromLatin1(BadCallHelpers) + modelLine() + QStringLiteral(
+    ScriptProject* p = project(modelLine() + QString::fromLatin1(BadCallHelpers) + QStringLiteral(
         "function Edges() {\n"
         "  var t = table();\n"
         "  return [region({ Ecorr: 0, Outer: Infinity }).Rows.length, region(inWindow({ Outer: 0.05 })).Rows.length,\n"
@@ -426,10 +424,11 @@ TEST_F(ScriptedAnalysis, CallsAtTheEdgesOfTheirRangesAnswer)
         "          t.Course(0, 2, -Infinity, Infinity).rows, t.LoneCandidates(0, 1, 0, 0).rows.length,\n"
         "          t.LoneCandidates(0, 1, 10, 20).rows[0], tafel(200 / 2 - 100, 199.0, 200).Rows,\n"
         "          create('ZelvanSGFilter').Smooth(t, 1, 2, 5, 2.0, 2, 0).Rows,\n"
+        "          create('ZelvanSGFilter').Smooth(t, 1, 2, 5, 1.6, 2.4, 0).Rows, tafel(0.4, 198.6, 200).Rows,\n"
         "          circuit('ZelvanEisFit', function (a) { a.f[5] = NaN; a.mod[5] = 0; a.use[5] = 0; }, [20, 0]).ParamValue[0]];\n"
         "}\n"), source);
     const QVariantList r = p->run(QStringLiteral("Main"), QStringLiteral("Edges")).toList();
-    ASSERT_EQ(r.size(), 12);
+    ASSERT_EQ(r.size(), 14);
     EXPECT_EQ(r[0].toInt(), 200); // no window: every row (none is lone on a smooth curve)
     // Outer = Inner: the rows 50 mV from Ecorr on each side, none on a grid of 0.6/199 V steps
     EXPECT_EQ(r[1].toInt(), 0);
@@ -443,11 +442,14 @@ TEST_F(ScriptedAnalysis, CallsAtTheEdgesOfTheirRangesAnswer)
     EXPECT_EQ(r[8].toInt(), 20); // the lone row
     EXPECT_EQ(r[9].toInt(), 200);
     EXPECT_EQ(r[10].toInt(), 40);
-    EXPECT_NEAR(r[11].toDouble(), 1e-5, 1e-9); // a point the fit does not use may hold anything
+    // fractions for whole-number arguments are rounded to the nearest, as a late-bound call converts them
+    EXPECT_EQ(r[11].toInt(), 40);
+    EXPECT_EQ(r[12].toInt(), 200);
+    EXPECT_NEAR(r[13].toDouble(), 1e-5, 1e-9); // a point the fit does not use may hold anything
 }
 
-// With a window, a row whose potential is not a number lies on neither branch; without one, every row is kept.
-TEST_F(ScriptedAnalysis, RowsWithoutAPotentialAreLeftOutOfTheTafelWindow)
+// A row whose potential is not a number lies on neither branch: it is left out, with a window or without.
+TEST_F(ScriptedAnalysis, RowsWithoutAPotentialAreLeftOutOfTheTafelRegion)
 {
     const auto source = sourceTable(4);
     ScriptProject* p = project(QString::fromLatin1(BadCallHelpers) + QStringLiteral(
@@ -473,7 +475,8 @@ TEST_F(ScriptedAnalysis, RowsWithoutAPotentialAreLeftOutOfTheTafelWindow)
     const QVariantList all = p->run(QStringLiteral("Main"), QStringLiteral("Gaps"),
                                     {QVariantMap{{QStringLiteral("Ecorr"), 0.0}}}).toList();
     ASSERT_EQ(all.size(), 2);
-    EXPECT_EQ(all[0].toList().size(), 200);
+    EXPECT_EQ(all[0].toList().size(), 198);
+    EXPECT_EQ(all[1].toList().size(), 200);
 }
 
 } // namespace

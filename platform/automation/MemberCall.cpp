@@ -142,10 +142,12 @@ QString integerRefusal(const QVariant& value, QMetaType target)
     if (!range || (source != QMetaType::Double && source != QMetaType::Float && source != QMetaType::LongLong &&
                    source != QMetaType::ULongLong))
         return {};
+    // A fraction is rounded to the nearest whole number, as a late-bound call converts it and as scripts that
+    // pass a computed count (n / 2) rely on; only what has no nearest whole number of the type is refused.
     const double d = value.toDouble();
-    if (!(std::isfinite(d) && d == std::floor(d)))
+    if (!std::isfinite(d))
         return QStringLiteral("%1 is not a whole number").arg(numberText(d));
-    if (d < range->first || d > range->second)
+    if (std::round(d) < range->first || std::round(d) > range->second)
         return QStringLiteral("%1 lies beyond %2 to %3").arg(numberText(d), numberText(range->first),
                                                             numberText(range->second));
     return {};

@@ -39,8 +39,8 @@ bool has(const QObject* object, const QString& member);
 bool convertArgument(QVariant& value, QMetaType target);
 
 // Why a number cannot be given for an integer parameter or property of the target type (empty when it can, or
-// for other types): NaN, an infinity, a fraction or a number beyond the type's range would otherwise arrive
-// rounded, or wrapped into another number (an infinity as 0), without a word. Calls and property writes fail
+// for other types): NaN, an infinity or a number beyond the type's range would otherwise arrive wrapped into
+// another number (an infinity as 0) without a word. A fraction is rounded, as a late-bound call converts it. Calls and property writes fail
 // with "Type mismatch in argument <n> (<name>) of <member>: <why>." or "Type mismatch in <property>: <why>.".
 QString integerRefusal(const QVariant& value, QMetaType target);
 

@@ -175,6 +175,7 @@ struct Voltammogram
     int unreadRow = -1, unreadColumn = 2;
     double unreadValue = 0;
     const char* tag = "CV";
+    bool scanRateInSetup = true; // else the scan rate is found from the rows' time
     std::function<double(double)> stamp = [](double t) { return t; }; // the time column as the instrument logs it
 
     double faradaic(double e, int direction) const
@@ -205,7 +206,8 @@ struct Voltammogram
     QByteArray bytes() const
     {
         InstrumentRecord r = tagged(tag);
-        r.quantity("SCANRATE", rate * 1000);
+        if (scanRateInSetup)
+            r.quantity("SCANRATE", rate * 1000);
         r.quantity("AREA", 1);
         const double dt = step / rate;
         const int n = int(std::lround((high - low) / step));
@@ -574,6 +576,33 @@ TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
             EXPECT_TRUE(background.contains(says)) << background.toStdString();
         }
         EXPECT_FALSE(peaks.contains(QStringLiteral("fitted through fewer"))) << peaks.toStdString();
+    }
+}
+
+// Without a scan rate in the set-up, Subtract Background finds it from the rows' time: on a staircase from step to
+// step, the potential held between (before, from the rows where the potential moved only: 4 rows a step gave 4 times
+// the scan rate, and Cdl a quarter of the model's), with its potential repeated exactly or as measured. Cdl is the
+// charging current over the scan rate (an area of 1 cm^2): the rate it gives lies within 1 % of the model's, on a
+// sweep of one row a step too.
+TEST_F(SweepRecordsTest, AStaircaseScanRateIsFoundStepByStep)
+{
+    Voltammogram sweep;
+    sweep.scanRateInSetup = false;
+    Voltammogram staircase = sweep;
+    staircase.samplesPerStep = 4;
+    staircase.stepSpike = 1e-6;
+    Voltammogram measured = staircase;
+    measured.potentialNoise = 0.00025;
+    const struct
+    {
+        const char* name;
+        Voltammogram model;
+    } cases[] = {{"sweep", sweep}, {"staircase, 4 rows a step", staircase}, {"the staircase as measured", measured}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString background = analysed(c.name, c.model.bytes(), 1);
+        const double rate = said(background, QStringLiteral("charging current")) / said(background, QStringLiteral("Cdl"));
+        EXPECT_NEAR(rate, c.model.rate, 0.01 * c.model.rate) << background.toStdString();
     }
 }
 

@@ -295,7 +295,8 @@ function setupValue(doc, name, fallback) {
 }
 
 // The scan rate (V/s): the set-up's SCANRATE, else the potential swept per time passed over the cycle's rows
-// where the potential moves, where its time tells (Layout.timeTells); else 0, unknown.
+// where the potential moves, where its time tells (Layout.timeTells); on a staircase (stepsOf), whose potential is
+// held between its steps, from step to step (staircaseRate); else 0, unknown.
 function scanRate(doc, table) {
     const set = setupValue(doc, 'SCANRATE', 0) / 1000;
     if (set > 0)
@@ -303,6 +304,9 @@ function scanRate(doc, table) {
     if (!Layout.timeTells([{ object: table }], 1))
         return 0; // its time cannot tell (a column of zeros, whole seconds at a fast scan)
     const t = table.Column(1), e = table.Column(X);
+    const steps = stepsOf(e);
+    if (steps.staircase)
+        return staircaseRate(t, e, steps.within);
     let swept = 0, passed = 0;
     for (let k = 1; k < t.length; ++k)
         if (t[k] > t[k - 1] && t[k] - t[k - 1] < Layout.CellLimit && e[k] !== e[k - 1]) { // not over a pause at a
@@ -312,6 +316,24 @@ function scanRate(doc, table) {
             passed += t[k] - t[k - 1];
         }
     return passed > 0 ? swept / passed : 0;
+}
+
+// The scan rate of a staircase (t, e: its time and potential; within: stepsOf) from step to step: the median over
+// its steps of the potential's change from one step's first row to the next's per time between them (the time the
+// potential is held counts; a pause at a vertex is one step of many).
+function staircaseRate(t, e, within) {
+    const rates = [];
+    let start = 0;
+    for (let k = 1; k < e.length; ++k) {
+        const d = e[k] - e[k - 1];
+        if (d > within || d < -within) {
+            const dt = t[k] - t[start];
+            if (dt > 0 && dt < Layout.CellLimit)
+                rates.push(Math.abs(e[k] - e[start]) / dt);
+            start = k;
+        }
+    }
+    return rates.length ? nthSmallest(rates, rates.length >> 1) : 0;
 }
 
 // The sweep direction at each row: +1 while the potential rises, -1 while it falls: that of the sweep the row is in

@@ -20,8 +20,9 @@
 //      background-free cycles when there are some; the tables "<cycle>Smoothed".
 //   3. Find Peaks (miCVPeaks): per cycle the anodic peak (the largest maximum of a rising sweep) and the
 //      cathodic peak (the smallest minimum of a falling sweep), each refined by a parabola through the 7 points
-//      about it, their separation and the half-wave potential, on the most processed current there is
-//      (smoothed, else background-free, else as measured). A peak stands clear of the noise: the current falls
+//      about it (fewer about a narrow peak, whose parabola through 7 lies below its highest point), their
+//      separation and the half-wave potential, on the most processed current there is (smoothed, else
+//      background-free, else as measured). A peak stands clear of the noise: the current falls
 //      from it on both sides within its sweep by at least 20 times the measured current's noise about it, so
 //      the first or last point of a sweep (or of the potentials searched) is never one. Each height is measured
 //      from the peak's base, the current its sweep would carry there without it: the charging current with the
@@ -31,8 +32,10 @@
 //      none, nor a separation; with no peak in any cycle the command refuses. The peaks are sought within the
 //      potentials selected on the chart (an X region, or the potentials a curve portion spans), else within
 //      the script options "PeakLow" to "PeakHigh" (V) where set, else over the whole cycle.
-// On a staircase (the potential held in steps, the current sampled several times a step) the current is judged
-// per step, as the mean of its rows: the current's fall within each step, the same in every step, is no noise.
+// On a staircase (the potential held in steps, the current sampled several times a step; its potential repeated
+// exactly, or as measured, wobbling about each step) the current is judged per step, as the mean of its rows: the
+// current's fall within each step, the same in every step, is no noise. A row whose potential or current is no
+// reading (not finite, or beyond a cell's range) is left out of every command, and the notice says so.
 // A lone point far off its neighbours (a range-change glitch) is left out of the peaks, their bases and the
 // charging current, and the notice names it; Smooth first sets it to the current its neighbours give.
 // The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 % (also the width of the

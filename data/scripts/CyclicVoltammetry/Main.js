@@ -311,10 +311,10 @@ function scanRate(doc, table) {
     if (steps.staircase)
         return staircaseRate(t, e, steps.within);
     let swept = 0, passed = 0;
+    const limit = Layout.CellLimit; // once, not a lookup per row
     for (let k = 1; k < t.length; ++k)
-        if (t[k] > t[k - 1] && t[k] - t[k - 1] < Layout.CellLimit && e[k] !== e[k - 1]) { // not over a pause at a
-                                                                                        // vertex, nor a time
-                                                                                        // that is no reading
+        if (t[k] > t[k - 1] && t[k] - t[k - 1] < limit && e[k] !== e[k - 1]) { // not over a pause at a vertex, nor
+                                                                            // a time that is no reading
             swept += Math.abs(e[k] - e[k - 1]);
             passed += t[k] - t[k - 1];
         }
@@ -325,13 +325,13 @@ function scanRate(doc, table) {
 // its steps of the potential's change from one step's first row to the next's per time between them (the time the
 // potential is held counts; a pause at a vertex is one step of many).
 function staircaseRate(t, e, within) {
-    const rates = [];
+    const rates = [], limit = Layout.CellLimit;
     let start = 0;
     for (let k = 1; k < e.length; ++k) {
         const d = e[k] - e[k - 1];
         if (d > within || d < -within) {
             const dt = t[k] - t[start];
-            if (dt > 0 && dt < Layout.CellLimit)
+            if (dt > 0 && dt < limit)
                 rates.push(Math.abs(e[k] - e[start]) / dt);
             start = k;
         }

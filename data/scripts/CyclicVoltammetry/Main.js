@@ -727,9 +727,10 @@ const PeakFitNoise = 3;
 
 // A peak of this kind (+1 anodic, -1 cathodic) at point k refined: the vertex of the parabola through the points
 // about it (side of those that count on each side), through fewer where that vertex lies below the point by more
-// than PeakFitNoise times the noise there. [x, y, side fitted].
+// than PeakFitNoise times the noise there. [x, y, side fitted]. (One fewer on each side at a time; from a side
+// wider than 8 points, half as many: a few fits whatever the option PeakPoints asks.)
 function refine(e, i, k, side, counts, kind, noise) {
-    for (let fitted = side; fitted > 1; --fitted) {
+    for (let fitted = Math.min(side, e.length); fitted > 1; fitted = fitted > 8 ? fitted >> 1 : fitted - 1) {
         const [x, y] = vertex(e, i, k, fitted, counts);
         if (kind * (y - i[k]) >= -PeakFitNoise * noise)
             return [x, y, fitted];
@@ -1142,7 +1143,7 @@ function cyclePeaks(doc, list, window, zero) {
             });
             if (best) {
                 [best.e, best.i, best.side] = refine(e, i, best.row, side, counts, kind, noise(best.row));
-                best.narrow = best.side < side;
+                best.narrow = best.side < Math.min(side, e.length);
                 best.level = level(kind);
                 best.sweeps = sweeps;
                 best.points = (from, to, origin, direction) => {

@@ -396,7 +396,9 @@ TEST_F(FamilyScriptTest, BatteryCycleCapacityAndEfficiency)
 }
 
 // The program itself, headless in QC mode ("/QC <file>|<script>|<k>") on a copy of each example: the script lays
-// the document out (k = 0) or also runs the k-th command of its menu, without a dialog and without a failure.
+// the document out (k = 0) or also runs the k-th command of its menu, without a dialog, without a failure and
+// without a warning of the script engine on stderr (the QML compiler's "qt.qml..." lines, which name a place in a
+// script: a constant used before its declaration was one, printed three times by every voltammetry command).
 class FamilyQcRunTest : public ::testing::Test, protected ProgramRunFixture
 {
 protected:
@@ -423,13 +425,18 @@ TEST_F(FamilyQcRunTest, EveryCommandOfEveryFamilyRunsWithoutADialog)
     } families[] = {
         {"Polarization.DTA", "Polarization.ZScript", 2},
         {"CyclicVoltammetry3.DTA", "CyclicVoltammetry.ZScript", 3},
+        {"Impedance.DTA", "Impedance.ZScript", 4},
         {"Chronoamperometry.DTA", "Chronoamperometry.ZScript", 1},
         {"BatteryCycling3.DTA", "BatteryCycling.ZScript", 1},
     };
+    // a line of the script engine's own: its logging categories, or a place in a packed script
+    const QRegularExpression engineWarning(QStringLiteral("^(qt\\.qml|qt\\.v4|js:)|ZScript/"),
+                                           QRegularExpression::MultilineOption);
     bool unregistered = false;
     for (const auto& f : families)
         for (int k = 0; k <= f.commands + 1; ++k) {
             const Result run = qc(QString::fromLatin1(f.example), QString::fromLatin1(f.script), k);
+            EXPECT_FALSE(run.errors.contains(engineWarning)) << f.example << " " << k << "\n" << run.errors.toStdString();
             if (k > 0 && run.log.contains(QStringLiteral("is not registered"))) {
                 unregistered = true; // the analysis classes, by a program that does not load them yet
                 continue;

@@ -172,13 +172,14 @@ QByteArray afterOpenCircuitRest(const Corrosion& m)
 
 // ---- voltammograms ----------------------------------------------------------------------------------------------
 
-// A voltammogram: triangles from `low` to `high` and back in 2 mV steps at `rate` V/s, a charging current and on
-// each sweep a wave of a peak (sech^2, `width` wide, at e0 on the rising sweep and e0 - separation on the
-// falling one) and the diffusion tail after it that decays with the potential swept beyond it.
+// A voltammogram: triangles from `low` to `high` and back in steps of `step` (2 mV) at `rate` V/s, a charging
+// current and on each sweep a wave of a peak (sech^2, `width` wide, at e0 on the rising sweep and e0 - separation on
+// the falling one) and the diffusion tail after it that decays with the potential swept beyond it (tailShare of the
+// peak; none for a stripping peak).
 struct Voltammogram
 {
-    double low = -0.2, high = 0.6, rate = 0.1;
-    double e0 = 0.25, separation = 0.06, peak = 1e-5, width = 0.03, charging = 1e-6;
+    double low = -0.2, high = 0.6, rate = 0.1, step = 0.002;
+    double e0 = 0.25, separation = 0.06, peak = 1e-5, width = 0.03, charging = 1e-6, tailShare = 0.5;
     double vertexPause = 0;    // s held at the upper vertex
     double potentialNoise = 0; // V, uniform, on the potential as measured
     int cycles = 2;
@@ -189,14 +190,27 @@ struct Voltammogram
     double stepSpike = 0;    // A
     double currentNoise = 0; // A, uniform, on the current as measured
     int glitchRow = -1;      // a row of the first cycle whose current the instrument wrote 10 times too large
+    // a row of the first cycle whose potential (column 2) or current (3) the export wrote as `unreadValue`
+    int unreadRow = -1, unreadColumn = 2;
+    double unreadValue = 0;
     const char* tag = "CV";
+    bool scanRateInSetup = true; // else the scan rate is found from the rows' time
     std::function<double(double)> stamp = [](double t) { return t; }; // the time column as the instrument logs it
 
     double faradaic(double e, int direction) const
     {
         const double x = direction * (e - (direction > 0 ? e0 : e0 - separation)) / width;
         const double wave = 1 / (1 + std::exp(-2 * x)), beyond = std::max(0.0, x);
-        return direction * peak * (1 / (std::cosh(x) * std::cosh(x)) + 0.5 * wave / std::sqrt(1 + beyond));
+        return direction * peak * (1 / (std::cosh(x) * std::cosh(x)) + tailShare * wave / std::sqrt(1 + beyond));
+    }
+    // The highest faradaic current of a sweep's rows (its magnitude): the most a peak's samples show of it.
+    double sampledPeak(int direction) const
+    {
+        const int n = int(std::lround((high - low) / step));
+        double best = 0;
+        for (int k = 0; k < n; ++k)
+            best = std::max(best, direction * faradaic(direction > 0 ? low + step * k : high - step * k, direction));
+        return best;
     }
     // The peak potential of a sweep of the model, found on a grid of 1 uV.
     double peakPotential(int direction) const
@@ -211,10 +225,11 @@ struct Voltammogram
     QByteArray bytes() const
     {
         InstrumentRecord r = tagged(tag);
-        r.quantity("SCANRATE", rate * 1000);
+        if (scanRateInSetup)
+            r.quantity("SCANRATE", rate * 1000);
         r.quantity("AREA", 1);
-        const double dt = 0.002 / rate;
-        const int n = int(std::lround((high - low) / 0.002));
+        const double dt = step / rate;
+        const int n = int(std::lround((high - low) / step));
         double t = 0;
         Noise random;
         for (int c = 1; c <= cycles; ++c) {
@@ -228,18 +243,20 @@ struct Voltammogram
                     if (c == 1 && int(cycle.rows.size()) == glitchRow)
                         current *= 10;
                     cycle.rows.push_back({double(cycle.rows.size()), stamp(t), e + potentialNoise * random.next(), current});
+                    if (c == 1 && int(cycle.rows.size()) == unreadRow + 1)
+                        cycle.rows.back()[std::size_t(unreadColumn)] = unreadValue;
                     t += dt / samplesPerStep;
                 }
             };
             for (int k = 0; k < n; ++k) {
-                const double e = low + 0.002 * k;
+                const double e = low + step * k;
                 add(e, charging + faradaic(e, 1), 1, faradaic(e, 1));
             }
             // at the vertex: the charging current decays while the potential is held
             for (int k = 0; k < int(std::lround(vertexPause / dt)); ++k)
                 add(high, charging * std::exp(-k * dt / 0.05) + faradaic(high, 1), 0, 0);
             for (int k = 0; k < n; ++k) {
-                const double e = high - 0.002 * k;
+                const double e = high - step * k;
                 add(e, -charging + faradaic(e, -1), -1, faradaic(e, -1));
             }
             if (c == cycles)
@@ -515,7 +532,12 @@ TEST_F(SweepRecordsTest, TafelFitSaysWhyNoTafelLinesFit)
     EXPECT_TRUE(analysed("scan without Tafel lines", r.bytes(), 2).startsWith(QStringLiteral("Polarization Resistance: Rp = ")));
 }
 
-// Find Peaks finds both peaks of every cycle within 2 mV of the model's, and Subtract Background runs.
+// Find Peaks finds both peaks of every cycle within 2 mV of the model's, and Subtract Background runs. A staircase
+// whose potential is recorded as measured, wobbling about each step, is taken per step as one that repeats it
+// exactly (before, with 2 rows a step no peak stood clear of the noise; with 4 the cathodic peaks were missed, the
+// turns found in the wobble); a sweep of one row a step with its potential's noise is no staircase. A row whose
+// potential or current lies beyond a cell's range (1e39, read as infinite) is left out of both commands, which say so
+// (before, both ran on without end).
 TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
 {
     const Voltammogram clean;
@@ -544,6 +566,23 @@ TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
     Voltammogram glitch = clean;
     glitch.currentNoise = 3.5e-8;
     glitch.glitchRow = 235;
+    // The staircases with their potential as measured: within 0.25 mV of each step.
+    Voltammogram measuredTwo = twoASteps;
+    measuredTwo.potentialNoise = 0.00025;
+    Voltammogram measuredFour = fourASteps;
+    measuredFour.potentialNoise = 0.00025;
+    // A sweep of one row a step whose potential wobbles as much: no staircase.
+    Voltammogram noisySweep = glitch;
+    noisySweep.glitchRow = -1;
+    noisySweep.potentialNoise = 0.00025;
+    // An export's overflow in one row: a potential, a current beyond a 32-bit cell.
+    Voltammogram farPotential = clean;
+    farPotential.unreadRow = 100;
+    farPotential.unreadValue = 1e39;
+    Voltammogram farCurrent = clean;
+    farCurrent.unreadRow = 300;
+    farCurrent.unreadColumn = 3;
+    farCurrent.unreadValue = -1e39;
     const struct
     {
         const char* name;
@@ -562,17 +601,119 @@ TEST_F(SweepRecordsTest, VoltammogramsAreAnalysedAsTheirModel)
         {"staircase, 2 rows a step", twoASteps, 0.004, "taken per step of its potential (a staircase)"},
         {"staircase, 4 rows a step", fourASteps, 0.004, "taken per step of its potential (a staircase)"},
         {"one row 10 times too large", glitch, 0.002, "left out, far off its neighbours: 1 point (CURVE1 point 235)"},
+        {"staircase as measured, 2 rows a step", measuredTwo, 0.004, "taken per step of its potential (a staircase)"},
+        {"staircase as measured, 4 rows a step", measuredFour, 0.004, "taken per step of its potential (a staircase)"},
+        {"sweep with 0.25 mV of noise on its potential", noisySweep, 0.002, ""},
+        {"a potential of 1e39", farPotential, 0.002,
+         "; 1 row whose potential or current is not a finite number within a cell's range left out (CURVE1 data row 101)"},
+        {"a current of -1e39", farCurrent, 0.002,
+         "; 1 row whose potential or current is not a finite number within a cell's range left out (CURVE1 data row 301)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = c.model.bytes();
-        analysed(c.name, bytes, 1);
+        const QString background = analysed(c.name, bytes, 1);
         const QString peaks = analysed(c.name, bytes, 3);
         EXPECT_NEAR(said(peaks, QStringLiteral("Epa")), c.model.peakPotential(1), c.tolerance) << peaks.toStdString();
         EXPECT_NEAR(said(peaks, QStringLiteral("Epc")), c.model.peakPotential(-1), c.tolerance) << peaks.toStdString();
         EXPECT_EQ(peaks.count(QStringLiteral("Epa =")), c.model.cycles) << peaks.toStdString();
         EXPECT_EQ(peaks.count(QStringLiteral("Epc =")), c.model.cycles) << peaks.toStdString();
         EXPECT_TRUE(peaks.contains(QLatin1String(c.says))) << peaks.toStdString();
+        // each rule only where the case says it: broad peaks keep the parabola of 7 points
+        const QString says = QLatin1String(c.says);
+        EXPECT_EQ(peaks.contains(QStringLiteral("(a staircase)")), says.contains(QStringLiteral("(a staircase)")))
+            << peaks.toStdString();
+        const bool unread = says.contains(QStringLiteral("not a finite number"));
+        EXPECT_EQ(peaks.contains(QStringLiteral("not a finite number")), unread) << peaks.toStdString();
+        EXPECT_EQ(background.contains(QStringLiteral("not a finite number")), unread) << background.toStdString();
+        if (unread) {
+            EXPECT_TRUE(background.contains(says)) << background.toStdString();
+        }
+        EXPECT_FALSE(peaks.contains(QStringLiteral("fitted through fewer"))) << peaks.toStdString();
+    }
+}
+
+// Without a scan rate in the set-up, Subtract Background finds it from the rows' time: on a staircase from step to
+// step, the potential held between (before, from the rows where the potential moved only: 4 rows a step gave 4 times
+// the scan rate, and Cdl a quarter of the model's), with its potential repeated exactly or as measured. Cdl is the
+// charging current over the scan rate (an area of 1 cm^2): the rate it gives lies within 1 % of the model's, on a
+// sweep of one row a step too.
+TEST_F(SweepRecordsTest, AStaircaseScanRateIsFoundStepByStep)
+{
+    Voltammogram sweep;
+    sweep.scanRateInSetup = false;
+    Voltammogram staircase = sweep;
+    staircase.samplesPerStep = 4;
+    staircase.stepSpike = 1e-6;
+    Voltammogram measured = staircase;
+    measured.potentialNoise = 0.00025;
+    const struct
+    {
+        const char* name;
+        Voltammogram model;
+    } cases[] = {{"sweep", sweep}, {"staircase, 4 rows a step", staircase}, {"the staircase as measured", measured}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString background = analysed(c.name, c.model.bytes(), 1);
+        const double rate = said(background, QStringLiteral("charging current")) / said(background, QStringLiteral("Cdl"));
+        EXPECT_NEAR(rate, c.model.rate, 0.01 * c.model.rate) << background.toStdString();
+    }
+}
+
+// Narrow peaks sampled coarsely (stripping peaks 22 and 30 mV wide at half height, sampled every 10 and 20 mV, none
+// on a row): a parabola through the 7 points about a peak spans 60 to 120 mV, far more than the peak, and its vertex
+// lay 20 to 48 % below the highest sampled current. Each height lies no lower than the model's highest sampled
+// current less the noise, and no higher than the model's peak; the peak potential within half a step of the
+// model's, and the notice says which peaks were fitted through fewer points. A peak as narrow sampled every 1 mV
+// keeps its 7 points and its height within 1 % of the model's.
+TEST_F(SweepRecordsTest, NarrowPeaksSampledCoarselyKeepTheirHeight)
+{
+    Voltammogram stripping; // no diffusion tail; 0.1 % of noise
+    stripping.tailShare = 0;
+    stripping.currentNoise = 1e-8;
+    Voltammogram tenMillivolts = stripping;
+    tenMillivolts.width = 0.022 / 1.7627; // sech^2: 1.7627 widths at half height
+    tenMillivolts.step = 0.01;
+    tenMillivolts.low = -0.203; // the peaks between rows
+    tenMillivolts.high = 0.603;
+    Voltammogram twentyMillivolts = stripping;
+    twentyMillivolts.width = 0.030 / 1.7627;
+    twentyMillivolts.step = 0.02;
+    twentyMillivolts.low = -0.207;
+    twentyMillivolts.high = 0.607;
+    Voltammogram fine = stripping;
+    fine.width = 0.025 / 1.7627;
+    fine.step = 0.001;
+    fine.low = -0.2003;
+    fine.high = 0.6003;
+    const struct
+    {
+        const char* name;
+        Voltammogram model;
+        bool fewer; // fitted through fewer points than 7
+    } cases[] = {
+        {"22 mV wide, every 10 mV", tenMillivolts, true},
+        {"30 mV wide, every 20 mV", twentyMillivolts, true},
+        {"25 mV wide, every 1 mV", fine, false},
+    };
+    const double allowance = 5e-8; // the noise (3 standard deviations of 0.58e-8 A) and the zero level's error
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString peaks = analysed(c.name, c.model.bytes(), 3);
+        const Voltammogram& m = c.model;
+        for (const int direction : {1, -1}) {
+            const double height = direction * said(peaks, QLatin1String(direction > 0 ? "Ipa" : "Ipc"));
+            EXPECT_GE(height, m.sampledPeak(direction) - allowance) << peaks.toStdString();
+            EXPECT_LE(height, m.peak + allowance) << peaks.toStdString();
+            if (!c.fewer) {
+                EXPECT_NEAR(height, m.peak, 0.01 * m.peak) << peaks.toStdString();
+            }
+            EXPECT_NEAR(said(peaks, QLatin1String(direction > 0 ? "Epa" : "Epc")), m.peakPotential(direction),
+                        std::max(m.step / 2, 0.001))
+                << peaks.toStdString();
+        }
+        EXPECT_EQ(peaks.contains(QStringLiteral("the anodic peak of CURVE1 through 3 points")), c.fewer) << peaks.toStdString();
+        EXPECT_EQ(peaks.contains(QStringLiteral("the cathodic peak of CURVE1 through 3 points")), c.fewer) << peaks.toStdString();
     }
 }
 

@@ -20,8 +20,9 @@
 //      background-free cycles when there are some; the tables "<cycle>Smoothed".
 //   3. Find Peaks (miCVPeaks): per cycle the anodic peak (the largest maximum of a rising sweep) and the
 //      cathodic peak (the smallest minimum of a falling sweep), each refined by a parabola through the 7 points
-//      about it, their separation and the half-wave potential, on the most processed current there is
-//      (smoothed, else background-free, else as measured). A peak stands clear of the noise: the current falls
+//      about it (fewer about a narrow peak, whose parabola through 7 lies below its highest point), their
+//      separation and the half-wave potential, on the most processed current there is (smoothed, else
+//      background-free, else as measured). A peak stands clear of the noise: the current falls
 //      from it on both sides within its sweep by at least 20 times the measured current's noise about it, so
 //      the first or last point of a sweep (or of the potentials searched) is never one. Each height is measured
 //      from the peak's base, the current its sweep would carry there without it: the charging current with the
@@ -31,8 +32,10 @@
 //      none, nor a separation; with no peak in any cycle the command refuses. The peaks are sought within the
 //      potentials selected on the chart (an X region, or the potentials a curve portion spans), else within
 //      the script options "PeakLow" to "PeakHigh" (V) where set, else over the whole cycle.
-// On a staircase (the potential held in steps, the current sampled several times a step) the current is judged
-// per step, as the mean of its rows: the current's fall within each step, the same in every step, is no noise.
+// On a staircase (the potential held in steps, the current sampled several times a step; its potential repeated
+// exactly, or as measured, wobbling about each step) the current is judged per step, as the mean of its rows: the
+// current's fall within each step, the same in every step, is no noise. A row whose potential or current is no
+// reading (not finite, or beyond a cell's range) is left out of every command, and the notice says so.
 // A lone point far off its neighbours (a range-change glitch) is left out of the peaks, their bases and the
 // charging current, and the notice names it; Smooth first sets it to the current its neighbours give.
 // The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 % (also the width of the
@@ -65,6 +68,22 @@ const SmoothPoints = 5;        // "SmoothPoints": on each side of a point
 const PeakPoints = 3;          // "PeakPoints": on each side of a peak's parabola
 const BaselineFraction = 0.05; // "BaselineFraction": of the potential window, for the charging current
 
+// A record is a staircase (the potential held in steps, the current sampled several times a step) where at least
+// StaircaseShare of its rows lie on the step of the row before: within StepShare of the step height of it. Most
+// instruments record the potential as measured, which wobbles about each step by a few tenths of a millivolt
+// rather than repeating it exactly; a step moves it by the whole height. The step height is the change between
+// rows that only 1 - StepQuantile of the changes exceed (the steps of a staircase of up to 200 rows a step); a
+// sweep of one row a step is taken for a staircase only where its potential's noise outgrows its step.
+const StaircaseShare = 0.5, StepShare = 1 / 3, StepQuantile = 0.995;
+// A lone point far off its neighbours (a range-change glitch, a spike) is no current of the cell: its current departs
+// from the one a cubic through its two neighbours on each side gives it by more than LoneSteps times the largest
+// change between those neighbours (a real peak, however sharp, takes its neighbours with it), and by more than
+// LoneNoise times the noise: the noise about it, and the one the second differences two and three points away on
+// each side give (a lone point leaves them as they are). Only a point whose four neighbours count and lie in its
+// sweep (the potential moving one way through the five) is judged. ZelvanTable.LoneCandidates judges a table's rows
+// so in compiled code, but for the noise about each.
+const LoneNoise = 20, LoneSteps = 10;
+
 // The columns of a cycle the script reads (Layout.requireColumns): the potential in V, the current in A.
 const Columns = [{ name: 'Pt', units: '#' }, { name: 'T', units: 's' }, { name: 'Vf', units: 'V' },
                  { name: 'Im', units: 'A' }];
@@ -93,9 +112,66 @@ function layOut(doc) {
     });
 }
 
-// The cycles of the document's own file: [{ name, object }].
+// A row whose potential or current is not a finite number within a cell's range (Layout.CellLimit, a 32-bit float:
+// an export's overflow such as 1e39 is read as infinite, a "nan" cell as not a number) holds no reading: it is left
+// out of every command, as though the instrument had not written it, and the notice says how many rows and names
+// the first UnreadNamed. (Within a cell's range a value is a reading, however far out: the potential of a record
+// with one row at 3e38 V does not sweep, and the record is refused for that.)
+const UnreadNamed = 3;
+
+// The cycles of the document's own file as read: [{ name, object }], each with the rows that hold no reading left
+// out (readable); a cycle none of whose rows holds one is left out whole. The array's `left` ({ count, named })
+// counts the rows left out and names the first (unreadText).
 function cycles(doc) {
-    return Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns > Y);
+    const list = [], left = { count: 0, named: [] };
+    for (const t of Layout.tables(Layout.ownFileObjects(doc)).filter(t => t.object.Columns > Y)) {
+        const cycle = readable(t);
+        if (cycle.left) {
+            left.count += cycle.left.length;
+            for (let j = 0; j < cycle.left.length && left.named.length < UnreadNamed; ++j)
+                left.named.push(cycle.name + ' data row ' + (cycle.left[j] + 1));
+        }
+        if (cycle.object.Rows)
+            list.push(cycle);
+    }
+    list.left = left;
+    return list;
+}
+
+// A cycle ({ name, object }) as read: itself where every row holds a reading (asked of compiled code, which counts
+// a column's finite values and finds its range: ZelvanTable.Course), else { name, object (a copy of its readable
+// rows), original (the table), kept (the rows of the table in the copy), left (the rows left out) }.
+function readable(cycle) {
+    const table = cycle.object, rows = table.Rows;
+    const reads = c => c.rows === rows && c.highest < Layout.CellLimit && c.lowest > -Layout.CellLimit;
+    if (!rows || (reads(table.Course(X)) && reads(table.Course(Y))))
+        return cycle;
+    const e = table.Column(X), i = table.Column(Y), kept = [], left = [];
+    const limit = Layout.CellLimit;
+    for (let k = 0; k < rows; ++k) {
+        const ek = e[k], ik = i[k]; // comparisons, not a call per row (the engine interprets scripts)
+        if (ek < limit && ek > -limit && ik < limit && ik > -limit)
+            kept.push(k);
+        else
+            left.push(k);
+    }
+    return { name: cycle.name, object: rowsOf(table, kept, cycle.name), original: table, kept: kept, left: left };
+}
+
+// What the notice says of the rows that hold no reading (cycles(): left), or nothing.
+function unreadText(list) {
+    const left = list.left;
+    if (!left.count)
+        return '';
+    return '; ' + left.count + (left.count === 1 ? ' row' : ' rows') + ' whose potential or current is not a finite ' +
+           'number within a cell\'s range left out (' + left.named.join(', ') + (left.count > left.named.length ? ', ...' : '') +
+           ')';
+}
+
+// Why a command cannot run where no row of any cycle holds a reading, or nothing.
+function unreadable(list) {
+    return !list.length && list.left.count ? 'no row of the file holds a potential and a current that are finite ' +
+                                             'numbers within a cell\'s range' + unreadText(list) : '';
 }
 
 // The commands need a voltammogram: a potential that sweeps and turns (Layout.columnCourse, over the cycles in
@@ -154,19 +230,25 @@ function showProcessed(doc, tables, legend) {
 }
 
 // The rows where the sweep turns: [first turn, second turn] (the row count when there is none). A turn is the
-// row of the extreme the potential then goes back from by more than TurnSteps of its typical change between rows
-// (the median of the changes that are not 0), so that the noise of a potential held at a vertex makes no turn.
+// row of the extreme the potential then goes back from by more than TurnSteps of its step height (stepHeight: the
+// steps of a sweep, or of a staircase), so that the noise of a potential held at a vertex, or wobbling about a
+// staircase's step as measured, makes no turn.
 function turns(e) {
-    const changes = [];
-    for (let k = 1; k < e.length; ++k)
-        if (e[k] !== e[k - 1])
-            changes.push(e[k] > e[k - 1] ? e[k] - e[k - 1] : e[k - 1] - e[k]);
-    const back = changes.length ? TurnSteps * nthSmallest(changes, changes.length >> 1) : 0;
+    return turnsOf(e).rows;
+}
+
+// The turns of a potential: { rows (turns()), first (the direction of its first sweep: +1 rising, -1 falling) }. The
+// first sweep goes the way the potential first departs from its first row's by more than StepShare of its step
+// height: not the way it wobbles on its first step.
+function turnsOf(e) {
+    const height = stepHeight(e), back = TurnSteps * height, within = StepShare * height;
     const found = [];
-    let direction = 0, extreme = 0;
+    let direction = 0, extreme = 0, first = 0;
     for (let k = 1; k < e.length && found.length < 2; ++k) {
         if (direction === 0) {
-            direction = Math.sign(e[k] - e[0]);
+            const d = e[k] - e[0];
+            direction = d > within ? 1 : d < -within ? -1 : 0;
+            first = direction;
             extreme = k;
         } else if (direction * (e[k] - e[extreme]) >= 0) {
             extreme = k;
@@ -178,7 +260,7 @@ function turns(e) {
     }
     while (found.length < 2)
         found.push(e.length);
-    return found;
+    return { rows: found, first: first < 0 ? -1 : 1 };
 }
 
 // The n-th smallest of the values (0: the smallest), found by selection in place: plain loops, linear on average,
@@ -216,7 +298,8 @@ function setupValue(doc, name, fallback) {
 }
 
 // The scan rate (V/s): the set-up's SCANRATE, else the potential swept per time passed over the cycle's rows
-// where the potential moves, where its time tells (Layout.timeTells); else 0, unknown.
+// where the potential moves, where its time tells (Layout.timeTells); on a staircase (stepsOf), whose potential is
+// held between its steps, from step to step (staircaseRate); else 0, unknown.
 function scanRate(doc, table) {
     const set = setupValue(doc, 'SCANRATE', 0) / 1000;
     if (set > 0)
@@ -224,13 +307,36 @@ function scanRate(doc, table) {
     if (!Layout.timeTells([{ object: table }], 1))
         return 0; // its time cannot tell (a column of zeros, whole seconds at a fast scan)
     const t = table.Column(1), e = table.Column(X);
+    const steps = stepsOf(e);
+    if (steps.staircase)
+        return staircaseRate(t, e, steps.within);
     let swept = 0, passed = 0;
+    const limit = Layout.CellLimit; // once, not a lookup per row
     for (let k = 1; k < t.length; ++k)
-        if (t[k] > t[k - 1] && e[k] !== e[k - 1]) { // not over a pause at a vertex
+        if (t[k] > t[k - 1] && t[k] - t[k - 1] < limit && e[k] !== e[k - 1]) { // not over a pause at a vertex, nor
+                                                                            // a time that is no reading
             swept += Math.abs(e[k] - e[k - 1]);
             passed += t[k] - t[k - 1];
         }
     return passed > 0 ? swept / passed : 0;
+}
+
+// The scan rate of a staircase (t, e: its time and potential; within: stepsOf) from step to step: the median over
+// its steps of the potential's change from one step's first row to the next's per time between them (the time the
+// potential is held counts; a pause at a vertex is one step of many).
+function staircaseRate(t, e, within) {
+    const rates = [], limit = Layout.CellLimit;
+    let start = 0;
+    for (let k = 1; k < e.length; ++k) {
+        const d = e[k] - e[k - 1];
+        if (d > within || d < -within) {
+            const dt = t[k] - t[start];
+            if (dt > 0 && dt < limit)
+                rates.push(Math.abs(e[k] - e[start]) / dt);
+            start = k;
+        }
+    }
+    return rates.length ? nthSmallest(rates, rates.length >> 1) : 0;
 }
 
 // The sweep direction at each row: +1 while the potential rises, -1 while it falls: that of the sweep the row is in
@@ -246,11 +352,7 @@ function directions(e) {
 // The sweeps of a cycle: runs of rows of one sweep direction [{ from, to, direction }] (rows from..to-1; a turn's
 // row ends the sweep before it).
 function sweepsOf(e) {
-    const [v1, v2] = turns(e);
-    let moved = 1;
-    while (moved < e.length && e[moved] === e[0])
-        ++moved;
-    const first = moved < e.length && e[moved] < e[0] ? -1 : 1;
+    const course = turnsOf(e), [v1, v2] = course.rows, first = course.first;
     return [{ from: 0, to: v1 + 1, direction: first }, { from: v1 + 1, to: v2 + 1, direction: -first },
             { from: v2 + 1, to: e.length, direction: first }]
         .map(s => ({ from: s.from, to: Math.min(s.to, e.length), direction: s.direction })).filter(s => s.to > s.from);
@@ -325,12 +427,14 @@ function cycleColumns(table) {
 
 // The charging current where both sweeps of the cycle are capacitive, in the window of potentials of this
 // width where they are flattest: { value, points, where }, or null. rows: the rows that may count (enabled); a
-// plain pass over them per window (a fixed number of windows, 2 / BaselineFraction).
+// plain pass over them per window (a fixed number of windows, 2 / BaselineFraction, each half a window on from
+// the one before: counted, so that the loop ends whatever the potentials and the width are).
 function bothSweepsFlat(cycle, columns, width, rows) {
     const { e, d } = columns;
     const [lowest, highest] = Layout.extent(e);
+    const windows = width > 0 ? Math.floor(2 * (highest - lowest + 1e-12) / width) : 0;
     let best = null;
-    for (let from = lowest; width > 0 && from + width <= highest + 1e-12; from += width / 2) {
+    for (let w = 0, from = lowest; w < windows && from + width <= highest + 1e-12; ++w, from += width / 2) {
         const inside = [];
         let up = 0;
         for (const k of rows)
@@ -366,13 +470,28 @@ function firstSweepRows(e, rows, width) {
 function chargingCurrent(doc, list) {
     const selection = Layout.chartSelection(cvChart(doc), 1);
     if (selection && selection.table.Columns > Y) {
-        const steady = steadyRows(selection.table);
-        const chosen = capacitive(steady.columns, selection.rows.filter(k => !steady.lone(k)),
+        const { table, rows } = readSelection(selection, list);
+        const steady = steadyRows(table);
+        const chosen = capacitive(steady.columns, rows.filter(k => !steady.lone(k)),
                                   Layout.windowText(selection, '') +
                                   (selection.trace.LegendText ? ' of ' + selection.trace.LegendText : ''));
-        return chosen.value > 0 ? withLone(chosen, steady, selection.rows) : { error: chosen.reason };
+        return chosen.value > 0 ? withLone(chosen, steady, rows) : { error: chosen.reason };
     }
     return unselectedChargingCurrent(doc, list[0]);
+}
+
+// The rows selected on the chart (Layout.chartSelection) as rows of the table read: { table, rows }. A measured
+// cycle's trace shows the table as the file holds it; where rows of it hold no reading (readable), the selection's
+// rows are taken in the copy of its readable rows.
+function readSelection(selection, list) {
+    const cycle = list.find(c => c.original === selection.table);
+    if (!cycle)
+        return { table: selection.table, rows: selection.rows };
+    const at = new Array(cycle.original.Rows);
+    cycle.kept.forEach((k, j) => {
+        at[k] = j;
+    });
+    return { table: cycle.object, rows: selection.rows.map(k => at[k]).filter(j => j !== undefined) };
 }
 
 // The rows of a table that count for its charging current: { columns (cycleColumns), rows (enabled, none of a lone
@@ -425,7 +544,7 @@ function unselectedChargingCurrent(doc, first) {
                     'its sweeps flat' };
 }
 
-// The rows of a table as a new table of this tag.
+// The rows of a table as a new table of this tag, those disabled disabled still.
 function rowsOf(table, rows, tag) {
     const copy = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     copy.Init(tag, table.Prompt, table.Columns, table.ColumnTags(), table.ColumnPrompts(), table.ColumnUnits());
@@ -434,6 +553,11 @@ function rowsOf(table, rows, tag) {
         columns.push(Layout.pick(table.Column(c), rows));
     if (rows.length)
         copy.AddArray(columns);
+    const enabled = table.EnabledColumn();
+    rows.forEach((k, j) => {
+        if (enabled[k] === false)
+            copy.Enabled(j, false);
+    });
     return copy;
 }
 
@@ -464,7 +588,7 @@ function segments(e, i, turnRows) {
 function subtractBackground(doc) {
     const list = cycles(doc);
     if (!list.length)
-        return Layout.notDone(doc, 'Background: no cycle in the file');
+        return Layout.notDone(doc, 'Background: ' + (unreadable(list) || 'no cycle in the file'));
     const record = notAVoltammogram(list);
     if (record)
         return Layout.notDone(doc, 'Background not subtracted: ' + record);
@@ -540,7 +664,7 @@ function subtractBackground(doc) {
                  (charging.leftOut ? '; ' + charging.leftOut + (charging.leftOut > 1 ? ' points far off their'
                                                                          : ' point far off its') + ' neighbours left out'
                                    : '') + ')' +
-                 (leftOut.length ? '; left out, too short to fit: ' + leftOut.join(', ') : '');
+                 (leftOut.length ? '; left out, too short to fit: ' + leftOut.join(', ') : '') + unreadText(list);
 }
 
 // A processed table made from an earlier state no longer applies.
@@ -552,7 +676,7 @@ function removeStale(doc, key) {
 
 function smooth(doc) {
     const list = cycles(doc);
-    const record = list.length ? notAVoltammogram(list) : '';
+    const record = list.length ? notAVoltammogram(list) : unreadable(list);
     if (record)
         return Layout.notDone(doc, 'Smooth: ' + record);
     const filter = CreateObject('ZelvanAnalysisUtilities.ZelvanSGFilter');
@@ -570,18 +694,17 @@ function smooth(doc) {
     showProcessed(doc, smoothed, 'smoothed');
     doc.Notify = 'Smoothed ' + smoothed.length + ' cycles (Savitzky-Golay, quadratic, ' + (2 * side + 1) + ' points)' +
                  (mended ? '; ' + mended + (mended > 1 ? ' points far off their' : ' point far off its') + ' neighbours first ' +
-                               'set to the current their neighbours give' : '');
+                               'set to the current their neighbours give' : '') + unreadText(list);
 }
 
 // A cycle's table with its lone points (lonePoints, judged with the measured cycle's noise) set to the current their
 // neighbours give, so that smoothing does not spread a glitch over its neighbours: { table, mended (points) }.
 function mendLone(cycle, table) {
     // a table that is no staircase and has no row to judge further is read no further
-    const rows = table.Rows, held = rows - table.MovingCourse(X).rows;
-    if (!(rows > 1 && held >= StaircaseShare * (rows - 1)) &&
-        !table.LoneCandidates(X, Y, LoneSteps, LoneNoise).rows.length)
+    const e = table.Column(X);
+    if (!stepsOf(e).staircase && !table.LoneCandidates(X, Y, LoneSteps, LoneNoise).rows.length)
         return { table: table, mended: 0 };
-    const found = judged(cycle, table), p = found.p, lone = found.lone;
+    const found = judged(cycle, table, { e: e, i: table.Column(Y) }), p = found.p, lone = found.lone;
     if (!lone.count)
         return { table: table, mended: 0 };
     const columns = [];
@@ -595,8 +718,28 @@ function mendLone(cycle, table) {
     return { table: copy, mended: lone.count };
 }
 
+// How far a peak's fitted height may lie below its highest point: this many times the noise about it (the highest
+// of the few points at a peak's top lies up to about three standard deviations of the noise above the current
+// there). A parabola through more points than a narrow peak spans (a stripping peak 20 mV wide sampled every 10 mV)
+// lies far below its top; it is fitted through fewer points, down to the three about the highest, whose parabola
+// reaches at least to it.
+const PeakFitNoise = 3;
+
+// A peak of this kind (+1 anodic, -1 cathodic) at point k refined: the vertex of the parabola through the points
+// about it (side of those that count on each side), through fewer where that vertex lies below the point by more
+// than PeakFitNoise times the noise there. [x, y, side fitted]. (One fewer on each side at a time; from a side
+// wider than 8 points, half as many: a few fits whatever the option PeakPoints asks.)
+function refine(e, i, k, side, counts, kind, noise) {
+    for (let fitted = Math.min(side, e.length); fitted > 1; fitted = fitted > 8 ? fitted >> 1 : fitted - 1) {
+        const [x, y] = vertex(e, i, k, fitted, counts);
+        if (kind * (y - i[k]) >= -PeakFitNoise * noise)
+            return [x, y, fitted];
+    }
+    return vertex(e, i, k, 1, counts).concat(1);
+}
+
 // The vertex of the parabola through the points about point k (side of those that count on each side): [x, y].
-function refine(e, i, k, side, counts) {
+function vertex(e, i, k, side, counts) {
     const near = [k];
     for (let j = k - 1; j >= 0 && near.length <= side; --j)
         if (counts(j))
@@ -647,7 +790,9 @@ function peakWindow(doc) {
     if (selection && selection.kind === 'x')
         return { lower: selection.lower, upper: selection.upper, where: Layout.windowText(selection, '') };
     if (selection && selection.kind === 'portion' && selection.rows.length) {
-        const e = Layout.pick(selection.table.Column(selection.trace.XColumn), selection.rows);
+        const limit = Layout.CellLimit;
+        const e = Layout.pick(selection.table.Column(selection.trace.XColumn), selection.rows)
+            .filter(v => v < limit && v > -limit); // not a potential that is no reading (readable)
         const [lower, upper] = Layout.extent(e);
         return { lower: lower, upper: upper, where: Layout.windowText(selection, '') };
     }
@@ -664,48 +809,76 @@ const PeakNoise = 20;
 // The rows on either side of a row over which the noise about it is taken.
 const NoiseRows = 15;
 
-// A record is a staircase (the potential held in steps, the current sampled several times a step) where at least
-// this share of its rows lie at the potential of the row before.
-const StaircaseShare = 0.5;
+// The step height of a potential (StaircaseShare): the change between rows that only 1 - StepQuantile of the
+// changes exceed; 0 for fewer than two rows.
+function stepHeight(e) {
+    const n = e.length;
+    if (n < 2)
+        return 0;
+    const changes = new Array(n - 1);
+    for (let k = 1; k < n; ++k) {
+        const d = e[k] - e[k - 1];
+        changes[k - 1] = d < 0 ? -d : d;
+    }
+    return nthSmallest(changes, Math.floor(StepQuantile * (n - 2)));
+}
+
+// How near a row's potential lies to the row before's on a step: StepShare of the step height. A staircase's
+// steps: { within, staircase } (staircase: whether at least StaircaseShare of the rows lie within it of the row
+// before).
+function stepsOf(e) {
+    const n = e.length, within = StepShare * stepHeight(e);
+    let held = 0;
+    for (let k = 1; k < n; ++k) {
+        const d = e[k] - e[k - 1];
+        if (d <= within && d >= -within)
+            ++held;
+    }
+    return { within: within, staircase: n > 1 && held >= StaircaseShare * (n - 1) };
+}
 
 // The points a cycle's current is judged on (the noise, lone points, the peaks): its rows; on a staircase, one point
-// per step of the potential, the mean current of its enabled rows (of all its rows where none is). Within a step
-// the current falls after each step of the potential, the same in every step: a regular saw-tooth from row to row
-// that is no noise, and that the step's mean does not carry. { e, i, enabled, first, of, staircase }: the points'
-// potential, current and whether they count (not false), and on a staircase the first row of each point and the
-// point of each row (null where the points are the rows: firstRow, pointOf). enabledOf() gives the rows' enabled
-// column, read where it is needed (the rows' own: when first asked).
+// per step of the potential, at the mean potential and current of its enabled rows (of all its rows where none is).
+// Within a step the current falls after each step of the potential, the same in every step: a regular saw-tooth
+// from row to row that is no noise, and that the step's mean does not carry. { e, i, enabled, first, of,
+// staircase }: the points' potential, current and whether they count (not false), and on a staircase the first row
+// of each point and the point of each row (null where the points are the rows: firstRow, pointOf). enabledOf()
+// gives the rows' enabled column, read where it is needed (the rows' own: when first asked).
 function pointsOf(e, i, enabledOf) {
     const n = e.length;
-    let held = 0;
-    for (let k = 1; k < n; ++k)
-        if (e[k] === e[k - 1])
-            ++held;
-    if (!(n > 1 && held >= StaircaseShare * (n - 1))) {
+    const steps = stepsOf(e), within = steps.within;
+    if (!steps.staircase) {
         let enabled = null;
         return { e: e, i: i, get enabled() { return enabled || (enabled = enabledOf()); }, first: null, of: null,
                  staircase: false };
     }
     const enabled = enabledOf();
     const p = { e: [], i: [], enabled: [], first: [], of: new Array(n), staircase: true };
-    let all = 0, counted = 0, rows = 0, on = 0;
+    // per step: the current of all its rows and of its enabled ones, and their potential's departure from its first
+    // row's (exactly repeated potentials keep it as it is)
+    let all = 0, counted = 0, rows = 0, on = 0, start = 0, moved = 0, movedOn = 0;
     for (let k = 0; k <= n; ++k) {
-        if (k > 0 && (k === n || e[k] !== e[k - 1])) {
+        const d = k > 0 && k < n ? e[k] - e[k - 1] : 0;
+        const next = k === 0 || k === n || d > within || d < -within;
+        if (k > 0 && next) {
+            p.e.push(start + (on ? movedOn / on : moved / rows));
             p.i.push(on ? counted / on : all / rows);
             p.enabled.push(on > 0);
-            all = counted = rows = on = 0;
+            all = counted = rows = on = moved = movedOn = 0;
         }
         if (k === n)
             break;
-        if (k === 0 || e[k] !== e[k - 1]) {
-            p.e.push(e[k]);
+        if (next) {
+            start = e[k];
             p.first.push(k);
         }
-        p.of[k] = p.e.length - 1;
+        p.of[k] = p.first.length - 1;
         all += i[k];
+        moved += e[k] - start;
         ++rows;
         if (enabled[k] !== false) {
             counted += i[k];
+            movedOn += e[k] - start;
             ++on;
         }
     }
@@ -794,15 +967,6 @@ function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y)
     const pointNoise = j => measuredNoise()(j);
     return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lonePoints(p, pointNoise, table) };
 }
-
-// A lone point far off its neighbours (a range-change glitch, a spike) is no current of the cell: its current departs
-// from the one a cubic through its two neighbours on each side gives it by more than LoneSteps times the largest
-// change between those neighbours (a real peak, however sharp, takes its neighbours with it), and by more than
-// LoneNoise times the noise: the noise about it, and the one the second differences two and three points away on
-// each side give (a lone point leaves them as they are). Only a point whose four neighbours count and lie in its
-// sweep (the potential moving one way through the five) is judged. ZelvanTable.LoneCandidates judges a table's rows
-// so in compiled code, but for the noise about each.
-const LoneNoise = 20, LoneSteps = 10;
 
 // The lone points of a cycle (p: pointsOf, noise: about each point; table: the table, whose rows are the points
 // where it is no staircase): { flags (true at a lone point), expected (the current its neighbours give a lone
@@ -978,7 +1142,8 @@ function cyclePeaks(doc, list, window, zero) {
                     best = { row: k, sweep: n, kind: kind };
             });
             if (best) {
-                [best.e, best.i] = refine(e, i, best.row, side, counts);
+                [best.e, best.i, best.side] = refine(e, i, best.row, side, counts, kind, noise(best.row));
+                best.narrow = best.side < Math.min(side, e.length);
                 best.level = level(kind);
                 best.sweeps = sweeps;
                 best.points = (from, to, origin, direction) => {
@@ -1042,7 +1207,7 @@ function findPeaks(doc) {
         c.Peaks.Clear();
     const window = peakWindow(doc);
     const list = cycles(doc);
-    const record = list.length ? notAVoltammogram(list) : '';
+    const record = list.length ? notAVoltammogram(list) : unreadable(list);
     if (record)
         return Layout.notDone(doc, 'Peaks: ' + record);
     if (!list.some(cycle => {
@@ -1099,11 +1264,12 @@ function findPeaks(doc) {
     // Every cycle's peaks, as the table holds them: a headless run has no other reader.
     doc.Notify = 'Peaks sought within ' + window.where + ': ' + texts.join('; ') +
                  (missing.length ? '; ' + missing.join(', ') : '') +
-                 (zero.where ? '; zero level of the bases: ' + zero.where : '') + judgedText(found);
+                 (zero.where ? '; zero level of the bases: ' + zero.where : '') + judgedText(found) + unreadText(list);
 }
 
-// How the peaks' currents were judged, where it is not row by row: per step of a staircase's potential, and the
-// lone points left out (lonePoints), named by their first column (Pt).
+// How the peaks' currents were judged, where it is not row by row: per step of a staircase's potential, the lone
+// points left out (lonePoints), named by their first column (Pt), and the narrow peaks fitted through fewer points
+// (refine).
 function judgedText(found) {
     const steps = found.filter(entry => entry.staircase).map(entry => entry.cycle.name);
     const lone = [];
@@ -1113,11 +1279,17 @@ function judgedText(found) {
             lone.push(entry.cycle.name + ' point ' + entry.lone.map(k => pt[k]).join(', '));
         }
     const count = found.reduce((sum, entry) => sum + entry.lone.length, 0);
+    const narrow = [];
+    for (const entry of found)
+        for (const [peak, kind] of [[entry.anodic, 'anodic'], [entry.cathodic, 'cathodic']])
+            if (peak && peak.narrow)
+                narrow.push('the ' + kind + ' peak of ' + entry.cycle.name + ' through ' + (2 * peak.side + 1) + ' points');
     return (steps.length ? '; the current of ' + steps.join(', ') + ' taken per step of its potential (a staircase)'
                           : '') +
            (count ? '; left out, far off ' + (count > 1 ? 'their' : 'its') + ' neighbours: ' + count + (count > 1 ? ' points (' : ' point (') +
                         lone.join('; ') + ')'
-                  : '');
+                  : '') +
+           (narrow.length ? '; narrower than the parabola\'s points, fitted through fewer: ' + narrow.join(', ') : '');
 }
 
 // A row of the peaks' table as text: what of it was found.

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextLayout>
@@ -11,9 +12,10 @@
 
 // The caption of a panel: draws its text in as many lines as the panel allows (maxLines, wrapped at word
 // boundaries), and as much as fits in the last of them, ending in "…" when cut; then it offers the whole text as
-// its tool tip. It asks for no more than the "…" as its least width, so a long text never widens the status bar or
-// the window; it asks for the height of the lines the text takes at its width, so the bar grows to show a long
-// notice whole (an analysis's warning must be read where it appears, not only in a tool tip).
+// its tool tip, and a click on it shows the whole text wrapped in a box above the bar (read without hovering, and
+// selectable to copy). It asks for no more than the "…" as its least width, so a long text never widens the status
+// bar or the window; it asks for the height of the lines the text takes at its width, so the bar grows to show a
+// long notice whole (an analysis's warning must be read where it appears, not only in a tool tip).
 class StatusCaption : public QLabel
 {
 public:
@@ -68,7 +70,33 @@ protected:
         refresh();
     }
 
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (m_elided && event->button() == Qt::LeftButton)
+            showWhole();
+        else
+            QLabel::mousePressEvent(event);
+    }
+
 private:
+    // The whole text in a box of the bar's width just above the caption, closed by a click anywhere else.
+    void showWhole()
+    {
+        auto* box = new QLabel(text(), this, Qt::Popup);
+        box->setObjectName(QStringLiteral("wholeCaption"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setTextFormat(Qt::PlainText);
+        box->setWordWrap(true);
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box->setFrameShape(QFrame::Box);
+        box->setMargin(6);
+        box->setAutoFillBackground(true);
+        const int width = std::max(this->width(), 320);
+        box->setFixedSize(width, box->heightForWidth(width));
+        box->move(mapToGlobal(QPoint(0, -box->height())));
+        box->show();
+    }
+
     // The height of the lines the text takes (one line: the label's own height).
     int linesHeight(int oneLine) const
     {
@@ -120,6 +148,7 @@ private:
         const int lines = std::min(int(starts.size()), m_maxLines);
         m_elided = !whole.isEmpty() && fontMetrics().horizontalAdvance(whole.mid(starts[lines - 1])) > width;
         setToolTip(m_elided ? whole : QString());
+        setCursor(m_elided ? Qt::PointingHandCursor : Qt::ArrowCursor);
         if (lines != m_lines) {
             m_lines = lines;
             updateGeometry(); // the bar takes the new height

@@ -9,7 +9,8 @@ class StatusCaption;
 // caption (a progress bar). A panel of width 0 or less is as wide as its caption; a spring panel keeps at least
 // its width and takes the room the other panels leave. A caption wider than its panel wraps onto further lines, up
 // to the panel's most lines (1 unless set), the bar growing to show them; what still does not fit ends in "…" and
-// the whole caption becomes the panel's tool tip.
+// the whole caption becomes the panel's tool tip and shows, wrapped, in a box above the bar when the caption is
+// clicked.
 class StatusPanel
 {
 public:

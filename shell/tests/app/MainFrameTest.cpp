@@ -323,6 +323,16 @@ TEST_F(MainFrameTest, AnalysisSummaryShowsWholeInTheStatusBar)
     EXPECT_EQ(status->caption(), fit);
     EXPECT_GE(label->contentsRect().height(), 3 * line) << "room for three lines";
     EXPECT_LT(label->contentsRect().height(), 4 * line) << "no more than three";
+    // a click shows it whole, wrapped, above the bar
+    QTest::mouseClick(const_cast<QLabel*>(label), Qt::LeftButton);
+    const auto* whole = label->findChild<QLabel*>(QStringLiteral("wholeCaption"));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(whole->isVisible());
+    EXPECT_EQ(whole->text(), fit);
+    EXPECT_TRUE(whole->wordWrap());
+    EXPECT_GE(whole->height(), whole->heightForWidth(whole->width()));
+    EXPECT_LT(whole->mapToGlobal(QPoint(0, 0)).y(), label->mapToGlobal(QPoint(0, 0)).y()) << "above the bar";
+    const_cast<QLabel*>(whole)->close();
     frame().SetStatus(false, summary);
     QCoreApplication::processEvents();
     EXPECT_LE(label->height(), oneLine);

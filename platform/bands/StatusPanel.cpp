@@ -35,10 +35,12 @@ public:
 
     bool isElided() const { return m_elided; }
 
+    // One line at least: the lines are the height the caption prefers, which the bar gives it, while the window's
+    // least size stays as it was (a window whose least size changed with every status would be laid out anew).
     QSize minimumSizeHint() const override
     {
         const QSize hint = QLabel::minimumSizeHint();
-        return {text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(QChar(0x2026)), linesHeight(hint.height())};
+        return {text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(QChar(0x2026)), hint.height()};
     }
 
     QSize sizeHint() const override

@@ -10,6 +10,12 @@
 
 #include <algorithm>
 
+namespace {
+// The characters of a caption that are laid out: more than three lines of the widest bar hold (a summary of
+// every cycle of a long cycling record is cut short all the same, without laying it all out at each paint).
+constexpr int LaidOutChars = 4096;
+}
+
 // The caption of a panel: draws its text in as many lines as the panel allows (maxLines, wrapped at word
 // boundaries), and as much as fits in the last of them, ending in "…" when cut; then it offers the whole text as
 // its tool tip, and a click on it shows the whole text wrapped in a box above the bar (read without hovering, and
@@ -111,13 +117,15 @@ private:
     {
         if (m_maxLines <= 1 || width <= 0)
             return {0};
-        QTextLayout layout(text(), font());
+        QTextLayout layout(text().left(LaidOutChars), font());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         QList<int> starts;
         layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        // the lines drawn, and the start of one more where there is more
+        for (QTextLine line = layout.createLine(); line.isValid() && starts.size() <= m_maxLines;
+             line = layout.createLine()) {
             line.setLineWidth(width);
             starts << line.textStart();
         }
@@ -128,7 +136,7 @@ private:
     // The lines drawn at this width: at most maxLines, the last cut short with "…" where more text follows.
     QStringList shownLines(int width) const
     {
-        const QString& whole = text();
+        const QString whole = text().left(LaidOutChars);
         const QList<int> starts = lineStarts(width);
         const int shown = std::min(int(starts.size()), m_maxLines);
         QStringList lines;
@@ -148,7 +156,8 @@ private:
         const int width = contentsRect().width();
         const QList<int> starts = lineStarts(width);
         const int lines = std::min(int(starts.size()), m_maxLines);
-        m_elided = !whole.isEmpty() && fontMetrics().horizontalAdvance(whole.mid(starts[lines - 1])) > width;
+        m_elided = !whole.isEmpty() && (starts.size() > m_maxLines || whole.size() > LaidOutChars ||
+                                        fontMetrics().horizontalAdvance(whole.mid(starts[lines - 1])) > width);
         setToolTip(m_elided ? whole : QString());
         setCursor(m_elided ? Qt::PointingHandCursor : Qt::ArrowCursor);
         if (lines != m_lines) {

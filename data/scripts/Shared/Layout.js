@@ -352,14 +352,14 @@ function runQcCommand(commands, k, doc) {
 // ---- what a command said -----------------------------------------------------------------------------------------
 
 // A command says what it found, and what the user must know of how it was found (rows left out, gaps, a staircase
-// taken per step, a fit that is uncertain), in the status (doc.Notify), which the window shows in one line and a
-// headless run logs. The status is gone at the next command, and a report or a saved document never held it: so
-// every command that was done (not refused, see notDone) leaves what its status said as notices on the page that
-// shows its results (the last page it asked for by name, see page; else the page "Results"), in notes at the page's
-// foot ("<page name>Notices", shown across the page's width and printed whole by the report). Each command keeps
-// one paragraph there, its own last one, headed by its caption; a command that said nothing new leaves it as it was.
-// Built here, where every command of every family runs (runCommand, runQcCommand), so that a family's notice
-// reaches the report and the saved document without any code of its own.
+// taken per step, a fit that is uncertain), in the status (doc.Notify), which the window's status bar shows (cut
+// short when long) and a headless run logs. The status is gone at the next command, and a report or a saved
+// document never held it: so every command that was done (not refused, see notDone) leaves what its status said
+// as notices on the page that shows its results (the last page it asked for by name, see page; else the page
+// "Results"), in notes at the page's foot ("<page name>Notices", shown across the page's width and printed whole
+// by the report). Each command keeps one paragraph there, its own last one, headed by its caption; a command that
+// said nothing new leaves it as it was. Built here, where every command of every family runs (runCommand,
+// runQcCommand), so that a family's notice reaches the report and the saved document without any code of its own.
 
 // The place of a page object in a strip across the page's foot (below the quadrants 1 to 9).
 const PageFoot = 10;
@@ -392,7 +392,6 @@ function showNotice(doc, target, caption, text) {
         paragraphs[at] = mine;
     showNotes(doc, target, tag, 'Notices', paragraphs.join('\n\n'), PageFoot);
 }
-
 
 // A status as a paragraph of notices: the command's caption, then each part of the status (its parts lie between
 // "; " outside brackets) on a line of its own. The status's lead ("Tafel Fit: ...") is left out where the caption
@@ -514,6 +513,7 @@ function page(doc, name, caption) {
     return resultsPage;
 }
 
+// The page of this name, made (with this caption) when the document has none.
 function pageNamed(doc, name, caption) {
     const pages = doc.Pages();
     for (const p of pages.TheCollection())

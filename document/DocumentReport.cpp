@@ -96,7 +96,7 @@ void DocumentReport::print(ZelvanPages& pages)
         std::vector<std::pair<QPointF, ZelvanObject*>> placed;
         for (ZelvanObject* entry : page->Objects()->entries()) {
             const auto where = quadrantGeometry(entry->quadrant(), 10000, 10000, page->QuadrantHorizontalPercentage(),
-                                                page->QuadrantVerticalPercentage());
+                                                page->QuadrantVerticalPercentage(), page->foot(10000));
             QPointF at = where ? QPointF(where->left, where->top) : QPointF(0, 0);
             if (!where) {
                 QuadrantRect r;

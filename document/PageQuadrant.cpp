@@ -1,9 +1,26 @@
 #include "PageQuadrant.h"
 
+#include <algorithm>
 #include <cmath>
 
-std::optional<QuadrantRect> quadrantGeometry(int quadrant, float sw, float sh, float h, float v)
+namespace {
+constexpr float FootGap = 100; // twips between the foot and the places above it
+}
+
+float footHeight(float sh)
 {
+    return std::clamp(sh / 5, 1300.0f, 2600.0f);
+}
+
+std::optional<QuadrantRect> quadrantGeometry(int quadrant, float sw, float sh, float h, float v, float foot)
+{
+    if (quadrant == QUADFOOT) {
+        if (!(foot > 0))
+            return std::nullopt;
+        return QuadrantRect{sh - 696 - foot, 100, foot, sw - 480};
+    }
+    if (foot > 0)
+        sh -= foot + FootGap;
     const float upperHeight = sh * v - 150;
     const float lowerTop = sh * v + 50;
     const float lowerHeight = (1 - v) * sh - 746;

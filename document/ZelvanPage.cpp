@@ -240,7 +240,8 @@ QObject* ZelvanPage::AddEx(QObject* obObject, int Quadrant, bool bVisible, const
         return nullptr;
     placing.entry->setAutoScale(true);
     placing.entry->setQuadrant(Quadrant);
-    const auto rect = quadrantGeometry(Quadrant, m_owner->scaleWidth(), m_owner->scaleHeight(), m_h, m_v);
+    const float sh = m_owner->scaleHeight();
+    const auto rect = quadrantGeometry(Quadrant, m_owner->scaleWidth(), sh, m_h, m_v, foot(sh));
     if (rect)
         putGeometry(obObject, *rect);
     QWidget* widget = placeControl(placing);
@@ -251,7 +252,19 @@ QObject* ZelvanPage::AddEx(QObject* obObject, int Quadrant, bool bVisible, const
     // The resize layout asks the control whether it scales; a view control starts with AutoScale false and
     // would keep its first size, so it is told what its entry says.
     tryPut(widget, "AutoScale", true);
-    return finish(placing, bVisible);
+    QObject* control = finish(placing, bVisible);
+    // The page's first foot takes its height from the places above it: they are laid out again.
+    if (control && Quadrant == QUADFOOT)
+        m_owner->relayout();
+    return control;
+}
+
+float ZelvanPage::foot(float sh) const
+{
+    for (const ZelvanObject* entry : m_objects->entries())
+        if (entry->quadrant() == QUADFOOT)
+            return footHeight(sh);
+    return 0;
 }
 
 void ZelvanPage::layOut(ZelvanObject& entry, float sw, float sh) const
@@ -268,6 +281,6 @@ void ZelvanPage::layOut(ZelvanObject& entry, float sw, float sh) const
         autoScale = scale.value.toBool();
     if (!autoScale)
         return;
-    if (const auto rect = quadrantGeometry(entry.quadrant(), sw, sh, m_h, m_v))
+    if (const auto rect = quadrantGeometry(entry.quadrant(), sw, sh, m_h, m_v, foot(sh)))
         setControlGeometry(container, rect->top, rect->left, rect->height, rect->width);
 }

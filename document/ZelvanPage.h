@@ -71,6 +71,8 @@ public:
     DocumentHost* owner() const { return m_owner; }
     // Lays one placed object out by its quadrant in a window of sw × sh twips (the window's re-layout).
     void layOut(ZelvanObject& entry, float sw, float sh) const;
+    // The height of the page's foot (QUADFOOT) in a window sh twips high; 0 when no object of the page is there.
+    float foot(float sh) const;
 
 private:
     struct Placing

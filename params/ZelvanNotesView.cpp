@@ -2,8 +2,12 @@
 
 #include "ZelvanNotes.h"
 
+#include <QPlainTextEdit>
+#include <algorithm>
+
 namespace {
 constexpr int TextEdit = 207;
+constexpr int Margin = 3; // pixels left free right of and below the edit, as the template leaves them
 }
 
 ZelvanNotesView::ZelvanNotesView(QWidget* parent)
@@ -13,4 +17,15 @@ ZelvanNotesView::ZelvanNotesView(QWidget* parent)
     addPromptLabel(QRect(5, 4, 100, 8));
     addTextEdit(TextEdit, QRect(110, 1, 210, 141), true);
     setReadOnlyLookControls({TextEdit});
+}
+
+void ZelvanNotesView::resizeEvent(QResizeEvent* event)
+{
+    ZelvanTextView::resizeEvent(event);
+    QWidget* edit = control(TextEdit);
+    if (!edit)
+        return;
+    const QRect at = edit->geometry();
+    edit->setGeometry(at.left(), at.top(), std::max(1, width() - at.left() - Margin),
+                      std::max(1, height() - at.top() - Margin));
 }

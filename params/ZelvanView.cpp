@@ -192,11 +192,12 @@ QWidget* ZelvanView::addTextEdit(int id, const QRect& dlu, bool multiLine)
 {
     QWidget* edit = nullptr;
     if (multiLine) {
+        // Lines wrap at the edit's width (a notice is one long line): read whole without scrolling sideways.
         auto* notes = new QPlainTextEdit(this);
-        notes->setLineWrapMode(QPlainTextEdit::NoWrap);
+        notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         notes->setTabChangesFocus(true);
-        notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        notes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         edit = notes;
     } else {
         edit = new QLineEdit(this);

@@ -7,6 +7,7 @@
 #include "LogWriter.h"
 #include "MainFrame.h"
 #include "MainFrameBus.h"
+#include "StatusPanel.h"
 #include "MessageRecord.h"
 #include "MessageService.h"
 #include "QcRun.h"
@@ -325,6 +326,10 @@ void AppShell::handleCommandLine(const QString& commandLine)
     const CommandLine::QcCommand qc = CommandLine::parseQc(commandLine);
     if (qc.qcMode) {
         m_qcMode = true;
+        // Nobody reads a QC run's status bar (its summaries go to the log): its text keeps one line, so that the
+        // window is not laid out anew with each summary.
+        if (m_frame->m_ToolStatus)
+            m_frame->m_ToolStatus->setMaxLines(1);
         // What runs that were killed left in the temporary folder goes, whatever this run's outcome.
         RunFolder::removeStale(QDir::tempPath());
         m_qcScriptPath = qc.scriptPath;

@@ -59,6 +59,8 @@ const QString OverlayUnavailable = QStringLiteral("This script does not handle o
 const QString OverlayUnavailableTitle = QStringLiteral("Overlay routine unavailable...");
 const QString MruKey = QStringLiteral("Software\\Zelvan Instruments\\Zelvan Orvalis\\MRU");
 const QString ObjectConnectionName = QStringLiteral("ObjectConnection");
+// The most lines the status text wraps onto before it is cut short.
+constexpr int StatusLines = 3;
 
 // Widths of the status panels are given in the tool-bar units; 12 units make a pixel.
 int unitsToPixels(double units)
@@ -229,9 +231,12 @@ void MainFrame::buildBands()
 void MainFrame::buildStatusBar()
 {
     // The status text keeps its panel's width as the least and takes whatever room the other panels leave, so
-    // a long analysis summary shows whole on a wide window.
+    // a long analysis summary shows whole on a wide window; on a narrower one it wraps onto up to three lines (an
+    // analysis's warning, such as an uncertain Tafel fit, is read whole there). A longer summary ends in "…": the
+    // command's notices on its results page hold it whole (Layout.runAndSay of the analysis scripts).
     m_ToolStatus = m_bands->addStatusPanel(QStringLiteral("sbStatus"), unitsToPixels(3490), QStringLiteral("Ready "));
     m_ToolStatus->setSpring(true);
+    m_ToolStatus->setMaxLines(StatusLines);
     m_ToolProgress = m_bands->addStatusPanel(QStringLiteral("sbProgress"), unitsToPixels(2090), QStringLiteral("Progress"));
     m_toolSpacer = m_bands->addStatusPanel(QStringLiteral("sbSpacer"));
     for (int i = 1; i <= 4; ++i)

@@ -92,10 +92,52 @@ TEST(Quadrant, LowerRowNeverOverlapsTheUpperRow)
     }
 }
 
-TEST(Quadrant, CodesOutsideOneToNineHaveNoPlace)
+TEST(Quadrant, CodesOutsideOneToTenHaveNoPlaceNorTheFootOfAPageWithoutOne)
 {
     EXPECT_FALSE(quadrantGeometry(0, 9000, 6120, 0.5f, 0.5f));
-    EXPECT_FALSE(quadrantGeometry(10, 9000, 6120, 0.5f, 0.5f));
+    EXPECT_FALSE(quadrantGeometry(11, 9000, 6120, 0.5f, 0.5f, 1300));
+    EXPECT_FALSE(quadrantGeometry(QUADFOOT, 9000, 6120, 0.5f, 0.5f));
+}
+
+// Worked out by hand: the foot of a 6120-twip window is 1300 high (a fifth, 1224, is less than the least), across
+// the page's width from sh - 696 - 1300 = 4124; the nine places lie as in a window 1300 + 100 twips shorter, the
+// lower row and the whole page ending 100 twips above the foot.
+TEST(Quadrant, TheFootLiesAcrossThePageBelowEveryOtherPlace)
+{
+    EXPECT_FLOAT_EQ(footHeight(6120), 1300);
+    EXPECT_FLOAT_EQ(footHeight(10000), 2000);
+    EXPECT_FLOAT_EQ(footHeight(20000), 2600);
+    const float foot = footHeight(6120);
+    expectRect(*quadrantGeometry(QUADFOOT, 9000, 6120, 0.5f, 0.5f, foot), {4124, 100, 1300, 8520});
+    expectRect(*quadrantGeometry(QUAD1, 9000, 6120, 0.5f, 0.5f, foot), {100, 100, 2210, 4350});
+    expectRect(*quadrantGeometry(QUAD34, 9000, 6120, 0.5f, 0.5f, foot), {2410, 100, 1614, 8520});
+    expectRect(*quadrantGeometry(QUADALL, 9000, 6120, 0.5f, 0.5f, foot), {100, 100, 3924, 8520});
+}
+
+// A page's first object at its foot lays the page out again, and every object of the page then lies above it.
+TEST(Quadrant, APageWithAFootLaysItsOtherObjectsAboveIt)
+{
+    registerTestControl();
+    FakeDocumentHost host;
+    ZelvanPages pages;
+    pages.SetOwner(&host);
+    ZelvanPage* page = pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
+    TestPageObject lower, notes;
+    lower.tag = QStringLiteral("G");
+    notes.tag = QStringLiteral("N");
+    auto* grid = qobject_cast<QWidget*>(page->AddEx(&lower, QUAD34));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FLOAT_EQ(page->foot(host.sh), 0);
+    const int before = host.relayouts;
+    auto* foot = qobject_cast<QWidget*>(page->AddEx(&notes, QUADFOOT));
+    ASSERT_NE(foot, nullptr);
+    EXPECT_EQ(host.relayouts, before + 1);
+    EXPECT_FLOAT_EQ(page->foot(host.sh), footHeight(host.sh));
+    pages.layOut(host.sw, host.sh);
+    const double dpi = grid->logicalDpiX();
+    EXPECT_EQ(foot->geometry(), pixels(*quadrantGeometry(QUADFOOT, host.sw, host.sh, 0.5f, 0.5f, footHeight(host.sh)), dpi));
+    EXPECT_EQ(grid->geometry(), pixels(*quadrantGeometry(QUAD34, host.sw, host.sh, 0.5f, 0.5f, footHeight(host.sh)), dpi));
+    EXPECT_LT(grid->geometry().bottom(), foot->geometry().top());
 }
 
 TEST(Quadrant, SplitFractionsOutsideZeroToOneBecomeAHalf)

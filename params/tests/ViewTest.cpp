@@ -18,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -412,3 +415,28 @@ TEST(View, NewViewsStartUnboundWithTheirTemplateState)
 }
 
 } // namespace
+
+// A notes view placed larger than its template (a quadrant of a page, the page's foot) fills its place with its
+// edit, and the edit wraps a long line at its width: a notice is read whole without scrolling sideways.
+TEST(View, NotesFillTheirPlaceAndWrapALongLine)
+{
+    auto notes = make<ZelvanNotes>("ZelvanNotes");
+    auto view = make<ZelvanView>("ZelvanNotesView");
+    ASSERT_TRUE(notes && view);
+    QString line = QStringLiteral("Icorr and the Tafel slopes are uncertain:");
+    while (line.size() < 600)
+        line += QStringLiteral(" the anodic branch bends off its Tafel line");
+    notes->setProperty("Text", line);
+    view->setDataSource(notes.get());
+    view->resize(900, 160);
+    view->show();
+    QCoreApplication::processEvents();
+    auto* edit = qobject_cast<QPlainTextEdit*>(view->control(207));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_GE(edit->geometry().right(), view->width() - 4);
+    EXPECT_GE(edit->geometry().bottom(), view->height() - 4);
+    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_FALSE(edit->horizontalScrollBar()->isVisible());
+    EXPECT_GT(edit->document()->documentLayout()->documentSize().height(), 1) << "more than one line";
+    EXPECT_EQ(textOf(view.get(), 207), line);
+}

@@ -320,11 +320,16 @@ function runCommand(commands, name, doc) {
         return false;
     const unread = unreadTables(doc);
     if (unread.length)
-        doc.Notify = command.caption.replace(/&/g, '').replace(/\.\.\.$/, '') + ' not run: the table ' +
-                     unread.join(', ') + ' of the file could not be read';
+        doc.Notify = captionText(command) + ' not run: the table ' + unread.join(', ') + ' of the file could not be read';
     else
-        command.run(doc);
+        runAndSay(command, doc);
     return true;
+}
+
+// A command's caption as a notice names it: "Tafel Fit" for "&Tafel Fit", "Fit Circuit by Simplex" for "Fit
+// Circuit by &Simplex...".
+function captionText(command) {
+    return command.caption.replace(/&/g, '').replace(/\.\.\.$/, '');
 }
 
 // QC command k (1-based, in menu order); 0 runs none (the document is laid out only). A number that names no
@@ -340,8 +345,82 @@ function runQcCommand(commands, k, doc) {
     // No analysis runs on a table that could not be read: the run fails with the reason its read gave.
     if (unreadTables(doc).length)
         return false;
-    list[n - 1].run(doc);
+    runAndSay(list[n - 1], doc);
     return true;
+}
+
+// ---- what a command said -----------------------------------------------------------------------------------------
+
+// A command says what it found, and what the user must know of how it was found (rows left out, gaps, a staircase
+// taken per step, a fit that is uncertain), in the status (doc.Notify), which the window's status bar shows (cut
+// short when long) and a headless run logs. The status is gone at the next command, and a report or a saved
+// document never held it: so every command that was done (not refused, see notDone) leaves what its status said
+// as notices on the page that shows its results (the last page it asked for by name, see page; else the page
+// "Results"), in notes at the page's foot ("<page name>Notices", shown across the page's width and printed whole
+// by the report). Each command keeps one paragraph there, its own last one, headed by its caption; a command that
+// said nothing new leaves it as it was. Built here, where every command of every family runs (runCommand,
+// runQcCommand), so that a family's notice reaches the report and the saved document without any code of its own.
+
+// The place of a page object in a strip across the page's foot (below the quadrants 1 to 9).
+const PageFoot = 10;
+
+// Whether the running command was refused (notDone), and the page it last asked for by name.
+let refused = false, resultsPage = null;
+
+// Runs the command, then leaves what its status said on its results page.
+function runAndSay(command, doc) {
+    refused = false;
+    resultsPage = null;
+    const before = doc.Notify;
+    command.run(doc);
+    const said = doc.Notify;
+    if (refused || !said || said === before)
+        return;
+    showNotice(doc, resultsPage || pageNamed(doc, 'Results', 'Results'), captionText(command), said);
+}
+
+// The command's paragraph of the page's notices made anew (caption: its caption, text: its status), the others kept.
+function showNotice(doc, target, caption, text) {
+    const tag = target.Name + 'Notices';
+    const old = object(doc, tag);
+    const paragraphs = old ? String(old.Text).split('\n\n').filter(p => p) : [];
+    const mine = noticeParagraph(caption, text);
+    const at = paragraphs.findIndex(p => p.split('\n')[0] === caption);
+    if (at < 0)
+        paragraphs.push(mine);
+    else
+        paragraphs[at] = mine;
+    showNotes(doc, target, tag, 'Notices', paragraphs.join('\n\n'), PageFoot);
+}
+
+// A status as a paragraph of notices: the command's caption, then each part of the status (its parts lie between
+// "; " outside brackets) on a line of its own. The status's lead ("Tafel Fit: ...") is left out where the caption
+// says it already.
+function noticeParagraph(caption, text) {
+    let body = String(text);
+    const colon = body.indexOf(': ');
+    if (colon > 0 && caption.toLowerCase().includes(body.substring(0, colon).toLowerCase()))
+        body = body.substring(colon + 2);
+    return [caption].concat(statusParts(body)).join('\n');
+}
+
+// The parts of a status between "; " outside brackets (a list in brackets keeps its "; ").
+function statusParts(text) {
+    const parts = [];
+    let depth = 0, from = 0;
+    for (let k = 0; k < text.length; ++k) {
+        const c = text[k];
+        if (c === '(' || c === '[')
+            ++depth;
+        else if ((c === ')' || c === ']') && depth > 0)
+            --depth;
+        else if (c === ';' && depth === 0 && text[k + 1] === ' ') {
+            parts.push(text.substring(from, k));
+            from = k + 2;
+        }
+    }
+    parts.push(text.substring(from));
+    return parts.filter(p => p.trim());
 }
 
 // A number the user may set for the document's script (the settings' "Script Options" of the script): its
@@ -364,6 +443,7 @@ function qcMode() {
 // An analysis that cannot be done on this document says why in the status; in a QC run it also fails the run,
 // which then writes nothing and ends with a status other than 0.
 function notDone(doc, text) {
+    refused = true;
     doc.Notify = text;
     if (qcMode())
         throw new Error(text);
@@ -426,8 +506,15 @@ function object(doc, key) {
     return objects.Exists(key) ? objects.ItemObject(key) : null;
 }
 
-// The page of this name, made (with this caption) when the document has none.
+// The page of this name, made (with this caption) when the document has none; a running command's results page
+// (runAndSay).
 function page(doc, name, caption) {
+    resultsPage = pageNamed(doc, name, caption);
+    return resultsPage;
+}
+
+// The page of this name, made (with this caption) when the document has none.
+function pageNamed(doc, name, caption) {
     const pages = doc.Pages();
     for (const p of pages.TheCollection())
         if (p.Name === name)

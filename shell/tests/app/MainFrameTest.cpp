@@ -296,15 +296,48 @@ TEST_F(MainFrameTest, AnalysisSummaryShowsWholeInTheStatusBar)
     EXPECT_GT(status->widget()->width(), 3490 / 12) << "the text takes the free part of the bar";
     EXPECT_LT(column->geometry().left() - status->widget()->geometry().right(), 32);
 
-    // While a file loads the progress panel takes its room from the text; what no longer fits is cut short and
-    // offered whole as the tool tip.
+    // While a file loads the progress panel takes its room from the text; what no longer fits one line wraps onto
+    // a second (the bar as high as the lines need), read whole without a tool tip.
+    const QLabel* label = status->widget()->findChild<QLabel*>();
+    const int line = label->fontMetrics().lineSpacing(), oneLine = label->height();
     const QString loading = summary + QStringLiteral(", Ecorr = -0.4125 V, Beta a = 0.120 V/decade");
     frame().SetStatus(true, loading);
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame().m_ToolProgress->widget()->isVisible());
-    EXPECT_TRUE(status->isCaptionElided());
-    EXPECT_EQ(status->widget()->findChild<QLabel*>()->toolTip(), loading);
+    ASSERT_GT(label->fontMetrics().horizontalAdvance(loading), label->contentsRect().width());
+    EXPECT_FALSE(status->isCaptionElided());
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    EXPECT_GE(label->contentsRect().height(), 2 * line) << "room for both lines";
     EXPECT_EQ(status->caption(), loading);
+    const int twoLines = label->height();
+
+    // A text longer than three lines is cut short in the third and offered whole as the tool tip; a short one
+    // takes one line again.
+    QString fit = QStringLiteral("Fit Circuit: RandlesCpeWarburg.MDL (Simplex, then Levenberg-Marquardt)");
+    while (label->fontMetrics().horizontalAdvance(fit) < 4 * frame().width())
+        fit += QStringLiteral(", R%1 = %2 ohm").arg(fit.size()).arg(1000 + fit.size());
+    frame().SetStatus(false, fit);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(status->isCaptionElided());
+    EXPECT_EQ(label->toolTip(), fit);
+    EXPECT_EQ(status->caption(), fit);
+    EXPECT_GE(label->contentsRect().height(), 3 * line) << "room for three lines";
+    EXPECT_LT(label->contentsRect().height(), 4 * line) << "no more than three";
+    // a click shows it whole, wrapped, above the bar
+    QTest::mouseClick(const_cast<QLabel*>(label), Qt::LeftButton);
+    const auto* whole = label->findChild<QLabel*>(QStringLiteral("wholeCaption"));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(whole->isVisible());
+    EXPECT_EQ(whole->text(), fit);
+    EXPECT_TRUE(whole->wordWrap());
+    EXPECT_GE(whole->height(), whole->heightForWidth(whole->width()));
+    EXPECT_LT(whole->mapToGlobal(QPoint(0, 0)).y(), label->mapToGlobal(QPoint(0, 0)).y()) << "above the bar";
+    const_cast<QLabel*>(whole)->close();
+    frame().SetStatus(false, summary);
+    QCoreApplication::processEvents();
+    EXPECT_LE(label->height(), oneLine);
+    EXPECT_LT(label->height(), twoLines);
+    EXPECT_FALSE(status->isCaptionElided());
 }
 
 TEST_F(MainFrameTest, CloseAllWithNoToAllClosesEveryChangedDocument)

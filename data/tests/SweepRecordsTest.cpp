@@ -717,6 +717,40 @@ TEST_F(SweepRecordsTest, NarrowPeaksSampledCoarselyKeepTheirHeight)
     }
 }
 
+// The shipped scan and voltammogram with one current cell written "nan" or "inf", as instruments and export filters
+// write a reading they could not take: the row is left out, the status says so, and the numbers are the clean
+// example's within what one point fewer moves them. Read as 0 A before, the cell made Polarization Resistance take
+// that row for Ecorr (Rp 79.2 ohm for 2050) and entered the peak search without a word.
+TEST_F(SweepRecordsTest, ACurrentCellThatHoldsNoReadingIsLeftOutAndSaid)
+{
+    const struct
+    {
+        const char* example;
+        const char* table;
+        int row;
+        const char* cell;
+        int command;
+        const char* number; // the number of the status compared with the clean example's
+        double tolerance;   // relative
+    } cases[] = {
+        {"Polarization.DTA", "CURVE", 124, "nan", 2, "Rp", 0.02},      // within 10 mV of Ecorr
+        {"Polarization3.DTA", "CURVE", 117, "-inf", 1, "Icorr", 0.05}, // in the cathodic Tafel window
+        {"CyclicVoltammetry.DTA", "CURVE1", 147, "NaN", 3, "Ipa", 0.02},    // the first cycle's
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = withCell(exampleBytes(c.example), c.table, c.row, 3, c.cell);
+        ASSERT_FALSE(bytes.isEmpty()) << c.example;
+        const QString clean = analysed(c.example, exampleBytes(c.example), c.command);
+        const QString flawed = analysed(c.example, bytes, c.command);
+        EXPECT_TRUE(flawed.contains(QStringLiteral("1 row whose potential or current is not a finite number within a "
+                                                   "cell's range left out")))
+            << c.example << ": " << flawed.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("left out"))) << c.example;
+        const double expected = said(clean, QLatin1String(c.number)), got = said(flawed, QLatin1String(c.number));
+        EXPECT_NEAR(got, expected, c.tolerance * std::fabs(expected)) << c.example << ": " << flawed.toStdString();
+    }
+}
+
 // The shipped voltammogram with one row of its first cycle written 10 times too large, as an autoranging instrument
 // writes a row at a range change: near the anodic peak, the peaks are those of the file as shipped, and the row is
 // named as left out; at the start of the first sweep (the double-layer region the charging current is taken from),

@@ -7,15 +7,18 @@ namespace {
 
 using Values = std::vector<double>;
 
-// first, last, lowest, highest, mean, largestChange, rise and fall in one pass.
+// first, last, lowest, highest, mean, largestChange, path, rise and fall in one pass.
 void extentAndChanges(const Values& v, ColumnCourse& c)
 {
     c.first = v.front();
     c.last = v.back();
     double lowest = v.front(), highest = v.front(), sum = 0;
     for (size_t k = 0; k < v.size(); ++k) {
-        if (k > 0)
-            c.largestChange = std::max(c.largestChange, std::fabs(v[k] - v[k - 1]));
+        if (k > 0) {
+            const double change = std::fabs(v[k] - v[k - 1]);
+            c.largestChange = std::max(c.largestChange, change);
+            c.path += change;
+        }
         lowest = std::min(lowest, v[k]);
         highest = std::max(highest, v[k]);
         c.rise = std::max(c.rise, v[k] - lowest);
@@ -185,6 +188,7 @@ QVariantMap ColumnCourse::toMap() const
             {QStringLiteral("highest"), highest},
             {QStringLiteral("mean"), mean},
             {QStringLiteral("largestChange"), largestChange},
+            {QStringLiteral("path"), path},
             {QStringLiteral("rise"), rise},
             {QStringLiteral("fall"), fall},
             {QStringLiteral("turns"), turns},

@@ -8,6 +8,7 @@
 //   rows              the values taken (finite ones; a row whose time is not finite is left out with a time)
 //   first, last, lowest, highest, mean
 //   largestChange     the largest change between two rows taken one after the other
+//   path              the sum of the magnitudes of those changes (the way the column travels)
 //   rise, fall        the largest rise above a lowest value before it, the largest fall below a highest one
 //   turns             the reversals: a fall from a highest value (or a rise from a lowest) of more than TurnShare
 //                     of the range [lowest, highest] since the last reversal; they cut the rows into segments
@@ -39,6 +40,7 @@ struct ColumnCourse
     double highest = std::numeric_limits<double>::quiet_NaN();
     double mean = std::numeric_limits<double>::quiet_NaN();
     double largestChange = 0;
+    double path = 0;
     double rise = 0;
     double fall = 0;
     int turns = 0;

@@ -139,13 +139,19 @@ function cycles(doc) {
 }
 
 // A cycle ({ name, object }) as read: itself where every row holds a reading (asked of compiled code, which counts
-// a column's finite values and finds its range: ZelvanTable.Course), else { name, object (a copy of its readable
-// rows), original (the table), kept (the rows of the table in the copy), left (the rows left out) }.
+// a column's finite values and finds its range: ZelvanTable.Course; the courses are kept with the cycle, for
+// Layout.columnCourse and the staircase test to read again), else { name, object (a copy of its readable rows),
+// original (the table), kept (the rows of the table in the copy), left (the rows left out) }.
 function readable(cycle) {
     const table = cycle.object, rows = table.Rows;
     const reads = c => c.rows === rows && c.highest < Layout.CellLimit && c.lowest > -Layout.CellLimit;
-    if (!rows || (reads(table.Course(X)) && reads(table.Course(Y))))
+    const courses = {};
+    courses[X] = table.Course(X);
+    courses[Y] = table.Course(Y);
+    if (!rows || (reads(courses[X]) && reads(courses[Y]))) {
+        cycle.courses = courses;
         return cycle;
+    }
     const e = table.Column(X), i = table.Column(Y), kept = [], left = [];
     const limit = Layout.CellLimit;
     for (let k = 0; k < rows; ++k) {
@@ -701,10 +707,11 @@ function smooth(doc) {
 // neighbours give, so that smoothing does not spread a glitch over its neighbours: { table, mended (points) }.
 function mendLone(cycle, table) {
     // a table that is no staircase and has no row to judge further is read no further
-    const e = table.Column(X);
-    if (!stepsOf(e).staircase && !table.LoneCandidates(X, Y, LoneSteps, LoneNoise).rows.length)
+    const course = table === cycle.object && cycle.courses ? cycle.courses[X] : table.Course(X);
+    if (!(mayBeStaircase(course) && stepsOf(table.Column(X)).staircase) &&
+        !table.LoneCandidates(X, Y, LoneSteps, LoneNoise).rows.length)
         return { table: table, mended: 0 };
-    const found = judged(cycle, table, { e: e, i: table.Column(Y) }), p = found.p, lone = found.lone;
+    const found = judged(cycle, table), p = found.p, lone = found.lone;
     if (!lone.count)
         return { table: table, mended: 0 };
     const columns = [];
@@ -835,6 +842,17 @@ function stepsOf(e) {
             ++held;
     }
     return { within: within, staircase: n > 1 && held >= StaircaseShare * (n - 1) };
+}
+
+// Whether a potential may be a staircase (stepsOf), from its course (ZelvanTable.Course, compiled: no row read in
+// script). On a staircase at least StaircaseShare of the N changes from row to row lie within StepShare of the step
+// height, which is never above the largest change L, and the rest at most L: the way the potential travels is at
+// most L N (1 - StaircaseShare (1 - StepShare)). A sweep whose rows all move by about its step travels further, and
+// is told from a staircase without reading its rows or selecting its step height (a cost per command over every
+// row of a long record).
+function mayBeStaircase(course) {
+    const n = course.rows - 1;
+    return n > 0 && course.path <= course.largestChange * n * (1 - StaircaseShare * (1 - StepShare)) * (1 + 1e-6);
 }
 
 // The points a cycle's current is judged on (the noise, lone points, the peaks): its rows; on a staircase, one point

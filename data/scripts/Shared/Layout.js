@@ -729,6 +729,7 @@ function joinCourses(a, b) {
     c.last = b.last;
     c.mean = (a.mean * a.rows + b.mean * b.rows) / c.rows;
     c.largestChange = Math.max(a.largestChange, b.largestChange, Math.abs(b.first - a.last));
+    c.path = a.path + b.path + Math.abs(b.first - a.last);
     c.rise = Math.max(a.rise, b.rise, b.highest - a.lowest);
     c.fall = Math.max(a.fall, b.fall, a.highest - b.lowest);
     c.lowest = Math.min(a.lowest, b.lowest);
@@ -750,10 +751,13 @@ function joinCourses(a, b) {
 // of either sign, each sign it takes held in steps).
 function columnCourse(tables, column, time, after) {
     let c = { rows: 0 };
-    for (const t of tables)
-        c = joinCourses(c, time === undefined ? t.object.Course(column)
-                                              : after === undefined ? t.object.Course(column, time)
-                                                                    : t.object.Course(column, time, after));
+    for (const t of tables) {
+        const known = time === undefined && t.courses ? t.courses[column] : undefined; // read before, kept with it
+        c = joinCourses(c, known ? Object.assign({}, known)
+                                 : time === undefined ? t.object.Course(column)
+                                                      : after === undefined ? t.object.Course(column, time)
+                                                                            : t.object.Course(column, time, after));
+    }
     c.name = recordName(tables);
     const range = c.highest - c.lowest;
     c.sweeps = range > 0 && c.largestChange <= SweepChange * range;

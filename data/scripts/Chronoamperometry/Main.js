@@ -235,8 +235,7 @@ function cottrell(doc) {
             points += f ? 1 : 0;
         }
     }
-    const leftOut = left ? '; ' + left + (left === 1 ? ' row' : ' rows') + ' whose time or current is not a finite ' +
-                           'number within a cell\'s range left out' : '';
+    const leftOut = left ? '; ' + Layout.noReadingText(left, 'time or current') : '';
     if (settling)
         where += ', less ' + settling + (settling === 1 ? ' row' : ' rows') + ' logged while the potential settled ' +
                  'to the step\'s level (to ' + Layout.number(steps.settled - step) + ' s after the step)';

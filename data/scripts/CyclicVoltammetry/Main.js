@@ -167,11 +167,7 @@ function readable(cycle) {
 // What the notice says of the rows that hold no reading (cycles(): left), or nothing.
 function unreadText(list) {
     const left = list.left;
-    if (!left.count)
-        return '';
-    return '; ' + left.count + (left.count === 1 ? ' row' : ' rows') + ' whose potential or current is not a finite ' +
-           'number within a cell\'s range left out (' + left.named.join(', ') + (left.count > left.named.length ? ', ...' : '') +
-           ')';
+    return left.count ? '; ' + Layout.noReadingText(left.count, 'potential or current', left.named) : '';
 }
 
 // Why a command cannot run where no row of any cycle holds a reading, or nothing.

@@ -138,14 +138,13 @@ function charts(doc) {
 
 // ---- the points an analysis takes -------------------------------------------------------------------------
 
-// The largest magnitude a table's cell holds (a 32-bit float). A frequency or impedance that is not a finite number
-// within it is no reading (a cell the instrument wrote as "nan" or "inf", an export's overflow): such a point is
-// left out of every analysis and counted apart, as every family leaves out and says such rows, so that the user
-// learns that the file holds points that were not measured.
-const CellLimit = 3.4e38;
+// A frequency or impedance that is not a finite number within what a table's cell holds (Layout.CellLimit) is no
+// reading (a cell the instrument wrote as "nan" or "inf", an export's overflow): such a point is left out of every
+// analysis and counted apart, as every family leaves out and says such rows, so that the user learns that the file
+// holds points that were not measured.
 
 // The points of the spectrum that the Kramers-Kronig test and the circuit fits take. Points whose frequency or
-// impedance is no reading (see CellLimit), whose frequency is zero or negative, or whose impedance is zero, are never
+// impedance is no reading (see above), whose frequency is zero or negative, or whose impedance is zero, are never
 // taken (a fit's model and the test's circuit cannot be evaluated there). Of the others, a point the user disabled on
 // either chart is left out, and so, when the script option "ExcludeInductive" is not 0, is every point with a
 // positive imaginary part at a frequency above the highest one at which the imaginary part is negative (the
@@ -161,7 +160,8 @@ function analysisPoints(doc, curve) {
     const shown = nyquist && nyquist.Rows === n ? nyquist.EnabledColumn() : null;
     const pts = { total: n, f: [], re: [], im: [], mod: [], use: [], unread: 0, invalid: 0, disabled: 0, inductive: 0,
                   above: NaN };
-    const reading = x => x < CellLimit && x > -CellLimit;
+    const limit = Layout.CellLimit; // once, not a lookup per point
+    const reading = x => x < limit && x > -limit;
     const valid = [];
     let highestNegative = -Infinity;
     for (let k = 0; k < n; ++k) {

@@ -286,8 +286,7 @@ function usableRows(doc, table, from, e, i) {
 
 // What the notices say of the rows left out as no reading (usableRows), or '' for none.
 function unreadText(unread) {
-    return unread ? (unread === 1 ? '1 row' : unread + ' rows') + ' whose potential or current is not a finite ' +
-                    'number within a cell\'s range left out' : '';
+    return Layout.noReadingText(unread, 'potential or current');
 }
 
 // The points the analyses work on: { e, i, selection } from the selection on the Tafel plot, or null when the

@@ -472,6 +472,17 @@ function resultTable(doc, key, prompt, columns, rows) {
 // The largest magnitude a table's cell holds (a 32-bit float).
 const CellLimit = 3.4e38;
 
+// What a notice says of the rows a command left out as no reading (a value that is not a finite number within
+// CellLimit): "2 rows whose potential or current is not a finite number within a cell's range left out (CURVE1 data
+// row 101, ...)"; '' for none. quantities: the values the command reads; named: the first rows' names, if any.
+function noReadingText(count, quantities, named = []) {
+    if (!count)
+        return '';
+    return count + (count === 1 ? ' row' : ' rows') + ' whose ' + quantities + ' is not a finite number within a ' +
+           'cell\'s range left out' +
+           (named.length ? ' (' + named.join(', ') + (count > named.length ? ', ...' : '') + ')' : '');
+}
+
 // A table of these columns (arrays of numbers, one per column) under this tag; a chart keeps such a table in its
 // own saved state. A row with a value that is not finite or beyond what a cell holds (a fitted curve far out) is
 // left out.

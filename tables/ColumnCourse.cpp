@@ -7,7 +7,7 @@ namespace {
 
 using Values = std::vector<double>;
 
-// first, last, lowest, highest, mean, largestChange, path, rise and fall in one pass.
+// first, last, lowest, highest, mean, largestChange, path, advances, rise and fall in one pass.
 void extentAndChanges(const Values& v, ColumnCourse& c)
 {
     c.first = v.front();
@@ -18,6 +18,7 @@ void extentAndChanges(const Values& v, ColumnCourse& c)
             const double change = std::fabs(v[k] - v[k - 1]);
             c.largestChange = std::max(c.largestChange, change);
             c.path += change;
+            c.advances += v[k] > v[k - 1] ? 1 : 0;
         }
         lowest = std::min(lowest, v[k]);
         highest = std::max(highest, v[k]);
@@ -189,6 +190,7 @@ QVariantMap ColumnCourse::toMap() const
             {QStringLiteral("mean"), mean},
             {QStringLiteral("largestChange"), largestChange},
             {QStringLiteral("path"), path},
+            {QStringLiteral("advances"), advances},
             {QStringLiteral("rise"), rise},
             {QStringLiteral("fall"), fall},
             {QStringLiteral("turns"), turns},

@@ -9,6 +9,8 @@
 //   first, last, lowest, highest, mean
 //   largestChange     the largest change between two rows taken one after the other
 //   path              the sum of the magnitudes of those changes (the way the column travels)
+//   advances          how many of those changes are rises (a time column that tells a ramp advances at nearly
+//                     every row)
 //   rise, fall        the largest rise above a lowest value before it, the largest fall below a highest one
 //   turns             the reversals: a fall from a highest value (or a rise from a lowest) of more than TurnShare
 //                     of the range [lowest, highest] since the last reversal; they cut the rows into segments
@@ -41,6 +43,7 @@ struct ColumnCourse
     double mean = std::numeric_limits<double>::quiet_NaN();
     double largestChange = 0;
     double path = 0;
+    int advances = 0;
     double rise = 0;
     double fall = 0;
     int turns = 0;

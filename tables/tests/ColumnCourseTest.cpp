@@ -26,6 +26,7 @@ TEST(ColumnCourse, ATriangleWaveSweepsTurnsOnceAndFollowsARamp)
     EXPECT_NEAR(c.mean, 100.0 / 201, 1e-12); // twice 0.00 + 0.01 + ... + 1.00, less the 1 counted once
     EXPECT_NEAR(c.largestChange, 0.01, 1e-12);
     EXPECT_NEAR(c.path, 2, 1e-9); // up by 1 V and back
+    EXPECT_EQ(c.advances, 100);
     EXPECT_NEAR(c.rise, 1, 1e-12);
     EXPECT_NEAR(c.fall, 1, 1e-12);
     EXPECT_EQ(c.turns, 1);
@@ -41,6 +42,7 @@ TEST(ColumnCourse, AStepIsOneLargeChange)
     const ColumnCourse c = ColumnCourse::of(v);
     EXPECT_NEAR(c.largestChange, 0.6, 1e-12);
     EXPECT_NEAR(c.path, 0.6, 1e-12);
+    EXPECT_EQ(c.advances, 1);
     EXPECT_NEAR(c.rise, 0.6, 1e-12);
     EXPECT_EQ(c.fall, 0);
     EXPECT_EQ(c.turns, 0);

@@ -786,18 +786,15 @@ const TimeTells = 0.9;
 
 // Whether the time (column time) of a record's tables ([{ name, object }]) tells a ramp: it advances between at
 // least TimeTells of their rows one after another (not a column of zeros, whole seconds at a fast scan, or seconds
-// since 1970 that a 32-bit cell rounds to 128 s).
+// since 1970 that a 32-bit cell rounds to 128 s). Counted in compiled code (ZelvanTable.Course: its advances), a
+// time that is not a number left out.
 function timeTells(tables, time) {
-    return timeColumnsTell(tables.map(table => table.object.Column(time)));
-}
-
-// Whether these time columns tell a ramp (timeTells).
-function timeColumnsTell(columns) {
     let rows = 0, advancing = 0;
-    for (const t of columns) {
-        for (let k = 1; k < t.length; ++k) {
-            ++rows;
-            advancing += t[k] > t[k - 1] ? 1 : 0;
+    for (const t of tables) {
+        const c = t.object.Course(time);
+        if (c.rows > 1) {
+            rows += c.rows - 1;
+            advancing += c.advances;
         }
     }
     return rows > 0 && advancing >= TimeTells * rows;
@@ -808,7 +805,7 @@ function timeColumnsTell(columns) {
 // else against their row number (an instrument logs at a fixed period). { rampDeviation, rampSegments, inTime,
 // ramp }, ramp as in columnCourse.
 function rampCourse(tables, time, column) {
-    const inTime = timeColumnsTell(tables.map(table => table.object.Column(time)));
+    const inTime = timeTells(tables, time);
     let c = { rows: 0 };
     for (const t of tables) // the moving rows in compiled code (ZelvanTable.MovingCourse), not copied by the script
         c = joinCourses(c, t.object.MovingCourse(column, inTime ? time : -1));

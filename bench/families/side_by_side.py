@@ -4,6 +4,8 @@
     /usr/bin/python3 bench/families/side_by_side.py --old=COMMIT [--new=HEAD] [--rounds=3]
         [--sizes=5000,20000,262144] [--cpu=7] [--timeout=900] [--skip=FAMILY:K:SIZE,...] [--families=A,B]
         [--work=/tmp/orvalis-side-by-side] [--jobs=3] [--circuit-rounds=11] [--no-circuits] [--quick]
+        [--short-rounds=15]
+    /usr/bin/python3 bench/families/side_by_side.py --table=<work>/side-by-side-OLD-NEW-cpuN.json
 
 Each commit gets a clean worktree of its own under the work folder (`git worktree add --detach`, kept for the
 next run, whose build then only checks that it is current). The newer commit is built as `./run` builds it
@@ -22,14 +24,18 @@ baseline) and every command K of the family's menu, each run on a fresh copy of 
 round, pinned to the given CPUs, in a fresh process each (the C library's defaults for memory: both sides pay
 the faults of fresh pages alike), with a timeout (a run past it is killed and reported "timeout"; the side is
 not run again at that size). --skip leaves a command out at a size on both sides (K 0 leaves out the record).
+A command whose runs took under 2 s on both sides (the median of the rounds) is then run again until it has
+--short-rounds rounds: a run of a second moves most with the machine's state, and more rounds cost little.
 
 Prints a Markdown table: per family, command and size the median time of a whole run on each side and new ÷ old,
-the command's own time (a run's median less the baseline's) on each side and its ratio, the exit statuses and
-the peak memory; a ratio above 1.10 (the command's own only where it grew by more than 0.1 s) and any
-difference in exit status are flagged. Then the circuit fits (bench/circuits/side_by_side.py): old against new
+that ratio paired (the median of each round's ratio: the two runs of a round follow one another), the command's
+own time (a run's median less the baseline's) on each side and its ratio, the exit statuses and the peak memory;
+a paired ratio above 1.10, a command's own time that grew by 10 % and more than 0.1 s and any difference in exit
+status are flagged. Then the circuit fits (bench/circuits/side_by_side.py): old against new
 and new against the same program with the C library's AVX-512 routines off. The machine (lscpu), the load
 (uptime) at the start and the end, the commits and the compiler head the output; the table is also written to
-<work>/side-by-side-<old>-<new>.md and every run's figures to a .json beside it.
+<work>/side-by-side-<old>-<new>-cpu<CPUs>.md and every run's figures to a .json beside it; --table prints the
+report of such a .json again.
 
 --quick: one round, 5,000 rows, 3 rounds of the circuit fits: a check that everything works.
 """
@@ -216,16 +222,16 @@ def parse_skips(text):
     return skips
 
 
-def measure(items, runners, rounds, skips):
-    """items: [(family, size, k, record)]. Runs them alternately; returns {(family, size, k): {side: [runs]}}."""
+def measure(items, runners, rounds, skips, short_rounds=0, short=2.0):
+    """items: [(family, size, k, record)]. Runs them alternately; returns {(family, size, k): {side: [runs]}}.
+    Then a command whose runs took under `short` seconds on both sides is run again, round by round, until it
+    has short_rounds rounds: its figures move most with the machine's state, and more rounds cost little."""
     results = {(f, s, k): {side: [] for side in SIDES} for f, s, k, _ in items}
     timed_out = set()
-    for r in range(rounds):
+
+    def run_round(r, chosen):
         order = SIDES if r % 2 == 0 else SIDES[::-1]
-        started = time.time()
-        for family, size, k, record in items:
-            if (family, k, size) in skips or (family, 0, size) in skips:
-                continue
+        for family, size, k, record in chosen:
             for side in order:
                 if (family, size, k, side) in timed_out:
                     continue
@@ -239,8 +245,25 @@ def measure(items, runners, rounds, skips):
             say("  %s %s QC %d: %s" % (family, size, k, ", ".join(
                 "%s %.2f s" % (side, results[(family, size, k)][side][-1][0]) for side in SIDES
                 if len(results[(family, size, k)][side]) > r)))
+
+    chosen = [item for item in items if (item[0], item[2], item[1]) not in skips and (item[0], 0, item[1]) not in skips]
+    for r in range(rounds):
+        started = time.time()
+        run_round(r, chosen)
         say("round %d of %d done in %.0f s, load average %.1f" % (r + 1, rounds, time.time() - started,
                                                                  os.getloadavg()[0]))
+
+    def short_run(item):
+        sides = results[(item[0], item[1], item[2])]
+        return all(sides[side] and all(run[3] == 0 for run in sides[side]) and
+                   statistics.median(run[0] for run in sides[side]) < short for side in SIDES)
+
+    again = [item for item in chosen if short_run(item)]
+    for r in range(rounds, short_rounds):
+        started = time.time()
+        run_round(r, again)
+        say("round %d of %d of the %d commands under %.0f s done in %.0f s" % (r + 1, short_rounds, len(again), short,
+                                                                            time.time() - started))
     return results
 
 
@@ -258,6 +281,15 @@ def summary(runs):
     return wall, peak, "/".join(statuses), timed_out
 
 
+def paired(old_runs, new_runs):
+    """The median over the rounds of new ÷ old, each round's two runs taken one after the other (a round where
+    either side timed out or did not run left out), or None. The machine's state (other guests of the host, its
+    clock) moves a run of a second by 10-25 % from minute to minute; the two runs of a round see the same state."""
+    ratios = [n[0] / o[0] for o, n in zip(old_runs, new_runs)
+              if o[3] != "timeout" and n[3] != "timeout" and o[0] > 0]
+    return statistics.median(ratios) if ratios else None
+
+
 def seconds(summary_, timeout):
     if summary_ is None:
         return "skipped"
@@ -268,9 +300,9 @@ def seconds(summary_, timeout):
 
 
 def table(results, captions, timeout):
-    lines = ["| family | command | rows | old (s) | new (s) | new ÷ old | command old (s) | command new (s) | "
-             "command new ÷ old | exit old / new | peak MB old / new | flag |",
-             "|---|---|---:|---:|---:|---:|---:|---:|---:|---|---|---|"]
+    lines = ["| family | command | rows | old (s) | new (s) | new ÷ old | new ÷ old, paired | command old (s) | "
+             "command new (s) | command new ÷ old | exit old / new | peak MB old / new | flag |",
+             "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---|"]
     flagged = 0
     for (family, size, k), sides in results.items():
         if k == 0:
@@ -283,16 +315,17 @@ def table(results, captions, timeout):
                  seconds(s["old"], timeout), seconds(s["new"], timeout)]
         notes = []
         both = all(s[side] and s[side][0] is not None for side in SIDES)
+        pair = paired(sides["old"], sides["new"])
         if both:
             ratio = s["new"][0] / s["old"][0]
-            cells.append("%.2f" % ratio)
-            if ratio > 1.10:
+            cells += ["%.2f" % ratio, "%.2f" % pair if pair is not None else "—"]
+            if (pair if pair is not None else ratio) > 1.10:
                 notes.append("**slower**")
         elif s["new"] and s["new"][3] and s["old"] and s["old"][0] is not None:
-            cells.append("> %.1f" % (timeout / s["old"][0]))
+            cells += ["> %.1f" % (timeout / s["old"][0]), "—"]
             notes.append("**timeout**")
         else:
-            cells.append("—")
+            cells += ["—", "—"]
         own = {}
         for side in SIDES:
             if s[side] and s[side][0] is not None and base[side] and base[side][0] is not None:
@@ -332,6 +365,8 @@ def uptime():
 
 
 def main():
+    if option("table", ""):
+        return table_of(option("table", ""))
     quick = flag("quick")
     old = option("old", "")
     if not old:
@@ -367,7 +402,8 @@ def main():
     for side in SIDES:  # untimed: the programs and their libraries into the page cache
         runners[side].run(written[("Impedance", "Impedance")], 0)
     measure_start = time.time()
-    results = measure(items, runners, rounds, skips)
+    short_rounds = 0 if quick else int(option("short-rounds", "15"))
+    results = measure(items, runners, rounds, skips, short_rounds)
     measured = time.time() - measure_start
     circuits = []
     if not flag("no-circuits"):
@@ -379,7 +415,6 @@ def main():
         circuits = done.stdout.strip().splitlines() or ["circuit fits failed: " + done.stderr.strip()[-1000:]]
     load_end = uptime()
 
-    lines, flagged = table(results, captions, timeout)
     short = {side: commits[side][:7] for side in SIDES}
     head = ["Side by side: old %s, new %s (%s)." % (short["old"], short["new"], git("log", "-1", "--format=%s",
                                                                                    commits["new"])[:80]),
@@ -387,31 +422,55 @@ def main():
             "Load at the start: %s" % load_start,
             "Load at the end:   %s" % load_end,
             "Build: %s." % compiler,
-            "Family commands: %d round%s, old and new alternately (order swapped every round), a fresh process and "
-            "a fresh copy of the record each run, timeout %d s; medians of whole runs of `orvalis \"/QC <file>||K\"`;"
-            " \"command\": the run less the run with K = 0 (open, lay out, save, print). %.0f min of runs."
-            % (rounds, "" if rounds == 1 else "s", timeout, measured / 60)]
+            "Family commands: %d round%s (%s), old and new alternately (order swapped every round), a fresh process "
+            "and a fresh copy of the record each run, timeout %d s; medians of whole runs of "
+            "`orvalis \"/QC <file>||K\"`; \"command\": the run less the run with K = 0 (open, lay out, save, print). "
+            "%.0f min of runs." % (rounds, "" if rounds == 1 else "s",
+                                   "%d for a command whose runs took under 2 s" % short_rounds
+                                   if short_rounds > rounds else "every command", timeout, measured / 60)]
     for family in families:
         if old_captions[family] != captions[family]:
             head.append("The menu of %s differs: old %s, new %s." % (family, old_captions[family], captions[family]))
     if skips:
         head.append("Skipped: %s." % ", ".join("%s QC %d at %s" % s for s in sorted(skips, key=str)))
-    out = head + [""] + lines + ["", "%d line%s flagged (new ÷ old above 1.10, the command's own time by 10 %% and "
-                                 "0.1 s, or a different exit status)."
-                                 % (flagged, "" if flagged == 1 else "s")]
-    if circuits:
-        out += ["", "Circuit fits (`circuit_fit_bench`, both builds and the new one with AVX-512 routines off, "
-                "alternately):", ""] + circuits
-    out.append("\nWhole run: %.0f min." % ((time.time() - began) / 60))
-    text = "\n".join(out) + "\n"
+    saved = {"commits": commits, "rounds": rounds, "timeout": timeout, "cpus": cpus, "head": head,
+             "captions": captions, "circuits": circuits,
+             "runs": [{"family": f, "size": s, "k": k, **{side: runs[side] for side in SIDES}}
+                      for (f, s, k), runs in results.items()]}
+    text = report(saved) + "\nWhole run: %.0f min.\n" % ((time.time() - began) / 60)
     print(text)
-    name = work / ("side-by-side-%s-%s" % (short["old"], short["new"]))
+    # one pair of files per CPU list, so that runs pinned to other CPUs at the same time keep theirs
+    name = work / ("side-by-side-%s-%s-cpu%s" % (short["old"], short["new"], cpus.replace(",", "_")))
     name.with_suffix(".md").write_text(text)
-    name.with_suffix(".json").write_text(json.dumps(
-        {"commits": commits, "rounds": rounds, "timeout": timeout, "cpus": cpus,
-         "runs": [{"family": f, "size": s, "k": k, **{side: runs[side] for side in SIDES}}
-                  for (f, s, k), runs in results.items()]}, indent=1))
+    name.with_suffix(".json").write_text(json.dumps(saved, indent=1))
     say("written: %s.md and .json" % name)
+
+
+def report(saved):
+    """The Markdown report of a run as saved (main; a .json of an earlier run: --table)."""
+    results = {(r["family"], r["size"], r["k"]): {side: [tuple(run) for run in r[side]] for side in SIDES}
+               for r in saved["runs"]}
+    lines, flagged = table(results, saved["captions"], saved["timeout"])
+    out = saved.get("head", []) + [""] + lines + [
+        "", "%d line%s flagged (new ÷ old, paired, above 1.10, the command's own time by 10 %% and 0.1 s, or a "
+        "different exit status). \"paired\": the median of each round's ratio of its two runs, one after the other."
+        % (flagged, "" if flagged == 1 else "s")]
+    if saved.get("circuits"):
+        out += ["", "Circuit fits (`circuit_fit_bench`, both builds and the new one with AVX-512 routines off, "
+                "alternately):", ""] + saved["circuits"]
+    return "\n".join(out) + "\n"
+
+
+def table_of(path):
+    """--table=FILE.json: the report of a saved run again (a run saved without its captions or head reads the
+    captions from the worktree of its newer commit under the work folder)."""
+    saved = json.loads(Path(path).read_text())
+    if "captions" not in saved:
+        work = Path(option("work", "/tmp/orvalis-side-by-side")).resolve()
+        tree = work / saved["commits"]["new"][:12]
+        saved["captions"] = {f: menu(tree, f) for f in {r["family"] for r in saved["runs"]}}
+        saved["head"] = ["Saved run %s: %d rounds, runs pinned to CPU %s." % (path, saved["rounds"], saved["cpus"])]
+    print(report(saved))
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ evenly spaced positions along it, except a column of a few distinct values (a cy
 switches sign at the turn), which takes the value of the row at or before the position, so no row gets a value
 the instrument never set. The point column counts 0 .. n-1. 262,144 rows per table is the most a table holds.
 """
+import os
 import sys
 from pathlib import Path
 
@@ -87,7 +88,14 @@ def example(name):
 
 
 def write(path, text):
-    path.write_bytes(text.encode("cp1252"))
+    write_whole(path, text.encode("cp1252"))
+
+
+def write_whole(path, data):
+    """Whole or not at all: a side-by-side run pinned to another CPU may be copying the same record meanwhile."""
+    part = path.with_name(path.name + ".part%d" % os.getpid())
+    part.write_bytes(data)
+    os.replace(part, path)
 
 
 def write_records(folder, sizes=SIZES):
@@ -109,7 +117,7 @@ def write_records(folder, sizes=SIZES):
     for name, source in (("Impedance", ROOT / "data/examples/Impedance.DTA"),
                          ("EIS_CHI660E", ROOT / "data/tests/data/EIS_CHI660E.DTA")):
         path = folder / (name + ".DTA")
-        path.write_bytes(source.read_bytes())
+        write_whole(path, source.read_bytes())
         records[("Impedance", name)] = path
     return records
 

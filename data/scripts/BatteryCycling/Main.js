@@ -93,9 +93,6 @@ const RestShare = 1e-3;
 // logs on a change as well as on time (a CC-CV tail every 600 s, a flat plateau on every 5 mV) leaves long
 // intervals inside a step across which the voltage moves with the current, or holds (the tail): they count whole.
 const GapPeriods = 3, JumpShare = 0.1, StillShare = 1e-3, NoiseMargin = 2;
-// The largest magnitude a table's cell holds (a 32-bit float): a value beyond it, or not a number, is no reading,
-// and its row is left out.
-const CellLimit = 3.4e38;
 // A row whose time is earlier than the row's before it, while the rows either side of it are in order, was dated
 // back (a clock set back for one row): its interval would count the time twice, and it is left out. A time that
 // goes back and stays back (a table whose clock starts again, a step's time) is no such row: the row where it goes
@@ -128,7 +125,8 @@ function capacities(list, rest, period, range, direction) {
     const sums = [], long = [], unread = { count: 0, first: [] }, datedBack = { count: 0, first: [] };
     // (The rules' numbers as locals, and comparisons rather than calls such as Math.abs: the engine reads a local
     // faster than a name of the script, and a call per row costs it more than the rest of the pass.)
-    const limit = CellLimit, periods = GapPeriods, within = GapPeriods * period;
+    // a value beyond what a table's cell holds, or not a number, is no reading: its row is left out
+    const limit = Layout.CellLimit, periods = GapPeriods, within = GapPeriods * period;
     // the row before (its time, voltage and current, and the time of the row before it); none before the first
     let pt = NaN, pv = NaN, pi = NaN, ppt = NaN, any = false, advances = false;
     // how far the voltage moved with the current within steps (its rise over the charges and fall over the
@@ -355,26 +353,21 @@ function gapText(gaps, period) {
            ' at its next row\'s current';
 }
 
-// What the summary says of rows left out (capacities(): unread or datedBack), or nothing: how many, why, and the
-// first few (what: why they are left out; each: what it says of each row named).
-function leftText(list, out, what, each) {
-    if (!out.count)
-        return '';
-    const named = out.first.map(x => list[x.cycle - 1].name + ' data row ' + x.row + each(x));
-    return out.count + (out.count === 1 ? ' row' : ' rows') + ' ' + what + ' left out (' + named.join(', ') +
-           (out.count > named.length ? ', ...' : '') + ')';
+// The rows of capacities() left out (its unread or datedBack) as a notice names them: the first few, each with what
+// `each` says of it.
+function namedRows(list, out, each) {
+    return out.first.map(x => list[x.cycle - 1].name + ' data row ' + x.row + each(x));
 }
 
 // The rows left out as no reading.
 function unreadText(list, unread) {
-    return leftText(list, unread, 'whose time, voltage or current is not a finite number within a cell\'s range',
-                    () => '');
+    return Layout.noReadingText(unread.count, 'time, voltage or current', namedRows(list, unread, () => ''));
 }
 
 // The rows left out as dated back.
 function datedBackText(list, datedBack) {
-    return leftText(list, datedBack, 'dated back (earlier than the row before, the rows either side in order)',
-                    x => ', ' + Layout.number(x.by) + ' s earlier');
+    return Layout.leftOutText(datedBack.count, 'dated back (earlier than the row before, the rows either side in order)',
+                              namedRows(list, datedBack, x => ', ' + Layout.number(x.by) + ' s earlier'));
 }
 
 // What the summary says where a cycle's charge or discharge (rows: of the result table) is above the set-up's

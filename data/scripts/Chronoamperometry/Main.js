@@ -58,17 +58,15 @@ function layOut(doc) {
 // A step of the potential: a departure from its level by more than this share of the change that counts (the
 // potential's range for the first step, the first step's height for the second).
 const StepShare = 0.5;
-// The largest magnitude a table's cell holds (a 32-bit float): a value beyond it, or not a number, is no reading.
-const CellLimit = 3.4e38;
-
 // The first row from `from` on whose potential departs from `level` by more than `by`, or v.length. A potential
 // that is no reading (not finite) departs from nothing. (Comparisons rather than Math.abs: a call per row costs
 // the engine more than the rest of the loop.)
 function departure(v, from, level, by) {
+    const limit = Layout.CellLimit; // a value beyond it, or not a number, is no reading
     let k = from;
     for (; k < v.length; ++k) {
         const d = v[k] - level;
-        if ((d > by || d < -by) && v[k] < CellLimit && v[k] > -CellLimit)
+        if ((d > by || d < -by) && v[k] < limit && v[k] > -limit)
             break;
     }
     return k;
@@ -100,7 +98,7 @@ function wayToLevel(t, v, from, first, prestep) {
     while (!isFinite(prestep) && begin > 1 && moves(begin - 2))
         --begin;
     let end = t.length - 1;
-    while (end > first && !(Math.abs(t[end]) < CellLimit))
+    while (end > first && !(Math.abs(t[end]) < Layout.CellLimit))
         --end; // the record's last time that is a reading
     const at = isFinite(prestep) ? prestep : t[begin - 1];
     const latest = at + SettleShare * (t[end] - at);
@@ -122,7 +120,7 @@ function wayToLevel(t, v, from, first, prestep) {
 function stepTimes(items, curve, t, v, whole) {
     const prestep = Layout.value(items, 'TPRESTEP', NaN);
     let start = 0;
-    while (start < v.length && !(Math.abs(v[start]) < CellLimit))
+    while (start < v.length && !(Math.abs(v[start]) < Layout.CellLimit))
         ++start;
     let first = departure(v, start + 1, v[start], StepShare * (whole.highest - whole.lowest));
     if (isFinite(prestep)) {
@@ -217,10 +215,11 @@ function cottrell(doc) {
     const x = [], y = [], fitted = [];
     const after = step + 1e-9, until = steps.until + 1e-9, end = to > 0 ? to : Infinity;
     const settled = steps.settled + 1e-9;
+    const limit = Layout.CellLimit;
     let left = 0, points = 0, settling = 0;
     for (let k = 0; k < t.length; ++k) {
         const tk = t[k], ik = i[k];
-        if (!(tk < CellLimit && tk > -CellLimit && ik < CellLimit && ik > -CellLimit)) {
+        if (!(tk < limit && tk > -limit && ik < limit && ik > -limit)) {
             ++left; // no reading: left out of the plot and the fit
             continue;
         }

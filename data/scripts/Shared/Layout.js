@@ -476,10 +476,14 @@ const CellLimit = 3.4e38;
 // CellLimit): "2 rows whose potential or current is not a finite number within a cell's range left out (CURVE1 data
 // row 101, ...)"; '' for none. quantities: the values the command reads; named: the first rows' names, if any.
 function noReadingText(count, quantities, named = []) {
+    return leftOutText(count, 'whose ' + quantities + ' is not a finite number within a cell\'s range', named);
+}
+
+// What a notice says of rows a command left out: "<count> rows <why> left out (<named>, ...)"; '' for none.
+function leftOutText(count, why, named = []) {
     if (!count)
         return '';
-    return count + (count === 1 ? ' row' : ' rows') + ' whose ' + quantities + ' is not a finite number within a ' +
-           'cell\'s range left out' +
+    return count + (count === 1 ? ' row' : ' rows') + ' ' + why + ' left out' +
            (named.length ? ' (' + named.join(', ') + (count > named.length ? ', ...' : '') + ')' : '');
 }
 
@@ -741,6 +745,7 @@ function joinCourses(a, b) {
     c.mean = (a.mean * a.rows + b.mean * b.rows) / c.rows;
     c.largestChange = Math.max(a.largestChange, b.largestChange, Math.abs(b.first - a.last));
     c.path = a.path + b.path + Math.abs(b.first - a.last);
+    c.advances = a.advances + b.advances + (b.first > a.last ? 1 : 0);
     c.rise = Math.max(a.rise, b.rise, b.highest - a.lowest);
     c.fall = Math.max(a.fall, b.fall, a.highest - b.lowest);
     c.lowest = Math.min(a.lowest, b.lowest);

@@ -28,11 +28,25 @@ inline double leadingNumber(const char* begin, const char* end, char decimalPoin
 // short by a missing interval. Such a cell reads as the value it names (NaN, or infinity of its sign), which the
 // analyses leave out and count like any value that is not a finite number. Parameter fields and typed numbers keep
 // the grammar, and so does every other text without a leading number: it still reads as 0, as stored files expect.
+// Instruments that speak SCPI write their markers as numbers instead: 9.9e37 for a reading beyond the range
+// (negative: -9.9e37) and 9.91e37 for no reading. No current, potential or impedance comes near them, and a
+// marker taken as measured scales everything else (a rest threshold, a fit's weights), so a table cell that holds
+// one (within a millionth, as a float's decimal form may round it) reads as the value it stands for: infinity of
+// its sign, or NaN.
 // Inline: it runs once per table cell; the words are looked at only where the grammar found no number or stopped
-// at "1.#".
+// at "1.#", the markers only where the magnitude reaches 9.9e37.
 inline double cellNumber(const char* begin, const char* end, char decimalPoint)
 {
-    return DecimalNumber::read<DecimalNumber::Words::Named>(begin, end, decimalPoint);
+    const double value = DecimalNumber::read<DecimalNumber::Words::Named>(begin, end, decimalPoint);
+    constexpr double Overload = 9.9e37, NoReading = 9.91e37, Near = 1e-6;
+    const double magnitude = std::fabs(value);
+    if (magnitude < Overload * (1 - Near)) [[likely]]
+        return value;
+    if (magnitude <= Overload * (1 + Near))
+        return std::copysign(std::numeric_limits<double>::infinity(), value);
+    if (std::fabs(magnitude - NoReading) <= NoReading * Near)
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
 }
 
 // The nearest 32-bit float; ±infinity beyond its range, NaN stays NaN. Inline: it runs once per table cell.

@@ -116,8 +116,9 @@ TEST(NumberText, NanInfinityAndHexadecimalAreNotNumbers)
     EXPECT_EQ(parse("12x34"), 12);
 }
 
-// A table cell of a data file reads the words for a reading an instrument could not take as the values they name;
-// any other text without a leading number, and every number, reads as the grammar reads it.
+// A table cell of a data file reads the words for a reading an instrument could not take, and the markers SCPI
+// instruments write for one, as the values they stand for; any other text without a leading number, and every other
+// number, reads as the grammar reads it.
 TEST(NumberText, TableCellsReadTheWordsForNoReadingAsTheirValues)
 {
     constexpr double Inf = std::numeric_limits<double>::infinity();
@@ -133,6 +134,13 @@ TEST(NumberText, TableCellsReadTheWordsForNoReadingAsTheirValues)
         {"--inf", '.', 0}, {"0x1A", '.', 0}, {"x", '.', 0}, {"", '.', 0}, {"0", '.', 0}, {"-0", '.', -0.0},
         {"1", '.', 1}, {"-1", '.', -1}, {"1.#", '.', 1}, {"1.#X", '.', 1}, {"1#INF", '.', 1}, {"1,#INF", '.', 1},
         {"2.#INF", '.', 2}, {"10.#INF", '.', 10}, {"1e999", '.', Inf}, {"12.5", '.', 12.5},
+        // The markers SCPI instruments write for a reading beyond the range and for no reading.
+        {"9.9e37", '.', Inf}, {"9.9E+37", '.', Inf}, {"+9.90000E+37", '.', Inf}, {"-9.9E37", '.', -Inf},
+        {"9.9000001E+37", '.', Inf}, {"9,9E37", ',', Inf}, {"9.91e37", '.', NaN}, {"9.91E+37", '.', NaN},
+        {"-9.91E+37", '.', NaN}, {"9.910000E37", '.', NaN},
+        // Near them, a number.
+        {"9.8e37", '.', 9.8e37}, {"9.95e37", '.', 9.95e37}, {"9.9e36", '.', 9.9e36}, {"9.92e37", '.', 9.92e37},
+        {"9.9e38", '.', 9.9e38}, {"3e38", '.', 3e38},
     };
     for (const NumberCase& c : cases) {
         const double value = NumberText::cellNumber(c.text, c.text + std::strlen(c.text), c.point);

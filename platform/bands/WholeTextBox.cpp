@@ -14,7 +14,7 @@ constexpr int TextMargin = 6; // pixels between the box's border and its text
 }
 
 WholeTextBox::WholeTextBox(const QString& text, QWidget* parent)
-    : QFrame(parent, Qt::Popup), m_view(new QTextEdit(this))
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_view(new QTextEdit(this))
 {
     setObjectName(QStringLiteral("wholeCaption"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -49,8 +49,9 @@ WholeTextBox* WholeTextBox::open(const QString& text, QWidget* below, int width)
     // run off the top of the screen)
     const QScreen* screen = below->screen();
     const int room = screen ? top.y() - screen->availableGeometry().top() : whole;
-    box->setFixedSize(width, std::min(whole, std::max(room, box->fontMetrics().lineSpacing() + 2 * TextMargin)));
-    box->move(top - QPoint(0, box->height()));
+    const int height = std::min(whole, std::max(room, box->fontMetrics().lineSpacing() + 2 * TextMargin));
+    box->setFixedSize(width, height);
+    box->move(top - QPoint(0, height));
     box->show();
     return box;
 }

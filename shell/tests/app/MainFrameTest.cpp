@@ -468,6 +468,33 @@ TEST_F(MainFrameTest, WholeStatusBoxClosesOnEscapeAndOnAClickOutsideOnly)
     }
 }
 
+// A caption taller than the room above the bar (a summary of every cycle of a long record) shows in a box that ends
+// at the top of the screen and scrolls, not one that runs off it.
+TEST_F(MainFrameTest, WholeStatusBoxStaysOnTheScreen)
+{
+    frame().setGeometry(WindowPlacement::place(std::nullopt, {QRect(0, 0, 800, 800)}));
+    frame().show();
+    QString cycles = QStringLiteral("Cycling:");
+    for (int cycle = 1; cycle <= 150; ++cycle)
+        cycles += QStringLiteral(" cycle %1 charge %2 mAh discharge %3 mAh;")
+                      .arg(cycle)
+                      .arg(1000 - cycle)
+                      .arg(990 - cycle);
+    frame().SetStatus(false, cycles);
+    QCoreApplication::processEvents(); // the bar laid out with the caption's three lines
+    QLabel* caption = frame().m_ToolStatus->widget()->findChild<QLabel*>();
+    click(caption, caption->rect().center());
+    const QPointer<WholeTextBox> box = caption->findChild<WholeTextBox*>();
+    ASSERT_TRUE(box && box->isVisible());
+    EXPECT_EQ(box->text(), cycles);
+    EXPECT_EQ(box->geometry().top(), caption->screen()->availableGeometry().top());
+    EXPECT_EQ(box->geometry().bottom() + 1, caption->mapToGlobal(QPoint(0, 0)).y()) << "just above the caption";
+    EXPECT_TRUE(box->view()->verticalScrollBar()->isVisible());
+    pressKey(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(box);
+}
+
 TEST_F(MainFrameTest, CloseAllWithNoToAllClosesEveryChangedDocument)
 {
     for (const char* name : {"a.dta", "b.dta", "c.dta"})

@@ -348,7 +348,7 @@ TEST_F(MainFrameTest, AnalysisSummaryShowsWholeInTheStatusBar)
     EXPECT_GE(label->contentsRect().height(), 3 * line) << "room for three lines";
     EXPECT_LT(label->contentsRect().height(), 4 * line) << "no more than three";
     // a click shows it whole, wrapped, above the bar
-    QTest::mouseClick(const_cast<QLabel*>(label), Qt::LeftButton);
+    click(const_cast<QLabel*>(label), label->rect().center());
     const QPointer<WholeTextBox> whole = label->findChild<WholeTextBox*>(QStringLiteral("wholeCaption"));
     ASSERT_NE(whole, nullptr);
     EXPECT_TRUE(whole->isVisible());
@@ -359,6 +359,7 @@ TEST_F(MainFrameTest, AnalysisSummaryShowsWholeInTheStatusBar)
     EXPECT_LT(whole->mapToGlobal(QPoint(0, 0)).y(), label->mapToGlobal(QPoint(0, 0)).y()) << "above the bar";
     // Escape, pressed as a user does (the key goes to the window that has the keyboard), closes it
     pressKey(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(whole);
     frame().SetStatus(false, summary);
     QCoreApplication::processEvents();

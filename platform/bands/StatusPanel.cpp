@@ -1,4 +1,5 @@
 #include "StatusPanel.h"
+#include "WholeTextBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,23 +88,8 @@ protected:
     }
 
 private:
-    // The whole text in a box of the bar's width just above the caption, closed by a click anywhere else.
-    void showWhole()
-    {
-        auto* box = new QLabel(text(), this, Qt::Popup);
-        box->setObjectName(QStringLiteral("wholeCaption"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setTextFormat(Qt::PlainText);
-        box->setWordWrap(true);
-        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        box->setFrameShape(QFrame::Box);
-        box->setMargin(6);
-        box->setAutoFillBackground(true);
-        const int width = std::max(this->width(), 320);
-        box->setFixedSize(width, box->heightForWidth(width));
-        box->move(mapToGlobal(QPoint(0, -box->height())));
-        box->show();
-    }
+    // The whole text in a box of the bar's width (at least 320 pixels) just above the caption.
+    void showWhole() { WholeTextBox::open(text(), this, 320); }
 
     // The height of the lines the text takes (one line: the label's own height).
     int linesHeight(int oneLine) const

@@ -6,12 +6,19 @@
 #include "OptionsGeneral.h"
 #include "StandInDocument.h"
 #include "StatusPanel.h"
+#include "WholeTextBox.h"
 #include "WindowPlacement.h"
 #include "ZelvanMenu.h"
 #include "ZelvanOptions.h"
 #include "cMRUFileList.h"
 
+#include <QClipboard>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QApplication>
 #include <QPushButton>
 #include <QLineEdit>
@@ -50,6 +57,23 @@ protected:
     }
 
     bool enabled(const QString& tool) { return frame().bands()->tool(tool)->isEnabled(); }
+
+    // A key pressed as a user presses it: to the window that has the keyboard (or the open popup's, which has
+    // taken it), whence the application hands it on.
+    static void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWindow* window = QGuiApplication::focusWindow();
+        if (!window && QApplication::activePopupWidget())
+            window = QApplication::activePopupWidget()->windowHandle();
+        ASSERT_NE(window, nullptr);
+        QTest::keyClick(window, key, modifiers);
+    }
+
+    // A click of the left button at this point of a widget, given to its window as the window system gives it.
+    static void click(QWidget* widget, QPoint at)
+    {
+        QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, widget->mapTo(widget->window(), at));
+    }
 };
 
 struct OfferCase
@@ -324,20 +348,152 @@ TEST_F(MainFrameTest, AnalysisSummaryShowsWholeInTheStatusBar)
     EXPECT_GE(label->contentsRect().height(), 3 * line) << "room for three lines";
     EXPECT_LT(label->contentsRect().height(), 4 * line) << "no more than three";
     // a click shows it whole, wrapped, above the bar
-    QTest::mouseClick(const_cast<QLabel*>(label), Qt::LeftButton);
-    const auto* whole = label->findChild<QLabel*>(QStringLiteral("wholeCaption"));
+    click(const_cast<QLabel*>(label), label->rect().center());
+    const QPointer<WholeTextBox> whole = label->findChild<WholeTextBox*>(QStringLiteral("wholeCaption"));
     ASSERT_NE(whole, nullptr);
     EXPECT_TRUE(whole->isVisible());
     EXPECT_EQ(whole->text(), fit);
-    EXPECT_TRUE(whole->wordWrap());
-    EXPECT_GE(whole->height(), whole->heightForWidth(whole->width()));
+    EXPECT_FALSE(whole->view()->verticalScrollBar()->isVisible()) << "the whole text shows";
+    EXPECT_LT(whole->view()->viewport()->height() - whole->view()->document()->size().height(), line)
+        << "the box no higher than its text";
     EXPECT_LT(whole->mapToGlobal(QPoint(0, 0)).y(), label->mapToGlobal(QPoint(0, 0)).y()) << "above the bar";
-    const_cast<QLabel*>(whole)->close();
+    // Escape, pressed as a user does (the key goes to the window that has the keyboard), closes it
+    pressKey(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(whole);
     frame().SetStatus(false, summary);
     QCoreApplication::processEvents();
     EXPECT_LE(label->height(), oneLine);
     EXPECT_LT(label->height(), twoLines);
     EXPECT_FALSE(status->isCaptionElided());
+}
+
+// The box with the status's whole text closes on Escape and on a press anywhere outside it, whether the main window
+// was active or another window was; that press is spent on closing it (the menu title, tab or caption under it is
+// not clicked: no menu opens, the tab stays, the box does not open again). A press inside selects text instead, which
+// Ctrl+C copies.
+enum class BoxAction { Escape, OnFileMenu, OnCaption, OnOtherWindowsTab, DragInside };
+struct BoxCase
+{
+    const char* name;
+    bool windowActive;
+    BoxAction action;
+};
+
+TEST_F(MainFrameTest, WholeStatusBoxClosesOnEscapeAndOnAClickOutsideOnly)
+{
+    frame().setGeometry(WindowPlacement::place(std::nullopt, {QRect(0, 0, 800, 800)}));
+    frame().show();
+    QString fit = QStringLiteral("Tafel Fit: Ecorr = -0.6200 V, Icorr = 8.477e-6 A");
+    while (frame().fontMetrics().horizontalAdvance(fit) < 4 * frame().width())
+        fit += QStringLiteral(", pit %1 at +150 mV").arg(fit.size());
+    frame().SetStatus(false, fit);
+    QLabel* caption = frame().m_ToolStatus->widget()->findChild<QLabel*>();
+    ASSERT_TRUE(frame().m_ToolStatus->isCaptionElided());
+    auto* menus = frame().findChild<QMenuBar*>();
+    ASSERT_NE(menus, nullptr);
+    QAction* file = menus->actions().value(0);
+    ASSERT_TRUE(file && file->text() == QStringLiteral("&File"));
+    // another window of the program, at the top of the screen clear of the box: two tabs, the first current
+    QWidget other;
+    auto* tabs = new QTabBar(&other);
+    tabs->addTab(QStringLiteral("CURVE"));
+    tabs->addTab(QStringLiteral("Results"));
+    tabs->adjustSize();
+    other.setGeometry(frame().geometry().right() - tabs->width(), 0, tabs->width(), tabs->height());
+    other.show();
+
+    const BoxCase cases[] = {
+        {"Escape", true, BoxAction::Escape},
+        {"Escape, another window active", false, BoxAction::Escape},
+        {"click on File", true, BoxAction::OnFileMenu},
+        {"click on File, another window active", false, BoxAction::OnFileMenu},
+        {"click on the status line", true, BoxAction::OnCaption},
+        {"click on another window's tab", true, BoxAction::OnOtherWindowsTab},
+        {"click on the active other window's tab", false, BoxAction::OnOtherWindowsTab},
+        {"drag inside", true, BoxAction::DragInside},
+        {"drag inside, another window active", false, BoxAction::DragInside},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* active = c.windowActive ? static_cast<QWidget*>(&frame()) : &other;
+        active->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(active));
+        EXPECT_EQ(frame().isActiveWindow(), c.windowActive);
+        click(caption, caption->rect().center());
+        QPointer<WholeTextBox> box = caption->findChild<WholeTextBox*>();
+        ASSERT_TRUE(box && box->isVisible());
+        ASSERT_EQ(QApplication::activePopupWidget(), box.data());
+        EXPECT_TRUE(box->isAncestorOf(QApplication::focusWidget())) << "the keys go to its text";
+        switch (c.action) {
+        case BoxAction::Escape:
+            pressKey(Qt::Key_Escape);
+            break;
+        case BoxAction::OnFileMenu:
+            click(menus, menus->actionGeometry(file).center());
+            break;
+        case BoxAction::OnCaption:
+            click(caption, caption->rect().center());
+            break;
+        case BoxAction::OnOtherWindowsTab:
+            click(tabs, tabs->tabRect(1).center());
+            break;
+        case BoxAction::DragInside: {
+            // from the first character into the second line, then Ctrl+C and Ctrl+A
+            QWidget* text = box->view()->viewport();
+            const QPoint from = text->mapTo(box, QPoint(8, 8));
+            const QPoint to = from + QPoint(text->width() / 2, text->fontMetrics().lineSpacing());
+            QTest::mousePress(box->windowHandle(), Qt::LeftButton, {}, from);
+            QTest::mouseMove(box->windowHandle(), to);
+            QTest::mouseRelease(box->windowHandle(), Qt::LeftButton, {}, to);
+            ASSERT_TRUE(box && box->isVisible()) << "a press inside keeps it open";
+            const QString selected = box->view()->textCursor().selectedText();
+            EXPECT_GT(selected.size(), 40) << "more than the first line";
+            EXPECT_TRUE(fit.startsWith(selected)) << selected.toStdString();
+            QGuiApplication::clipboard()->clear();
+            pressKey(Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            EXPECT_EQ(box->view()->textCursor().selectedText(), fit);
+            ASSERT_TRUE(box && box->isVisible());
+            pressKey(Qt::Key_Escape);
+            break;
+        }
+        }
+        QCoreApplication::processEvents(); // what the press may have posted on
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(box) << "closed";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu and no box open";
+        EXPECT_TRUE(caption->findChildren<WholeTextBox*>().isEmpty());
+        EXPECT_EQ(tabs->currentIndex(), 0) << "the tab under the click stays as it was";
+    }
+}
+
+// A caption taller than the room above the bar (a summary of every cycle of a long record) shows in a box that ends
+// at the top of the screen and scrolls, not one that runs off it.
+TEST_F(MainFrameTest, WholeStatusBoxStaysOnTheScreen)
+{
+    frame().setGeometry(WindowPlacement::place(std::nullopt, {QRect(0, 0, 800, 800)}));
+    frame().show();
+    QString cycles = QStringLiteral("Cycling:");
+    for (int cycle = 1; cycle <= 150; ++cycle)
+        cycles += QStringLiteral(" cycle %1 charge %2 mAh discharge %3 mAh;")
+                      .arg(cycle)
+                      .arg(1000 - cycle)
+                      .arg(990 - cycle);
+    frame().SetStatus(false, cycles);
+    QCoreApplication::processEvents(); // the bar laid out with the caption's three lines
+    QLabel* caption = frame().m_ToolStatus->widget()->findChild<QLabel*>();
+    click(caption, caption->rect().center());
+    const QPointer<WholeTextBox> box = caption->findChild<WholeTextBox*>();
+    ASSERT_TRUE(box && box->isVisible());
+    EXPECT_EQ(box->text(), cycles);
+    EXPECT_EQ(box->geometry().top(), caption->screen()->availableGeometry().top());
+    EXPECT_EQ(box->geometry().bottom() + 1, caption->mapToGlobal(QPoint(0, 0)).y()) << "just above the caption";
+    EXPECT_TRUE(box->view()->verticalScrollBar()->isVisible());
+    pressKey(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(box);
 }
 
 TEST_F(MainFrameTest, CloseAllWithNoToAllClosesEveryChangedDocument)

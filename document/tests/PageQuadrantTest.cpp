@@ -102,19 +102,30 @@ TEST(Quadrant, CodesOutsideOneToNineHaveNoPlace)
         }
 }
 
-// AddEx with a code outside 1 to 9 stores the code in the object's entry and sets no geometry on the object or on
-// its control; the page gets no foot from it, and an object beside it keeps its place.
-TEST(Quadrant, AnObjectPlacedByACodeOutsideOneToNineGetsNoGeometry)
+// A page of the fake window with an object in its lower row (QUAD34).
+class PageWithALowerRow : public testing::Test
 {
-    registerTestControl();
+protected:
+    void SetUp() override
+    {
+        registerTestControl();
+        pages.SetOwner(&host);
+        page = pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
+        lower.tag = QStringLiteral("G");
+        grid = qobject_cast<QWidget*>(page->AddEx(&lower, QUAD34));
+        ASSERT_NE(grid, nullptr);
+    }
     FakeDocumentHost host;
     ZelvanPages pages;
-    pages.SetOwner(&host);
-    ZelvanPage* page = pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
+    ZelvanPage* page = nullptr;
     TestPageObject lower;
-    lower.tag = QStringLiteral("G");
-    auto* grid = qobject_cast<QWidget*>(page->AddEx(&lower, QUAD34));
-    ASSERT_NE(grid, nullptr);
+    QWidget* grid = nullptr;
+};
+
+// AddEx with a code outside 1 to 9 stores the code in the object's entry and sets no geometry on the object or on
+// its control; the page gets no foot from it, and an object beside it keeps its place.
+TEST_F(PageWithALowerRow, AnObjectPlacedByACodeOutsideOneToNineGetsNoGeometry)
+{
     const QRect lowerRow = grid->geometry();
     for (int code : {0, 10, -1, 11}) {
         SCOPED_TRACE(code);
@@ -153,18 +164,10 @@ TEST(Quadrant, TheFootLiesAcrossThePageBelowEveryOtherPlace)
 }
 
 // The page's notices placed as its foot lay the page out again, and every object of the page then lies above them.
-TEST(Quadrant, APageWithAFootLaysItsOtherObjectsAboveIt)
+TEST_F(PageWithALowerRow, APageWithAFootLaysItsOtherObjectsAboveIt)
 {
-    registerTestControl();
-    FakeDocumentHost host;
-    ZelvanPages pages;
-    pages.SetOwner(&host);
-    ZelvanPage* page = pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
-    TestPageObject lower, notes;
-    lower.tag = QStringLiteral("G");
+    TestPageObject notes;
     notes.tag = QStringLiteral("N");
-    auto* grid = qobject_cast<QWidget*>(page->AddEx(&lower, QUAD34));
-    ASSERT_NE(grid, nullptr);
     EXPECT_FLOAT_EQ(page->foot(host.sh), 0);
     const int before = host.relayouts;
     auto* foot = qobject_cast<QWidget*>(page->PlaceNotices(&notes));

@@ -95,8 +95,7 @@ void DocumentReport::print(ZelvanPages& pages)
         // The page's objects from the top of the page down, left before right.
         std::vector<std::pair<QPointF, ZelvanObject*>> placed;
         for (ZelvanObject* entry : page->Objects()->entries()) {
-            const auto where = quadrantGeometry(entry->quadrant(), 10000, 10000, page->QuadrantHorizontalPercentage(),
-                                                page->QuadrantVerticalPercentage(), page->foot(10000));
+            const auto where = page->placeOf(*entry, 10000, 10000);
             QPointF at = where ? QPointF(where->left, where->top) : QPointF(0, 0);
             if (!where) {
                 QuadrantRect r;

@@ -118,7 +118,7 @@ bool writeFramed(ByteStream& stream, const std::function<bool(ByteStream&)>& wri
     return stream.seek(start) && stream.writeU32(quint32(size)) && stream.seek(end);
 }
 
-bool readFramed(ByteStream& stream, const std::function<void(ByteStream&)>& reader)
+bool readFramed(ByteStream& stream, const std::function<void(ByteStream&, qint64 end)>& reader)
 {
     quint32 size = 0;
     const qint64 left = stream.remaining();
@@ -127,7 +127,7 @@ bool readFramed(ByteStream& stream, const std::function<void(ByteStream&)>& read
     const qint64 end = stream.pos() + qint64(size);
     bool ok = true;
     try {
-        reader(stream);
+        reader(stream, end);
         ok = stream.pos() <= end;
     } catch (const AutomationError&) {
         ok = false;

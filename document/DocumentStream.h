@@ -42,9 +42,11 @@ bool framedBytes(QByteArray& bytes, const std::function<bool(ByteStream&)>& writ
 // afterwards. A writer that fails (false or a throw) leaves the stream positioned where the frame began, so
 // that what follows overwrites it. On a device that cannot seek the frame is built in memory first.
 bool writeFramed(ByteStream& stream, const std::function<bool(ByteStream&)>& writer);
-// A frame read in place: the reader reads from the frame's first byte, and the stream is then put at the
-// frame's end whatever the reader did. False when the reader failed (a throw) or read past its frame; throws
-// AutomationError when the frame runs past the stream's end.
-bool readFramed(ByteStream& stream, const std::function<void(ByteStream&)>& reader);
+// A frame read in place: the reader reads from the frame's first byte (told where the frame ends, so that it
+// reads a field a later writer appends only when the frame holds it), and the stream is then put at the frame's
+// end whatever the reader did: a reader that reads less than the frame holds reads a frame of a later writer.
+// False when the reader failed (a throw) or read past its frame; throws AutomationError when the frame runs past
+// the stream's end.
+bool readFramed(ByteStream& stream, const std::function<void(ByteStream&, qint64 end)>& reader);
 
 } // namespace DocumentStream

@@ -14,11 +14,6 @@ float footHeight(float sh)
 
 std::optional<QuadrantRect> quadrantGeometry(int quadrant, float sw, float sh, float h, float v, float foot)
 {
-    if (quadrant == QUADFOOT) {
-        if (!(foot > 0))
-            return std::nullopt;
-        return QuadrantRect{sh - 696 - foot, 100, foot, sw - 480};
-    }
     if (foot > 0)
         sh -= foot + FootGap;
     const float upperHeight = sh * v - 150;
@@ -41,6 +36,11 @@ std::optional<QuadrantRect> quadrantGeometry(int quadrant, float sw, float sh, f
     case QUADALL: return QuadrantRect{100, 100, fullHeight, fullWidth};
     default: return std::nullopt;
     }
+}
+
+QuadrantRect footGeometry(float sw, float sh, float foot)
+{
+    return QuadrantRect{sh - 696 - foot, 100, foot, sw - 480};
 }
 
 float validSplitFraction(double value)

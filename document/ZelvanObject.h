@@ -57,6 +57,17 @@ public:
     void setAutoScale(bool value) { m_autoScale = value; }
     int quadrant() const { return m_quadrant; }
     void setQuadrant(int quadrant) { m_quadrant = quadrant; }
+    // The quadrant field of a page's foot in the stored record. Documents written before the foot had a flag of its
+    // own (which follows the field) placed their notices at the foot by this code: it is still written for the foot,
+    // so that such a release places it there, and is no place of its own (a quadrant of 1 to 9) anywhere.
+    static constexpr int StoredFootQuadrant = 10;
+    // The object is its page's foot (the page's notices): placed across the page's foot by the page itself
+    // (ZelvanPage::PlaceNotices), whatever its quadrant says.
+    bool pageFoot() const { return m_pageFoot; }
+    void setPageFoot(bool foot) { m_pageFoot = foot; }
+    // Read from a record written before the foot had a flag of its own (see ZelvanPage::takeStoredFoot).
+    bool footUnstated() const { return m_footUnstated; }
+    void setFootUnstated(bool unstated) { m_footUnstated = unstated; }
     bool loaded() const { return m_loaded; }
     void setLoaded(bool loaded) { m_loaded = loaded; }
     // The reader could not make the entry's object and has said why: the entry stays unparsed and is not read
@@ -102,6 +113,8 @@ private:
     bool m_derived = false;
     bool m_loaded = false;
     bool m_readFailed = false;
+    bool m_pageFoot = false;
+    bool m_footUnstated = false;
     int m_quadrant = QUADALL;
     qint32 m_filePosition = 0;
     qint64 m_fileSize = -1;

@@ -225,7 +225,8 @@ bool ZelvanObjects::writeRecord(ByteStream& out, ZelvanObject& entry) const
     ok = ok && DocumentStream::writeText(out, entry.dataSourceKey());
     if (ok && !entry.derived())
         ok = out.writeObject(entry.TheObject());
-    return ok && DocumentStream::writeInt32(out, entry.quadrant());
+    ok = ok && DocumentStream::writeInt32(out, entry.pageFoot() ? ZelvanObject::StoredFootQuadrant : entry.quadrant());
+    return ok && DocumentStream::writeBool(out, entry.pageFoot());
 }
 
 bool ZelvanObjects::Write(ByteStream& stream)
@@ -259,7 +260,7 @@ bool ZelvanObjects::Write(ByteStream& stream)
     return true;
 }
 
-std::unique_ptr<ZelvanObject> ZelvanObjects::readRecord(ByteStream& in, QString& key) const
+std::unique_ptr<ZelvanObject> ZelvanObjects::readRecord(ByteStream& in, qint64 end, QString& key) const
 {
     auto entry = std::make_unique<ZelvanObject>();
     entry->setName(DocumentStream::readText(in));
@@ -287,8 +288,15 @@ std::unique_ptr<ZelvanObject> ZelvanObjects::readRecord(ByteStream& in, QString&
         entry->setObject(object, true);
     }
     entry->setLoaded(true);
-    if (m_owner && m_owner->zDataVersion() >= 530)
+    if (m_owner && m_owner->zDataVersion() >= 530) {
         entry->setQuadrant(DocumentStream::readInt32(in));
+        // The foot flag follows the quadrant; a record written before it has none (its page decides, see
+        // ZelvanPage::takeStoredFoot).
+        if (in.pos() < end)
+            entry->setPageFoot(DocumentStream::readBool(in));
+        else
+            entry->setFootUnstated(true);
+    }
     return entry;
 }
 
@@ -309,9 +317,9 @@ void ZelvanObjects::Read(ByteStream& stream, int maxEntries, const std::function
         std::unique_ptr<ZelvanObject> entry;
         QString key;
         QString reason = QStringLiteral("it does not end where its frame ends.");
-        const bool read = DocumentStream::readFramed(stream, [&](ByteStream& in) {
+        const bool read = DocumentStream::readFramed(stream, [&](ByteStream& in, qint64 end) {
             try {
-                entry = readRecord(in, key);
+                entry = readRecord(in, end, key);
             } catch (const AutomationError& e) {
                 reason = e.description();
                 throw;

@@ -88,8 +88,9 @@ private:
     QString ensureLoaded(ZelvanObject& entry);
     void removeControlOf(ZelvanObject& entry);
     bool writeRecord(ByteStream& out, ZelvanObject& entry) const;
-    // Sets key as soon as it is read, so that a record that fails after it is named by it.
-    std::unique_ptr<ZelvanObject> readRecord(ByteStream& in, QString& key) const;
+    // Sets key as soon as it is read, so that a record that fails after it is named by it; end is where the
+    // record's frame ends (fields a later release appends are read only when the frame holds them).
+    std::unique_ptr<ZelvanObject> readRecord(ByteStream& in, qint64 end, QString& key) const;
 
     QList<ZelvanObject*> m_entries;
     QHash<QString, ZelvanObject*> m_byKey; // case-folded collection key -> entry

@@ -231,19 +231,29 @@ QObject* ZelvanPage::Add(QObject* obObject, bool bVisible, int iLeft, int iTop, 
 
 QObject* ZelvanPage::AddEx(QObject* obObject, int Quadrant, bool bVisible, const QString&)
 {
+    return placeAt(obObject, Quadrant, false, bVisible);
+}
+
+QObject* ZelvanPage::PlaceNotices(QObject* obObject, bool bVisible)
+{
+    return placeAt(obObject, ZelvanObject::StoredFootQuadrant, true, bVisible);
+}
+
+QObject* ZelvanPage::placeAt(QObject* object, int quadrant, bool foot, bool visible)
+{
     Placing placing;
-    placing.object = obObject;
+    placing.object = object;
     if (!begin(placing))
         return nullptr;
-    placing.entry = m_objects->Add(obObject);
+    placing.entry = m_objects->Add(object);
     if (!placing.entry)
         return nullptr;
     placing.entry->setAutoScale(true);
-    placing.entry->setQuadrant(Quadrant);
-    const float sh = m_owner->scaleHeight();
-    const auto rect = quadrantGeometry(Quadrant, m_owner->scaleWidth(), sh, m_h, m_v, foot(sh));
+    placing.entry->setQuadrant(quadrant);
+    placing.entry->setPageFoot(foot);
+    const auto rect = placeOf(*placing.entry, m_owner->scaleWidth(), m_owner->scaleHeight());
     if (rect)
-        putGeometry(obObject, *rect);
+        putGeometry(object, *rect);
     QWidget* widget = placeControl(placing);
     if (!widget)
         return nullptr;
@@ -252,9 +262,9 @@ QObject* ZelvanPage::AddEx(QObject* obObject, int Quadrant, bool bVisible, const
     // The resize layout asks the control whether it scales; a view control starts with AutoScale false and
     // would keep its first size, so it is told what its entry says.
     tryPut(widget, "AutoScale", true);
-    QObject* control = finish(placing, bVisible);
+    QObject* control = finish(placing, visible);
     // The page's first foot takes its height from the places above it: they are laid out again.
-    if (control && Quadrant == QUADFOOT)
+    if (control && foot)
         m_owner->relayout();
     return control;
 }
@@ -262,9 +272,27 @@ QObject* ZelvanPage::AddEx(QObject* obObject, int Quadrant, bool bVisible, const
 float ZelvanPage::foot(float sh) const
 {
     for (const ZelvanObject* entry : m_objects->entries())
-        if (entry->quadrant() == QUADFOOT)
+        if (entry->pageFoot())
             return footHeight(sh);
     return 0;
+}
+
+std::optional<QuadrantRect> ZelvanPage::placeOf(const ZelvanObject& entry, float sw, float sh) const
+{
+    if (entry.pageFoot())
+        return footGeometry(sw, sh, footHeight(sh));
+    return quadrantGeometry(entry.quadrant(), sw, sh, m_h, m_v, foot(sh));
+}
+
+void ZelvanPage::takeStoredFoot()
+{
+    // Such a document placed the page's notices (the view of the notes "<page name>Notices") by the foot's stored
+    // code; any other object it stored at that code has no place, as the code says.
+    const QString notices = m_name + QStringLiteral("Notices");
+    for (ZelvanObject* entry : m_objects->entries())
+        if (entry->footUnstated() && entry->quadrant() == ZelvanObject::StoredFootQuadrant &&
+            entry->dataSourceKey() == notices)
+            entry->setPageFoot(true);
 }
 
 void ZelvanPage::layOut(ZelvanObject& entry, float sw, float sh) const
@@ -281,6 +309,6 @@ void ZelvanPage::layOut(ZelvanObject& entry, float sw, float sh) const
         autoScale = scale.value.toBool();
     if (!autoScale)
         return;
-    if (const auto rect = quadrantGeometry(entry.quadrant(), sw, sh, m_h, m_v, foot(sh)))
+    if (const auto rect = placeOf(entry, sw, sh))
         setControlGeometry(container, rect->top, rect->left, rect->height, rect->width);
 }

@@ -62,17 +62,27 @@ public:
     // Places a page object at a position (twips); the control made for it, or nothing.
     Q_INVOKABLE QObject* Add(QObject* obObject, bool bVisible = true, int iLeft = 100, int iTop = 100,
                              bool bAutoScale = true, const QString& sObjectType = QString());
-    // Places a page object in a quadrant; the control made for it, or nothing.
+    // Places a page object in a quadrant; the control made for it, or nothing. A code outside 1 to 9 is stored in
+    // the object's entry and places nothing: the object keeps the geometry it has.
     Q_INVOKABLE QObject* AddEx(QObject* obObject, int Quadrant, bool bVisible = true,
                                const QString& sObjectType = QString());
+    // Places a page object as the page's foot (the notices of the analyses whose results the page shows): across
+    // the page's width at its foot, the quadrants sharing what lies above it; the control made for it, or nothing.
+    Q_INVOKABLE QObject* PlaceNotices(QObject* obObject, bool bVisible = true);
     Q_INVOKABLE void Activate();
 
     void SetOwner(DocumentHost* owner);
     DocumentHost* owner() const { return m_owner; }
     // Lays one placed object out by its quadrant in a window of sw × sh twips (the window's re-layout).
     void layOut(ZelvanObject& entry, float sw, float sh) const;
-    // The height of the page's foot (QUADFOOT) in a window sh twips high; 0 when no object of the page is there.
+    // The place of one of the page's objects in a window of sw × sh twips: the foot for the page's foot, else its
+    // quadrant's place above the foot; nothing for a quadrant outside 1 to 9.
+    std::optional<QuadrantRect> placeOf(const ZelvanObject& entry, float sw, float sh) const;
+    // The height of the page's foot in a window sh twips high; 0 when the page has none.
     float foot(float sh) const;
+    // After the page's objects were read: the page's notices of a document written before the foot had a flag of
+    // its own become the page's foot again.
+    void takeStoredFoot();
 
 private:
     struct Placing
@@ -93,6 +103,8 @@ private:
     void rollBack(Placing& placing);
     // DataSource, Enabled, Initialize, PostInitialize and Visible; the control to return.
     QObject* finish(Placing& placing, bool visible);
+    // AddEx's placement, in a quadrant or (foot) as the page's foot.
+    QObject* placeAt(QObject* object, int quadrant, bool foot, bool visible);
 
     QString m_caption;
     QString m_name;

@@ -146,6 +146,7 @@ void ZelvanPages::Read(ByteStream& stream)
                                                        .arg(ZelvanPage::MaxObjectsPerDocument) +
                                                    ZelvanPage::documentFullText(placed + n);
                               });
+        page->takeStoredFoot();
         placed += page->Objects()->Count();
         page->setIndex(Count() + 1);
         AddPage(page.release());

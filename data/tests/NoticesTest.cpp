@@ -2,7 +2,6 @@
 // a fit that is uncertain) reaches the report and the saved document: the notes "Notices" at the foot of the page
 // that shows the command's results, for every family, through the program itself.
 #include "ExamplesFixture.h"
-#include "PageQuadrant.h"
 #include "ProgramRunFixture.h"
 #include "ZelvanObject.h"
 #include "ZelvanScript.h"
@@ -96,15 +95,15 @@ QByteArray voltammogramWithALonePoint()
 class NoticesTest : public ExamplesTest
 {
 protected:
-    // The notes of the notices on the page of this name, and their place on it (0 when the page has none).
-    QString notices(QuarroDoc* doc, const QString& pageName, int& place)
+    // The notes of the notices on the page of this name, and whether the page shows them as its foot.
+    QString notices(QuarroDoc* doc, const QString& pageName, bool& atFoot)
     {
-        place = 0;
+        atFoot = false;
         const QString tag = pageName + QStringLiteral("Notices");
         auto* pages = qobject_cast<ZelvanPages*>(doc->Pages());
         for (int i = 1; i <= pages->Count(); ++i)
             if (ZelvanPage* page = pages->Item(i); page->Name() == pageName && page->Objects()->Exists(tag))
-                place = page->Objects()->Item(tag)->quadrant();
+                atFoot = page->Objects()->Item(tag)->pageFoot();
         QObject* notes = object(doc, tag);
         return notes ? notes->property("Text").toString() : QString();
     }
@@ -150,9 +149,9 @@ TEST_F(NoticesTest, AQcCommandsNoticesReachTheReportAndTheSavedResultsPage)
         QuarroDoc* doc = openPath(program.beside("Record.ZData"));
         ASSERT_NE(doc, nullptr) << texts();
         answers.clear();
-        int place = 0;
-        const QString text = notices(doc, QLatin1String(c.page), place);
-        EXPECT_EQ(place, QUADFOOT) << text.toStdString();
+        bool atFoot = false;
+        const QString text = notices(doc, QLatin1String(c.page), atFoot);
+        EXPECT_TRUE(atFoot) << text.toStdString();
         EXPECT_TRUE(saysInTurn(words(text), said)) << text.toStdString();
         EXPECT_TRUE(closeUnsaved(doc));
         for (const QString& file : program.dataFiles())
@@ -171,8 +170,9 @@ TEST_F(NoticesTest, EachCommandKeepsItsLastNoticeOnThePageOverNothingElse)
     doc->showMaximized();
     for (const char* command : {"miPolTafelFit", "miPolResistance", "miPolTafelFit"})
         ASSERT_NO_FATAL_FAILURE(click(command));
-    int place = 0;
-    const QString text = notices(doc, QStringLiteral("Results"), place);
+    bool atFoot = false;
+    const QString text = notices(doc, QStringLiteral("Results"), atFoot);
+    EXPECT_TRUE(atFoot);
     const QStringList paragraphs = text.split(QStringLiteral("\n\n"));
     ASSERT_EQ(paragraphs.size(), 2) << text.toStdString();
     EXPECT_TRUE(paragraphs[0].startsWith(QStringLiteral("Tafel Fit\nEcorr = "))) << text.toStdString();
@@ -183,7 +183,7 @@ TEST_F(NoticesTest, EachCommandKeepsItsLastNoticeOnThePageOverNothingElse)
     script->SetOption(QStringLiteral("RpRange"), QStringLiteral("0.0001"), false); // one point within 0.1 mV
     ASSERT_NO_FATAL_FAILURE(click("miPolResistance"));
     EXPECT_TRUE(doc->Notify().startsWith(QStringLiteral("Polarization Resistance: too few points"))) << doc->Notify().toStdString();
-    EXPECT_EQ(notices(doc, QStringLiteral("Results"), place), text);
+    EXPECT_EQ(notices(doc, QStringLiteral("Results"), atFoot), text);
 
     auto* pages = qobject_cast<ZelvanPages*>(doc->Pages());
     ZelvanPage* results = nullptr;
@@ -198,7 +198,7 @@ TEST_F(NoticesTest, EachCommandKeepsItsLastNoticeOnThePageOverNothingElse)
     QRect foot;
     for (ZelvanObject* entry : results->Objects()->entries()) {
         const QRect at = qobject_cast<QWidget*>(entry->TheControl())->geometry();
-        (entry->quadrant() == QUADFOOT ? foot : placed.emplace_back()) = at;
+        (entry->pageFoot() ? foot : placed.emplace_back()) = at;
     }
     ASSERT_GE(placed.size(), 2u); // the grids of both commands
     EXPECT_GT(foot.height(), 60) << "room for five lines";

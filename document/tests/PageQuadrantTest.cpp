@@ -92,11 +92,60 @@ TEST(Quadrant, LowerRowNeverOverlapsTheUpperRow)
     }
 }
 
-TEST(Quadrant, CodesOutsideOneToTenHaveNoPlaceNorTheFootOfAPageWithoutOne)
+// Any code but 1 to 9 has no place, on a page with a foot or without one: 10 (where the page's foot was once
+// placed by its code) as much as 0.
+TEST(Quadrant, CodesOutsideOneToNineHaveNoPlace)
 {
-    EXPECT_FALSE(quadrantGeometry(0, 9000, 6120, 0.5f, 0.5f));
-    EXPECT_FALSE(quadrantGeometry(11, 9000, 6120, 0.5f, 0.5f, 1300));
-    EXPECT_FALSE(quadrantGeometry(QUADFOOT, 9000, 6120, 0.5f, 0.5f));
+    for (int code : {0, 10, -1, 11, 0x7fffffff})
+        for (float foot : {0.0f, 1300.0f}) {
+            EXPECT_FALSE(quadrantGeometry(code, 9000, 6120, 0.5f, 0.5f, foot)) << code << " " << foot;
+        }
+}
+
+// A page of the fake window with an object in its lower row (QUAD34).
+class PageWithALowerRow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerTestControl();
+        pages.SetOwner(&host);
+        page = pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
+        lower.tag = QStringLiteral("G");
+        grid = qobject_cast<QWidget*>(page->AddEx(&lower, QUAD34));
+        ASSERT_NE(grid, nullptr);
+    }
+    FakeDocumentHost host;
+    ZelvanPages pages;
+    ZelvanPage* page = nullptr;
+    TestPageObject lower;
+    QWidget* grid = nullptr;
+};
+
+// AddEx with a code outside 1 to 9 stores the code in the object's entry and sets no geometry on the object or on
+// its control; the page gets no foot from it, and an object beside it keeps its place.
+TEST_F(PageWithALowerRow, AnObjectPlacedByACodeOutsideOneToNineGetsNoGeometry)
+{
+    const QRect lowerRow = grid->geometry();
+    for (int code : {0, 10, -1, 11}) {
+        SCOPED_TRACE(code);
+        TestPageObject object;
+        object.tag = QStringLiteral("X%1").arg(code);
+        auto* control = qobject_cast<QWidget*>(page->AddEx(&object, code));
+        ASSERT_NE(control, nullptr);
+        const QRect made = control->geometry();
+        ZelvanObject* entry = page->Objects()->entries().last();
+        EXPECT_EQ(entry->quadrant(), code);
+        EXPECT_FALSE(entry->pageFoot());
+        EXPECT_FLOAT_EQ(object.top, -1);
+        EXPECT_FLOAT_EQ(object.left, -1);
+        EXPECT_FLOAT_EQ(object.height, -1);
+        EXPECT_FLOAT_EQ(object.width, -1);
+        EXPECT_FLOAT_EQ(page->foot(host.sh), 0);
+        pages.layOut(host.sw, host.sh);
+        EXPECT_EQ(control->geometry(), made);
+        EXPECT_EQ(grid->geometry(), lowerRow);
+    }
 }
 
 // Worked out by hand: the foot of a 6120-twip window is 1300 high (a fifth, 1224, is less than the least), across
@@ -108,34 +157,30 @@ TEST(Quadrant, TheFootLiesAcrossThePageBelowEveryOtherPlace)
     EXPECT_FLOAT_EQ(footHeight(10000), 2000);
     EXPECT_FLOAT_EQ(footHeight(20000), 2600);
     const float foot = footHeight(6120);
-    expectRect(*quadrantGeometry(QUADFOOT, 9000, 6120, 0.5f, 0.5f, foot), {4124, 100, 1300, 8520});
+    expectRect(footGeometry(9000, 6120, foot), {4124, 100, 1300, 8520});
     expectRect(*quadrantGeometry(QUAD1, 9000, 6120, 0.5f, 0.5f, foot), {100, 100, 2210, 4350});
     expectRect(*quadrantGeometry(QUAD34, 9000, 6120, 0.5f, 0.5f, foot), {2410, 100, 1614, 8520});
     expectRect(*quadrantGeometry(QUADALL, 9000, 6120, 0.5f, 0.5f, foot), {100, 100, 3924, 8520});
 }
 
-// A page's first object at its foot lays the page out again, and every object of the page then lies above it.
-TEST(Quadrant, APageWithAFootLaysItsOtherObjectsAboveIt)
+// The page's notices placed as its foot lay the page out again, and every object of the page then lies above them.
+TEST_F(PageWithALowerRow, APageWithAFootLaysItsOtherObjectsAboveIt)
 {
-    registerTestControl();
-    FakeDocumentHost host;
-    ZelvanPages pages;
-    pages.SetOwner(&host);
-    ZelvanPage* page = pages.Add(QStringLiteral("P"), QStringLiteral("Page"));
-    TestPageObject lower, notes;
-    lower.tag = QStringLiteral("G");
+    TestPageObject notes;
     notes.tag = QStringLiteral("N");
-    auto* grid = qobject_cast<QWidget*>(page->AddEx(&lower, QUAD34));
-    ASSERT_NE(grid, nullptr);
     EXPECT_FLOAT_EQ(page->foot(host.sh), 0);
     const int before = host.relayouts;
-    auto* foot = qobject_cast<QWidget*>(page->AddEx(&notes, QUADFOOT));
+    auto* foot = qobject_cast<QWidget*>(page->PlaceNotices(&notes));
     ASSERT_NE(foot, nullptr);
     EXPECT_EQ(host.relayouts, before + 1);
+    EXPECT_TRUE(page->Objects()->entries().last()->pageFoot());
     EXPECT_FLOAT_EQ(page->foot(host.sh), footHeight(host.sh));
+    const QuadrantRect footRect = footGeometry(host.sw, host.sh, footHeight(host.sh));
+    EXPECT_FLOAT_EQ(notes.top, footRect.top);
+    EXPECT_FLOAT_EQ(notes.height, footRect.height);
     pages.layOut(host.sw, host.sh);
     const double dpi = grid->logicalDpiX();
-    EXPECT_EQ(foot->geometry(), pixels(*quadrantGeometry(QUADFOOT, host.sw, host.sh, 0.5f, 0.5f, footHeight(host.sh)), dpi));
+    EXPECT_EQ(foot->geometry(), pixels(footRect, dpi));
     EXPECT_EQ(grid->geometry(), pixels(*quadrantGeometry(QUAD34, host.sw, host.sh, 0.5f, 0.5f, footHeight(host.sh)), dpi));
     EXPECT_LT(grid->geometry().bottom(), foot->geometry().top());
 }

@@ -356,13 +356,11 @@ function runQcCommand(commands, k, doc) {
 // short when long) and a headless run logs. The status is gone at the next command, and a report or a saved
 // document never held it: so every command that was done (not refused, see notDone) leaves what its status said
 // as notices on the page that shows its results (the last page it asked for by name, see page; else the page
-// "Results"), in notes at the page's foot ("<page name>Notices", shown across the page's width and printed whole
-// by the report). Each command keeps one paragraph there, its own last one, headed by its caption; a command that
-// said nothing new leaves it as it was. Built here, where every command of every family runs (runCommand,
-// runQcCommand), so that a family's notice reaches the report and the saved document without any code of its own.
-
-// The place of a page object in a strip across the page's foot (below the quadrants 1 to 9).
-const PageFoot = 10;
+// "Results"), in notes at the page's foot ("<page name>Notices", placed by the page as its foot, across the page's
+// width, and printed whole by the report). Each command keeps one paragraph there, its own last one, headed by its
+// caption; a command that said nothing new leaves it as it was. Built here, where every command of every family
+// runs (runCommand, runQcCommand), so that a family's notice reaches the report and the saved document without any
+// code of its own.
 
 // Whether the running command was refused (notDone), and the page it last asked for by name.
 let refused = false, resultsPage = null;
@@ -390,7 +388,8 @@ function showNotice(doc, target, caption, text) {
         paragraphs.push(mine);
     else
         paragraphs[at] = mine;
-    showNotes(doc, target, tag, 'Notices', paragraphs.join('\n\n'), PageFoot);
+    // The page's own foot, across its width below the quadrants: no quadrant code places it.
+    notesOnPage(doc, target, tag, 'Notices', paragraphs.join('\n\n'), view => target.PlaceNotices(view));
 }
 
 // A status as a paragraph of notices: the command's caption, then each part of the status (its parts lie between
@@ -594,6 +593,11 @@ function showGrid(page, table, tag, quadrant) {
 // in a quadrant of the page (placed once: the view is known on the page by its notes' tag). A report prints the
 // notes whole.
 function showNotes(doc, page, tag, prompt, text, quadrant) {
+    return notesOnPage(doc, page, tag, prompt, text, view => page.AddEx(view, quadrant));
+}
+
+// showNotes with the view placed on the page by place(view).
+function notesOnPage(doc, page, tag, prompt, text, place) {
     let notes = object(doc, tag);
     if (!notes) {
         notes = CreateObject('ZelvanQuilletObjects.ZelvanNotes.1');
@@ -605,7 +609,7 @@ function showNotes(doc, page, tag, prompt, text, quadrant) {
     if (!pageObject(page, tag)) {
         const view = CreateObject('ZelvanQuilletObjects.ZelvanNotesView.1');
         view.DataSource = notes;
-        page.AddEx(view, quadrant);
+        place(view);
     }
     return notes;
 }

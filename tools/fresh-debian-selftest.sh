@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Tries what tools/fresh-debian.sh does with its cache, with a cache it unpacks and with its cleanup, in seconds and
-# without debootstrap or a mirror. Stand-ins play the slow or outside parts: debootstrap (it copies a tiny root of a
-# few host programs, whose apt-get, dpkg-query and git are scripts, and whose ./test does what the case asks: pass,
-# leave a daemon behind, or fork without end), mount (a folder of ours is bound in place of /dev), umount (it
-# fails, or is slow) and readlink (the process whose root it reads is gone by the kill). Every case runs in a folder
-# of its own whose name holds a blank, under one temporary folder that goes at the end; the script under test makes
-# its roots and caches there too.
+# Tries what tools/fresh-debian.sh does with its cache and its kept root (where they may be, with another user's
+# folders and links on the way), with a cache it unpacks and with its cleanup, without debootstrap or a mirror.
+# Stand-ins play the slow or outside parts: debootstrap (it copies a tiny root of a few host programs, whose apt-get,
+# dpkg-query and git are scripts, and whose ./test does what the case asks: pass, leave a daemon behind, or fork
+# without end), mount (a folder of ours is bound in place of /dev), umount (it fails, or is slow), readlink (the
+# process whose root it reads is gone by the kill) and the host's git (it may put a link in the cache's place once
+# the script has checked it). Every case runs in a folder of its own whose name holds a blank, under one temporary
+# folder that goes at the end; the script under test makes its roots and caches there too.
 #   tools/fresh-debian-selftest.sh [<script>]     the script to try, by default tools/fresh-debian.sh beside this one
 # Needs root and mount namespaces, as the script itself does. Prints one line per check and ends with 1 when any
 # check failed.

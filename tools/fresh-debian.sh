@@ -84,8 +84,8 @@ own_folder() {
 # The cache as found at its name, not through a link: a plain file of root's that root alone can write.
 cache_stat() { stat -c '%d:%i %F, owner uid %u, mode %a' "$@"; }
 check_cache_file() { # <what stat says of it>
-  [[ $1 =~ ^[0-9]+:[0-9]+\ regular\ file,\ owner\ uid\ 0,\ mode\ ([0-7]+)$ &&
-    $((8#${BASH_REMATCH[1]} & 8#022)) -eq 0 ]] && return 0
+  [[ $1 =~ ^[0-9]+:[0-9]+\ regular\ (empty\ )?file,\ owner\ uid\ 0,\ mode\ ([0-7]+)$ &&
+    $((8#${BASH_REMATCH[2]} & 8#022)) -eq 0 ]] && return 0
   if [[ -L $cache ]]; then
     refuse "refusing the cache $cache: it is a symbolic link (of $(owner_of "$cache"), to" \
       "$(readlink -- "$cache")), not a plain file of root's; links are not followed there"

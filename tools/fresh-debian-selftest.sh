@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Tries what tools/fresh-debian.sh does with its cache, with a cache it unpacks and with its cleanup, in seconds and
-# without debootstrap or a mirror. Stand-ins play the slow or outside parts: debootstrap (it copies a tiny root of a
-# few host programs, whose apt-get, dpkg-query and git are scripts, and whose ./test does what the case asks: pass,
-# leave a daemon behind, or fork without end), mount (a folder of ours is bound in place of /dev), umount (it
-# fails, or is slow) and readlink (the process whose root it reads is gone by the kill). Every case runs in a folder
-# of its own whose name holds a blank, under one temporary folder that goes at the end; the script under test makes
-# its roots and caches there too.
+# Tries what tools/fresh-debian.sh does with its cache and its kept root (where they may be, with another user's
+# folders and links on the way), with a cache it unpacks and with its cleanup, without debootstrap or a mirror.
+# Stand-ins play the slow or outside parts: debootstrap (it copies a tiny root of a few host programs, whose apt-get,
+# dpkg-query and git are scripts, and whose ./test does what the case asks: pass, leave a daemon behind, or fork
+# without end), mount (a folder of ours is bound in place of /dev), umount (it fails, or is slow), readlink (the
+# process whose root it reads is gone by the kill) and the host's git (it may put a link in the cache's place once
+# the script has checked it). Every case runs in a folder of its own whose name holds a blank, under one temporary
+# folder that goes at the end; the script under test makes its roots and caches there too.
 #   tools/fresh-debian-selftest.sh [<script>]     the script to try, by default tools/fresh-debian.sh beside this one
 # Needs root and mount namespaces, as the script itself does. Prints one line per check and ends with 1 when any
 # check failed.
@@ -16,7 +17,11 @@ unset FRESH_DEBIAN_OWN_MOUNTS
 # index either, so that nothing outside the temporary folder is written.
 export GIT_OPTIONAL_LOCKS=0
 script=$(realpath "${1:-$(dirname "$0")/fresh-debian.sh}")
-real_mount=$(type -P mount) real_umount=$(type -P umount) real_readlink=$(type -P readlink)
+real_mount=$(type -P mount) real_umount=$(type -P umount) real_readlink=$(type -P readlink) real_git=$(type -P git)
+# Another user, for the cases that need one: a uid (chown takes the number; no entry in /etc/passwd is needed).
+other=1600
+# The folders made here are root's alone, as the script asks of those of its cache and its kept root.
+umask 022
 # Background jobs in their own process groups, with SIGINT left as it is: a script started in the background by a
 # shell without job control ignores SIGINT, and could not be tried with it.
 set -m
@@ -98,6 +103,18 @@ if [[ -n \$folder && \$answer == "\$folder"/* && \${*: -1} =~ ^/proc/([0-9]+)/ro
 fi
 printf '%s\n' "\$answer"
 EOF
+cat >"$bin/git" <<EOF
+#!/bin/bash
+# Stands in for git on the host: when \$STANDIN_CTL/swap names a cache and a file (a line each), it first puts a link
+# to the file in the cache's place, once: a cache replaced after the script's checks, before the script reads it.
+if [[ -s \$STANDIN_CTL/swap ]]; then
+  { read -r cache && read -r target; } <"\$STANDIN_CTL/swap"
+  : >"\$STANDIN_CTL/swap"
+  ln -sfn -- "\$target" "\$cache"
+  chown -h $other "\$cache"
+fi
+exec $real_git "\$@"
+EOF
 chmod 755 "$bin"/*
 
 # --- the stand-in root: a few host programs, and scripts for what a Debian root would run ---------------------------
@@ -172,6 +189,7 @@ new_case() {
   : >"$ctl/readlink"
   if [[ ${4:-} == vanishing ]]; then echo "$case_dir" >"$ctl/readlink"; fi
   : >"$ctl/dev-source"
+  : >"$ctl/swap"
 }
 start() { # <script's arguments...>: starts the script on the case, in the background, its output to the case's log
   STANDIN_CTL=$ctl STANDIN_TEMPLATE=$template PATH="$bin:$PATH" TMPDIR=$case_dir \
@@ -199,28 +217,78 @@ usual_end() { # the root and its processes are gone
   check "no process is left in a root" no_process_left
 }
 
-# --- the cache: where it may be, and how it is written --------------------------------------------------------------
+# --- the cache and the kept root: where they may be, and how the cache is written and read -------------------------
+# In each case "his" is a folder of the other user's, "rootonly" one only root can enter.
+his_folder() { mkdir -m 0755 "$case_dir/his" && chown "$other" "$case_dir/his"; }
+his_link() { ln -s "$1" "$2" && chown -h "$other" "$2"; } # <target> <link>
+empty() { [[ -z $(ls -A "$1" 2>/dev/null) ]]; }           # <folder>: empty or missing
+refused() { # <what the log must say>: the run was refused, for that reason, before a root was made
+  check "refused (exit status $status)" status_not 0
+  check "the reason is named: $1" logged "$1"
+  usual_end
+}
 echo "root's own file" >"$host/precious"
 cp "$host/precious" "$host/precious.orig"
-for mode in 0777 1777; do
+for mode in 0777 1777 0775; do
   new_case "cache in a folder of mode $mode" pass as-is
   mkdir -m "$mode" "$case_dir/shared"
   ln -s "$host/precious" "$case_dir/shared/root.tar.tmp"
   chown -h nobody "$case_dir/shared/root.tar.tmp"
   run --cache "$case_dir/shared/root.tar"
-  check "refused (exit status $status)" status_not 0
-  check "the folder is named as the reason" logged "may be written by others"
+  refused "shared may be written by others"
   check "root's file behind the other user's link is unchanged" same_file "$host/precious" "$host/precious.orig"
   check "no cache was made" test ! -e "$case_dir/shared/root.tar"
-  usual_end
 done
 
-new_case "cache in a root-owned folder under a folder of mode 0777" pass as-is
-mkdir -m 0777 "$case_dir/open"
-mkdir -m 0755 "$case_dir/open/cache"
-run --cache "$case_dir/open/cache/root.tar"
-check "refused (exit status $status)" status_not 0
-check "the folder above is named as the reason" logged "open.* may be written by others"
+new_case "cache as another user's link, in his folder, to a folder only root can write" pass as-is
+his_folder
+mkdir -m 0700 "$case_dir/rootonly"
+his_link "$case_dir/rootonly/new.tar" "$case_dir/his/c.tar"
+run --cache "$case_dir/his/c.tar"
+refused "his belongs to uid $other"
+check "nothing was written in the folder the link points to" empty "$case_dir/rootonly"
+
+new_case "cache as another user's link, in a folder of root's, to a folder only root can write" pass as-is
+mkdir -m 0755 "$case_dir/cache"
+mkdir -m 0700 "$case_dir/rootonly"
+his_link "$case_dir/rootonly/new.tar" "$case_dir/cache/c.tar"
+run --cache "$case_dir/cache/c.tar"
+refused "c.tar: it is a symbolic link"
+check "nothing was written in the folder the link points to" empty "$case_dir/rootonly"
+
+new_case "cache through another user's link, on the way, to a folder only root can write" pass as-is
+mkdir -m 0755 "$case_dir/cache"
+mkdir -m 0700 "$case_dir/rootonly"
+his_link "$case_dir/rootonly" "$case_dir/cache/way"
+run --cache "$case_dir/cache/way/c.tar"
+refused "way is a symbolic link"
+check "nothing was written in the folder the link points to" empty "$case_dir/rootonly"
+
+new_case "cache in a folder another user owns" pass as-is
+his_folder
+run --cache "$case_dir/his/c.tar"
+refused "his belongs to uid $other"
+check "nothing was written in his folder" empty "$case_dir/his"
+
+for above in "his:another user owns:his belongs to uid $other" "open:of mode 0777:open may be written by others"; do
+  IFS=: read -r folder named reason <<<"$above"
+  new_case "cache in a folder of root's in a folder $named" pass as-is
+  if [[ $folder == his ]]; then his_folder; else mkdir -m 0777 "$case_dir/open"; fi
+  mkdir -m 0755 "$case_dir/$folder/cache"
+  run --cache "$case_dir/$folder/cache/root.tar"
+  refused "$reason"
+  check "no cache was made" empty "$case_dir/$folder/cache"
+done
+
+for play in "owner $other" "mode 0666"; do
+  new_case "a cache found there of $play" pass as-is
+  mkdir -m 0755 "$case_dir/cache"
+  echo "not a tarball" >"$case_dir/cache/root.tar"
+  if [[ $play == owner* ]]; then chown "$other" "$case_dir/cache/root.tar"; else chmod 0666 "$case_dir/cache/root.tar"; fi
+  run --cache "$case_dir/cache/root.tar" --keep "$case_dir/kept"
+  refused "root.tar: it is not a plain file that root alone can write"
+  check "nothing was unpacked" empty "$case_dir/kept"
+done
 
 new_case "cache in a new folder under a sticky folder of root's (as /var/tmp)" pass as-is
 mkdir -m 1777 "$case_dir/sticky"
@@ -235,11 +303,67 @@ check "read by the next run (exit status $status)" status_is 0
 check "the next run took the root from it" logged "the bare root from"
 usual_end
 
+# A later run, the cache of root's replaced by another user's link to his tarball (a copy of the good one): before the
+# run starts, and after its checks, before the cache is read (the stand-in git on the host swaps it).
+for when in "before the run" "after the checks"; do
+  new_case "the cache replaced by another user's link $when" pass as-is
+  mkdir -m 0755 "$case_dir/cache"
+  his_folder
+  install -m 0600 "$made" "$case_dir/cache/root.tar"
+  install -m 0644 -o "$other" "$made" "$case_dir/his/his.tar"
+  if [[ $when == before* ]]; then
+    rm "$case_dir/cache/root.tar"
+    his_link "$case_dir/his/his.tar" "$case_dir/cache/root.tar"
+  else
+    printf '%s\n' "$case_dir/cache/root.tar" "$case_dir/his/his.tar" >"$ctl/swap"
+  fi
+  run --cache "$case_dir/cache/root.tar" --keep "$case_dir/kept"
+  refused "root.tar: it is a symbolic link"
+  check "nothing was unpacked" empty "$case_dir/kept"
+  [[ $when == before* ]] || check "the run had gone past its checks" logged "the bare root from"
+done
+
+for play in "owner $other" "mode 0777" "mode 0775" "mode 1777"; do
+  new_case "--keep: a folder that exists, of $play" pass as-is
+  mkdir -m 0755 "$case_dir/kept"
+  if [[ $play == owner* ]]; then
+    chown "$other" "$case_dir/kept"
+    reason="kept belongs to uid $other"
+  else
+    chmod "${play#mode }" "$case_dir/kept"
+    reason="kept may be written by others"
+  fi
+  run --keep "$case_dir/kept"
+  refused "$reason"
+  check "nothing was put in it" empty "$case_dir/kept"
+done
+
+new_case "--keep: a new folder in a folder another user owns" pass as-is
+his_folder
+run --keep "$case_dir/his/kept"
+refused "his belongs to uid $other"
+check "nothing was made in his folder" empty "$case_dir/his"
+
+new_case "--keep: another user's link to a folder only root can write" pass as-is
+mkdir -m 0700 "$case_dir/rootonly"
+his_link "$case_dir/rootonly" "$case_dir/kept"
+run --keep "$case_dir/kept"
+refused "kept is a symbolic link"
+check "nothing was put in the folder it points to" empty "$case_dir/rootonly"
+
 new_case "--keep: the root stays" pass as-is
 run --keep "$case_dir/kept root"
 check "the run passes (exit status $status)" status_is 0
 check "the root is there, with the clone" test -x "$case_dir/kept root/srv/orvalis/test"
 check "no process is left in it" no_process_left
+run --keep "$case_dir/kept root"
+check "the same --keep again, the root still in it: refused (exit status $status)" status_not 0
+check "the reason is named" logged "kept root: it is not empty"
+find "$case_dir/kept root" -mindepth 1 -maxdepth 1 -exec rm -rf --one-file-system {} +
+chmod 0700 "$case_dir/kept root"
+run --keep "$case_dir/kept root"
+check "the same --keep again, emptied (mode 0700): the run passes (exit status $status)" status_is 0
+check "the root is there again, with the clone" test -x "$case_dir/kept root/srv/orvalis/test"
 
 # --- caches that would reach outside the root -----------------------------------------------------------------------
 # Each is the stand-in root with a change, written as the script writes its cache (members in name order).

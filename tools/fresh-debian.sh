@@ -6,16 +6,20 @@
 #   tools/fresh-debian.sh [--cache <file.tar>] [--keep <dir>]
 #     --cache <file.tar>   the bare root (after git and ca-certificates) is read from this tarball when it exists,
 #                          and written to it when it does not: later runs skip debootstrap and the first download.
-#                          Its folder, and each folder above it, must be root's and writable by root alone (above it,
-#                          a folder of root's with the sticky bit, as /var/tmp, will do)
-#     --keep <dir>         make the root in <dir> (empty or missing) and leave it there afterwards; by default it
-#                          is made in a temporary folder and removed at the end
+#                          It must be a plain file of root's that root alone can write, not a symbolic link; its
+#                          folder, and each folder above it, must be a folder of root's (not a link to one) that
+#                          root alone can write (above it, a folder of root's with the sticky bit, as /var/tmp, will
+#                          do). Missing folders are made.
+#     --keep <dir>         make the root in <dir> and leave it there afterwards; by default it is made in a
+#                          temporary folder and removed at the end. <dir> is made when missing; when it exists it
+#                          must be empty, root's and writable by root alone (so a kept root, once emptied, or a
+#                          mount point will do). The folders above it are held to the same rule as the cache's.
 # Needs root (debootstrap, chroot, mounts); installs debootstrap on the host when it is missing. Reaches Debian's
 # package mirror, the one of this host's apt sources (deb.debian.org when none is found). ORVALIS_JOBS is passed
 # through (the build in the root is cold: no compiler cache). The exit status is 0 only when both commands ended
 # with 0. tools/fresh-debian-selftest.sh tries the cache, the unpacking and the cleanup with stand-ins.
 set -euo pipefail
-usage() { sed -n '2,16p' "$0" >&2; exit 2; }
+usage() { sed -n '2,19p' "$0" >&2; exit 2; }
 refuse() { echo "tools/fresh-debian.sh: $*" >&2; exit 2; }
 [[ $(id -u) -eq 0 ]] || { echo "tools/fresh-debian.sh must run as root (debootstrap, chroot and mounts)" >&2; exit 2; }
 # The mounts are made in a mount namespace of this script's own, none of whose mounts reach the host's (a bind
@@ -25,42 +29,94 @@ if [[ -z "${FRESH_DEBIAN_OWN_MOUNTS:-}" ]]; then
   FRESH_DEBIAN_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
 fi
 
+# A path as given, made absolute, its "." and ".." parts taken away by name: no link on it is followed (one is
+# refused on the way, below).
+absolute() { realpath --no-symlinks --canonicalize-missing -- "$1"; }
+owner_of() { # <path>: who owns it (a link itself, not what it points to), for the messages
+  local name uid
+  read -r name uid < <(stat -c '%U %u' -- "$1")
+  if [[ $name == UNKNOWN ]]; then echo "uid $uid"; else echo "$name (uid $uid)"; fi
+}
 cache="" keep=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
-    --cache) [[ $# -ge 2 ]] || usage; cache=$(realpath -m "$2"); shift 2 ;;
-    --keep) [[ $# -ge 2 ]] || usage; keep=$(realpath -m "$2"); shift 2 ;;
+    --cache) [[ $# -ge 2 && -n $2 ]] || usage; cache=$(absolute "$2"); shift 2 ;;
+    --keep) [[ $# -ge 2 && -n $2 ]] || usage; keep=$(absolute "$2"); shift 2 ;;
     *) usage ;;
   esac
 done
 
-# The cache is written and read back as root, and what it holds then runs as root: nobody else may put a file or a
-# link in its place, or in the place of its temporary file, or swap a folder on the way to it. So its folder and
-# every folder above it must be root's and writable by root alone. Above the folder, one writable by all will do
-# when it is root's and has the sticky bit (as /tmp and /var/tmp): nobody else may then rename or remove what root
-# owns in it. The folder itself may not be such a one: there anybody could make the cache's name first.
-check_cache_folder() { # <folder>: refuses when somebody other than root could write there
-  local folder=$1 dir=$1 owner mode open
-  [[ $(realpath -e "$folder") == "$folder" ]] || refuse "refusing the cache in $folder: a symbolic link is on its way"
+# The cache and the kept root are written, and read back, as root, and what they hold then runs as root: nobody else
+# may put a file or a link in their place, or in the place of the cache's temporary file, or swap a folder on the way
+# to them. So every folder from / down to them is taken as it is named, never through a link, and must be root's and
+# writable by root alone (a write that an ACL grants another user shows as the group's write bit, and is refused with
+# it). Above the cache's folder and above the kept root, a folder writable by all will do when it is root's and has
+# the sticky bit (as /tmp and /var/tmp): nobody else may then rename or remove what root owns in it, so a folder of
+# root's there stays as checked. The cache's folder and the kept root may not be such a one: there anybody could make
+# the cache's name, or a link by that name, first. A missing folder is made (after the one above it was checked, and
+# never through a link) and then checked as any other: another user who made it first is refused.
+# <what, for the messages> <folder>: makes the folder, and those above it, where missing; refuses when somebody other
+# than root could write on the way.
+own_folder() {
+  local what=$1 folder=$2 dir chain=() owner mode open
+  dir=$folder
   while :; do
+    chain=("$dir" "${chain[@]}")
+    [[ $dir != / ]] || break
+    dir=${dir%/*}
+    dir=${dir:-/}
+  done
+  for dir in "${chain[@]}"; do
+    [[ -e $dir || -L $dir ]] || mkdir -m 755 -- "$dir" 2>/dev/null || true
+    if [[ -L $dir ]]; then
+      refuse "refusing $what: $dir is a symbolic link (of $(owner_of "$dir")," \
+        "to $(readlink -- "$dir")); links are not followed there: name the folder itself"
+    fi
+    [[ -d $dir ]] || refuse "refusing $what: $dir is not a folder"
     read -r owner mode < <(stat -c '%u %a' -- "$dir")
+    [[ $owner -eq 0 ]] ||
+      refuse "refusing $what: $dir belongs to $(owner_of "$dir"), not to root"
     open=$((8#$mode & 8#022))
     [[ $dir == "$folder" ]] || open=$((open && !(8#$mode & 8#1000)))
-    if [[ $owner -ne 0 || $open -ne 0 ]]; then
-      refuse "refusing the cache in $folder: $dir may be written by others than root (owner" \
-        "$(stat -c '%U, mode %a' -- "$dir")); take a folder only root can write, such as /var/cache/orvalis"
-    fi
-    [[ $dir != / ]] || break
-    dir=$(dirname "$dir")
+    [[ $open -eq 0 ]] || refuse "refusing $what: $dir may be written by others than root (mode $mode)"
   done
 }
-if [[ -n "$cache" ]]; then
-  (umask 022 && mkdir -p "$(dirname "$cache")")
-  check_cache_folder "$(dirname "$cache")"
-  if [[ -e "$cache" || -L "$cache" ]]; then
-    [[ -f "$cache" && ! -L "$cache" && -O "$cache" && $((8#$(stat -c %a "$cache") & 8#022)) -eq 0 ]] ||
-      refuse "refusing the cache $cache: it is not a plain file that root alone can write"
+# The cache as found at its name, not through a link: a plain file of root's that root alone can write.
+cache_stat() { stat -c '%d:%i %F, owner uid %u, mode %a' "$@"; }
+check_cache_file() { # <what stat says of it>
+  [[ $1 =~ ^[0-9]+:[0-9]+\ regular\ (empty\ )?file,\ owner\ uid\ 0,\ mode\ ([0-7]+)$ &&
+    $((8#${BASH_REMATCH[2]} & 8#022)) -eq 0 ]] && return 0
+  if [[ -L $cache ]]; then
+    refuse "refusing the cache $cache: it is a symbolic link (of $(owner_of "$cache"), to" \
+      "$(readlink -- "$cache")), not a plain file of root's; links are not followed there"
   fi
+  refuse "refusing the cache $cache: it is not a plain file that root alone can write (${1#* })"
+}
+# Opens the cache for reading on the descriptor cache_fd, checked just before: the file at its name must be the file
+# opened (a link put there meanwhile would open its target), and a plain file of root's that root alone can write.
+cache_fd=""
+open_cache() {
+  local named opened
+  named=$(cache_stat -- "$cache") || refuse "cannot read the cache $cache"
+  check_cache_file "$named"
+  exec {cache_fd}<"$cache"
+  opened=$(cache_stat -L -- "/dev/fd/$cache_fd")
+  [[ $opened == "$named" ]] || refuse "refusing the cache $cache: it was replaced while it was opened"
+}
+from_cache=0
+if [[ -n "$cache" ]]; then
+  [[ $cache != / ]] || usage
+  cache_folder=${cache%/*}
+  own_folder "the cache $cache" "${cache_folder:-/}"
+  if [[ -e "$cache" || -L "$cache" ]]; then
+    check_cache_file "$(cache_stat -- "$cache")"
+    from_cache=1
+  fi
+fi
+if [[ -n "$keep" ]]; then
+  own_folder "to keep the root in $keep" "$keep"
+  [[ -z $(ls -A -- "$keep") ]] ||
+    refuse "refusing to keep the root in $keep: it is not empty (a root kept before? remove what it holds first)"
 fi
 
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
@@ -79,8 +135,6 @@ if ! command -v debootstrap >/dev/null; then
 fi
 
 if [[ -n "$keep" ]]; then
-  mkdir -p "$keep"
-  [[ -z $(ls -A "$keep") ]] || { echo "$keep is not empty" >&2; exit 2; }
   root=$keep
 else
   root=$(mktemp -d "${TMPDIR:-/var/tmp}/fresh-debian.XXXXXX")
@@ -218,12 +272,15 @@ member_outside() { # <tarball>
 }
 
 started=$(date +%s)
-if [[ -n "$cache" && -f "$cache" ]]; then
+if ((from_cache)); then
   echo "== the bare root from $cache"
-  outside=$(member_outside "$cache") || refuse "cannot read the cache $cache"
+  # Read, both times, from the file opened and checked here, whatever is put at its name meanwhile.
+  open_cache
+  outside=$(member_outside "/dev/fd/$cache_fd") || refuse "cannot read the cache $cache"
   [[ -z "$outside" ]] || refuse "refusing the cache $cache: this member would not stay inside the root:" \
     "$outside"
-  tar -xf "$cache" -C "$root"
+  tar -xf "/dev/fd/$cache_fd" -C "$root"
+  exec {cache_fd}<&-
 else
   echo "== debootstrap --variant=minbase bookworm from $mirror"
   log=$(mktemp)
@@ -249,15 +306,16 @@ put_mount --bind /dev/pts "$root/dev/pts"
 put_mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
 write_in_root /etc/resolv.conf </etc/resolv.conf
 
-if [[ -z "$cache" || ! -f "$cache" ]]; then
+if ((!from_cache)); then
   echo "== apt-get install git ca-certificates"
   in_root apt-get update -qq
   in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git ca-certificates >/dev/null
   in_root apt-get clean
   if [[ -n "$cache" ]]; then
     echo "== writing the bare root to $cache"
-    # Made new (mktemp) in the checked folder, and renamed to the cache only once whole.
-    cache_tmp=$(mktemp "$(dirname "$cache")/.$(basename "$cache").XXXXXX")
+    # Made new (mktemp) in the checked folder, and renamed to the cache only once whole: the rename replaces
+    # whatever is at its name, a link included, and follows none.
+    cache_tmp=$(mktemp "${cache%/*}/.${cache##*/}.XXXXXX")
     tar -cf "$cache_tmp" -C "$root" --one-file-system --exclude=./proc --exclude=./sys --exclude=./dev/pts \
       --exclude=./dev/shm --exclude=./etc/resolv.conf .
     mv -T "$cache_tmp" "$cache"

@@ -65,6 +65,10 @@ const TafelDecades = 1.5;
 // A Tafel slope beyond this (V/decade) is a current that does not follow a Tafel line (a plateau), not a slope.
 const MaxBeta = 2;
 
+// A current about Ecorr more than this many times the median distance of the currents there from their median is
+// a reading far off the rest (farOff), left out of the polarization resistance.
+const RpSpread = 10;
+
 // The columns of the scan the script reads (Layout.requireColumns): the potential in V, the current in A.
 const Columns = [{ name: 'Pt', units: '#' }, { name: 'T', units: 's' }, { name: 'Vf', units: 'V' },
                  { name: 'Im', units: 'A' }];
@@ -299,17 +303,39 @@ function selectedPoints(doc) {
     return { e: Layout.pick(e, selection.rows), i: Layout.pick(i, selection.rows), selection: selection };
 }
 
-// The row of the smallest current among these rows (every row where none are given): the first estimate of
-// Ecorr; -1 for none.
+// The row of Ecorr among these rows (every row where none are given): the row of the smallest current where the
+// current changes sign, both signs among the two rows on each side of it; the smallest of all where no row is
+// such. A row read as 0 (a cell without a number) or of the other sign among rows of one sign is not Ecorr
+// (taken for it, one such row 150 mV below Ecorr gave Rp 439.6 ohm for 1.71e4). -1 for no row.
 function smallestCurrent(i, rows = null) {
     const n = rows ? rows.length : i.length;
-    let best = n ? (rows ? rows[0] : 0) : -1;
-    for (let m = 1; m < n; ++m) {
-        const k = rows ? rows[m] : m;
-        if (Math.abs(i[k]) < Math.abs(i[best]))
-            best = k;
+    let best = n ? 0 : -1; // a position in rows
+    for (let m = 1; m < n; ++m)
+        if (Math.abs(i[rows ? rows[m] : m]) < Math.abs(i[rows ? rows[best] : best]))
+            best = m;
+    if (best >= 0 && !nearSignChange(i, rows, best)) {
+        let crossing = -1;
+        for (let m = 0; m < n; ++m)
+            if ((crossing < 0 || Math.abs(i[rows ? rows[m] : m]) < Math.abs(i[rows ? rows[crossing] : crossing])) &&
+                nearSignChange(i, rows, m))
+                crossing = m;
+        best = crossing < 0 ? best : crossing;
     }
-    return best;
+    return best < 0 || !rows ? best : rows[best];
+}
+
+// Whether both signs of current lie among the two rows on each side of the m-th row (of rows where given).
+function nearSignChange(i, rows, m) {
+    const n = rows ? rows.length : i.length;
+    let positive = false, negative = false;
+    for (let d = -2; d <= 2; ++d) {
+        if (d === 0 || m + d < 0 || m + d >= n)
+            continue;
+        const v = i[rows ? rows[m + d] : m + d];
+        positive = positive || v > 0;
+        negative = negative || v < 0;
+    }
+    return positive && negative;
 }
 
 // The points an analysis fits, { e, i, where, unread }: the chosen points (from selectedPoints) when there are
@@ -437,21 +463,21 @@ function tafelFit(doc) {
         const ends = [r.AnodicEnd, r.CathodicEnd];
         const how = [[r.AnodicEnd, r.AnodicRises], [r.CathodicEnd, r.CathodicRises]]
             .map(([end, rises]) => !(end < outer) ? '' : rises ? 'rises' : 'bends');
-        return { rows: r.Rows, leftOut: r.LeftOut, ends: ends, how: how, largest: [r.AnodicLargest, r.CathodicLargest],
-                 where: (inner * 1000).toFixed(0) + ' to ' + (outer * 1000).toFixed(0) + ' mV from Ecorr' +
-                        endingText(ends, how) };
+        const span = windowText(inner, outer, [r.AnodicReach, r.CathodicReach], how);
+        return { rows: r.Rows, leftOut: r.LeftOut, transient: r.Transient, ends: ends, how: how,
+                 largest: [r.AnodicLargest, r.CathodicLargest], where: span.text, short: span.short };
     });
     if (!used)
         return Layout.notDone(doc, 'Tafel Fit: every point of the scan is disabled or holds no reading');
     // A selection's rows far off their neighbours are left out too.
-    let kept = { e: used.e, i: used.i, leftOut: used.leftOut, largest: used.largest };
+    let kept = { e: used.e, i: used.i, leftOut: used.leftOut, transient: used.transient, largest: used.largest };
     const unread = unreadText(used.unread);
     if (chosen && used.e.length) {
         const r = region.Region(used.e, used.i, null,
                                 Object.assign({ Ecorr: used.e[smallestCurrent(used.i)] },
                                               settings));
         kept = { e: r.LeftOut ? Layout.pick(used.e, r.Rows) : used.e, i: r.LeftOut ? Layout.pick(used.i, r.Rows) : used.i,
-                 leftOut: r.LeftOut, largest: [r.AnodicLargest, r.CathodicLargest] };
+                 leftOut: r.LeftOut, transient: r.Transient, largest: [r.AnodicLargest, r.CathodicLargest] };
     }
     const e = kept.e, i = kept.i;
     let where = used.where;
@@ -520,27 +546,52 @@ function tafelFit(doc) {
     const units = table.ColumnUnits();
     drawTafelFit(doc, f, lowest, highest, [units[2], units[3]], doubt);
     showResults(doc, results, 'TafelResultsGrid', 5);
-    const leftOut = kept.leftOut ? (kept.leftOut === 1 ? '1 row far off its neighbours' : kept.leftOut + ' rows far ' +
-                                    'off their neighbours') + ' left out (a reading a decade off, as where a range ' +
-                                   'changes)' : '';
+    const leftOut = leftOutText(kept.leftOut - kept.transient, kept.transient);
     const risen = risingText(rises);
-    showTafelNotes(doc, [risen, doubt, leftOut, unread]);
+    showTafelNotes(doc, [chosen || !used.short ? '' : 'fitted over ' + where, risen, doubt, leftOut, unread]);
     doc.Notify = 'Tafel Fit: Ecorr = ' + Layout.number(f.ecorr) + ' V, Icorr = ' + Layout.number(f.icorr) +
                  ' A, Beta A = ' + Layout.number(f.betaA) + ' V/decade, Beta C = ' + Layout.number(f.betaC) +
                  ' V/decade, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units + '; fitted over ' + where +
                  ' (' + e.length + ' points)' + [risen, leftOut, unread, doubt].filter(t => t).map(t => '; ' + t).join('');
 }
 
-// Where the default window's branches end before its outer end (ends: [anodic, cathodic], V from Ecorr; how: 'bends'
-// to a plateau, 'rises' where it breaks away upward, '' where it does not end early), as the window's text adds it:
-// '' when neither ends early.
-function endingText(ends, how) {
-    if (!how.some(h => h))
-        return '';
-    const parts = ['anodic', 'cathodic'].map((name, n) => name + ' to ' + (ends[n] * 1000).toFixed(0) + ' mV');
-    const causes = [['bends', 'bends off its Tafel line'], ['rises', 'breaks away upward from its Tafel line']]
-        .filter(([h]) => how.includes(h)).map(([, text]) => text);
-    return ' (' + parts.join(', ') + ', where the current ' + causes.join(' or ') + ')';
+// The part of the default window from inner to outer (V from Ecorr) fitted, as the status names it, { text, short }:
+// the span of its farthest side, and where a branch ends early (how: [anodic, cathodic], 'bends' to a plateau,
+// 'rises' where it breaks away upward, '' where it does not) or the sides' spans differ (reach: V from Ecorr that
+// each side spans, NaN for none; a scan cut short of outer), how far each side goes and why. short: whether it
+// falls short of the window on a side.
+function windowText(inner, outer, reach, how) {
+    const mv = v => (v * 1000).toFixed(0);
+    const spans = reach.map(v => isFinite(v) ? mv(v) : '');
+    const farthest = spans.filter(v => v).length ? Math.max(...reach.filter(v => isFinite(v))) : outer;
+    let text = mv(inner) + ' to ' + mv(farthest) + ' mV from Ecorr';
+    const short = spans.some(v => v !== mv(outer));
+    if (!how.some(h => h) && spans[0] === spans[1])
+        return { text: text, short: short };
+    const parts = ['anodic', 'cathodic'].map((name, n) => spans[n] ? name + ' to ' + spans[n] + ' mV' : 'no ' + name +
+                                                                     ' point');
+    const causes = [['bends', 'the current bends off its Tafel line'],
+                    ['rises', 'the current breaks away upward from its Tafel line']]
+        .filter(([h]) => how.includes(h)).map(([, cause]) => cause);
+    if (spans.some((v, n) => !how[n] && v !== mv(outer)))
+        causes.push('the scan ends');
+    text += ' (' + parts.join(', ') + ', where ' + causes.join(' or ').replace(' or the current ', ' or ') + ')';
+    return { text: text, short: short };
+}
+
+// What the notices say of the rows left out of the Tafel fit as far off their neighbours (lone, less the transient
+// ones) and as a transient off a branch's Tafel line and back (transient), or ''.
+function leftOutText(lone, transient) {
+    const rows = (count, one, more) => count + (count === 1 ? ' row ' + one : ' rows ' + more);
+    const said = [];
+    if (lone > 0)
+        said.push(rows(lone, 'far off its neighbours', 'far off their neighbours') + ' left out (a reading a decade ' +
+                  'or more off, or of no current, as where a range changes)');
+    if (transient > 0)
+        said.push(rows(transient, 'off the Tafel line and back', 'off the Tafel line and back') + ' left out (a ' +
+                  'short transient, as a metastable pit makes: the current returns to its line after it, so it does ' +
+                  'not break away)');
+    return said.join('; ');
 }
 
 // What the notices say of branches that break away upward from their Tafel lines (tafelSpans, how 'rises'), or ''.
@@ -683,8 +734,10 @@ function polarizationResistance(doc) {
     });
     if (!used)
         return Layout.notDone(doc, 'Polarization Resistance: every point of the scan is disabled or holds no reading');
-    const e = used.e, i = used.i, where = used.where;
-    const unread = unreadText(used.unread);
+    const near = farOff(used.i).map(off => !off);
+    const e = used.e.filter((v, k) => near[k]), i = used.i.filter((v, k) => near[k]), where = used.where;
+    const leftOut = farOffText(used.i.length - i.length);
+    const unread = [leftOut, unreadText(used.unread)].filter(t => t).join('; ');
     if (e.length < 3)
         return Layout.notDone(doc, 'Polarization Resistance: too few points ' + where + (unread ? '; ' + unread : ''));
     const ecorr = e[smallestCurrent(i)];
@@ -724,6 +777,24 @@ function polarizationResistance(doc) {
     doc.Notify = 'Polarization Resistance: Rp = ' + Layout.number(rp) + ' ohm, Icorr = ' + Layout.number(icorr) +
                  ' A, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units + '; fitted ' +
                  (chosen ? 'over ' : '') + where + ' (' + e.length + ' points)' + (unread ? '; ' + unread : '');
+}
+
+// Which of these currents (about Ecorr, where E against I is a line) lie far off the rest: more than RpSpread times
+// the median distance of all of them from their median. Along a line through evenly spaced rows none lies beyond
+// twice that distance, and noise moves the median distance with it; one or two readings far off (60 A among
+// microamperes, as a range change or an overload writes) move neither (taken into the line, one gave Rp = 0.00011
+// ohm for 1.74e4). None where the currents do not differ.
+function farOff(currents) {
+    const middle = values => values.slice().sort((a, b) => a - b)[(values.length - 1) >> 1];
+    const median = currents.length ? middle(currents) : 0;
+    const spread = currents.length ? middle(currents.map(v => Math.abs(v - median))) : 0;
+    return currents.map(v => spread > 0 && Math.abs(v - median) > RpSpread * spread);
+}
+
+// What the notices say of the rows far off the rest left out of the polarization resistance (farOff), or ''.
+function farOffText(count) {
+    return !count ? '' : (count === 1 ? '1 row' : count + ' rows') + ' whose current lies far off the rest left out ' +
+                         '(a reading of a range change or an overload)';
 }
 
 function showResults(doc, table, tag, quadrant) {

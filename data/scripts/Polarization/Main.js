@@ -35,6 +35,12 @@ const HelpPage = 'PolarizationAnalysis.html';
 const LinearRange = 0.010;
 // V from Ecorr where the default window of the Tafel fit begins and ends on each side: "TafelInner", "TafelOuter".
 const TafelInner = 0.050, TafelOuter = 0.250;
+// A side of the default window whose rows end short of its outer end by no more than this share of the window
+// (20 mV of 50 to 250 mV: a scan set to end 250 mV from the rest potential, which lies a few mV from the Ecorr
+// found) is said to span the window; one that ends shorter (a scan cut 100 mV from Ecorr) is said to end there.
+// Two sides that end within half that of each other are said as one span, the farther (a scan cut 100 mV from
+// its rest potential reaches 98 mV on one side of the Ecorr found, 100 on the other).
+const WindowShort = 0.1;
 // The category of the Tafel lines' traces.
 const TafelLineCategory = 8192;
 // An open-circuit curve an instrument writes before the scan, by its name.
@@ -65,8 +71,8 @@ const TafelDecades = 1.5;
 // A Tafel slope beyond this (V/decade) is a current that does not follow a Tafel line (a plateau), not a slope.
 const MaxBeta = 2;
 
-// A current about Ecorr more than this many times the median distance of the currents there from their median is
-// a reading far off the rest (farOff), left out of the polarization resistance.
+// A current of the polarization resistance's points more than this many times their median change from one row to
+// the next off the median of its neighbours is a reading far off them (farOff), left out.
 const RpSpread = 10;
 
 // The columns of the scan the script reads (Layout.requireColumns): the potential in V, the current in A.
@@ -562,24 +568,25 @@ function tafelFit(doc) {
 // falls short of the window on a side.
 function windowText(inner, outer, reach, how) {
     const mv = v => (v * 1000).toFixed(0);
-    const spans = reach.map(v => isFinite(v) ? mv(v) : '');
-    const farthest = spans.filter(v => v).length ? Math.max(...reach.filter(v => isFinite(v))) : outer;
+    const spans = reach.map((v, n) => !isFinite(v) ? '' : how[n] || v < outer - WindowShort * (outer - inner) ? mv(v)
+                                                                                                            : mv(outer));
+    const farthest = spans.some(v => v) ? Math.max(...spans.filter(v => v).map(Number)) / 1000 : outer;
     let text = mv(inner) + ' to ' + mv(farthest) + ' mV from Ecorr';
     const short = spans.some(v => v !== mv(outer));
-    if (!how.some(h => h) && spans[0] === spans[1])
+    if (!how.some(h => h) && Math.abs(spans[0] - spans[1]) <= WindowShort * (outer - inner) * 1000 / 2)
         return { text: text, short: short };
     const parts = ['anodic', 'cathodic'].map((name, n) => spans[n] ? name + ' to ' + spans[n] + ' mV' : 'no ' + name +
                                                                      ' point');
     const causes = [['bends', 'the current bends off its Tafel line'],
                     ['rises', 'the current breaks away upward from its Tafel line']]
         .filter(([h]) => how.includes(h)).map(([, cause]) => cause);
-    if (spans.some((v, n) => !how[n] && v !== mv(outer)))
+    if (spans.some((v, n) => !how[n] && v && v !== mv(outer)))
         causes.push('the scan ends');
     text += ' (' + parts.join(', ') + ', where ' + causes.join(' or ').replace(' or the current ', ' or ') + ')';
     return { text: text, short: short };
 }
 
-// What the notices say of the rows left out of the Tafel fit as far off their neighbours (lone, less the transient
+// What the notices say of the rows left out as far off their neighbours (lone; of the Tafel fit, less the transient
 // ones) and as a transient off a branch's Tafel line and back (transient), or ''.
 function leftOutText(lone, transient) {
     const rows = (count, one, more) => count + (count === 1 ? ' row ' + one : ' rows ' + more);
@@ -734,9 +741,9 @@ function polarizationResistance(doc) {
     });
     if (!used)
         return Layout.notDone(doc, 'Polarization Resistance: every point of the scan is disabled or holds no reading');
-    const near = farOff(used.i).map(off => !off);
+    const near = chosen ? used.i.map(() => true) : farOff(used.i).map(off => !off);
     const e = used.e.filter((v, k) => near[k]), i = used.i.filter((v, k) => near[k]), where = used.where;
-    const leftOut = farOffText(used.i.length - i.length);
+    const leftOut = leftOutText(used.i.length - i.length, 0);
     const unread = [leftOut, unreadText(used.unread)].filter(t => t).join('; ');
     if (e.length < 3)
         return Layout.notDone(doc, 'Polarization Resistance: too few points ' + where + (unread ? '; ' + unread : ''));
@@ -779,22 +786,25 @@ function polarizationResistance(doc) {
                  (chosen ? 'over ' : '') + where + ' (' + e.length + ' points)' + (unread ? '; ' + unread : '');
 }
 
-// Which of these currents (about Ecorr, where E against I is a line) lie far off the rest: more than RpSpread times
-// the median distance of all of them from their median. Along a line through evenly spaced rows none lies beyond
-// twice that distance, and noise moves the median distance with it; one or two readings far off (60 A among
-// microamperes, as a range change or an overload writes) move neither (taken into the line, one gave Rp = 0.00011
-// ohm for 1.74e4). None where the currents do not differ.
+// Which of these currents (in the scan's order, about Ecorr) lie far off their neighbours: more than RpSpread times
+// the median change of current from one row to the next from the median of their own and their two neighbours' on
+// each side (the five nearest at the ends). Along the line E against I follows about Ecorr that median is the
+// row's own value or two steps from it, and noise moves both alike; one or two
+// readings far off (60 A among microamperes, as a range change or an overload writes) move neither (taken into
+// the line, one gave Rp = 0.00011 ohm for 1.74e4). None where the current does not change.
 function farOff(currents) {
-    const middle = values => values.slice().sort((a, b) => a - b)[(values.length - 1) >> 1];
-    const median = currents.length ? middle(currents) : 0;
-    const spread = currents.length ? middle(currents.map(v => Math.abs(v - median))) : 0;
-    return currents.map(v => spread > 0 && Math.abs(v - median) > RpSpread * spread);
-}
-
-// What the notices say of the rows far off the rest left out of the polarization resistance (farOff), or ''.
-function farOffText(count) {
-    return !count ? '' : (count === 1 ? '1 row' : count + ' rows') + ' whose current lies far off the rest left out ' +
-                         '(a reading of a range change or an overload)';
+    const n = currents.length;
+    if (n < 5)
+        return currents.map(() => false);
+    const steps = [];
+    for (let k = 1; k < n; ++k)
+        steps.push(Math.abs(currents[k] - currents[k - 1]));
+    const step = steps.sort((a, b) => a - b)[(steps.length - 1) >> 1];
+    return currents.map((v, k) => {
+        const from = Math.min(Math.max(k - 2, 0), n - 5);
+        const median = currents.slice(from, from + 5).sort((a, b) => a - b)[2];
+        return step > 0 && Math.abs(v - median) > RpSpread * step;
+    });
 }
 
 function showResults(doc, table, tag, quadrant) {

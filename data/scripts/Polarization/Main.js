@@ -18,9 +18,13 @@
 // points from "TafelInner" (0.050 V) to "TafelOuter" (0.250 V) away from Ecorr on both sides, where a real scan
 // follows its Tafel lines before a diffusion plateau or another reaction bends it (a branch that bends off its
 // Tafel line within the window, to a plateau or breaking away upward, ends there; where a branch fitted spans less
-// than TafelDecades of current above Icorr, the results say that Icorr and the slopes are uncertain). Points
-// disabled on the plot or in the grid, a row far off its neighbours (LoneDecades), and a row whose potential or
-// current is no reading (not a finite number within a cell's range), are left out.
+// than TafelDecades of current above Icorr, the results say that Icorr and the slopes are uncertain; where the
+// scan ends short of the window, the status and notes name the span fitted, windowText). Points disabled on the
+// plot or in the grid, a row far off its neighbours (LoneDecades; a current of 0 or of the other sign among a
+// branch's rows too), a run of up to three rows off a branch's Tafel line and back (a metastable pit's transient,
+// not a breakaway), and a row whose potential or current is no reading (not a finite number within a cell's
+// range), are left out. Ecorr is first the potential of the smallest current where the current changes sign
+// (smallestCurrent); the polarization resistance leaves out a current far off its neighbours in its range (farOff).
 // Results: the tables "TafelResults" and "PolarizationResistance" of the document's objects, shown in grids on
 // the page "Results"; the Tafel fit also as the fitted curve and both Tafel lines on the Tafel plot, with Ecorr
 // and Icorr marked there and in its title; each command also writes its numbers to the status (Notify).
@@ -60,7 +64,10 @@ const TafelSlopeSpan = 0.04, TafelBend = 0.7;
 // decade off, as an autoranging potentiostat writes one where it changes range. The step is allowed for because a
 // branch's last row lies a step from that median: in a scan of 30 mV steps (half a decade a step) the last row was
 // left out. It is left out of the Tafel region and of the fit (ZelvanTafelFit.Region), and the result says how many
-// were.
+// were. So is a current of 0 (a cell read as no number) or of the other branch's sign there (once refused as
+// "no Tafel lines fit ... Beta A = 1.581e+39"), and a run of up to three rows off the line through the rows on
+// either side of it with the rows beyond back on that line (a metastable pit's transient; it once ended the
+// branch 104 mV from Ecorr as breaking away, 150 mV of the branch dropped).
 const LoneDecades = 0.5;
 // A branch whose Tafel line spans less than this many decades of current above Icorr (from Icorr to the largest
 // current fitted on it) is too short to be told from a bend or from the curve near Ecorr, whether the branch bends

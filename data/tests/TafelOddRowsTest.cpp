@@ -5,7 +5,7 @@
 // (1/Beta A + 1/Beta C))), on a grid that misses Ecorr by 1 mV as a real scan's does, so that no row holds a
 // current of exactly 0 but an odd one.
 #include "InstrumentRecord.h"
-#include "ProgramRunFixture.h"
+#include "RecordRunFixture.h"
 #include "TestSupport.h"
 
 #include <QRegularExpression>
@@ -16,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+using StatusLine::said;
 
 struct Model
 {
@@ -80,34 +82,8 @@ std::vector<std::pair<double, double>> pit(double eta)
     return {{eta, 10}, {eta + 0.002, 30}, {eta + 0.004, 10}};
 }
 
-// The number the status gives after "<name> = " (NaN when it gives none).
-double said(const QString& status, const QString& name)
+class TafelOddRowsTest : public RecordRunFixture
 {
-    const QRegularExpression number(QRegularExpression::escape(name) +
-                                    QStringLiteral(" = ([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)"));
-    const QRegularExpressionMatch m = number.match(status);
-    return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
-}
-
-class TafelOddRowsTest : public ::testing::Test, protected ProgramRunFixture
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(isValid()); }
-
-    // A QC run of command k that must be analysed: its last status line; report holds its report's words.
-    QString analysed(const char* name, const QByteArray& bytes, int k)
-    {
-        const QString what = QStringLiteral("%1, command %2").arg(QLatin1String(name)).arg(k);
-        const Result run = runQcOn(QStringLiteral("Record.DTA"), bytes, k, what);
-        EXPECT_EQ(run.status, 0) << what.toStdString() << "\n" << run.errors.toStdString();
-        report = printedText(data() + QStringLiteral("/Record.pdf"));
-        for (const QString& file : dataFiles())
-            QFile::remove(data() + QLatin1Char('/') + file);
-        const QStringList lines = run.log.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^Notify: ")));
-        return lines.isEmpty() ? QString() : lines.last().mid(8);
-    }
-
-    QString report;
 };
 
 const QString Transient = QStringLiteral("3 rows off the Tafel line and back left out");

@@ -322,19 +322,20 @@ function selectedPoints(doc) {
 // (taken for it, one such row 150 mV below Ecorr gave Rp 439.6 ohm for 1.71e4). -1 for no row.
 function smallestCurrent(i, rows = null) {
     const n = rows ? rows.length : i.length;
-    let best = n ? 0 : -1; // a position in rows
-    for (let m = 1; m < n; ++m)
-        if (Math.abs(i[rows ? rows[m] : m]) < Math.abs(i[rows ? rows[best] : best]))
-            best = m;
-    if (best >= 0 && !nearSignChange(i, rows, best)) {
-        let crossing = -1;
-        for (let m = 0; m < n; ++m)
-            if ((crossing < 0 || Math.abs(i[rows ? rows[m] : m]) < Math.abs(i[rows ? rows[crossing] : crossing])) &&
-                nearSignChange(i, rows, m))
-                crossing = m;
-        best = crossing < 0 ? best : crossing;
+    let best = n ? (rows ? rows[0] : 0) : -1;
+    for (let m = 1; m < n; ++m) {
+        const k = rows ? rows[m] : m;
+        if (Math.abs(i[k]) < Math.abs(i[best]))
+            best = k;
     }
-    return best < 0 || !rows ? best : rows[best];
+    if (best < 0 || nearSignChange(i, rows, rows ? rows.indexOf(best) : best))
+        return best;
+    let crossing = -1; // a position in rows
+    for (let m = 0; m < n; ++m)
+        if ((crossing < 0 || Math.abs(i[rows ? rows[m] : m]) < Math.abs(i[rows ? rows[crossing] : crossing])) &&
+            nearSignChange(i, rows, m))
+            crossing = m;
+    return crossing < 0 ? best : rows ? rows[crossing] : crossing;
 }
 
 // Whether both signs of current lie among the two rows on each side of the m-th row (of rows where given).

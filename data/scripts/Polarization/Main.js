@@ -590,7 +590,8 @@ function windowText(inner, outer, reach, how) {
         .filter(([h]) => how.includes(h)).map(([, cause]) => cause);
     if (spans.some((v, n) => !how[n] && v && v !== mv(outer)))
         causes.push('the scan ends');
-    text += ' (' + parts.join(', ') + ', where ' + causes.join(' or ').replace(' or the current ', ' or ') + ')';
+    const why = causes.length ? ', where ' + causes.join(' or ').replace(' or the current ', ' or ') : '';
+    text += ' (' + parts.join(', ') + why + ')';
     return { text: text, short: short };
 }
 

@@ -115,12 +115,15 @@ QVariantMap ZelvanTafelFit::Region(const QVariant& vdata, const QVariant& idata,
         kept.push_back(rows[size_t(p)]);
     return {{QStringLiteral("Rows"), QVariant::fromValue(kept)},
             {QStringLiteral("LeftOut"), r.leftOut},
+            {QStringLiteral("Transient"), r.transient},
             {QStringLiteral("AnodicEnd"), r.anodicEnd},
             {QStringLiteral("CathodicEnd"), r.cathodicEnd},
             {QStringLiteral("AnodicRises"), r.anodicHow == TafelRegion::End::Rises},
             {QStringLiteral("CathodicRises"), r.cathodicHow == TafelRegion::End::Rises},
             {QStringLiteral("AnodicLargest"), r.anodicLargest},
-            {QStringLiteral("CathodicLargest"), r.cathodicLargest}};
+            {QStringLiteral("CathodicLargest"), r.cathodicLargest},
+            {QStringLiteral("AnodicReach"), r.anodicReach},
+            {QStringLiteral("CathodicReach"), r.cathodicReach}};
 }
 
 double ZelvanTafelFit::BetaA() const { return Ln10 / m_ba; }

@@ -34,8 +34,11 @@ public:
     // or a value outside its range (Ecorr finite, 0 <= Inner <= Outer, SlopeSpan and LoneDecades finite and above
     // 0, 0 < Bend <= 1), fails the call naming the setting. Rows whose potential or current is not a finite number
     // lie on neither branch and are left out, window or not. The answer:
-    // { Rows (the indices kept), LeftOut, AnodicEnd, CathodicEnd (V from Ecorr; NaN without a window),
-    // AnodicLargest, CathodicLargest (the largest |I| kept on each branch, 0 where none is) }.
+    // { Rows (the indices kept), LeftOut, Transient (of LeftOut, the rows of runs off a branch's course and back),
+    // AnodicEnd, CathodicEnd (V from Ecorr; NaN without a window), AnodicRises, CathodicRises,
+    // AnodicLargest, CathodicLargest (the largest |I| kept on each branch, 0 where none is),
+    // AnodicReach, CathodicReach (V from Ecorr each side of the window spans: its end, or the farthest row kept
+    // where the scan ends short of Outer; NaN without a window or a row kept on that side) }.
     Q_INVOKABLE QVariantMap Region(const QVariant& Vdata, const QVariant& Idata, const QVariant& Rows,
                                    const QVariantMap& Settings) const;
 

@@ -7,11 +7,15 @@ namespace TafelRegion {
 
 namespace {
 
+// The longest run of points off the branch's course and back that is left out rather than taken for a break.
+constexpr size_t MaxRun = 3;
+constexpr double NoCurrent = -std::numeric_limits<double>::infinity();
+
 struct Point
 {
     int position; // in rows
     double eta;   // distance from Ecorr, positive on the branch's side
-    double log;   // log10 |I|
+    double log;   // log10 |I|; NoCurrent where the current is 0 or of the other branch's sign
 };
 
 // The branch's points in order of eta: a scan sweeps one way, so they come in that order or its reverse; only the
@@ -23,11 +27,12 @@ std::vector<Point> branch(const std::vector<float>& e, const std::vector<float>&
     for (size_t p = 0; p < rows.size(); ++p) {
         const int k = rows[p];
         const double eta = side * (double(e[size_t(k)]) - s.ecorr), current = i[size_t(k)];
-        if (!(eta > 0) || !(side * current > 0) || !std::isfinite(current) || !std::isfinite(eta))
+        if (!(eta > 0) || !std::isfinite(current) || !std::isfinite(eta))
             continue;
-        if (windowed && (eta < s.inner - 1e-6 || eta > s.outer + 1e-6))
+        const bool judged = eta >= s.inner - 1e-6, own = side * current > 0;
+        if ((!own && !judged) || (windowed && (!judged || eta > s.outer + 1e-6)))
             continue;
-        points.push_back({int(p), eta, std::log10(std::fabs(current))});
+        points.push_back({int(p), eta, own ? std::log10(std::fabs(current)) : NoCurrent});
     }
     const auto byEta = [](const Point& a, const Point& b) { return a.eta < b.eta; };
     if (!std::is_sorted(points.begin(), points.end(), byEta)) {
@@ -44,7 +49,7 @@ double ownStep(const std::vector<Point>& points, const Settings& s)
     std::vector<double> steps;
     steps.reserve(points.size());
     for (size_t j = 1; j < points.size(); ++j)
-        if (points[j - 1].eta >= s.inner - 1e-6)
+        if (points[j - 1].eta >= s.inner - 1e-6 && points[j].log != NoCurrent && points[j - 1].log != NoCurrent)
             steps.push_back(std::fabs(points[j].log - points[j - 1].log));
     if (steps.empty())
         return 0;
@@ -54,12 +59,16 @@ double ownStep(const std::vector<Point>& points, const Settings& s)
     return *middle;
 }
 
-// Marks the points far off their neighbours (see the header) and removes them from the branch.
+// Marks the points far off their neighbours (see the header) and removes them from the branch, with the points of no
+// current of its sign that are not (a run of them, where the current is of the other sign, is no part of it).
 int removeLone(std::vector<Point>& points, const Settings& s, std::vector<char>& off)
 {
     const size_t n = points.size();
-    if (n < 3)
+    if (n < 3) {
+        points.erase(std::remove_if(points.begin(), points.end(), [](const Point& p) { return p.log == NoCurrent; }),
+                     points.end());
         return 0;
+    }
     const double tolerance = s.loneDecades + ownStep(points, s);
     std::vector<char> lone(n, 0);
     int count = 0;
@@ -73,7 +82,8 @@ int removeLone(std::vector<Point>& points, const Settings& s, std::vector<char>&
         for (size_t m = 0; m < width; ++m)
             near[m] = points[from + m].log;
         std::nth_element(near, near + width / 2, near + width);
-        if (std::fabs(points[j].log - near[width / 2]) > tolerance) {
+        const double median = near[width / 2];
+        if (median != NoCurrent && std::fabs(points[j].log - median) > tolerance) {
             lone[j] = 1;
             off[size_t(points[j].position)] = 1;
             ++count;
@@ -81,9 +91,53 @@ int removeLone(std::vector<Point>& points, const Settings& s, std::vector<char>&
     }
     size_t to = 0;
     for (size_t j = 0; j < n; ++j)
-        if (!lone[j])
+        if (!lone[j] && points[j].log != NoCurrent)
             points[to++] = points[j];
     points.resize(to);
+    return count;
+}
+
+// Marks the runs of up to MaxRun points off the branch's course and back (see the header) and removes them.
+int removeTransients(std::vector<Point>& points, const Settings& s, std::vector<char>& off)
+{
+    const size_t n = points.size();
+    const double tolerance = s.loneDecades + ownStep(points, s);
+    std::vector<char> out(n, 0);
+    int count = 0;
+    // a run a..b-1 with two points on each side of it, all judged
+    for (size_t a = 2; a + 3 < n + 1; ++a) {
+        if (points[a - 2].eta < s.inner - 1e-6)
+            continue;
+        for (size_t b = a + 1; b <= a + MaxRun && b + 2 <= n; ++b) {
+            const Point &p = points[a - 1], &q = points[b];
+            if (!(q.eta > p.eta))
+                break;
+            const double slope = (q.log - p.log) / (q.eta - p.eta);
+            const auto offCourse = [&](const Point& x) { return x.log - (p.log + slope * (x.eta - p.eta)); };
+            if (std::fabs(offCourse(points[a - 2])) > tolerance || std::fabs(offCourse(points[b + 1])) > tolerance)
+                continue; // the points on either side are no one course: a bend, a step, a peak
+            const double first = offCourse(points[a]);
+            bool run = std::fabs(first) > tolerance;
+            for (size_t j = a + 1; run && j < b; ++j)
+                run = std::fabs(offCourse(points[j])) > tolerance && (offCourse(points[j]) > 0) == (first > 0);
+            if (!run)
+                continue;
+            for (size_t j = a; j < b; ++j) {
+                out[j] = 1;
+                off[size_t(points[j].position)] = 1;
+                ++count;
+            }
+            a = b + 1; // the next run's two points before it lie after this one
+            break;
+        }
+    }
+    if (count) {
+        size_t to = 0;
+        for (size_t j = 0; j < n; ++j)
+            if (!out[j])
+                points[to++] = points[j];
+        points.resize(to);
+    }
     return count;
 }
 
@@ -143,16 +197,25 @@ Result of(const std::vector<float>& e, const std::vector<float>& i, const std::v
     for (int side : {1, -1}) {
         std::vector<Point> points = branch(e, i, rows, s, side, windowed);
         r.leftOut += removeLone(points, s, off);
+        const int transient = removeTransients(points, s, off);
+        r.leftOut += transient;
+        r.transient += transient;
         if (windowed)
             ends[side > 0 ? 0 : 1] = regionEnd(points, s);
     }
     r.kept.reserve(rows.size());
+    double farthest[2] = {-1, -1}; // of the points kept on each side
+    bool beyond[2] = {false, false};  // a point with a reading beyond outer on each side
     for (size_t p = 0; p < rows.size(); ++p) {
         const double eta = double(e[size_t(rows[p])]) - s.ecorr, current = i[size_t(rows[p])];
-        if (off[p] || !std::isfinite(eta) || !std::isfinite(current) ||
-            (windowed && (std::fabs(eta) < s.inner - 1e-6 || std::fabs(eta) > ends[eta > 0 ? 0 : 1].at + 1e-6)))
+        if (!std::isfinite(eta) || !std::isfinite(current))
+            continue;
+        const int side = eta > 0 ? 0 : 1;
+        beyond[side] = beyond[side] || std::fabs(eta) > s.outer + 1e-6;
+        if (off[p] || (windowed && (std::fabs(eta) < s.inner - 1e-6 || std::fabs(eta) > ends[side].at + 1e-6)))
             continue;
         r.kept.push_back(int(p));
+        farthest[side] = std::max(farthest[side], std::fabs(eta));
         if (eta > 0 && current > 0)
             r.anodicLargest = std::max(r.anodicLargest, current);
         else if (eta < 0 && current < 0)
@@ -163,6 +226,13 @@ Result of(const std::vector<float>& e, const std::vector<float>& i, const std::v
         r.cathodicEnd = ends[1].at;
         r.anodicHow = ends[0].how;
         r.cathodicHow = ends[1].how;
+        double reach[2];
+        for (int side : {0, 1})
+            reach[side] = ends[side].how != End::Outer ? ends[side].at
+                        : farthest[side] < s.inner - 1e-6 ? std::numeric_limits<double>::quiet_NaN()
+                        : beyond[side] ? s.outer : farthest[side];
+        r.anodicReach = reach[0];
+        r.cathodicReach = reach[1];
     }
     return r;
 }

@@ -3,10 +3,9 @@
 // noise), through the program itself headless in QC mode: each is analysed (exit 0) and its numbers match the
 // model it was made from. A galvanostatic record tagged as a voltammogram is still refused.
 #include "InstrumentRecord.h"
-#include "ProgramRunFixture.h"
+#include "RecordRunFixture.h"
 #include "TestSupport.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -15,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using StatusLine::said;
 
 // Uniform noise in [-1, 1], the same every run.
 struct Noise
@@ -291,43 +292,8 @@ QByteArray narrowGalvanostatic(bool timeKept = true)
 
 // ---- reading a run -------------------------------------------------------------------------------------------
 
-// The last status line ("Notify: ...") of a run's log.
-QString lastStatus(const QString& log)
+class SweepRecordsTest : public RecordRunFixture
 {
-    const QStringList lines = log.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^Notify: ")));
-    return lines.isEmpty() ? QString() : lines.last().mid(8);
-}
-
-// The number the status gives after "<name> = " (NaN when it gives none).
-double said(const QString& status, const QString& name)
-{
-    const QRegularExpression number(QRegularExpression::escape(name) +
-                                    QStringLiteral(" = ([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)"));
-    const QRegularExpressionMatch m = number.match(status);
-    return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
-}
-
-class SweepRecordsTest : public ::testing::Test, protected ProgramRunFixture
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(isValid()); }
-
-    // A QC run of command k that must be analysed: its last status line.
-    QString analysed(const char* name, const QByteArray& bytes, int k)
-    {
-        const QString what = QStringLiteral("%1, command %2").arg(QLatin1String(name)).arg(k);
-        const Result run = runQcOn(QStringLiteral("Record.DTA"), bytes, k, what);
-        EXPECT_EQ(run.status, 0) << what.toStdString() << "\n" << run.errors.toStdString();
-        EXPECT_FALSE(run.errors.contains(QStringLiteral("CZelvan"))) << what.toStdString();
-        QProcess text; // the report's words, as poppler's pdftotext reads them
-        text.start(QStringLiteral("pdftotext"), {data() + QStringLiteral("/Record.pdf"), QStringLiteral("-")});
-        report = text.waitForFinished(60000) ? QString::fromUtf8(text.readAllStandardOutput()) : QString();
-        for (const QString& file : dataFiles())
-            QFile::remove(data() + QLatin1Char('/') + file);
-        return lastStatus(run.log);
-    }
-
-    QString report; // the text of the last analysed run's report
 };
 
 // Tafel Fit finds Ecorr and both Tafel slopes within the tolerances of the case: 1 mV and 3 % on a clean scan;

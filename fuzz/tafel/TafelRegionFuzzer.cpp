@@ -140,5 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int leftOut = r.value(QStringLiteral("LeftOut")).toInt();
     if (leftOut < 0 || leftOut > (form & 1 ? rowsGiven.size() : e.size()))
         std::abort();
+    const int transient = r.value(QStringLiteral("Transient")).toInt();
+    if (transient < 0 || transient > leftOut)
+        std::abort();
+    // each side's reach lies within the window (NaN: no window, or no row kept on that side)
+    for (const char* side : {"AnodicReach", "CathodicReach"}) {
+        const double reach = r.value(QLatin1String(side)).toDouble();
+        if (!std::isnan(reach) && !(windowed && inWindow(reach, inner, outer)))
+            std::abort();
+    }
     return 0;
 }

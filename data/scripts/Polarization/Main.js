@@ -18,9 +18,13 @@
 // points from "TafelInner" (0.050 V) to "TafelOuter" (0.250 V) away from Ecorr on both sides, where a real scan
 // follows its Tafel lines before a diffusion plateau or another reaction bends it (a branch that bends off its
 // Tafel line within the window, to a plateau or breaking away upward, ends there; where a branch fitted spans less
-// than TafelDecades of current above Icorr, the results say that Icorr and the slopes are uncertain). Points
-// disabled on the plot or in the grid, a row far off its neighbours (LoneDecades), and a row whose potential or
-// current is no reading (not a finite number within a cell's range), are left out.
+// than TafelDecades of current above Icorr, the results say that Icorr and the slopes are uncertain; where the
+// scan ends short of the window, the status and notes name the span fitted, windowText). Points disabled on the
+// plot or in the grid, a row far off its neighbours (LoneDecades; a current of 0 or of the other sign among a
+// branch's rows too), a run of up to three rows off a branch's Tafel line and back (a metastable pit's transient,
+// not a breakaway), and a row whose potential or current is no reading (not a finite number within a cell's
+// range), are left out. Ecorr is first the potential of the smallest current where the current changes sign
+// (smallestCurrent); the polarization resistance leaves out a current far off its neighbours in its range (farOff).
 // Results: the tables "TafelResults" and "PolarizationResistance" of the document's objects, shown in grids on
 // the page "Results"; the Tafel fit also as the fitted curve and both Tafel lines on the Tafel plot, with Ecorr
 // and Icorr marked there and in its title; each command also writes its numbers to the status (Notify).
@@ -35,6 +39,12 @@ const HelpPage = 'PolarizationAnalysis.html';
 const LinearRange = 0.010;
 // V from Ecorr where the default window of the Tafel fit begins and ends on each side: "TafelInner", "TafelOuter".
 const TafelInner = 0.050, TafelOuter = 0.250;
+// A side of the default window whose rows end short of its outer end by no more than this share of the window
+// (20 mV of 50 to 250 mV: a scan set to end 250 mV from the rest potential, which lies a few mV from the Ecorr
+// found) is said to span the window; one that ends shorter (a scan cut 100 mV from Ecorr) is said to end there.
+// Two sides that end within half that of each other are said as one span, the farther (a scan cut 100 mV from
+// its rest potential reaches 98 mV on one side of the Ecorr found, 100 on the other).
+const WindowShort = 0.1;
 // The category of the Tafel lines' traces.
 const TafelLineCategory = 8192;
 // An open-circuit curve an instrument writes before the scan, by its name.
@@ -54,7 +64,10 @@ const TafelSlopeSpan = 0.04, TafelBend = 0.7;
 // decade off, as an autoranging potentiostat writes one where it changes range. The step is allowed for because a
 // branch's last row lies a step from that median: in a scan of 30 mV steps (half a decade a step) the last row was
 // left out. It is left out of the Tafel region and of the fit (ZelvanTafelFit.Region), and the result says how many
-// were.
+// were. So is a current of 0 (a cell read as no number) or of the other branch's sign there (once refused as
+// "no Tafel lines fit ... Beta A = 1.581e+39"), and a run of up to three rows off the line through the rows on
+// either side of it with the rows beyond back on that line (a metastable pit's transient; it once ended the
+// branch 104 mV from Ecorr as breaking away, 150 mV of the branch dropped).
 const LoneDecades = 0.5;
 // A branch whose Tafel line spans less than this many decades of current above Icorr (from Icorr to the largest
 // current fitted on it) is too short to be told from a bend or from the curve near Ecorr, whether the branch bends
@@ -64,6 +77,10 @@ const LoneDecades = 0.5;
 const TafelDecades = 1.5;
 // A Tafel slope beyond this (V/decade) is a current that does not follow a Tafel line (a plateau), not a slope.
 const MaxBeta = 2;
+
+// A current of the polarization resistance's points more than this many times their median change from one row to
+// the next off the median of its neighbours is a reading far off them (farOff), left out.
+const RpSpread = 10;
 
 // The columns of the scan the script reads (Layout.requireColumns): the potential in V, the current in A.
 const Columns = [{ name: 'Pt', units: '#' }, { name: 'T', units: 's' }, { name: 'Vf', units: 'V' },
@@ -299,8 +316,10 @@ function selectedPoints(doc) {
     return { e: Layout.pick(e, selection.rows), i: Layout.pick(i, selection.rows), selection: selection };
 }
 
-// The row of the smallest current among these rows (every row where none are given): the first estimate of
-// Ecorr; -1 for none.
+// The row of Ecorr among these rows (every row where none are given): the row of the smallest current where the
+// current changes sign, both signs among the two rows on each side of it; the smallest of all where no row is
+// such. A row read as 0 (a cell without a number) or of the other sign among rows of one sign is not Ecorr
+// (taken for it, one such row 150 mV below Ecorr gave Rp 439.6 ohm for 1.71e4). -1 for no row.
 function smallestCurrent(i, rows = null) {
     const n = rows ? rows.length : i.length;
     let best = n ? (rows ? rows[0] : 0) : -1;
@@ -309,7 +328,28 @@ function smallestCurrent(i, rows = null) {
         if (Math.abs(i[k]) < Math.abs(i[best]))
             best = k;
     }
-    return best;
+    if (best < 0 || nearSignChange(i, rows, rows ? rows.indexOf(best) : best))
+        return best;
+    let crossing = -1; // a position in rows
+    for (let m = 0; m < n; ++m)
+        if ((crossing < 0 || Math.abs(i[rows ? rows[m] : m]) < Math.abs(i[rows ? rows[crossing] : crossing])) &&
+            nearSignChange(i, rows, m))
+            crossing = m;
+    return crossing < 0 ? best : rows ? rows[crossing] : crossing;
+}
+
+// Whether both signs of current lie among the two rows on each side of the m-th row (of rows where given).
+function nearSignChange(i, rows, m) {
+    const n = rows ? rows.length : i.length;
+    let positive = false, negative = false;
+    for (let d = -2; d <= 2; ++d) {
+        if (d === 0 || m + d < 0 || m + d >= n)
+            continue;
+        const v = i[rows ? rows[m + d] : m + d];
+        positive = positive || v > 0;
+        negative = negative || v < 0;
+    }
+    return positive && negative;
 }
 
 // The points an analysis fits, { e, i, where, unread }: the chosen points (from selectedPoints) when there are
@@ -437,21 +477,21 @@ function tafelFit(doc) {
         const ends = [r.AnodicEnd, r.CathodicEnd];
         const how = [[r.AnodicEnd, r.AnodicRises], [r.CathodicEnd, r.CathodicRises]]
             .map(([end, rises]) => !(end < outer) ? '' : rises ? 'rises' : 'bends');
-        return { rows: r.Rows, leftOut: r.LeftOut, ends: ends, how: how, largest: [r.AnodicLargest, r.CathodicLargest],
-                 where: (inner * 1000).toFixed(0) + ' to ' + (outer * 1000).toFixed(0) + ' mV from Ecorr' +
-                        endingText(ends, how) };
+        const span = windowText(inner, outer, [r.AnodicReach, r.CathodicReach], how);
+        return { rows: r.Rows, leftOut: r.LeftOut, transient: r.Transient, ends: ends, how: how,
+                 largest: [r.AnodicLargest, r.CathodicLargest], where: span.text, short: span.short };
     });
     if (!used)
         return Layout.notDone(doc, 'Tafel Fit: every point of the scan is disabled or holds no reading');
     // A selection's rows far off their neighbours are left out too.
-    let kept = { e: used.e, i: used.i, leftOut: used.leftOut, largest: used.largest };
+    let kept = { e: used.e, i: used.i, leftOut: used.leftOut, transient: used.transient, largest: used.largest };
     const unread = unreadText(used.unread);
     if (chosen && used.e.length) {
         const r = region.Region(used.e, used.i, null,
                                 Object.assign({ Ecorr: used.e[smallestCurrent(used.i)] },
                                               settings));
         kept = { e: r.LeftOut ? Layout.pick(used.e, r.Rows) : used.e, i: r.LeftOut ? Layout.pick(used.i, r.Rows) : used.i,
-                 leftOut: r.LeftOut, largest: [r.AnodicLargest, r.CathodicLargest] };
+                 leftOut: r.LeftOut, transient: r.Transient, largest: [r.AnodicLargest, r.CathodicLargest] };
     }
     const e = kept.e, i = kept.i;
     let where = used.where;
@@ -520,27 +560,54 @@ function tafelFit(doc) {
     const units = table.ColumnUnits();
     drawTafelFit(doc, f, lowest, highest, [units[2], units[3]], doubt);
     showResults(doc, results, 'TafelResultsGrid', 5);
-    const leftOut = kept.leftOut ? (kept.leftOut === 1 ? '1 row far off its neighbours' : kept.leftOut + ' rows far ' +
-                                    'off their neighbours') + ' left out (a reading a decade off, as where a range ' +
-                                   'changes)' : '';
+    const leftOut = leftOutText(kept.leftOut - kept.transient, kept.transient);
     const risen = risingText(rises);
-    showTafelNotes(doc, [risen, doubt, leftOut, unread]);
+    showTafelNotes(doc, [chosen || !used.short ? '' : 'fitted over ' + where, risen, doubt, leftOut, unread]);
     doc.Notify = 'Tafel Fit: Ecorr = ' + Layout.number(f.ecorr) + ' V, Icorr = ' + Layout.number(f.icorr) +
                  ' A, Beta A = ' + Layout.number(f.betaA) + ' V/decade, Beta C = ' + Layout.number(f.betaC) +
                  ' V/decade, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units + '; fitted over ' + where +
                  ' (' + e.length + ' points)' + [risen, leftOut, unread, doubt].filter(t => t).map(t => '; ' + t).join('');
 }
 
-// Where the default window's branches end before its outer end (ends: [anodic, cathodic], V from Ecorr; how: 'bends'
-// to a plateau, 'rises' where it breaks away upward, '' where it does not end early), as the window's text adds it:
-// '' when neither ends early.
-function endingText(ends, how) {
-    if (!how.some(h => h))
-        return '';
-    const parts = ['anodic', 'cathodic'].map((name, n) => name + ' to ' + (ends[n] * 1000).toFixed(0) + ' mV');
-    const causes = [['bends', 'bends off its Tafel line'], ['rises', 'breaks away upward from its Tafel line']]
-        .filter(([h]) => how.includes(h)).map(([, text]) => text);
-    return ' (' + parts.join(', ') + ', where the current ' + causes.join(' or ') + ')';
+// The part of the default window from inner to outer (V from Ecorr) fitted, as the status names it, { text, short }:
+// the span of its farthest side, and where a branch ends early (how: [anodic, cathodic], 'bends' to a plateau,
+// 'rises' where it breaks away upward, '' where it does not) or the sides' spans differ (reach: V from Ecorr that
+// each side spans, NaN for none; a scan cut short of outer), how far each side goes and why. short: whether it
+// falls short of the window on a side.
+function windowText(inner, outer, reach, how) {
+    const mv = v => (v * 1000).toFixed(0);
+    const spans = reach.map((v, n) => !isFinite(v) ? '' : how[n] || v < outer - WindowShort * (outer - inner) ? mv(v)
+                                                                                                            : mv(outer));
+    const farthest = spans.some(v => v) ? Math.max(...spans.filter(v => v).map(Number)) / 1000 : outer;
+    let text = mv(inner) + ' to ' + mv(farthest) + ' mV from Ecorr';
+    const short = spans.some(v => v !== mv(outer));
+    if (!how.some(h => h) && Math.abs(spans[0] - spans[1]) <= WindowShort * (outer - inner) * 1000 / 2)
+        return { text: text, short: short };
+    const parts = ['anodic', 'cathodic'].map((name, n) => spans[n] ? name + ' to ' + spans[n] + ' mV' : 'no ' + name +
+                                                                     ' point');
+    const causes = [['bends', 'the current bends off its Tafel line'],
+                    ['rises', 'the current breaks away upward from its Tafel line']]
+        .filter(([h]) => how.includes(h)).map(([, cause]) => cause);
+    if (spans.some((v, n) => !how[n] && v && v !== mv(outer)))
+        causes.push('the scan ends');
+    const why = causes.length ? ', where ' + causes.join(' or ').replace(' or the current ', ' or ') : '';
+    text += ' (' + parts.join(', ') + why + ')';
+    return { text: text, short: short };
+}
+
+// What the notices say of the rows left out as far off their neighbours (lone; of the Tafel fit, less the transient
+// ones) and as a transient off a branch's Tafel line and back (transient), or ''.
+function leftOutText(lone, transient) {
+    const rows = (count, one, more) => count + (count === 1 ? ' row ' + one : ' rows ' + more);
+    const said = [];
+    if (lone > 0)
+        said.push(rows(lone, 'far off its neighbours', 'far off their neighbours') + ' left out (a reading a decade ' +
+                  'or more off, or of no current, as where a range changes)');
+    if (transient > 0)
+        said.push(rows(transient, 'off the Tafel line and back', 'off the Tafel line and back') + ' left out (a ' +
+                  'short transient, as a metastable pit makes: the current returns to its line after it, so it does ' +
+                  'not break away)');
+    return said.join('; ');
 }
 
 // What the notices say of branches that break away upward from their Tafel lines (tafelSpans, how 'rises'), or ''.
@@ -683,8 +750,10 @@ function polarizationResistance(doc) {
     });
     if (!used)
         return Layout.notDone(doc, 'Polarization Resistance: every point of the scan is disabled or holds no reading');
-    const e = used.e, i = used.i, where = used.where;
-    const unread = unreadText(used.unread);
+    const near = chosen ? used.i.map(() => true) : farOff(used.i).map(off => !off);
+    const e = used.e.filter((v, k) => near[k]), i = used.i.filter((v, k) => near[k]), where = used.where;
+    const leftOut = leftOutText(used.i.length - i.length, 0);
+    const unread = [leftOut, unreadText(used.unread)].filter(t => t).join('; ');
     if (e.length < 3)
         return Layout.notDone(doc, 'Polarization Resistance: too few points ' + where + (unread ? '; ' + unread : ''));
     const ecorr = e[smallestCurrent(i)];
@@ -724,6 +793,27 @@ function polarizationResistance(doc) {
     doc.Notify = 'Polarization Resistance: Rp = ' + Layout.number(rp) + ' ohm, Icorr = ' + Layout.number(icorr) +
                  ' A, Corrosion Rate = ' + Layout.number(cr.value) + ' ' + cr.units + '; fitted ' +
                  (chosen ? 'over ' : '') + where + ' (' + e.length + ' points)' + (unread ? '; ' + unread : '');
+}
+
+// Which of these currents (in the scan's order, about Ecorr) lie far off their neighbours: more than RpSpread times
+// the median change of current from one row to the next from the median of their own and their two neighbours' on
+// each side (the five nearest at the ends). Along the line E against I follows about Ecorr that median is the
+// row's own value or two steps from it, and noise moves both alike; one or two
+// readings far off (60 A among microamperes, as a range change or an overload writes) move neither (taken into
+// the line, one gave Rp = 0.00011 ohm for 1.74e4). None where the current does not change.
+function farOff(currents) {
+    const n = currents.length;
+    if (n < 5)
+        return currents.map(() => false);
+    const steps = [];
+    for (let k = 1; k < n; ++k)
+        steps.push(Math.abs(currents[k] - currents[k - 1]));
+    const step = steps.sort((a, b) => a - b)[(steps.length - 1) >> 1];
+    return currents.map((v, k) => {
+        const from = Math.min(Math.max(k - 2, 0), n - 5);
+        const median = currents.slice(from, from + 5).sort((a, b) => a - b)[2];
+        return step > 0 && Math.abs(v - median) > RpSpread * step;
+    });
 }
 
 function showResults(doc, table, tag, quadrant) {

@@ -87,6 +87,7 @@ set(ORVALIS_APP_TEST_SOURCES
   tests/app/CommandLineTest.cpp
   tests/app/ZelvanMenuTest.cpp
   tests/app/MainFrameTest.cpp
+  tests/app/StatusBarWidthTest.cpp
   tests/app/StartupTest.cpp
   tests/app/MainFrameBusTest.cpp
   tests/app/AutomationRootTest.cpp

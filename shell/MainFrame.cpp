@@ -237,7 +237,11 @@ void MainFrame::buildStatusBar()
     m_ToolStatus = m_bands->addStatusPanel(QStringLiteral("sbStatus"), unitsToPixels(3490), QStringLiteral("Ready "));
     m_ToolStatus->setSpring(true);
     m_ToolStatus->setMaxLines(StatusLines);
+    // Where the window is too narrow for every panel at its width, the panels with nothing in them give way first,
+    // then the column and row together (half a cell's address would mislead; the grid shows its current cell), then
+    // the progress of a loading file; the status text keeps its width the longest, then cuts its text short.
     m_ToolProgress = m_bands->addStatusPanel(QStringLiteral("sbProgress"), unitsToPixels(2090), QStringLiteral("Progress"));
+    m_ToolProgress->setImportance(1);
     m_toolSpacer = m_bands->addStatusPanel(QStringLiteral("sbSpacer"));
     for (int i = 1; i <= 4; ++i)
         m_bands->addStatusPanel(QStringLiteral("sbPos") + QString::number(i), unitsToPixels(1000));

@@ -1,4 +1,5 @@
 #include "BandHost.h"
+#include "StatusPanelRow.h"
 
 #include <algorithm>
 
@@ -165,12 +166,16 @@ StatusPanel* BandHost::addStatusPanel(const QString& name, int width, const QStr
 {
     if (name.isEmpty() || statusPanel(name))
         return nullptr;
-    auto* frame = new QWidget;
+    if (!m_statusRow) {
+        m_statusRow = new StatusPanelRow;
+        m_window->statusBar()->addPermanentWidget(m_statusRow, 1);
+    }
+    auto* frame = new QWidget(m_statusRow);
     m_panels.push_back(std::unique_ptr<StatusPanel>(new StatusPanel(name, frame)));
     StatusPanel* p = m_panels.back().get();
+    m_statusRow->addPanel(p);
     p->setCaption(caption);
     p->setWidth(width);
-    m_window->statusBar()->addPermanentWidget(frame);
     return p;
 }
 

@@ -11,6 +11,7 @@
 
 class QMainWindow;
 class QVBoxLayout;
+class StatusPanelRow;
 
 // The menus, tool bars, popup menus, dock panels and status panels of one window. Tools are kept once in
 // the host, keyed by an identifier and a name (neither need be unique: look-ups give the first added) and
@@ -71,7 +72,8 @@ public:
     // a tool may come later in the list.
     void build(const QList<BandSpec>& layout);
 
-    // Status panels by name, in the order added (see StatusPanel for widths and springs).
+    // Status panels by name, in the order added, in one row across the window's status bar (see StatusPanel for
+    // widths and springs, StatusPanelRow for the panels that give way in a narrow window).
     StatusPanel* addStatusPanel(const QString& name, int width = 0, const QString& caption = {});
     StatusPanel* statusPanel(const QString& name) const;
 
@@ -96,5 +98,6 @@ private:
     QVBoxLayout* m_menuLayout;
     std::vector<std::unique_ptr<Band>> m_bands;
     std::vector<std::unique_ptr<BandTool>> m_tools;
+    StatusPanelRow* m_statusRow = nullptr;
     std::vector<std::unique_ptr<StatusPanel>> m_panels;
 };

@@ -1,4 +1,5 @@
 #include "StatusPanel.h"
+#include "StatusPanelRow.h"
 #include "WholeTextBox.h"
 
 #include <QHBoxLayout>
@@ -168,7 +169,11 @@ StatusPanel::StatusPanel(const QString& name, QWidget* frame)
 }
 
 QString StatusPanel::caption() const { return m_label->text(); }
-void StatusPanel::setCaption(const QString& caption) { m_label->setCaption(caption); }
+void StatusPanel::setCaption(const QString& caption)
+{
+    m_label->setCaption(caption);
+    refit();
+}
 bool StatusPanel::isCaptionElided() const { return m_label->isVisible() && m_label->isElided(); }
 void StatusPanel::setMaxLines(int lines) { m_label->setMaxLines(lines); }
 
@@ -184,11 +189,13 @@ void StatusPanel::setSpring(bool spring)
     applySize();
 }
 
+// A spring's width is kept by its row, which has the other panels give way first: the spring itself can be made
+// narrower still, where it is alone in a bar too narrow for it, and then cuts its caption short.
 void StatusPanel::applySize()
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (m_spring) {
-        m_frame->setMinimumWidth(std::max(m_width, 0));
+        m_frame->setMinimumWidth(0);
         m_frame->setMaximumWidth(QWIDGETSIZE_MAX);
         policy.setHorizontalPolicy(QSizePolicy::Expanding);
         policy.setHorizontalStretch(1);
@@ -200,17 +207,41 @@ void StatusPanel::applySize()
         m_frame->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     m_frame->setSizePolicy(policy);
+    refit();
+}
+
+int StatusPanel::neededWidth() const
+{
+    if (m_spring)
+        return std::max(m_width, m_frame->minimumSizeHint().width());
+    return m_width > 0 ? m_width : std::max(m_frame->minimumWidth(), m_frame->sizeHint().width());
+}
+
+bool StatusPanel::showsNothing() const { return !m_hosts && m_label->text().isEmpty(); }
+
+void StatusPanel::refit()
+{
+    if (m_row)
+        m_row->refit();
 }
 
 void StatusPanel::setVisible(bool visible)
 {
     m_visible = visible;
-    m_frame->setVisible(visible);
+    refit();
+}
+
+void StatusPanel::setImportance(int importance)
+{
+    m_importance = importance;
+    refit();
 }
 
 void StatusPanel::hostWidget(QWidget* widget)
 {
     m_label->setVisible(widget == nullptr);
+    m_hosts = widget != nullptr;
     if (widget)
         m_layout->addWidget(widget);
+    refit();
 }

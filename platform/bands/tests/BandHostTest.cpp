@@ -195,6 +195,7 @@ TEST_F(BandHostTest, StatusPanelsByNameWithWidths)
     auto* bar = new QProgressBar;
     progress->hostWidget(bar);
     progress->setVisible(false);
+    window.resize(640, 400); // room for every panel
     window.show();
 
     EXPECT_EQ(host->statusPanel("sbStatus"), status);
@@ -208,7 +209,7 @@ TEST_F(BandHostTest, StatusPanelsByNameWithWidths)
     progress->setVisible(true);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->parentWidget(), progress->widget());
-    EXPECT_EQ(status->widget()->parentWidget(), window.statusBar());
+    EXPECT_TRUE(window.statusBar()->isAncestorOf(status->widget()));
 }
 
 // The main window's status bar at its first-run width: the status text is a spring between the start of the bar

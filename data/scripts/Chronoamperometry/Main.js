@@ -147,17 +147,6 @@ function heldDeparture(v, from, level, by, odd) {
     return k;
 }
 
-// Whether one of the OddRows + 1 readings from k on departs from `level` by more than `by`.
-function reaches(v, k, level, by) {
-    for (let seen = 0; k < v.length && seen <= OddRows; ++k)
-        if (Math.abs(v[k]) < Layout.CellLimit) {
-            ++seen;
-            if (Math.abs(v[k] - level) > by)
-                return true;
-        }
-    return false;
-}
-
 // The course of the potential v over the rows whose time t lies after < t <= until, as ZelvanTable.Course gives it
 // ({ rows, lowest, highest, mean }), read here where the odd rows (NaN in v) must be left out.
 function readingsCourse(t, v, after, until) {
@@ -215,10 +204,10 @@ function stepTimes(items, curve, t, v, whole) {
     const after = odd.length ? readingsCourse(t, v, settled + 1e-9, Infinity) : curve.Course(V, T, settled + 1e-9);
     if (after.rows && Math.max(after.highest - level, level - after.lowest) <= strays)
         return { at, until: Infinity, settled, odd, after };
-    // The first departure held for more than OddRows rows: a second step where it reaches half the step's height,
-    // else a potential that moves within the step, judged up to where it departs by that much (notHeld).
+    // From the first departure held for more than OddRows rows, the first so held by half the step's height: the
+    // potential is judged up to there (notHeld), where it moves on within the step as where it steps back.
     const leaves = heldDeparture(v, way.settled + 1, level, strays, odd);
-    const second = leaves >= v.length || reaches(v, leaves, level, by) ? leaves : heldDeparture(v, leaves, level, by, []);
+    const second = leaves < v.length ? heldDeparture(v, leaves, level, by, odd) : leaves;
     const until = second < v.length ? t[second - 1] : Infinity;
     return { at, until, settled, odd, after: odd.length ? readingsCourse(t, v, settled + 1e-9, until + 1e-9) : null };
 }

@@ -154,7 +154,7 @@ function charts(doc) {
 // of the largest change between those of the others, once for each place they lie off the middle (the course moves
 // on beside them on one side only). Points whose five do not move one way in frequency are not judged. Every valid
 // point counts as a neighbour, disabled or not.
-const LoneDecades = 0.5, LoneDegrees = 30;
+const LoneDecades = 0.5, LoneDegrees = 20;
 
 // The angle a - b in degrees, within (-180, 180].
 function angleBetween(a, b) {

@@ -165,12 +165,13 @@ TEST_F(StepAndSpectrumOddRowsTest, StepRecordsLeaveOddRowsOutAndGiveTheModelsSlo
          "; 1 row whose current is far off its neighbours left out (CURVE point 500)"},
         {"a current of -1 A under 1 % noise", {.currents = {{900, -1}}, .currentNoise = 0.01}, 999,
          "; 1 row whose current is far off its neighbours left out (CURVE point 900)", 2e-2},
-        {"a current ten times its neighbours' in a double step", {.second = true, .currents = {{700, 10 * CottrellSlope / std::sqrt(6.0)}}},
+        {"a current ten times its neighbours' in a double step",
+         {.second = true, .currents = {{700, 10 * CottrellSlope / std::sqrt(6.0)}}},
          999, "; 1 row whose current is far off its neighbours left out (CURVE point 700)"},
         // where no rule may fire
         {"a double step", {.second = true}, 1000, ""},
-        {"a double step under 2 mV of noise, TPRESTEP", {.prestep = true, .second = true, .potentialNoise = 0.002}, 1000,
-         ""},
+        {"a double step under 2 mV of noise, TPRESTEP", {.prestep = true, .second = true, .potentialNoise = 0.002},
+         1000, ""},
         {"a current under 2 % noise", {.currentNoise = 0.02}, 1000, "", 3e-2},
         // the charging current of the first row is fitted (the program cannot tell it from the transient)
         {"a charging current 50 times the first row's", {.charging = 50}, 1000, "", 0},
@@ -219,7 +220,8 @@ TEST_F(StepAndSpectrumOddRowsTest, APotentialThatMovesOnIsNoRiseAndNoOddRow)
     for (const auto& c : cases) {
         const Result r = run(QStringLiteral("Step.DTA"), stepCourseRecord(c.log), 1, c.what);
         EXPECT_EQ(r.status, 1) << c.what << "\n" << r.log.toStdString();
-        EXPECT_TRUE(r.errors.contains(QStringLiteral("Cottrell Analysis: the potential of CURVE is not held after the step")))
+        EXPECT_TRUE(r.errors.contains(
+            QStringLiteral("Cottrell Analysis: the potential of CURVE is not held after the step")))
             << c.what << "\n" << r.errors.toStdString();
     }
 }
@@ -231,7 +233,8 @@ QByteArray spectrumRecord(const std::vector<double>& f, const std::vector<std::c
 {
     InstrumentRecord r;
     r.tag = "EISPOT";
-    RecordTable& curve = r.table(QStringLiteral("ZCURVE"), {"Pt", "Time", "Freq", "Zreal", "Zimag", "Zsig", "Zmod", "Zphz"},
+    RecordTable& curve = r.table(QStringLiteral("ZCURVE"),
+                                 {"Pt", "Time", "Freq", "Zreal", "Zimag", "Zsig", "Zmod", "Zphz"},
                                  {"#", "s", "Hz", "ohm", "ohm", "V", "ohm", QStringLiteral("\u00b0")});
     for (size_t k = 0; k < f.size(); ++k)
         curve.rows.push_back({double(k), double(k + 1), f[k], z[k].real(), z[k].imag(), 0.01, std::abs(z[k]),
@@ -263,7 +266,8 @@ QByteArray withTimes(const QByteArray& bytes, int point, int column, double fact
     if (at <= 0)
         return {};
     const QList<QByteArray> fields = bytes.mid(at, bytes.indexOf('\n', at) - at).split('\t');
-    return withCell(bytes, "ZCURVE", point, column, QByteArray::number(fields.value(column + 1).trimmed().toDouble() * factor, 'g', 9));
+    const double value = fields.value(column + 1).trimmed().toDouble() * factor;
+    return withCell(bytes, "ZCURVE", point, column, QByteArray::number(value, 'g', 9));
 }
 
 // The shipped spectrum's generator parameters (data/examples/ExampleTruth.json) under these names.
@@ -300,8 +304,9 @@ TEST_F(StepAndSpectrumOddRowsTest, SpectraLeaveOutAPointFarOffItsNeighbours)
         {"Zreal 60 times at the last point but one", withTimes(shipped, 59, 3, 60), lone.arg(59)},
         {"Zimag a sixtieth at the last point", withTimes(shipped, 60, 4, 1.0 / 60), lone.arg(60)},
         {"Zreal 9.91e37 at 100 Hz", withCell(shipped, "ZCURVE", 30, 3, "9.91e37"),
-         QStringLiteral("1 of 61 points left out (1 whose frequency or impedance is not a finite number within a cell's "
-                        "range)"), true},
+         QStringLiteral("1 of 61 points left out (1 whose frequency or impedance is not a finite number within a "
+                        "cell's range)"),
+         true},
         // where no rule may fire
         {"the shipped spectrum", shipped, {}},
         {"an inductive loop", exampleBytes("ImpedanceInductive.DTA"), {}},

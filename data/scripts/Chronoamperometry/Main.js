@@ -7,17 +7,19 @@
 //      row's by more than half the potential's range, or before the rows on its way there: noise on a held
 //      potential is no step) up to a second step
 //      (a double step's return: the last row before the potential departs from its level after the step by more
-//      than half the step's height), and the line fitted through it: its slope is n*F*A*C*sqrt(D/pi), from which
-//      C*sqrt(D) follows for n = 1 and the set-up's area. The line is fitted over the part of the transient selected on the chart (an X region of
-//      times or a curve portion), else over the times from the script option "CottrellStart" to "CottrellEnd"
-//      (s after the step; by default from the step to the second step or the end); the plot shows every point of the
-//      step.
+//      than half the step's height for more than two rows: OddRows), and the line fitted through it: its slope is
+//      n*F*A*C*sqrt(D/pi), from which C*sqrt(D) follows for n = 1 and the set-up's area. The line is fitted over the
+//      part of the transient selected on the chart (an X region of times or a curve portion), else over the times
+//      from the script option "CottrellStart" to "CottrellEnd" (s after the step; by default from the step to the
+//      second step or the end); the plot shows every point of the step.
 //      Points disabled on the chart or in the grid are left out of the fit, and so are rows whose time or current
 //      is not a finite number within a cell's range (the summary says how many; the step is searched on the rows
 //      whose potential is one) and, without a selection, the rows logged while the potential settled to the
-//      step's level (the summary says how many). The command needs the potential held after the step, up to a
-//      second step, and a time that advances; a record whose potential moves on after it (a sweep), or whose time
-//      stays, is refused with what it holds.
+//      step's level (the summary says how many). One or two rows whose potential is off its level, the rows either
+//      side on it (OddRows), and a row whose current is far off its neighbours (LoneSteps), are left out of the step
+//      search, the plot and the fit, and the summary names them. The command needs the potential held after the
+//      step, up to a second step, and a time that advances; a record whose potential moves on after it (a sweep), or
+//      whose time stays, is refused with what it holds.
 // Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
 // "CottrellPlot", shown on the page "Cottrell" with a chart of the plot, the fitted line and the slope in its
 // title.

@@ -73,12 +73,8 @@ struct StepCourse
 QByteArray stepCourseRecord(const StepCourse& s)
 {
     OddNoise n;
-    InstrumentRecord r;
-    r.tag = "CHRONOA";
-    if (s.prestep)
-        r.quantity("TPRESTEP", 1);
-    r.quantity("AREA", 1);
-    RecordTable& curve = r.table(QStringLiteral("CURVE"), {"Pt", "T", "Vf", "Im"}, {"#", "s", "V", "A"});
+    InstrumentRecord r = transientRecord(s.prestep);
+    RecordTable& curve = r.tables.back();
     const int rows = int(std::lround((s.end > 0 ? s.end : s.second ? 21 : 11) / s.period));
     const int stepRow = int(std::lround(1 / s.period)); // the last row before the step
     for (int k = 0; k <= rows; ++k) {

@@ -830,10 +830,9 @@ function fitCircuit(doc, steps) {
                         { tag: 'Invalid', prompt: 'Invalid', units: '' },
                         { tag: 'Above', prompt: 'Inductive above', units: 'Hz' },
                         { tag: 'WSS', prompt: 'Weighted sum of squares', units: '' },
-                        { tag: 'NotFinite', prompt: 'Not finite', units: '' },
-                        { tag: 'Lone', prompt: 'Far off their neighbours', units: '' }],
+                        { tag: 'NotFinite', prompt: 'Not finite', units: '' }],
                        [[pts.total, usedCount(pts), pts.disabled, pts.inductive, pts.invalid,
-                         isFinite(pts.above) ? pts.above : 0, best.wss, pts.unread, pts.lone]]);
+                         isFinite(pts.above) ? pts.above : 0, best.wss, pts.unread]]);
     const points = Layout.keepTable(doc, fit.fitter.CalcBestCurve(pts.f, best.values, 'ohm'), 'EisFitCurve');
     // The model's curve: -Zimag against Zreal on the Nyquist chart, |Z| and the phase against the frequency on
     // the Bode chart. The charts' tips leave out errors of 0, so an error not computed is given as 0 there.

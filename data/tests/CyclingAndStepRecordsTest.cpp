@@ -713,12 +713,8 @@ struct StepLog
 QByteArray stepRecord(double slope, const StepLog& s)
 {
     Noise n;
-    InstrumentRecord r;
-    r.tag = "CHRONOA";
-    if (s.prestep)
-        r.quantity("TPRESTEP", 1);
-    r.quantity("AREA", 1);
-    RecordTable& curve = r.table(QStringLiteral("CURVE"), {"Pt", "T", "Vf", "Im"}, {"#", "s", "V", "A"});
+    InstrumentRecord r = transientRecord(s.prestep);
+    RecordTable& curve = r.tables.back();
     const int rows = s.second ? 2100 : 1100; // to 21 s, or 11 s
     for (int k = 0; k <= rows; ++k) {
         const double t = k * 0.01;

@@ -86,3 +86,16 @@ inline QByteArray exampleBytes(const char* name)
     QFile file(TestSupport::sourcePath(QStringLiteral("data/examples/") + QLatin1String(name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A potentiostat's record of a potential step (CHRONOA, an area of 1 cm^2, the step at TPRESTEP 1 s where the set-up
+// gives it) with its table CURVE of Pt, T, Vf and Im (tables.back()), still without rows.
+inline InstrumentRecord transientRecord(bool prestep)
+{
+    InstrumentRecord r;
+    r.tag = "CHRONOA";
+    if (prestep)
+        r.quantity("TPRESTEP", 1);
+    r.quantity("AREA", 1);
+    r.table(QStringLiteral("CURVE"), {"Pt", "T", "Vf", "Im"}, {"#", "s", "V", "A"});
+    return r;
+}

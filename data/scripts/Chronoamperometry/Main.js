@@ -7,17 +7,19 @@
 //      row's by more than half the potential's range, or before the rows on its way there: noise on a held
 //      potential is no step) up to a second step
 //      (a double step's return: the last row before the potential departs from its level after the step by more
-//      than half the step's height), and the line fitted through it: its slope is n*F*A*C*sqrt(D/pi), from which
-//      C*sqrt(D) follows for n = 1 and the set-up's area. The line is fitted over the part of the transient selected on the chart (an X region of
-//      times or a curve portion), else over the times from the script option "CottrellStart" to "CottrellEnd"
-//      (s after the step; by default from the step to the second step or the end); the plot shows every point of the
-//      step.
+//      than half the step's height for more than two rows: OddRows), and the line fitted through it: its slope is
+//      n*F*A*C*sqrt(D/pi), from which C*sqrt(D) follows for n = 1 and the set-up's area. The line is fitted over the
+//      part of the transient selected on the chart (an X region of times or a curve portion), else over the times
+//      from the script option "CottrellStart" to "CottrellEnd" (s after the step; by default from the step to the
+//      second step or the end); the plot shows every point of the step.
 //      Points disabled on the chart or in the grid are left out of the fit, and so are rows whose time or current
 //      is not a finite number within a cell's range (the summary says how many; the step is searched on the rows
 //      whose potential is one) and, without a selection, the rows logged while the potential settled to the
-//      step's level (the summary says how many). The command needs the potential held after the step, up to a
-//      second step, and a time that advances; a record whose potential moves on after it (a sweep), or whose time
-//      stays, is refused with what it holds.
+//      step's level (the summary says how many). One or two rows whose potential is off its level, the rows either
+//      side on it (OddRows), and a row whose current is far off its neighbours (LoneSteps), are left out of the step
+//      search, the plot and the fit, and the summary names them. The command needs the potential held after the
+//      step, up to a second step, and a time that advances; a record whose potential moves on after it (a sweep), or
+//      whose time stays, is refused with what it holds.
 // Results: the table "CottrellResults" of the document's objects (slope, intercept, r, C*sqrt(D)) and the plot
 // "CottrellPlot", shown on the page "Cottrell" with a chart of the plot, the fitted line and the slope in its
 // title.
@@ -83,9 +85,11 @@ const HeldFraction = 0.25, HeldNoise = 0.01, SettleStep = HeldNoise;
 // the potential moves on from it in the step's direction by more than SettleStep (V, what a held potential may
 // stray: HeldNoise) to the next row; it has settled at the first row that is not. Without the set-up's step time the
 // step is at the last row before the first on the way. The rows on the way are left out of the fit (the plot shows
-// them), and the summary says how many. A potential still moving on after SettleShare of the time from the step to
-// the record's end is not settling but sweeping (a ramp to a level, or a sweep): it is judged as it is, and refused.
-const SettleShare = 0.01;
+// them), and the summary says how many. A rise is short: at most SettleRows rows on the way, however seldom the
+// record is logged (a rise over 3 rows logged every 0.1 s), or more within SettleShare of the time from the step to
+// the record's end (a rise logged every millisecond). A potential still moving on after both is not settling but
+// sweeping (a ramp to a level, or a sweep): it is judged as it is, and refused.
+const SettleShare = 0.01, SettleRows = 5;
 
 // The rows on the potential's way from the level `from` to the step's (see above), about the step's first row
 // `first` (the first to depart from `from` by half the potential's range, or the first after the set-up's step
@@ -102,53 +106,121 @@ function wayToLevel(t, v, from, first, prestep) {
         --end; // the record's last time that is a reading
     const at = isFinite(prestep) ? prestep : t[begin - 1];
     const latest = at + SettleShare * (t[end] - at);
+    const short = k => t[k] <= latest || k - begin <= SettleRows; // whether row k may still be on the way
     let settled = first;
     while (settled + 1 < v.length && moves(settled))
-        if (!(t[++settled] <= latest))
+        if (!short(++settled))
             return { begin: first, settled: first };
-    return t[first] <= latest ? { begin, settled } : { begin: first, settled: first };
+    return short(first) ? { begin, settled } : { begin: first, settled: first };
 }
 
-// The potential step: { at, until, settled } (s), the time of the step (the set-up's TPRESTEP, else the last row
-// before the potential departs from its first value on its way to the step's level, one that departs by half its
-// range; 0 where it never does), of the second step (the last row before the potential leaves its level after the
-// step by half the step's height, from the first row to the step's level; Infinity where it stays) and of the last
-// row on the way to the level (at where it stepped in one row); and where it stays, after: the course of the
-// potential after it settled (ZelvanTable.Course). whole: the course of the potential (Layout.columnCourse, which
-// reads its range in compiled code); the rows are searched only up to the steps, and after the first step only
-// where the compiled course of the rows after it shows a second.
+// A row or two whose potential is off its level while the rows either side agree (a glitch of the reading, an
+// instrument's spike) is no step, no settling and no potential of the transient: such rows (at most OddRows
+// readings in a row) are left out of the step search and the fit and named. A second step, or the first, is a
+// departure held for more rows.
+const OddRows = 2;
+
+// The rows from k on (k departs from `level` by more than `by`) when they are an odd run: at most OddRows readings
+// that depart, then one that does not, or the record's end; null where the departure is held.
+function oddRun(v, k, level, by) {
+    const limit = Layout.CellLimit, rows = [];
+    for (; k < v.length; ++k) {
+        if (!(v[k] < limit && v[k] > -limit))
+            continue;
+        const d = v[k] - level;
+        if (!(d > by || d < -by))
+            return rows;
+        if (rows.length === OddRows)
+            return null;
+        rows.push(k);
+    }
+    return rows;
+}
+
+// The first row from `from` on that departs from `level` by more than `by` and is no odd run (see oddRun), or
+// v.length; the odd runs passed are added to `odd` and read as no reading from then on (NaN in v).
+function heldDeparture(v, from, level, by, odd) {
+    let k = departure(v, from, level, by);
+    for (let run; k < v.length && (run = oddRun(v, k, level, by)); k = departure(v, k, level, by)) {
+        for (const r of run)
+            v[r] = NaN;
+        odd.push(...run);
+    }
+    return k;
+}
+
+// The course of the potential v over the rows whose time t lies after < t <= until, as ZelvanTable.Course gives it
+// ({ rows, lowest, highest, mean }), read here where the odd rows (NaN in v) must be left out.
+function readingsCourse(t, v, after, until) {
+    let rows = 0, sum = 0, lowest = Infinity, highest = -Infinity;
+    const limit = Layout.CellLimit;
+    for (let k = 0; k < v.length; ++k) {
+        const x = v[k];
+        if (t[k] > after && t[k] <= until && x < limit && x > -limit) {
+            ++rows;
+            sum += x;
+            lowest = x < lowest ? x : lowest;
+            highest = x > highest ? x : highest;
+        }
+    }
+    return { rows, lowest, highest, mean: rows ? sum / rows : NaN };
+}
+
+// The potential step: { at, until, settled, odd } (s), the time of the step (the set-up's TPRESTEP, else the last
+// row before the potential departs from its first value on its way to the step's level, one that departs by half
+// its range; 0 where it never does), of the second step (the last row before the potential leaves its level after
+// the step for more than OddRows rows, to depart by half the step's height, from the first row to the step's level;
+// Infinity where it stays) and of the last row on the way to the level (at where it stepped in one row); the odd
+// rows (see OddRows: their indices, read as NaN in v from then on); and, where it stays or where odd rows were left
+// out, after: the course of the potential after it settled (up to the second step). whole: the course of the
+// potential (Layout.columnCourse, which reads its range in compiled code); the rows are searched only up to the
+// steps, and after the first step only where the compiled course of the rows after it leaves the step's level.
 function stepTimes(items, curve, t, v, whole) {
     const prestep = Layout.value(items, 'TPRESTEP', NaN);
     let start = 0;
     while (start < v.length && !(Math.abs(v[start]) < Layout.CellLimit))
         ++start;
-    let first = departure(v, start + 1, v[start], StepShare * (whole.highest - whole.lowest));
+    const odd = [];
+    let first = t.length;
     if (isFinite(prestep)) {
         first = 0;
         while (first < t.length && !(t[first] > prestep))
             ++first;
+    } else if (start < v.length) {
+        first = heldDeparture(v, start + 1, v[start], StepShare * (whole.highest - whole.lowest), odd);
+        if (odd.length) { // an odd row may be the potential's extreme: the step is sought again on the range without it
+            const range = readingsCourse(t, v, -Infinity, Infinity);
+            first = heldDeparture(v, start + 1, v[start], StepShare * (range.highest - range.lowest), odd);
+        }
     }
     if (first >= v.length || !(first > 0)) {
         const at = isFinite(prestep) ? prestep : 0;
-        return { at, until: Infinity, settled: at };
+        return { at, until: Infinity, settled: at, odd };
     }
     const way = wayToLevel(t, v, v[start], first, prestep);
     const at = isFinite(prestep) ? prestep : t[way.begin - 1];
     const settled = way.settled > way.begin ? t[way.settled - 1] : at;
-    const level = v[way.settled], by = StepShare * Math.abs(level - v[start]);
-    const after = curve.Course(V, T, settled + 1e-9);
-    if (after.rows && Math.max(after.highest - level, level - after.lowest) <= by)
-        return { at, until: Infinity, settled, after };
-    const second = departure(v, way.settled + 1, level, by);
-    return { at, until: second < v.length ? t[second - 1] : Infinity, settled };
+    const level = v[way.settled], height = Math.abs(level - v[start]);
+    // A row off the level by more than the potential may stray (see HeldFraction) is sought only where one is.
+    const by = StepShare * height, strays = Math.min(by, Math.max(HeldFraction * height, HeldNoise));
+    const after = odd.length ? readingsCourse(t, v, settled + 1e-9, Infinity) : curve.Course(V, T, settled + 1e-9);
+    if (after.rows && Math.max(after.highest - level, level - after.lowest) <= strays)
+        return { at, until: Infinity, settled, odd, after };
+    // From the first departure held for more than OddRows rows, the first so held by half the step's height: the
+    // potential is judged up to there (notHeld), where it moves on within the step as where it steps back.
+    const leaves = heldDeparture(v, way.settled + 1, level, strays, odd);
+    const second = leaves < v.length ? heldDeparture(v, leaves, level, by, odd) : leaves;
+    const until = second < v.length ? t[second - 1] : Infinity;
+    return { at, until, settled, odd, after: odd.length ? readingsCourse(t, v, settled + 1e-9, until + 1e-9) : null };
 }
 
 // Empty when the potential is held after the step (see HeldFraction), from where it settled, else what the record
-// holds instead. The potential's course is read in compiled code (ZelvanTable.Course), before and after the step;
-// whole: its course over the record.
-function notHeld(transient, step, whole) {
+// holds instead. The potential's course is read in compiled code (ZelvanTable.Course), before and after the step,
+// but where odd rows are left out (t, v: the time and the potential, odd rows NaN); whole: its course over the record.
+function notHeld(transient, step, whole, t, v) {
     const curve = transient.object;
-    const before = curve.Course(V, T, -Infinity, step.at + 1e-9);
+    const before = step.odd.length ? readingsCourse(t, v, -Infinity, step.at + 1e-9)
+                                   : curve.Course(V, T, -Infinity, step.at + 1e-9);
     const after = step.after || curve.Course(V, T, step.settled + 1e-9, step.until + 1e-9);
     const height = before.rows && after.rows ? Math.abs(after.mean - before.mean) : 0;
     if (!after.rows || after.highest - after.lowest <= Math.max(HeldFraction * height, HeldNoise))
@@ -169,6 +241,28 @@ function timeless(whole, time) {
            ' s: a Cottrell analysis needs the time of every row';
 }
 
+// A current far off its neighbours (a range-change glitch, a spike: one reading of 60 A in a transient of
+// milliamperes) is no current of the cell: it is left out of the plot and the fit, selected or not, and named. It is
+// judged as voltammetry judges a lone point, in compiled code (ZelvanTable.LoneCandidates): off the cubic through its
+// two neighbours on each side by more than LoneSteps times the largest change between those neighbours (the
+// transient's own fall, steepest at its start, takes its neighbours with it) and by more than LoneNoise times the
+// noise about it. Only a row whose four neighbours are readings of the transient, after the potential settled and
+// up to a second step, is judged: not the first two rows after the step, nor the rows on the way. Two such rows side
+// by side are not judged.
+const LoneSteps = 10, LoneNoise = 20;
+
+// The rows of the transient (after `from` up to `until`, s) whose current is far off its neighbours (see above); a
+// current that is no reading is said as such.
+function loneCurrents(curve, t, i, from, until) {
+    return curve.LoneCandidates(T, I, LoneSteps, LoneNoise).rows.filter(k => t[k - 2] > from && t[k + 2] <= until &&
+                                                                             Math.abs(i[k]) < Layout.CellLimit);
+}
+
+// The names of the first rows of a list (their point numbers): ["CURVE point 500", ...].
+function rowNames(transient, rows) {
+    return rows.slice(0, 3).map(k => transient.name + ' point ' + Math.round(transient.object.Row(k)[0]));
+}
+
 function cottrell(doc) {
     const items = Layout.ownFileObjects(doc);
     const tables = Layout.tables(items).filter(t => t.object.Columns > I);
@@ -179,7 +273,7 @@ function cottrell(doc) {
     const t = curve.Column(T), v = curve.Column(V), i = curve.Column(I);
     const steps = stepTimes(items, curve, t, v, whole);
     const step = steps.at;
-    const record = notHeld(tables[0], steps, whole);
+    const record = notHeld(tables[0], steps, whole, t, v);
     if (record)
         return Layout.notDone(doc, 'Cottrell Analysis: ' + record);
     const plot = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
@@ -216,9 +310,16 @@ function cottrell(doc) {
     const after = step + 1e-9, until = steps.until + 1e-9, end = to > 0 ? to : Infinity;
     const settled = steps.settled + 1e-9;
     const limit = Layout.CellLimit;
-    let left = 0, points = 0, settling = 0;
+    // The rows left out as odd (their potential) or lone (their current), in order: passed by one comparison a row.
+    const lone = loneCurrents(curve, t, i, settled, until);
+    const skipped = Array.from(new Set(steps.odd.concat(lone))).sort((a, b) => a - b);
+    let left = 0, points = 0, settling = 0, next = 0;
     for (let k = 0; k < t.length; ++k) {
         const tk = t[k], ik = i[k];
+        if (k === skipped[next]) {
+            ++next;
+            continue;
+        }
         if (!(tk < limit && tk > -limit && ik < limit && ik > -limit)) {
             ++left; // no reading: left out of the plot and the fit
             continue;
@@ -234,7 +335,13 @@ function cottrell(doc) {
             points += f ? 1 : 0;
         }
     }
-    const leftOut = left ? '; ' + Layout.noReadingText(left, 'time or current') : '';
+    const odd = steps.odd.filter(k => !lone.includes(k));
+    const leftOut = (left ? '; ' + Layout.noReadingText(left, 'time or current') : '') +
+                    (odd.length ? '; ' + Layout.leftOutText(odd.length, 'whose potential is off its level, the rows ' +
+                                                            'either side on it,', rowNames(tables[0], odd)) : '') +
+                    (lone.length ? '; ' + Layout.leftOutText(lone.length, 'whose current is far off ' +
+                                                             (lone.length > 1 ? 'their' : 'its') + ' neighbours',
+                                                             rowNames(tables[0], lone)) : '');
     if (settling)
         where += ', less ' + settling + (settling === 1 ? ' row' : ' rows') + ' logged while the potential settled ' +
                  'to the step\'s level (to ' + Layout.number(steps.settled - step) + ' s after the step)';

@@ -31,7 +31,7 @@
 // (one whose error is larger than its value).
 // Both analyses leave out points the user disabled on either chart, points whose frequency or impedance is not a
 // finite number within a cell's range, points whose frequency is not positive or whose impedance is zero (so such a
-// file cannot stall them), and, when the script option
+// file cannot stall them), a point far off its neighbours along the frequency (lonePoints), and, when the script option
 // "ExcludeInductive" is not 0, the inductive points at the highest frequencies; they say how many.
 // The fits' limits are script options: "SimplexSteps" (5000), "SimplexTolerance" (1e-9), "LMIterations" (200).
 // Further spectra overlaid (File > Overlay) are drawn on both charts.
@@ -143,23 +143,90 @@ function charts(doc) {
 // analysis and counted apart, as every family leaves out and says such rows, so that the user learns that the file
 // holds points that were not measured.
 
+// A point far off its neighbours (a range-change glitch, a spike: one Zreal written 60 times too large) is no
+// impedance of the cell: judged with it, the Kramers-Kronig test calls the whole spectrum invalid and a fit bends to
+// it. A point is such where its log |Z| lies more than LoneDecades, or its phase more than LoneDegrees, from the
+// median of the five points about it along the frequency (its own and its two neighbours' on each side), beyond the
+// spectrum's own step (the median change from one point to the next, of log |Z| and of the phase): a spectrum's
+// course through five points, however steep, leaves its middle point at that median, as an inductive loop, a
+// Warburg tail or a vanishing CPE do. Two such points side by side are found too (three of the five stay on the
+// course). The two points at each end of the spectrum are judged against the five nearest, with a further allowance
+// of the largest change between those of the others, once for each place they lie off the middle (the course moves
+// on beside them on one side only). Points whose five do not move one way in frequency are not judged. Every valid
+// point counts as a neighbour, disabled or not.
+const LoneDecades = 0.5, LoneDegrees = 20;
+
+// The angle a - b in degrees, within (-180, 180].
+function angleBetween(a, b) {
+    const d = (a - b) % 360;
+    return d > 180 ? d - 360 : d <= -180 ? d + 360 : d;
+}
+
+// The median change from one point to the next of a quantity q (change: the difference of two values).
+function medianStep(q, change) {
+    const steps = [];
+    for (let k = 1; k < q.length; ++k)
+        steps.push(Math.abs(change(q[k], q[k - 1])));
+    steps.sort((a, b) => a - b);
+    return steps.length ? steps[Math.floor(steps.length / 2)] : 0;
+}
+
+// How far the value of point k lies from the median of the five points from `lo` on (q: the values, change: the
+// difference of two), beyond the allowance for a point off the middle of the five (see LoneDecades).
+function offCourse(q, change, k, lo) {
+    const d = [];
+    let local = 0;
+    for (let j = lo; j < lo + 5; ++j) {
+        d.push(change(q[j], q[k]));
+        if (j > lo && j !== k && j - 1 !== k)
+            local = Math.max(local, Math.abs(change(q[j], q[j - 1])));
+    }
+    d.sort((a, b) => a - b);
+    return Math.abs(d[2]) - Math.abs(k - lo - 2) * local;
+}
+
+// The indices (into f, re, im: the valid points in file order) of the points far off their neighbours (see
+// LoneDecades).
+function lonePoints(f, re, im) {
+    const n = f.length;
+    const logMod = re.map((r, k) => Math.log10(Math.hypot(r, im[k])));
+    const phase = re.map((r, k) => Math.atan2(im[k], r) * 180 / Math.PI);
+    const difference = (a, b) => a - b;
+    const modStep = medianStep(logMod, difference), phaseStep = medianStep(phase, angleBetween);
+    const lone = [];
+    for (let k = 0; n >= 5 && k < n; ++k) {
+        const lo = Math.min(Math.max(k - 2, 0), n - 5);
+        let down = true, up = true;
+        for (let j = lo + 1; j < lo + 5; ++j) {
+            down = down && f[j] < f[j - 1];
+            up = up && f[j] > f[j - 1];
+        }
+        if ((down || up) && (offCourse(logMod, difference, k, lo) > LoneDecades + modStep ||
+                             offCourse(phase, angleBetween, k, lo) > LoneDegrees + phaseStep))
+            lone.push(k);
+    }
+    return lone;
+}
+
 // The points of the spectrum that the Kramers-Kronig test and the circuit fits take. Points whose frequency or
 // impedance is no reading (see above), whose frequency is zero or negative, or whose impedance is zero, are never
 // taken (a fit's model and the test's circuit cannot be evaluated there). Of the others, a point the user disabled on
 // either chart is left out, and so, when the script option "ExcludeInductive" is not 0, is every point with a
 // positive imaginary part at a frequency above the highest one at which the imaginary part is negative (the
-// inductance of the cables, which a model without an inductor cannot follow).
-// Returns { total, f, re, im, mod, use, unread, invalid, disabled, inductive, above }: the arrays hold the valid
-// points in file order, use[k] true for those taken; unread counts the points that are no reading, invalid those of a
-// zero or negative frequency or a zero impedance; above is the frequency the inductive points lie above.
+// inductance of the cables, which a model without an inductor cannot follow). A point far off its neighbours
+// (lonePoints) is left out unless the user disabled it.
+// Returns { total, f, re, im, mod, use, unread, invalid, disabled, lone, loneNames, inductive, above }: the arrays
+// hold the valid points in file order, use[k] true for those taken; unread counts the points that are no reading,
+// invalid those of a zero or negative frequency or a zero impedance, lone those far off their neighbours (loneNames
+// names the first: "ZCURVE point 30"); above is the frequency the inductive points lie above.
 function analysisPoints(doc, curve) {
     const f = curve.Column(Z.freq), re = curve.Column(Z.real), im = curve.Column(Z.imag);
     const n = f.length;
     const enabled = curve.EnabledColumn();
     const nyquist = Layout.object(doc, 'Nyquist');
     const shown = nyquist && nyquist.Rows === n ? nyquist.EnabledColumn() : null;
-    const pts = { total: n, f: [], re: [], im: [], mod: [], use: [], unread: 0, invalid: 0, disabled: 0, inductive: 0,
-                  above: NaN };
+    const pts = { total: n, f: [], re: [], im: [], mod: [], use: [], unread: 0, invalid: 0, disabled: 0, lone: 0,
+                  loneNames: [], inductive: 0, above: NaN };
     const limit = Layout.CellLimit; // once, not a lookup per point
     const reading = x => x < limit && x > -limit;
     const valid = [];
@@ -180,6 +247,9 @@ function analysisPoints(doc, curve) {
                              && highestNegative > -Infinity;
     if (excludeInductive)
         pts.above = highestNegative;
+    const rows = valid.map((ok, k) => k).filter(k => valid[k]);
+    const lone = lonePoints(rows.map(k => f[k]), rows.map(k => re[k]), rows.map(k => im[k])).map(j => rows[j]);
+    const pt = lone.length ? curve.Column(0) : null;
     for (let k = 0; k < n; ++k) {
         if (!valid[k])
             continue;
@@ -187,6 +257,10 @@ function analysisPoints(doc, curve) {
         if (enabled[k] === false || (shown && shown[k] === false)) {
             use = false;
             ++pts.disabled;
+        } else if (lone.includes(k)) {
+            use = false;
+            if (pts.lone++ < 3)
+                pts.loneNames.push(String(pt[k]));
         } else if (excludeInductive && im[k] > 0 && f[k] > highestNegative) {
             use = false;
             ++pts.inductive;
@@ -217,6 +291,9 @@ function leftOut(pts) {
     const parts = [];
     if (pts.disabled)
         parts.push(pts.disabled + ' disabled on the chart');
+    if (pts.lone)
+        parts.push(pts.lone + (pts.lone > 1 ? ' far off their neighbours: ZCURVE points ' : ' far off its neighbours: ' +
+                   'ZCURVE point ') + pts.loneNames.join(', ') + (pts.lone > 3 ? ' and more' : ''));
     if (pts.inductive)
         parts.push(pts.inductive + ' inductive above ' + Layout.number(pts.above) + ' Hz');
     if (pts.unread)

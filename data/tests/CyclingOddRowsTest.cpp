@@ -3,9 +3,9 @@
 // reading), or the overload and no-reading markers 9.9e37 and 9.91e37 in its place; two such readings side by side,
 // one in a rest; a table whose time runs backwards throughout (an export sorted latest first); cyclers that start
 // each step's clock at 0 (a 10 s pulse and then a constant-current charge, HPPC pulses and rests); and where the
-// rules must not fire: HPPC pulses of one and two rows from rest at sixty times the record's other currents, a row
-// dated back inside a step of a record whose steps' clocks start at 0. The capacities of each summary ("Notify:
-// ...") are those of the closed form of its model.
+// rules must not fire: HPPC pulses of one and two rows from rest at forty and sixty times the record's other
+// current, a row dated back inside a step of a record whose steps' clocks start at 0. The capacities of each
+// summary ("Notify: ...") are those of the closed form of its model.
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
 
@@ -185,11 +185,11 @@ std::vector<OddCase> oddCases()
                          {{4 * 0.225 * 10 / Hour, 4 * (0.3 * 10 + 0.1 * 360) / Hour}}});
     }
     {
-        // HPPC on the record's clock, pulses of 1 s logged every second from rest at sixty times the record's other
-        // current: a charge of 5 mA (C/20) for 7,200 s every 10 s and a rest of 600 s, then three sets of a
-        // discharge pulse of 0.2 A (two rows, 1 s), a rest of 40 s, a charge pulse of 0.3 A (one row), a rest of
-        // 60 s, a discharge of 5 mA for 720 s every 10 s and a rest of 60 s. A pulse at the record's own level is no
-        // lone reading, however far above its neighbours; a step of one row begins and ends at that row.
+        // HPPC on the record's clock, pulses of 1 s logged every second from rest at forty and sixty times the record's
+        // other current: a charge of 5 mA (C/20) for 7,200 s every 10 s and a rest of 600 s, then three sets of a
+        // discharge pulse of 0.2 A (two rows, 1 s), a rest of 40 s, a charge pulse of 0.3 A (one row), a rest of 60 s,
+        // a discharge of 5 mA for 720 s every 10 s and a rest of 60 s. A pulse at the record's own level is no lone
+        // reading, however far above its neighbours; a step of one row begins and ends at that row.
         InstrumentRecord r = cycling(1);
         RecordTable& table = cycle(r, 1);
         double at = 0;

@@ -221,7 +221,8 @@ function loneRun(i, k, count, lone, before) {
 // than StepChange of it.
 function stepChanges(before, now, rest) {
     const sign = x => (x > rest ? 1 : x < -rest ? -1 : 0);
-    return sign(before) !== sign(now) || Math.abs(now - before) > StepChange * Math.max(Math.abs(now), Math.abs(before));
+    const level = Math.max(Math.abs(now), Math.abs(before));
+    return sign(before) !== sign(now) || Math.abs(now - before) > StepChange * level;
 }
 
 // Every cycle's capacities and energies, in one pass over the rows of the cycles (cycleColumns) in their order, as
@@ -486,9 +487,9 @@ function unreadText(list, unread) {
 
 // The rows left out as lone readings, each with its current.
 function loneText(list, lones) {
-    return Layout.leftOutText(lones.count, 'whose current is a lone reading (more than ' + LoneFactor + ' times those ' +
-                              'of the rows either side and the largest that the record\'s steps hold)',
-                              namedRows(list, lones, x => ', ' + Layout.number(x.by) + ' A'));
+    const why = 'whose current is a lone reading (more than ' + LoneFactor + ' times those of the rows either side ' +
+                'and the largest that the record\'s steps hold)';
+    return Layout.leftOutText(lones.count, why, namedRows(list, lones, x => ', ' + Layout.number(x.by) + ' A'));
 }
 
 // What the summary says of the tables read from their last row to their first (cycleColumns), or nothing.
@@ -496,8 +497,8 @@ function backwardsText(list, cycles) {
     const turned = list.filter((c, n) => cycles[n].reversed);
     if (!turned.length)
         return '';
-    return 'the time of ' + (turned.length === list.length ? Layout.recordName(list) : turned.map(c => c.name).join(', ')) +
-           ' runs backwards (each row earlier than the one before, as an export sorted latest first): ' +
+    const names = turned.length === list.length ? Layout.recordName(list) : turned.map(c => c.name).join(', ');
+    return 'the time of ' + names + ' runs backwards (each row earlier than the one before, as an export sorted latest first): ' +
            (turned.length === 1 ? 'its' : 'their') + ' rows are read from the last to the first';
 }
 

@@ -248,7 +248,8 @@ TEST_F(CyclingOddRowsTest, OddRowsAreLeftOutAndOrdinaryRecordsKeepTheirCapacitie
                 continue;
             const Expected& want = c.cycles[n];
             EXPECT_NEAR(m.captured(2).toDouble(), want.charge, 1e-4 * want.charge) << c.what << ", cycle " << n + 1;
-            EXPECT_NEAR(m.captured(3).toDouble(), want.discharge, 1e-4 * want.discharge) << c.what << ", cycle " << n + 1;
+            EXPECT_NEAR(m.captured(3).toDouble(), want.discharge, 1e-4 * want.discharge)
+                << c.what << ", cycle " << n + 1;
             if (want.charge > 0 && want.discharge > 0)
                 EXPECT_NEAR(m.captured(4).section(QLatin1Char(' '), 0, 0).toDouble(),
                             100 * want.discharge / want.charge, 0.016) << c.what << ", cycle " << n + 1;
@@ -292,7 +293,8 @@ TEST_F(CyclingOddRowsTest, AFarOffCurrentInTheShippedExampleIsLeftOutAndNamed)
     for (const auto& c : cases) {
         const QByteArray bytes = withCell(exampleBytes(c.example), "CYCLE1", 200, 3, c.cell);
         ASSERT_FALSE(bytes.isEmpty()) << c.example;
-        const QString clean = summary(run(QStringLiteral("Clean.DTA"), exampleBytes(c.example), "clean")).remove(energies);
+        const QString clean =
+            summary(run(QStringLiteral("Clean.DTA"), exampleBytes(c.example), "clean")).remove(energies);
         ASSERT_TRUE(clean.contains(QStringLiteral("cycle 1 charge 0.090000 Ah, discharge 0.090000 Ah, coulombic "
                                                   "efficiency 100.00 %")))
             << clean.toStdString();

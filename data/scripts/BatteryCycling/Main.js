@@ -498,8 +498,8 @@ function backwardsText(list, cycles) {
     if (!turned.length)
         return '';
     const names = turned.length === list.length ? Layout.recordName(list) : turned.map(c => c.name).join(', ');
-    return 'the time of ' + names + ' runs backwards (each row earlier than the one before, as an export sorted latest first): ' +
-           (turned.length === 1 ? 'its' : 'their') + ' rows are read from the last to the first';
+    return 'the time of ' + names + ' runs backwards (each row earlier than the one before, as an export sorted ' +
+           'latest first): ' + (turned.length === 1 ? 'its' : 'their') + ' rows are read from the last to the first';
 }
 
 // The rows left out as dated back.

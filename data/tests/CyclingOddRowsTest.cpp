@@ -1,11 +1,11 @@
-// Cycling records with rows that a whole record must not be read by, made as cyclers log them (InstrumentRecord)
-// and run through the program headless in QC mode: a current cell written 60, -60 or 3e38 in a step of 50 mA (a lone
+// Cycling records with rows that a whole record must not be read by, made as cyclers log them (InstrumentRecord) and
+// run through the program headless in QC mode: a current cell written 60, -60 or 3e38 in a step of 50 mA (a lone
 // reading), or the overload and no-reading markers 9.9e37 and 9.91e37 in its place; two such readings side by side,
-// one in a rest; a table whose time runs backwards throughout (an export sorted latest first); cyclers that start
-// each step's clock at 0 (a 10 s pulse and then a constant-current charge, HPPC pulses and rests); and where the
-// rules must not fire: HPPC pulses of one and two rows from rest at forty and sixty times the record's other
-// current, a row dated back inside a step of a record whose steps' clocks start at 0. The capacities of each
-// summary ("Notify: ...") are those of the closed form of its model.
+// three of values of their own, one in a rest; a table whose time runs backwards throughout (an export sorted latest
+// first); cyclers that start each step's clock at 0 (a 10 s pulse and then a constant-current charge, HPPC pulses and
+// rests); and where the rules must not fire: HPPC pulses of one and two rows from rest at forty and sixty times the
+// record's other current, a row dated back inside a step of a record whose steps' clocks start at 0. The capacities of
+// each summary ("Notify: ...") are those of the closed form of its model.
 #include "InstrumentRecord.h"
 #include "ProgramRunFixture.h"
 
@@ -117,6 +117,17 @@ std::vector<OddCase> oddCases()
                          "2 rows whose current is a lone reading (more than 10 times those of the rows either side "
                          "and the largest that the record's steps hold) left out (CYCLE2 data row 51, 60.00 A, "
                          "CYCLE2 data row 52, 60.00 A)"});
+    }
+    {
+        // Three readings far off, each of its own value, one in each cycle: none of them sets the record's scale.
+        InstrumentRecord r = backToBack();
+        r.tables[0].rows[200][3] = 60;
+        r.tables[1].rows[100][3] = -45;
+        r.tables[2].rows[300][3] = 3e38;
+        cases.push_back({"three readings far off, each of its own value", r.bytes(), each,
+                         "3 rows whose current is a lone reading (more than 10 times those of the rows either side "
+                         "and the largest that the record's steps hold) left out (CYCLE1 data row 201, 60.00 A, "
+                         "CYCLE2 data row 101, -45.00 A, CYCLE3 data row 301, 3.000e+38 A)"});
     }
     {
         // A charge of 50 mA for 5,400 s, a rest of 600 s, a discharge of 50 mA for 5,400 s, at 30 s; one reading of

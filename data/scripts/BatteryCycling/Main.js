@@ -8,8 +8,8 @@
 //      current as negative and the discharge current as positive (ICHARGE < 0 < IDISCHARGE), the other way round,
 //      as the summary says. The current is integrated between rows by the trapezoid rule: between two rows of the
 //      same direction, the mean of their |I| times the time between them. A step begins at its first row: the
-//      interval from a rest (a current below RestShare of the record's current scale, the largest that more than
-//      two of its rows reach) to a step's first row adds nothing; the interval from a row of the other direction
+//      interval from a rest (a current below RestShare of the record's current scale, the largest level that
+//      three of its rows hold) to a step's first row adds nothing; the interval from a row of the other direction
 //      (a reversal without a rest) is the new step's, at its first row's current, as is the record's first row's
 //      time since the start (at most the sample period); a cycle's first row follows the last row of the cycle
 //      before. A lone reading (a row or two of a current more than ten times the scale and the rows either side)
@@ -77,11 +77,13 @@ function firstSpan(t0, period) {
     return period > 0 ? Math.min(t0, period) : 0;
 }
 
-// The rules of Cycle Capacity, each with its reason. The record's current scale is the largest magnitude that at
-// least ScaleRows of its rows reach, and at least ScaleShare of them in a long record: one or two readings far off
-// (a cell written 60 or 3e38 in a step of 50 mA) cannot set it, while a level the record holds (a step, the pulses
-// of HPPC or GITT) does. A current below RestShare of it is a rest (an instrument's offset is not a step).
-const ScaleRows = 3, ScaleShare = 1e-4, RestShare = 1e-3;
+// The rules of Cycle Capacity, each with its reason. The record's current scale is the largest level its rows hold:
+// the largest magnitude that at least ScaleRows of them (and ScaleShare of them in a long record) reach within
+// LevelShare below it, looked for among the ScaleSpare times as many largest ones, or else the least of those that
+// many largest. A level the record holds (a step, the pulses of HPPC or GITT, whose current the cycler sets) sets
+// it; readings far off (a cell written 60 or 3e38 in a step of 50 mA), each of its own value, do not. A current
+// below RestShare of it is a rest (an instrument's offset is not a step).
+const ScaleRows = 3, ScaleShare = 1e-4, LevelShare = 0.02, ScaleSpare = 4, RestShare = 1e-3;
 // A lone reading: a run of at most LoneRun rows whose current is more than LoneFactor times the scale and more than
 // LoneFactor times the current of the rows either side. No cycler sets such a current for a row or two between
 // rows of ten times less (a pulse at the record's own levels, of one row after a rest, stays below LoneFactor
@@ -160,14 +162,15 @@ function runsBackwards(t) {
     return rises <= LoneRun && falls >= FallShare * (count - 1);
 }
 
-// The record's current scale (the rules above): the largest magnitude that at least ScaleRows rows of the cycles
-// (cycleColumns) reach, and ScaleShare of them in a long record; of the readings within a cell's range (times
-// `direction` leaves magnitudes as they are). One pass that keeps the largest few in a heap, smallest at its top.
+// The record's current scale (the rules above), of the readings of the cycles (cycleColumns) within a cell's range
+// (times `direction` leaves magnitudes as they are). One pass that keeps the largest few in a heap, smallest at its
+// top (most rows are not among them and end at one comparison).
 function currentScale(cycles) {
     let rows = 0;
     for (const c of cycles)
         rows += c.i.length;
-    const size = Math.max(ScaleRows, Math.ceil(ScaleShare * rows)), limit = Layout.CellLimit, heap = [];
+    const need = Math.max(ScaleRows, Math.ceil(ScaleShare * rows)), size = ScaleSpare * need;
+    const limit = Layout.CellLimit, heap = [];
     for (const c of cycles) {
         const i = c.i, count = i.length;
         for (let k = 0; k < count; ++k) {
@@ -175,7 +178,7 @@ function currentScale(cycles) {
             if (a < 0)
                 a = -a;
             if (!(a < limit) || heap.length === size && !(a > heap[0]))
-                continue; // (not a reading, or not among the largest: most rows end here)
+                continue;
             if (heap.length < size) {
                 heap.push(a);
                 for (let j = heap.length - 1; j > 0 && heap[(j - 1) >> 1] > heap[j]; j = (j - 1) >> 1)
@@ -193,8 +196,14 @@ function currentScale(cycles) {
             }
         }
     }
-    // where fewer rows than that carry a current (a record of a few rows), the largest
-    return heap.length === size && heap[0] > 0 ? heap[0] : heap.length ? Math.max(...heap) : NaN;
+    const largest = heap.sort((a, b) => b - a);
+    for (let j = 0; j + need - 1 < largest.length; ++j)
+        if (largest[j + need - 1] >= (1 - LevelShare) * largest[j] && largest[j] > 0)
+            return largest[j];
+    // no level held so: the least of the largest kept (of the need largest in a record of fewer rows), or where
+    // fewer rows than that carry a current, the largest
+    const least = largest[(largest.length === size ? size : Math.min(need, largest.length)) - 1];
+    return least > 0 ? least : largest.length ? largest[0] : NaN;
 }
 
 // How many rows from row k of a cycle's currents (i, count of them) make a lone reading (the rules above): rows of a

@@ -8,21 +8,24 @@
 //      current as negative and the discharge current as positive (ICHARGE < 0 < IDISCHARGE), the other way round,
 //      as the summary says. The current is integrated between rows by the trapezoid rule: between two rows of the
 //      same direction, the mean of their |I| times the time between them. A step begins at its first row: the
-//      interval from a rest (a current below RestShare of the record's largest) to a step's first row adds
-//      nothing; the interval from a row of the other direction (a reversal without a rest) is the new step's, at
-//      its first row's current, as is the record's first row's time since the start (at most the sample period);
-//      a cycle's first row follows the last row of the cycle before. A row whose time does not advance (a
-//      repeated time stamp, a clock that starts again) adds nothing; a single row dated back (earlier than the row
-//      before it, the rows either side in order) is left out, and the summary says so. The capacities count only
-//      time the record covers: a gap (an interval without rows across a change of step, or across which the
-//      voltage moved against the current: the cell rested) adds what one usual interval would at its next row's
-//      current, and the summary says where the gaps lie and how long they are. A row whose time, voltage or
-//      current is not a finite number within a cell's range is left out, and the summary says how many. The rules
-//      and their reasons are stated once, below (RestShare ... CapacityExcess). The coulombic efficiency is
-//      discharge / charge in percent; a cycle without a charge (a discharge-only record, a rate test) or without a
-//      discharge (GITT charge pulses) has none, which the summary says. The energies integrate |I| V over the same
-//      intervals in the same way. Where a cycle's charge or discharge is above the set-up's capacity (CAPACITY) by
-//      more than 10 %, the summary says so.
+//      interval from a rest (a current below RestShare of the record's current scale, the largest level that
+//      three of its rows hold) to a step's first row adds nothing; the interval from a row of the other direction
+//      (a reversal without a rest) is the new step's, at its first row's current, as is the record's first row's
+//      time since the start (at most the sample period); a cycle's first row follows the last row of the cycle
+//      before. A lone reading (a row or two of a current more than ten times the scale and the rows either side)
+//      is left out, and the summary names it. A row whose time does not advance (a repeated time stamp, a clock
+//      that starts again, as at each step where a cycler starts each step's clock at 0) adds nothing; a single
+//      row dated back inside a step (earlier than the row before it, the rows either side in order) is left out,
+//      and the summary says so; a table whose time runs backwards throughout is read from its last row to its
+//      first, and the summary says so. The capacities count only time the record covers: a gap (an interval
+//      without rows across a change of step, or across which the voltage moved against the current: the cell
+//      rested) adds what one usual interval would at its next row's current, and the summary says where the gaps
+//      lie and how long they are. A row whose time, voltage or current is not a finite number within a cell's
+//      range is left out, and the summary says how many. The rules and their reasons are stated once, below
+//      (ScaleRows ... CapacityExcess). The coulombic efficiency is discharge / charge in percent; a cycle without a
+//      charge (a discharge-only record, a rate test) or without a discharge (GITT charge pulses) has none, which
+//      the summary says. The energies integrate |I| V over the same intervals in the same way. Where a cycle's
+//      charge or discharge is above the set-up's capacity (CAPACITY) by more than 10 %, the summary says so.
 // The command refuses a record only on evidence that its potential was set, as a potentiostat sets it, and its
 // current followed (notCycling); a current that drifts (constant power or resistance, the constant-voltage tail
 // of a CC-CV charge), is noisy or takes one sign is a cycling record's. Cycles that hold no rows, or whose time
@@ -74,9 +77,18 @@ function firstSpan(t0, period) {
     return period > 0 ? Math.min(t0, period) : 0;
 }
 
-// The rules of Cycle Capacity, each with its reason. A current below this share of the record's largest is a rest
-// (an instrument's offset is not a step).
-const RestShare = 1e-3;
+// The rules of Cycle Capacity, each with its reason. The record's current scale is the largest level its rows hold:
+// the largest magnitude that at least ScaleRows of them (and ScaleShare of them in a long record) reach within
+// LevelShare below it, looked for among the ScaleSpare times as many largest ones, or else the least of those that
+// many largest. A level the record holds (a step, the pulses of HPPC or GITT, whose current the cycler sets) sets
+// it; readings far off (a cell written 60 or 3e38 in a step of 50 mA), each of its own value, do not. A current
+// below RestShare of it is a rest (an instrument's offset is not a step).
+const ScaleRows = 3, ScaleShare = 1e-4, LevelShare = 0.02, ScaleSpare = 4, RestShare = 1e-3;
+// A lone reading: a run of at most LoneRun rows whose current is more than LoneFactor times the scale and more than
+// LoneFactor times the current of the rows either side. No cycler sets such a current for a row or two between
+// rows of ten times less (a pulse at the record's own levels, of one row after a rest, stays below LoneFactor
+// times the scale; a pulse held for more rows is a level): it is left out, and the summary names it.
+const LoneFactor = 10, LoneRun = 2;
 // Gaps. A cell's voltage under a current moves with it (rises on charge, falls on discharge); only at rest does it
 // turn back (it relaxes towards its open-circuit voltage). An interval without rows is long where it spans more than
 // GapPeriods of the usual interval (the shorter of the intervals either side of it, or the sample period where that
@@ -93,10 +105,17 @@ const RestShare = 1e-3;
 // logs on a change as well as on time (a CC-CV tail every 600 s, a flat plateau on every 5 mV) leaves long
 // intervals inside a step across which the voltage moves with the current, or holds (the tail): they count whole.
 const GapPeriods = 3, JumpShare = 0.1, StillShare = 1e-3, NoiseMargin = 2;
-// A row whose time is earlier than the row's before it, while the rows either side of it are in order, was dated
-// back (a clock set back for one row): its interval would count the time twice, and it is left out. A time that
-// goes back and stays back (a table whose clock starts again, a step's time) is no such row: the row where it goes
-// back adds nothing, as a repeated time stamp does.
+// A row whose time is earlier than the row's before it, while the rows either side of it are in order and its
+// current is the step's of the row before, was dated back (a clock set back for one row): its interval would count
+// the time twice, and it is left out. A time that goes back where the step changes (the current turns, rests, starts
+// from a rest, or moves from its level by more than StepChange of it: a cycler that starts each step's clock at 0,
+// whatever the length of the step before), or that goes back and stays back (a table whose clock starts again), is
+// no such row: the row where it goes back adds nothing, as a repeated time stamp does.
+const StepChange = 0.2;
+// A table whose time falls between at least FallShare of its rows one after another and rises between at most
+// LoneRun of them runs backwards (an export sorted latest first): it is read from its last row to its first, and
+// the summary says so.
+const FallShare = 0.9;
 // A cell gives no more than about its capacity: a cycle's charge or discharge above the set-up's CAPACITY by more
 // than CapacityExcess of it says that the record holds time it did not cover, or that the set-up is another cell's.
 const CapacityExcess = 0.1;
@@ -113,38 +132,150 @@ function currentDirection(items) {
                                   ' A): negative currents are read as charge, positive ones as discharge' };
 }
 
-// Every cycle's capacities and energies, in one pass over the rows of the cycles in their order, as the header
-// says; the long intervals are judged after it, when the record's noise is known. { rows (of the result table),
-// gaps: [{ cycle, at, length }], unread and datedBack: { count, first: [{ cycle, row, by }] } (the rows left out,
-// counted from 1 in their table; by: how much earlier a row dated back is), advances (whether the time advances
-// between any two rows), along (how far the voltage moved with the current within steps, V: over a step it sums to
-// the step's net change), read (whether any row holds a reading) }. rest: the largest current of a rest; period: the
-// sample period (0 where the set-up gives none); range: the record's voltage range; direction: 1, or -1 where the
-// set-up signs charge negative.
-function capacities(list, rest, period, range, direction) {
+// The columns of every cycle (list: its tables) in the order of their time: { t, v, i (arrays of the time, voltage
+// and current), reversed (whether the table runs backwards and its rows were turned: its row k is the table's
+// count - 1 - k) }.
+function cycleColumns(list) {
+    return list.map(c => {
+        const table = c.object;
+        const t = table.Column(T), v = table.Column(V), i = table.Column(I);
+        if (!runsBackwards(t))
+            return { t, v, i, reversed: false };
+        const turned = x => Array.prototype.slice.call(x).reverse();
+        return { t: turned(t), v: turned(v), i: turned(i), reversed: true };
+    });
+}
+
+// Whether a time column runs backwards: it falls between at least FallShare of its rows one after another and rises
+// between at most LoneRun of them (looked at only where its last time is earlier than its first).
+function runsBackwards(t) {
+    const count = t.length;
+    if (!(count > 2 && t[count - 1] < t[0]))
+        return false;
+    let falls = 0, rises = 0;
+    for (let k = 1; k < count; ++k) {
+        if (t[k] < t[k - 1])
+            ++falls;
+        else if (t[k] > t[k - 1])
+            ++rises;
+    }
+    return rises <= LoneRun && falls >= FallShare * (count - 1);
+}
+
+// The record's current scale (the rules above), of the readings of the cycles (cycleColumns) within a cell's range
+// (times `direction` leaves magnitudes as they are). One pass that keeps the largest few in a heap, smallest at its
+// top (most rows are not among them and end at one comparison).
+function currentScale(cycles) {
+    let rows = 0;
+    for (const c of cycles)
+        rows += c.i.length;
+    const need = Math.max(ScaleRows, Math.ceil(ScaleShare * rows)), size = ScaleSpare * need;
+    const limit = Layout.CellLimit, heap = [];
+    for (const c of cycles) {
+        const i = c.i, count = i.length;
+        for (let k = 0; k < count; ++k) {
+            let a = i[k];
+            if (a < 0)
+                a = -a;
+            if (!(a < limit) || heap.length === size && !(a > heap[0]))
+                continue;
+            if (heap.length < size) {
+                heap.push(a);
+                for (let j = heap.length - 1; j > 0 && heap[(j - 1) >> 1] > heap[j]; j = (j - 1) >> 1)
+                    [heap[j], heap[(j - 1) >> 1]] = [heap[(j - 1) >> 1], heap[j]];
+                continue;
+            }
+            heap[0] = a; // in place of the smallest, which then sinks to its place
+            for (let j = 0;;) {
+                const l = 2 * j + 1, r = l + 1;
+                const m = r < size && heap[r] < heap[l] ? r : l;
+                if (m >= size || !(heap[m] < heap[j]))
+                    break;
+                [heap[j], heap[m]] = [heap[m], heap[j]];
+                j = m;
+            }
+        }
+    }
+    const largest = heap.sort((a, b) => b - a);
+    for (let j = 0; j + need - 1 < largest.length; ++j)
+        if (largest[j + need - 1] >= (1 - LevelShare) * largest[j] && largest[j] > 0)
+            return largest[j];
+    // no level held so: the least of the largest kept (of the need largest in a record of fewer rows), or where
+    // fewer rows than that carry a current, the largest
+    const least = largest[(largest.length === size ? size : Math.min(need, largest.length)) - 1];
+    return least > 0 ? least : largest.length ? largest[0] : NaN;
+}
+
+// How many rows from row k of a cycle's currents (i, count of them) make a lone reading (the rules above): rows of a
+// magnitude above `lone` (LoneFactor times the scale), at most LoneRun of them, each above LoneFactor times the rows
+// either side (before: the magnitude of the row before, NaN for none; a row after that is no reading counts as
+// none). 0 where they are no lone reading (a level held for more rows, or not far off its neighbours).
+function loneRun(i, k, count, lone, before) {
+    const limit = Layout.CellLimit, magnitude = x => Math.abs(x);
+    let end = k;
+    while (end < count && end - k <= LoneRun && magnitude(i[end]) > lone && magnitude(i[end]) < limit)
+        ++end;
+    if (end - k > LoneRun)
+        return 0;
+    const after = end < count && magnitude(i[end]) < limit ? magnitude(i[end]) : NaN;
+    const near = Math.max(before >= 0 ? before : 0, after >= 0 ? after : 0);
+    for (let j = k; j < end; ++j)
+        if (!(magnitude(i[j]) > LoneFactor * near))
+            return 0;
+    return end - k;
+}
+
+// Whether the step changes between a row of current `before` and the next of current `now` (the rules above): the
+// current turns, rests or starts from a rest (rest: the largest current of a rest), or moves from its level by more
+// than StepChange of it.
+function stepChanges(before, now, rest) {
+    const sign = x => (x > rest ? 1 : x < -rest ? -1 : 0);
+    const level = Math.max(Math.abs(now), Math.abs(before));
+    return sign(before) !== sign(now) || Math.abs(now - before) > StepChange * level;
+}
+
+// Every cycle's capacities and energies, in one pass over the rows of the cycles (cycleColumns) in their order, as
+// the header says; the long intervals are judged after it, when the record's noise is known. { rows (of the result
+// table), gaps: [{ cycle, at, length }], unread, datedBack and lone: { count, first: [{ cycle, row, by }] } (the rows
+// left out, counted from 1 in their table; by: how much earlier a row dated back is, a lone row's current), advances
+// (whether the time advances between any two rows), along (how far the voltage moved with the current within steps,
+// V: over a step it sums to the step's net change), read (whether any row holds a reading) }. scale: the record's
+// current scale; period: the sample period (0 where the set-up gives none); range: the record's voltage range;
+// direction: 1, or -1 where the set-up signs charge negative.
+function capacities(cycles, scale, period, range, direction) {
     const sums = [], long = [], unread = { count: 0, first: [] }, datedBack = { count: 0, first: [] };
+    const lones = { count: 0, first: [] };
     // (The rules' numbers as locals, and comparisons rather than calls such as Math.abs: the engine reads a local
     // faster than a name of the script, and a call per row costs it more than the rest of the pass.)
     // a value beyond what a table's cell holds, or not a number, is no reading: its row is left out
     const limit = Layout.CellLimit, periods = GapPeriods, within = GapPeriods * period;
+    const rest = RestShare * scale, lone = LoneFactor * scale;
     // the row before (its time, voltage and current, and the time of the row before it); none before the first
     let pt = NaN, pv = NaN, pi = NaN, ppt = NaN, any = false, advances = false;
     // how far the voltage moved with the current within steps (its rise over the charges and fall over the
     // discharges, less the opposite), and the largest move against it between two rows at their usual interval
     let along = 0, noise = 0;
-    for (let n = 0; n < list.length; ++n) {
-        const table = list[n].object;
-        const t = table.Column(T), v = table.Column(V), i = table.Column(I);
+    for (let n = 0; n < cycles.length; ++n) {
+        const { t, v, i, reversed } = cycles[n];
         const count = t.length;
-        let charge = 0, discharge = 0, chargeEnergy = 0, dischargeEnergy = 0;
+        const row = k => (reversed ? count - 1 - k : k); // the table's row
+        let charge = 0, discharge = 0, chargeEnergy = 0, dischargeEnergy = 0, loneEnd = 0;
         for (let k = 0; k < count; ++k) {
             const tk = t[k], vk = v[k], ik = direction * i[k];
             if (!(tk < limit && tk > -limit && vk < limit && vk > -limit && ik < limit && ik > -limit)) {
-                leaveOut(unread, n, k, 0);
+                leaveOut(unread, n, row(k), 0);
                 continue;
             }
-            if (tk < pt && k + 1 < count && t[k + 1] >= pt) {
-                leaveOut(datedBack, n, k, pt - tk);
+            if (ik > lone || ik < -lone) {
+                if (k >= loneEnd)
+                    loneEnd = k + loneRun(i, k, count, lone, any ? Math.abs(pi) : NaN);
+                if (k < loneEnd) {
+                    leaveOut(lones, n, row(k), direction * ik);
+                    continue;
+                }
+            }
+            if (tk < pt && k + 1 < count && t[k + 1] >= pt && !stepChanges(pi, ik, rest)) {
+                leaveOut(datedBack, n, row(k), pt - tk);
                 continue;
             }
             const sign = ik > rest ? 1 : ik < -rest ? -1 : 0;
@@ -220,7 +351,7 @@ function capacities(list, rest, period, range, direction) {
         }
     }
     const rows = sums.map((s, n) => [n + 1, s[0], s[1], s[0] > 0 && s[1] > 0 ? 100 * s[1] / s[0] : NaN, s[2], s[3]]);
-    return { rows, gaps, unread, datedBack, advances, along, read: any };
+    return { rows, gaps, unread, datedBack, lones, advances, along, read: any };
 }
 
 // Counts a row left out (capacities(): unread, datedBack) and names the first few: cycle n, row k of its table, by
@@ -281,11 +412,9 @@ function cycleCapacity(doc) {
     const record = notCycling(list, v, i);
     if (record)
         return Layout.notDone(doc, 'Cycle Capacity: ' + record);
-    // The largest current of a rest: RestShare of the largest magnitude (of the readings: the courses leave out
-    // values that are not finite).
-    const rest = RestShare * Math.max(Math.abs(i.lowest), Math.abs(i.highest));
     const signs = currentDirection(items);
-    const sums = capacities(list, rest, period, v.highest - v.lowest, signs.direction);
+    const cycles = cycleColumns(list);
+    const sums = capacities(cycles, currentScale(cycles), period, v.highest - v.lowest, signs.direction);
     if (!sums.read)
         return Layout.notDone(doc, 'Cycle Capacity: no row of ' + Layout.recordName(list) + ' holds a time, ' +
                                    'voltage and current that are finite numbers within a cell\'s range (' +
@@ -323,7 +452,8 @@ function cycleCapacity(doc) {
         amount(r[2]) + ' Ah, coulombic efficiency ' + efficiencyText(r) + ', charge energy ' + amount(r[4]) +
         ' Wh, discharge energy ' + amount(r[5]) + ' Wh').join('; ') +
         [signs.text, againstText(sums.along, JumpShare * (v.highest - v.lowest)), gapText(sums.gaps, period),
-         unreadText(list, sums.unread), datedBackText(list, sums.datedBack),
+         backwardsText(list, cycles), unreadText(list, sums.unread), loneText(list, sums.lones),
+         datedBackText(list, sums.datedBack),
          capacityText(rows, Layout.value(items, 'CAPACITY', NaN))].filter(x => x).map(x => '; ' + x).join('');
 }
 
@@ -362,6 +492,23 @@ function namedRows(list, out, each) {
 // The rows left out as no reading.
 function unreadText(list, unread) {
     return Layout.noReadingText(unread.count, 'time, voltage or current', namedRows(list, unread, () => ''));
+}
+
+// The rows left out as lone readings, each with its current.
+function loneText(list, lones) {
+    const why = 'whose current is a lone reading (more than ' + LoneFactor + ' times those of the rows either side ' +
+                'and the largest that the record\'s steps hold)';
+    return Layout.leftOutText(lones.count, why, namedRows(list, lones, x => ', ' + Layout.number(x.by) + ' A'));
+}
+
+// What the summary says of the tables read from their last row to their first (cycleColumns), or nothing.
+function backwardsText(list, cycles) {
+    const turned = list.filter((c, n) => cycles[n].reversed);
+    if (!turned.length)
+        return '';
+    const names = turned.length === list.length ? Layout.recordName(list) : turned.map(c => c.name).join(', ');
+    return 'the time of ' + names + ' runs backwards (each row earlier than the one before, as an export sorted ' +
+           'latest first): ' + (turned.length === 1 ? 'its' : 'their') + ' rows are read from the last to the first';
 }
 
 // The rows left out as dated back.

@@ -335,14 +335,24 @@ function scanRate(doc, table) {
 }
 
 // The scan rate of a staircase (t, e: its time and potential; first: the first row of each step, stepStarts) from
-// step to step: the median over its steps of the potential's change from one step's first row to the next's per
-// time between them (the time the potential is held counts; a pause at a vertex is one step of many).
+// step to step: the median over its steps of the change of the mean potential of a step's rows to the next's per
+// time between their first rows (the time the potential is held counts; a pause at a vertex is one step of many; the
+// mean, not one row, so that the potential's wobble about its steps averages out).
 function staircaseRate(t, e, first) {
-    const rates = [], limit = Layout.CellLimit;
+    const rates = [], limit = Layout.CellLimit, n = e.length;
+    const mean = j => {
+        const from = first[j], to = j + 1 < first.length ? first[j + 1] : n;
+        let moved = 0;
+        for (let k = from; k < to; ++k)
+            moved += e[k] - e[from];
+        return e[from] + moved / (to - from);
+    };
+    let before = first.length ? mean(0) : 0;
     for (let j = 1; j < first.length; ++j) {
-        const dt = t[first[j]] - t[first[j - 1]];
+        const now = mean(j), dt = t[first[j]] - t[first[j - 1]];
         if (dt > 0 && dt < limit)
-            rates.push(Math.abs(e[first[j]] - e[first[j - 1]]) / dt);
+            rates.push(Math.abs(now - before) / dt);
+        before = now;
     }
     return rates.length ? nthSmallest(rates, rates.length >> 1) : 0;
 }
@@ -731,20 +741,22 @@ function mendLone(cycle, table) {
 // of the few points at a peak's top lies up to about three standard deviations of the noise above the current
 // there). A parabola through more points than a narrow peak spans (a stripping peak 20 mV wide sampled every 10 mV)
 // lies far below its top; it is fitted through fewer points, down to the three about the highest, whose parabola
-// reaches at least to it.
+// reaches at least to it. Where a lone point beside the highest is left out (lonePoints), the three reach further,
+// and their parabola may still lie below it: the peak is then its highest point.
 const PeakFitNoise = 3;
 
 // A peak of this kind (+1 anodic, -1 cathodic) at point k refined: the vertex of the parabola through the points
 // about it (side of those that count on each side), through fewer where that vertex lies below the point by more
-// than PeakFitNoise times the noise there. [x, y, side fitted]. (One fewer on each side at a time; from a side
-// wider than 8 points, half as many: a few fits whatever the option PeakPoints asks.)
+// than PeakFitNoise times the noise there; the point itself where even the parabola through one point on each side
+// does. [x, y, side fitted (0: the point itself)]. (One fewer on each side at a time; from a side wider than 8
+// points, half as many: a few fits whatever the option PeakPoints asks.)
 function refine(e, i, k, side, counts, kind, noise) {
-    for (let fitted = Math.min(side, e.length); fitted > 1; fitted = fitted > 8 ? fitted >> 1 : fitted - 1) {
+    for (let fitted = Math.min(side, e.length); fitted >= 1; fitted = fitted > 8 ? fitted >> 1 : fitted - 1) {
         const [x, y] = vertex(e, i, k, fitted, counts);
         if (kind * (y - i[k]) >= -PeakFitNoise * noise)
             return [x, y, fitted];
     }
-    return vertex(e, i, k, 1, counts).concat(1);
+    return [e[k], i[k], 0];
 }
 
 // The vertex of the parabola through the points about point k (side of those that count on each side): [x, y].
@@ -1332,7 +1344,8 @@ function judgedText(found) {
     for (const entry of found)
         for (const [peak, kind] of [[entry.anodic, 'anodic'], [entry.cathodic, 'cathodic']])
             if (peak && peak.narrow)
-                narrow.push('the ' + kind + ' peak of ' + entry.cycle.name + ' through ' + (2 * peak.side + 1) + ' points');
+                narrow.push('the ' + kind + ' peak of ' + entry.cycle.name +
+                            (peak.side ? ' through ' + (2 * peak.side + 1) + ' points' : ' at its highest point'));
     return (steps.length ? '; the current of ' + steps.join(', ') + ' taken per step of its potential (a staircase)'
                           : '') +
            (count ? '; left out, far off ' + (count > 1 ? 'their' : 'its') + ' neighbours: ' + count + (count > 1 ? ' points (' : ' point (') +

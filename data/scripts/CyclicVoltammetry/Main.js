@@ -33,11 +33,14 @@
 //      potentials selected on the chart (an X region, or the potentials a curve portion spans), else within
 //      the script options "PeakLow" to "PeakHigh" (V) where set, else over the whole cycle.
 // On a staircase (the potential held in steps, the current sampled several times a step; its potential repeated
-// exactly, or as measured, wobbling about each step) the current is judged per step, as the mean of its rows: the
-// current's fall within each step, the same in every step, is no noise. A row whose potential or current is no
-// reading (not finite, or beyond a cell's range) is left out of every command, and the notice says so.
-// A lone point far off its neighbours (a range-change glitch) is left out of the peaks, their bases and the
-// charging current, and the notice names it; Smooth first sets it to the current its neighbours give.
+// exactly, or as measured, wobbling about each step; told by the two groups of its changes from row to row, so that
+// no one row decides: StaircaseShare) the current is judged per step, as the mean of its rows: the current's fall
+// within each step, the same in every step, is no noise. A row whose potential or current is no reading (not
+// finite, or beyond a cell's range) is left out of every command, and the notice says so.
+// A lone point far off its neighbours (a range-change glitch, a spike of one or two rows, narrower than any
+// electrochemical peak: LoneSteps) is left out of the peaks, their bases and the charging current, and the notice
+// names it; Smooth first sets it to the current its neighbours give. Not told: a real peak only a row or two wide
+// (taken for a spike), three or more adjacent rows off together (taken for a peak).
 // The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 % (also the width of the
 // window where both sweeps are flat), the 5 points on each side of the smoothing and the 3 points on each side of
 // a peak. Points disabled on the chart or in a grid are
@@ -855,27 +858,28 @@ function stepsOf(e) {
     if (!n)
         return { height: 0, staircase: false };
     const top = nthSmallest(changes, Math.floor(StepQuantile * (n - 1)));
-    const least = StaircaseShare * n;
+    const least = StaircaseShare * n, near = StepShare * top; // once, not a lookup per row
     let below = 0;
     for (let k = 0; k < n; ++k)
-        if (changes[k] <= StepShare * top)
+        if (changes[k] <= near)
             ++below;
     if (below < least) // the small changes lie within a third of a height no larger than top
         return { height: top, staircase: false };
     const large = [];
     for (let k = 0; k < n; ++k)
-        if (changes[k] > StepShare * top)
+        if (changes[k] > near)
             large.push(changes[k]);
     const height = large.length ? nthSmallest(large, large.length >> 1) : top;
-    let small = 0, between = 0;
+    const small = StepShare * height, big = (1 - StepShare) * height;
+    let held = 0, between = 0;
     for (let k = 0; k < n; ++k) {
         const c = changes[k];
-        if (c <= StepShare * height)
-            ++small;
-        else if (c < (1 - StepShare) * height)
+        if (c <= small)
+            ++held;
+        else if (c < big)
             ++between;
     }
-    return { height: height, staircase: height > 0 && small >= least && between <= GapShare * small };
+    return { height: height, staircase: height > 0 && held >= least && between <= GapShare * held };
 }
 
 // The first row of each step of a staircase's potential (height: stepsOf): a step begins where the potential

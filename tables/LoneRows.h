@@ -12,8 +12,8 @@
 //     through the neighbours' logarithms (a decade off on the steep flank of a narrow peak, where the change
 //     between neighbours is as large as the departure), and by more than `ratioSteps` times the largest change
 //     between those neighbours (a current that falls to its floor within a row keeps its course).
-// A real peak, however narrow, takes its neighbours with it: on a log scale its top lies within a factor of about
-// 1.5 of their cubic where it is sampled every half of its width.
+// A real peak, however narrow, takes its neighbours with it: on a log scale its top lies within a factor of 2 of
+// their cubic where it is sampled every half of its width. Single rows are judged first, then pairs (LoneRows::of).
 struct LoneRows
 {
     struct Limits

@@ -90,13 +90,13 @@ const StaircaseShare = 0.35, StepShare = 1 / 3, StepQuantile = 0.995, GapShare =
 // between neighbours is as large as a glitch's departure, a point whose current lies more than LoneRatio times off
 // (or below a LoneRatio-th of) the cubic through its neighbours' logarithms, the five of one sign, and by more than
 // LoneRatioSteps times the largest change between them, is lone too: a real peak sampled every half of its width
-// lies within a factor of 1.5 of it. Two adjacent points off the same way are judged alike, by the cubic through
+// lies within a factor of 2 of it, and the rows beside two rows a decade off a factor of 3.2 (the root of 10). Two adjacent points off the same way are judged alike, by the cubic through
 // the two neighbours on each side of the pair: a spike of a row or two at a step of a few millivolts is narrower
 // than any electrochemical peak (the narrowest, of stripping or adsorption, are 10 mV wide or more) and is no peak
 // to fit. Only points whose four neighbours count and lie in their sweep (the potential moving one way through
 // them) are judged. ZelvanTable.LoneCandidates judges a table's rows so in compiled code, but for the noise about
 // each.
-const LoneNoise = 20, LoneSteps = 10, LoneRatio = 3, LoneRatioSteps = 0.5;
+const LoneNoise = 20, LoneSteps = 10, LoneRatio = 4, LoneRatioSteps = 0.5;
 
 // The columns of a cycle the script reads (Layout.requireColumns): the potential in V, the current in A.
 const Columns = [{ name: 'Pt', units: '#' }, { name: 'T', units: 's' }, { name: 'Vf', units: 'V' },

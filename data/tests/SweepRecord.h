@@ -147,6 +147,20 @@ struct Voltammogram
     }
 };
 
+// A stripping peak (no diffusion tail, 0.1 % of noise) `wide` at half height (sech^2: 1.7627 widths), its rows
+// every `step` from `low` to `high`, `shift` below -0.2 V and above 0.6 V (so that the peaks lie between rows).
+inline Voltammogram strippingPeak(double wide, double step, double shift)
+{
+    Voltammogram m;
+    m.tailShare = 0;
+    m.currentNoise = 1e-8;
+    m.width = wide / 1.7627;
+    m.step = step;
+    m.low = -0.2 - shift;
+    m.high = 0.6 + shift;
+    return m;
+}
+
 // ---- reading a run -------------------------------------------------------------------------------------------
 
 // The last status line ("Notify: ...") of a run's log.
@@ -183,6 +197,15 @@ protected:
         for (const QString& file : dataFiles())
             QFile::remove(data() + QLatin1Char('/') + file);
         return lastStatus(run.log);
+    }
+
+    // The scan rate Subtract Background takes for a record with an area of 1 cm^2: its charging current over Cdl.
+    double scanRateTaken(const char* name, const QByteArray& bytes)
+    {
+        const QString background = analysed(name, bytes, 1);
+        const double rate = said(background, QStringLiteral("charging current")) / said(background, QStringLiteral("Cdl"));
+        EXPECT_TRUE(std::isfinite(rate)) << background.toStdString();
+        return rate;
     }
 
     QString report; // the text of the last analysed run's report

@@ -493,9 +493,7 @@ TEST_F(SweepRecordsTest, AStaircaseScanRateIsFoundStepByStep)
     } cases[] = {{"sweep", sweep}, {"staircase, 4 rows a step", staircase}, {"the staircase as measured", measured}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString background = analysed(c.name, c.model.bytes(), 1);
-        const double rate = said(background, QStringLiteral("charging current")) / said(background, QStringLiteral("Cdl"));
-        EXPECT_NEAR(rate, c.model.rate, 0.01 * c.model.rate) << background.toStdString();
+        EXPECT_NEAR(scanRateTaken(c.name, c.model.bytes()), c.model.rate, 0.01 * c.model.rate);
     }
 }
 
@@ -507,24 +505,9 @@ TEST_F(SweepRecordsTest, AStaircaseScanRateIsFoundStepByStep)
 // keeps its 7 points and its height within 1 % of the model's.
 TEST_F(SweepRecordsTest, NarrowPeaksSampledCoarselyKeepTheirHeight)
 {
-    Voltammogram stripping; // no diffusion tail; 0.1 % of noise
-    stripping.tailShare = 0;
-    stripping.currentNoise = 1e-8;
-    Voltammogram tenMillivolts = stripping;
-    tenMillivolts.width = 0.022 / 1.7627; // sech^2: 1.7627 widths at half height
-    tenMillivolts.step = 0.01;
-    tenMillivolts.low = -0.203; // the peaks between rows
-    tenMillivolts.high = 0.603;
-    Voltammogram twentyMillivolts = stripping;
-    twentyMillivolts.width = 0.030 / 1.7627;
-    twentyMillivolts.step = 0.02;
-    twentyMillivolts.low = -0.207;
-    twentyMillivolts.high = 0.607;
-    Voltammogram fine = stripping;
-    fine.width = 0.025 / 1.7627;
-    fine.step = 0.001;
-    fine.low = -0.2003;
-    fine.high = 0.6003;
+    const Voltammogram tenMillivolts = strippingPeak(0.022, 0.01, 0.003); // the peaks between rows
+    const Voltammogram twentyMillivolts = strippingPeak(0.030, 0.02, 0.007);
+    const Voltammogram fine = strippingPeak(0.025, 0.001, 0.0003);
     const struct
     {
         const char* name;

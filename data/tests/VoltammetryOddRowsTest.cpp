@@ -108,9 +108,7 @@ TEST_F(VoltammetryOddRowsTest, AStaircaseIsToldByItsStepsNotByOneRow)
             const double expected = said(exactPeaks, QLatin1String(height));
             EXPECT_NEAR(said(peaks, QLatin1String(height)), expected, 0.03 * std::fabs(expected)) << peaks.toStdString();
         }
-        const QString background = analysed(c.name, c.model.bytes(), 1);
-        const double rate = said(background, QStringLiteral("charging current")) / said(background, QStringLiteral("Cdl"));
-        EXPECT_NEAR(rate, c.model.rate, 0.01 * c.model.rate) << background.toStdString();
+        EXPECT_NEAR(scanRateTaken(c.name, c.model.bytes()), c.model.rate, 0.01 * c.model.rate);
     }
 }
 
@@ -125,23 +123,9 @@ TEST_F(VoltammetryOddRowsTest, AStaircaseIsToldByItsStepsNotByOneRow)
 // 28 mV).
 TEST_F(VoltammetryOddRowsTest, ARowOrTwoFarOffTheirNeighboursAreNoPeak)
 {
-    Voltammogram tenMillivolts; // a stripping peak: no diffusion tail, 0.1 % of noise, the peaks between rows
-    tenMillivolts.tailShare = 0;
-    tenMillivolts.currentNoise = 1e-8;
-    tenMillivolts.width = 0.022 / 1.7627; // sech^2: 1.7627 widths at half height
-    tenMillivolts.step = 0.01;
-    tenMillivolts.low = -0.203;
-    tenMillivolts.high = 0.603;
-    Voltammogram twentyMillivolts = tenMillivolts;
-    twentyMillivolts.width = 0.030 / 1.7627;
-    twentyMillivolts.step = 0.02;
-    twentyMillivolts.low = -0.207;
-    twentyMillivolts.high = 0.607;
-    Voltammogram fine = tenMillivolts;
-    fine.width = 0.025 / 1.7627;
-    fine.step = 0.001;
-    fine.low = -0.2003;
-    fine.high = 0.6003;
+    const Voltammogram tenMillivolts = strippingPeak(0.022, 0.01, 0.003); // the peaks between rows
+    const Voltammogram twentyMillivolts = strippingPeak(0.030, 0.02, 0.007);
+    const Voltammogram fine = strippingPeak(0.025, 0.001, 0.0003);
     // the row `offset` from the highest of the first cycle's rising sweep times `factor`, its point number kept
     const auto flank = [](Voltammogram m, int offset, double factor, int* point) {
         m.edit = [=](int c, RecordTable& cycle) {

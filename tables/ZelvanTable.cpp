@@ -2,6 +2,7 @@
 
 #include "ArrayConversions.h"
 #include "ColumnCourse.h"
+#include "LoneRows.h"
 #include "ByteStream.h"
 #include "NumberText.h"
 
@@ -207,7 +208,8 @@ QVariantMap ZelvanTable::MovingCourse(const QVariant& column, const QVariant& ti
     return ColumnCourse::of(values, times).toMap();
 }
 
-QVariantMap ZelvanTable::LoneCandidates(const QVariant& x, const QVariant& y, double steps, double noise) const
+QVariantMap ZelvanTable::LoneCandidates(const QVariant& x, const QVariant& y, double steps, double noise, double ratio,
+                                        double ratioSteps) const
 {
     requireInit("LoneCandidates");
     QMutexLocker lock(&m_lock);
@@ -217,38 +219,26 @@ QVariantMap ZelvanTable::LoneCandidates(const QVariant& x, const QVariant& y, do
         raise("LoneCandidates", "steps must be finite and not negative.");
     if (!(noise >= 0 && std::isfinite(noise)))
         raise("LoneCandidates", "noise must be finite and not negative.");
+    if (!(ratio == 0 || (ratio > 1 && std::isfinite(ratio))))
+        raise("LoneCandidates", "ratio must be 0 or a finite number above 1.");
+    if (!(ratioSteps >= 0 && std::isfinite(ratioSteps)))
+        raise("LoneCandidates", "ratioSteps must be finite and not negative.");
     const std::vector<int> rows = keptRows();
     const int n = int(rows.size());
-    const auto e = [&](int k) { return double(m_store.at(xc, rows[size_t(k)])); };
-    const auto i = [&](int k) { return double(m_store.at(yc, rows[size_t(k)])); };
-    const auto second = [&](int k) { return std::fabs(i(k - 1) - 2 * i(k) + i(k + 1)); };
-    const double scale = 1.4826 / std::sqrt(6.0);
-    QVariantList found, expected;
-    for (int k = 2; k + 2 < n; ++k) {
-        const double a = i(k - 2), b = i(k - 1), c = i(k + 1), d = i(k + 2);
-        const double fit = (4 * (b + c) - a - d) / 6;
-        const double off = std::fabs(i(k) - fit);
-        if (!(off > steps * std::max({std::fabs(b - a), std::fabs(c - b), std::fabs(d - c)})))
-            continue;
-        const bool rising = e(k - 2) < e(k - 1) && e(k - 1) < e(k) && e(k) < e(k + 1) && e(k + 1) < e(k + 2);
-        const bool falling = e(k - 2) > e(k - 1) && e(k - 1) > e(k) && e(k) > e(k + 1) && e(k + 1) > e(k + 2);
-        if (!rising && !falling)
-            continue;
-        bool enabled = true;
-        for (int j = k - 2; j <= k + 2; ++j)
-            enabled = enabled && m_store.enabled(rows[size_t(j)]);
-        if (!enabled)
-            continue;
-        double near = 0; // the second differences a lone row at k leaves as they are
-        for (int j : {k - 3, k - 2, k + 2, k + 3})
-            if (j >= 1 && j + 1 < n)
-                near = std::max(near, second(j));
-        if (!(off > noise * scale * near))
-            continue;
-        found.append(k);
-        expected.append(fit);
+    std::vector<double> e(static_cast<size_t>(n)), i(static_cast<size_t>(n));
+    std::vector<bool> enabled(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        e[size_t(k)] = m_store.at(xc, rows[size_t(k)]);
+        i[size_t(k)] = m_store.at(yc, rows[size_t(k)]);
+        enabled[size_t(k)] = m_store.enabled(rows[size_t(k)]);
     }
-    return {{QStringLiteral("rows"), found}, {QStringLiteral("expected"), expected}};
+    const LoneRows found = LoneRows::of(e, i, enabled, {steps, noise, ratio, ratioSteps});
+    QVariantList list, expected;
+    for (size_t j = 0; j < found.rows.size(); ++j) {
+        list.append(found.rows[j]);
+        expected.append(found.expected[j]);
+    }
+    return {{QStringLiteral("rows"), list}, {QStringLiteral("expected"), expected}};
 }
 
 QList<float> ZelvanTable::AbsColumn(const QVariant& column) const { return columnValues("AbsColumn", column, true); }

@@ -2,38 +2,10 @@
 // (plateaus, an open-circuit curve or rest before the sweep, a pause at a vertex, coarse or absent time stamps,
 // noise), through the program itself headless in QC mode: each is analysed (exit 0) and its numbers match the
 // model it was made from. A galvanostatic record tagged as a voltammogram is still refused.
-#include "InstrumentRecord.h"
-#include "RecordRunFixture.h"
-#include "TestSupport.h"
+#include "SweepRecord.h"
 
-#include <QRegularExpression>
-
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <vector>
-
+namespace sweeps {
 namespace {
-
-using StatusLine::said;
-
-// Uniform noise in [-1, 1], the same every run.
-struct Noise
-{
-    quint32 state = 2026121600;
-    double next()
-    {
-        state = state * 1664525u + 1013904223u; // a linear congruential generator
-        return 2.0 * (state >> 8) / double(1u << 24) - 1.0;
-    }
-};
-
-InstrumentRecord tagged(const char* tag)
-{
-    InstrumentRecord r;
-    r.tag = tag;
-    return r;
-}
 
 // ---- polarization scans ------------------------------------------------------------------------------------------
 
@@ -90,9 +62,6 @@ InstrumentRecord polarizationRecord(const Corrosion& m)
     r.quantity("BETAC", m.betaC);
     return r;
 }
-
-const QStringList ScanColumns{QStringLiteral("Pt"), QStringLiteral("T"), QStringLiteral("Vf"), QStringLiteral("Im")};
-const QStringList ScanUnits{QStringLiteral("#"), QStringLiteral("s"), QStringLiteral("V vs. Ref."), QStringLiteral("A")};
 
 // A scan of the model from `below` under Ecorr to `above` it in steps of `step`, after `before` (which may add
 // tables or rows first).
@@ -173,100 +142,6 @@ QByteArray afterOpenCircuitRest(const Corrosion& m)
 
 // ---- voltammograms ----------------------------------------------------------------------------------------------
 
-// A voltammogram: triangles from `low` to `high` and back in steps of `step` (2 mV) at `rate` V/s, a charging
-// current and on each sweep a wave of a peak (sech^2, `width` wide, at e0 on the rising sweep and e0 - separation on
-// the falling one) and the diffusion tail after it that decays with the potential swept beyond it (tailShare of the
-// peak; none for a stripping peak).
-struct Voltammogram
-{
-    double low = -0.2, high = 0.6, rate = 0.1, step = 0.002;
-    double e0 = 0.25, separation = 0.06, peak = 1e-5, width = 0.03, charging = 1e-6, tailShare = 0.5;
-    double vertexPause = 0;    // s held at the upper vertex
-    double potentialNoise = 0; // V, uniform, on the potential as measured
-    int cycles = 2;
-    // A staircase: the current sampled this many times in each 2 mV step, at even times within it. After each step
-    // the current falls (a charging spike of stepSpike, and the faradaic current 30 % above its level at first),
-    // each decaying within the step: a regular saw-tooth from step to step.
-    int samplesPerStep = 1;
-    double stepSpike = 0;    // A
-    double currentNoise = 0; // A, uniform, on the current as measured
-    int glitchRow = -1;      // a row of the first cycle whose current the instrument wrote 10 times too large
-    // a row of the first cycle whose potential (column 2) or current (3) the export wrote as `unreadValue`
-    int unreadRow = -1, unreadColumn = 2;
-    double unreadValue = 0;
-    const char* tag = "CV";
-    bool scanRateInSetup = true; // else the scan rate is found from the rows' time
-    std::function<double(double)> stamp = [](double t) { return t; }; // the time column as the instrument logs it
-
-    double faradaic(double e, int direction) const
-    {
-        const double x = direction * (e - (direction > 0 ? e0 : e0 - separation)) / width;
-        const double wave = 1 / (1 + std::exp(-2 * x)), beyond = std::max(0.0, x);
-        return direction * peak * (1 / (std::cosh(x) * std::cosh(x)) + tailShare * wave / std::sqrt(1 + beyond));
-    }
-    // The highest faradaic current of a sweep's rows (its magnitude): the most a peak's samples show of it.
-    double sampledPeak(int direction) const
-    {
-        const int n = int(std::lround((high - low) / step));
-        double best = 0;
-        for (int k = 0; k < n; ++k)
-            best = std::max(best, direction * faradaic(direction > 0 ? low + step * k : high - step * k, direction));
-        return best;
-    }
-    // The peak potential of a sweep of the model, found on a grid of 1 uV.
-    double peakPotential(int direction) const
-    {
-        double best = low;
-        for (double e = low; e <= high; e += 1e-6)
-            if (direction * faradaic(e, direction) > direction * faradaic(best, direction))
-                best = e;
-        return best;
-    }
-
-    QByteArray bytes() const
-    {
-        InstrumentRecord r = tagged(tag);
-        if (scanRateInSetup)
-            r.quantity("SCANRATE", rate * 1000);
-        r.quantity("AREA", 1);
-        const double dt = step / rate;
-        const int n = int(std::lround((high - low) / step));
-        double t = 0;
-        Noise random;
-        for (int c = 1; c <= cycles; ++c) {
-            RecordTable& cycle = r.table(QStringLiteral("CURVE%1").arg(c), ScanColumns, ScanUnits);
-            // a step of the potential e (direction: of the sweep, 0 where it is held) and its current
-            auto add = [&](double e, double i, int direction, double far) {
-                for (int j = 0; j < samplesPerStep; ++j) {
-                    const double decay = samplesPerStep > 1 ? std::exp(-3.0 * (j + 1) / samplesPerStep) : 0;
-                    double current = i + direction * stepSpike * decay + 0.3 * far * decay +
-                                     (currentNoise > 0 ? currentNoise * random.next() : 0);
-                    if (c == 1 && int(cycle.rows.size()) == glitchRow)
-                        current *= 10;
-                    cycle.rows.push_back({double(cycle.rows.size()), stamp(t), e + potentialNoise * random.next(), current});
-                    if (c == 1 && int(cycle.rows.size()) == unreadRow + 1)
-                        cycle.rows.back()[std::size_t(unreadColumn)] = unreadValue;
-                    t += dt / samplesPerStep;
-                }
-            };
-            for (int k = 0; k < n; ++k) {
-                const double e = low + step * k;
-                add(e, charging + faradaic(e, 1), 1, faradaic(e, 1));
-            }
-            // at the vertex: the charging current decays while the potential is held
-            for (int k = 0; k < int(std::lround(vertexPause / dt)); ++k)
-                add(high, charging * std::exp(-k * dt / 0.05) + faradaic(high, 1), 0, 0);
-            for (int k = 0; k < n; ++k) {
-                const double e = high - step * k;
-                add(e, -charging + faradaic(e, -1), -1, faradaic(e, -1));
-            }
-            if (c == cycles)
-                add(low, -charging + faradaic(low, -1), -1, faradaic(low, -1));
-        }
-        return r.bytes();
-    }
-};
-
 // A galvanostatic record over a narrow range of charge (a cell in the middle of its plateau, no resistive jump):
 // +-20 mA held, the potential following the cell's Nernstian curve between 30 % and 70 % of its charge; its time
 // column all zeros when the time is not kept.
@@ -290,9 +165,7 @@ QByteArray narrowGalvanostatic(bool timeKept = true)
     return r.bytes();
 }
 
-// ---- reading a run -------------------------------------------------------------------------------------------
-
-class SweepRecordsTest : public RecordRunFixture
+class SweepRecordsTest : public SweepRecordsFixture
 {
 };
 
@@ -620,9 +493,7 @@ TEST_F(SweepRecordsTest, AStaircaseScanRateIsFoundStepByStep)
     } cases[] = {{"sweep", sweep}, {"staircase, 4 rows a step", staircase}, {"the staircase as measured", measured}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString background = analysed(c.name, c.model.bytes(), 1);
-        const double rate = said(background, QStringLiteral("charging current")) / said(background, QStringLiteral("Cdl"));
-        EXPECT_NEAR(rate, c.model.rate, 0.01 * c.model.rate) << background.toStdString();
+        EXPECT_NEAR(scanRateTaken(c.name, c.model.bytes()), c.model.rate, 0.01 * c.model.rate);
     }
 }
 
@@ -634,24 +505,9 @@ TEST_F(SweepRecordsTest, AStaircaseScanRateIsFoundStepByStep)
 // keeps its 7 points and its height within 1 % of the model's.
 TEST_F(SweepRecordsTest, NarrowPeaksSampledCoarselyKeepTheirHeight)
 {
-    Voltammogram stripping; // no diffusion tail; 0.1 % of noise
-    stripping.tailShare = 0;
-    stripping.currentNoise = 1e-8;
-    Voltammogram tenMillivolts = stripping;
-    tenMillivolts.width = 0.022 / 1.7627; // sech^2: 1.7627 widths at half height
-    tenMillivolts.step = 0.01;
-    tenMillivolts.low = -0.203; // the peaks between rows
-    tenMillivolts.high = 0.603;
-    Voltammogram twentyMillivolts = stripping;
-    twentyMillivolts.width = 0.030 / 1.7627;
-    twentyMillivolts.step = 0.02;
-    twentyMillivolts.low = -0.207;
-    twentyMillivolts.high = 0.607;
-    Voltammogram fine = stripping;
-    fine.width = 0.025 / 1.7627;
-    fine.step = 0.001;
-    fine.low = -0.2003;
-    fine.high = 0.6003;
+    const Voltammogram tenMillivolts = strippingPeak(0.022, 0.01, 0.003); // the peaks between rows
+    const Voltammogram twentyMillivolts = strippingPeak(0.030, 0.02, 0.007);
+    const Voltammogram fine = strippingPeak(0.025, 0.001, 0.0003);
     const struct
     {
         const char* name;
@@ -826,3 +682,4 @@ TEST_F(SweepRecordsTest, GalvanostaticRecordTaggedAsVoltammogramIsRefused)
 }
 
 } // namespace
+} // namespace sweeps

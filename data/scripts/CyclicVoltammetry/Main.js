@@ -33,11 +33,14 @@
 //      potentials selected on the chart (an X region, or the potentials a curve portion spans), else within
 //      the script options "PeakLow" to "PeakHigh" (V) where set, else over the whole cycle.
 // On a staircase (the potential held in steps, the current sampled several times a step; its potential repeated
-// exactly, or as measured, wobbling about each step) the current is judged per step, as the mean of its rows: the
-// current's fall within each step, the same in every step, is no noise. A row whose potential or current is no
-// reading (not finite, or beyond a cell's range) is left out of every command, and the notice says so.
-// A lone point far off its neighbours (a range-change glitch) is left out of the peaks, their bases and the
-// charging current, and the notice names it; Smooth first sets it to the current its neighbours give.
+// exactly, or as measured, wobbling about each step; told by the two groups of its changes from row to row, so that
+// no one row decides: StaircaseShare) the current is judged per step, as the mean of its rows: the current's fall
+// within each step, the same in every step, is no noise. A row whose potential or current is no reading (not
+// finite, or beyond a cell's range) is left out of every command, and the notice says so.
+// A lone point far off its neighbours (a range-change glitch, a spike of one or two rows, narrower than any
+// electrochemical peak: LoneSteps) is left out of the peaks, their bases and the charging current, and the notice
+// names it; Smooth first sets it to the current its neighbours give. Not told: a real peak only a row or two wide
+// (taken for a spike), three or more adjacent rows off together (taken for a peak).
 // The script options "BaselineFraction", "SmoothPoints" and "PeakPoints" change the 5 % (also the width of the
 // window where both sweeps are flat), the 5 points on each side of the smoothing and the 3 points on each side of
 // a peak. Points disabled on the chart or in a grid are
@@ -68,21 +71,32 @@ const SmoothPoints = 5;        // "SmoothPoints": on each side of a point
 const PeakPoints = 3;          // "PeakPoints": on each side of a peak's parabola
 const BaselineFraction = 0.05; // "BaselineFraction": of the potential window, for the charging current
 
-// A record is a staircase (the potential held in steps, the current sampled several times a step) where at least
-// StaircaseShare of its rows lie on the step of the row before: within StepShare of the step height of it. Most
-// instruments record the potential as measured, which wobbles about each step by a few tenths of a millivolt
-// rather than repeating it exactly; a step moves it by the whole height. The step height is the change between
-// rows that only 1 - StepQuantile of the changes exceed (the steps of a staircase of up to 200 rows a step); a
-// sweep of one row a step is taken for a staircase only where its potential's noise outgrows its step.
-const StaircaseShare = 0.5, StepShare = 1 / 3, StepQuantile = 0.995;
+// A record is a staircase (the potential held in steps, the current sampled several times a step) where its changes
+// from row to row fall into two groups: small ones, within StepShare of its step height (a potential held on its
+// step; most instruments record it as measured, wobbling about the step by a few tenths of a millivolt), in at
+// least StaircaseShare of them, and large ones about the step height, with few between (at most GapShare as many
+// as the small ones). With k rows a step (k - 1) / k of the changes are small: a half at 2 rows a step, less the
+// few rows whose wobble or a glitch takes them past a third of the step, so that no one row decides. A sweep of one
+// row a step has no small changes unless its potential's noise outgrows its step, and then as many between. The
+// step height is the median of the changes above StepShare of the change that only 1 - StepQuantile of the changes
+// exceed (the steps of a staircase of up to 200 rows a step); a step begins where the potential departs from the
+// mean of its step's rows so far by more than half the step height.
+const StaircaseShare = 0.35, StepShare = 1 / 3, StepQuantile = 0.995, GapShare = 1 / 3;
 // A lone point far off its neighbours (a range-change glitch, a spike) is no current of the cell: its current departs
 // from the one a cubic through its two neighbours on each side gives it by more than LoneSteps times the largest
 // change between those neighbours (a real peak, however sharp, takes its neighbours with it), and by more than
 // LoneNoise times the noise: the noise about it, and the one the second differences two and three points away on
-// each side give (a lone point leaves them as they are). Only a point whose four neighbours count and lie in its
-// sweep (the potential moving one way through the five) is judged. ZelvanTable.LoneCandidates judges a table's rows
-// so in compiled code, but for the noise about each.
-const LoneNoise = 20, LoneSteps = 10;
+// each side give (a lone point leaves them as they are). On the steep flank of a narrow peak, where the change
+// between neighbours is as large as a glitch's departure, a point whose current lies more than LoneRatio times off
+// (or below a LoneRatio-th of) the cubic through its neighbours' logarithms, the five of one sign, and by more than
+// LoneRatioSteps times the largest change between them, is lone too: a real peak sampled every half of its width
+// lies within a factor of 2 of it, and the rows beside two rows a decade off a factor of 3.2 (the root of 10). Two adjacent points off the same way are judged alike, by the cubic through
+// the two neighbours on each side of the pair: a spike of a row or two at a step of a few millivolts is narrower
+// than any electrochemical peak (the narrowest, of stripping or adsorption, are 10 mV wide or more) and is no peak
+// to fit. Only points whose four neighbours count and lie in their sweep (the potential moving one way through
+// them) are judged. ZelvanTable.LoneCandidates judges a table's rows so in compiled code, but for the noise about
+// each.
+const LoneNoise = 20, LoneSteps = 10, LoneRatio = 4, LoneRatioSteps = 0.5;
 
 // The columns of a cycle the script reads (Layout.requireColumns): the potential in V, the current in A.
 const Columns = [{ name: 'Pt', units: '#' }, { name: 'T', units: 's' }, { name: 'Vf', units: 'V' },
@@ -311,7 +325,7 @@ function scanRate(doc, table) {
     const t = table.Column(1), e = table.Column(X);
     const steps = stepsOf(e);
     if (steps.staircase)
-        return staircaseRate(t, e, steps.within);
+        return staircaseRate(t, e, stepStarts(e, steps.height));
     let swept = 0, passed = 0;
     const limit = Layout.CellLimit; // once, not a lookup per row
     for (let k = 1; k < t.length; ++k)
@@ -323,20 +337,25 @@ function scanRate(doc, table) {
     return passed > 0 ? swept / passed : 0;
 }
 
-// The scan rate of a staircase (t, e: its time and potential; within: stepsOf) from step to step: the median over
-// its steps of the potential's change from one step's first row to the next's per time between them (the time the
-// potential is held counts; a pause at a vertex is one step of many).
-function staircaseRate(t, e, within) {
-    const rates = [], limit = Layout.CellLimit;
-    let start = 0;
-    for (let k = 1; k < e.length; ++k) {
-        const d = e[k] - e[k - 1];
-        if (d > within || d < -within) {
-            const dt = t[k] - t[start];
-            if (dt > 0 && dt < limit)
-                rates.push(Math.abs(e[k] - e[start]) / dt);
-            start = k;
-        }
+// The scan rate of a staircase (t, e: its time and potential; first: the first row of each step, stepStarts) from
+// step to step: the median over its steps of the change of the mean potential of a step's rows to the next's per
+// time between their first rows (the time the potential is held counts; a pause at a vertex is one step of many; the
+// mean, not one row, so that the potential's wobble about its steps averages out).
+function staircaseRate(t, e, first) {
+    const rates = [], limit = Layout.CellLimit, n = e.length;
+    const mean = j => {
+        const from = first[j], to = j + 1 < first.length ? first[j + 1] : n;
+        let moved = 0;
+        for (let k = from; k < to; ++k)
+            moved += e[k] - e[from];
+        return e[from] + moved / (to - from);
+    };
+    let before = first.length ? mean(0) : 0;
+    for (let j = 1; j < first.length; ++j) {
+        const now = mean(j), dt = t[first[j]] - t[first[j - 1]];
+        if (dt > 0 && dt < limit)
+            rates.push(Math.abs(now - before) / dt);
+        before = now;
     }
     return rates.length ? nthSmallest(rates, rates.length >> 1) : 0;
 }
@@ -705,7 +724,7 @@ function mendLone(cycle, table) {
     // a table that is no staircase and has no row to judge further is read no further
     const course = table === cycle.object && cycle.courses ? cycle.courses[X] : table.Course(X);
     if (!(mayBeStaircase(course) && stepsOf(table.Column(X)).staircase) &&
-        !table.LoneCandidates(X, Y, LoneSteps, LoneNoise).rows.length)
+        !loneCandidates(table).rows.length)
         return { table: table, mended: 0 };
     const found = judged(cycle, table), p = found.p, lone = found.lone;
     if (!lone.count)
@@ -725,20 +744,22 @@ function mendLone(cycle, table) {
 // of the few points at a peak's top lies up to about three standard deviations of the noise above the current
 // there). A parabola through more points than a narrow peak spans (a stripping peak 20 mV wide sampled every 10 mV)
 // lies far below its top; it is fitted through fewer points, down to the three about the highest, whose parabola
-// reaches at least to it.
+// reaches at least to it. Where a lone point beside the highest is left out (lonePoints), the three reach further,
+// and their parabola may still lie below it: the peak is then its highest point.
 const PeakFitNoise = 3;
 
 // A peak of this kind (+1 anodic, -1 cathodic) at point k refined: the vertex of the parabola through the points
 // about it (side of those that count on each side), through fewer where that vertex lies below the point by more
-// than PeakFitNoise times the noise there. [x, y, side fitted]. (One fewer on each side at a time; from a side
-// wider than 8 points, half as many: a few fits whatever the option PeakPoints asks.)
+// than PeakFitNoise times the noise there; the point itself where even the parabola through one point on each side
+// does. [x, y, side fitted (0: the point itself)]. (One fewer on each side at a time; from a side wider than 8
+// points, half as many: a few fits whatever the option PeakPoints asks.)
 function refine(e, i, k, side, counts, kind, noise) {
-    for (let fitted = Math.min(side, e.length); fitted > 1; fitted = fitted > 8 ? fitted >> 1 : fitted - 1) {
+    for (let fitted = Math.min(side, e.length); fitted >= 1; fitted = fitted > 8 ? fitted >> 1 : fitted - 1) {
         const [x, y] = vertex(e, i, k, fitted, counts);
         if (kind * (y - i[k]) >= -PeakFitNoise * noise)
             return [x, y, fitted];
     }
-    return vertex(e, i, k, 1, counts).concat(1);
+    return [e[k], i[k], 0];
 }
 
 // The vertex of the parabola through the points about point k (side of those that count on each side): [x, y].
@@ -812,32 +833,73 @@ const PeakNoise = 20;
 // The rows on either side of a row over which the noise about it is taken.
 const NoiseRows = 15;
 
-// The step height of a potential (StaircaseShare): the change between rows that only 1 - StepQuantile of the
-// changes exceed; 0 for fewer than two rows.
-function stepHeight(e) {
-    const n = e.length;
-    if (n < 2)
-        return 0;
-    const changes = new Array(n - 1);
+// The changes of a potential from row to row, their magnitudes (n - 1 of them for n rows).
+function changesOf(e) {
+    const n = e.length, changes = new Array(n > 1 ? n - 1 : 0);
     for (let k = 1; k < n; ++k) {
         const d = e[k] - e[k - 1];
         changes[k - 1] = d < 0 ? -d : d;
     }
-    return nthSmallest(changes, Math.floor(StepQuantile * (n - 2)));
+    return changes;
 }
 
-// How near a row's potential lies to the row before's on a step: StepShare of the step height. A staircase's
-// steps: { within, staircase } (staircase: whether at least StaircaseShare of the rows lie within it of the row
-// before).
+// The change between rows that only 1 - StepQuantile of the changes of a potential exceed (its steps, for the
+// turns; StaircaseShare); 0 for fewer than two rows.
+function stepHeight(e) {
+    const changes = changesOf(e);
+    return changes.length ? nthSmallest(changes, Math.floor(StepQuantile * (changes.length - 1))) : 0;
+}
+
+// A potential's steps (StaircaseShare): { height (the step height), staircase (whether its changes fall into the
+// two groups of a staircase) }. The step height is read only where enough changes are small beside the largest
+// ones to make a staircase: the plain pass of a sweep costs what it did.
 function stepsOf(e) {
-    const n = e.length, within = StepShare * stepHeight(e);
-    let held = 0;
-    for (let k = 1; k < n; ++k) {
-        const d = e[k] - e[k - 1];
-        if (d <= within && d >= -within)
+    const changes = changesOf(e), n = changes.length;
+    if (!n)
+        return { height: 0, staircase: false };
+    const top = nthSmallest(changes, Math.floor(StepQuantile * (n - 1)));
+    const least = StaircaseShare * n, near = StepShare * top; // once, not a lookup per row
+    let below = 0;
+    for (let k = 0; k < n; ++k)
+        if (changes[k] <= near)
+            ++below;
+    if (below < least) // the small changes lie within a third of a height no larger than top
+        return { height: top, staircase: false };
+    const large = [];
+    for (let k = 0; k < n; ++k)
+        if (changes[k] > near)
+            large.push(changes[k]);
+    const height = large.length ? nthSmallest(large, large.length >> 1) : top;
+    const small = StepShare * height, big = (1 - StepShare) * height;
+    let held = 0, between = 0;
+    for (let k = 0; k < n; ++k) {
+        const c = changes[k];
+        if (c <= small)
             ++held;
+        else if (c < big)
+            ++between;
     }
-    return { within: within, staircase: n > 1 && held >= StaircaseShare * (n - 1) };
+    return { height: height, staircase: height > 0 && held >= least && between <= GapShare * held };
+}
+
+// The first row of each step of a staircase's potential (height: stepsOf): a step begins where the potential
+// departs from the mean of its step's rows so far by more than half the step height, so that neither its wobble
+// nor one row off its step splits a step.
+function stepStarts(e, height) {
+    const n = e.length, half = height / 2, first = [];
+    let start = 0, moved = 0, rows = 0; // the step's first potential, its rows' departure from it
+    for (let k = 0; k < n; ++k) {
+        const d = rows ? e[k] - start - moved / rows : 0;
+        if (!rows || d > half || d < -half) {
+            first.push(k);
+            start = e[k];
+            moved = 0;
+            rows = 0;
+        }
+        moved += e[k] - start;
+        ++rows;
+    }
+    return first;
 }
 
 // Whether a potential may be a staircase (stepsOf), from its course (ZelvanTable.Course, compiled: no row read in
@@ -852,49 +914,42 @@ function mayBeStaircase(course) {
 }
 
 // The points a cycle's current is judged on (the noise, lone points, the peaks): its rows; on a staircase, one point
-// per step of the potential, at the mean potential and current of its enabled rows (of all its rows where none is).
-// Within a step the current falls after each step of the potential, the same in every step: a regular saw-tooth
-// from row to row that is no noise, and that the step's mean does not carry. { e, i, enabled, first, of,
-// staircase }: the points' potential, current and whether they count (not false), and on a staircase the first row
-// of each point and the point of each row (null where the points are the rows: firstRow, pointOf). enabledOf()
-// gives the rows' enabled column, read where it is needed (the rows' own: when first asked).
+// per step of the potential (stepStarts), at the mean potential and current of its enabled rows (of all its rows
+// where none is). Within a step the current falls after each step of the potential, the same in every step: a
+// regular saw-tooth from row to row that is no noise, and that the step's mean does not carry. { e, i, enabled,
+// first, of, staircase }: the points' potential, current and whether they count (not false), and on a staircase
+// the first row of each point and the point of each row (null where the points are the rows: firstRow, pointOf).
+// enabledOf() gives the rows' enabled column, read where it is needed (the rows' own: when first asked).
 function pointsOf(e, i, enabledOf) {
     const n = e.length;
-    const steps = stepsOf(e), within = steps.within;
+    const steps = stepsOf(e);
     if (!steps.staircase) {
         let enabled = null;
         return { e: e, i: i, get enabled() { return enabled || (enabled = enabledOf()); }, first: null, of: null,
                  staircase: false };
     }
     const enabled = enabledOf();
-    const p = { e: [], i: [], enabled: [], first: [], of: new Array(n), staircase: true };
+    const first = stepStarts(e, steps.height);
+    const p = { e: [], i: [], enabled: [], first: first, of: new Array(n), staircase: true };
     // per step: the current of all its rows and of its enabled ones, and their potential's departure from its first
     // row's (exactly repeated potentials keep it as it is)
-    let all = 0, counted = 0, rows = 0, on = 0, start = 0, moved = 0, movedOn = 0;
-    for (let k = 0; k <= n; ++k) {
-        const d = k > 0 && k < n ? e[k] - e[k - 1] : 0;
-        const next = k === 0 || k === n || d > within || d < -within;
-        if (k > 0 && next) {
-            p.e.push(start + (on ? movedOn / on : moved / rows));
-            p.i.push(on ? counted / on : all / rows);
-            p.enabled.push(on > 0);
-            all = counted = rows = on = moved = movedOn = 0;
+    for (let j = 0; j < first.length; ++j) {
+        const from = first[j], to = j + 1 < first.length ? first[j + 1] : n, start = e[from];
+        let all = 0, counted = 0, on = 0, moved = 0, movedOn = 0;
+        for (let k = from; k < to; ++k) {
+            p.of[k] = j;
+            all += i[k];
+            moved += e[k] - start;
+            if (enabled[k] !== false) {
+                counted += i[k];
+                movedOn += e[k] - start;
+                ++on;
+            }
         }
-        if (k === n)
-            break;
-        if (next) {
-            start = e[k];
-            p.first.push(k);
-        }
-        p.of[k] = p.first.length - 1;
-        all += i[k];
-        moved += e[k] - start;
-        ++rows;
-        if (enabled[k] !== false) {
-            counted += i[k];
-            movedOn += e[k] - start;
-            ++on;
-        }
+        const rows = to - from;
+        p.e.push(start + (on ? movedOn / on : moved / rows));
+        p.i.push(on ? counted / on : all / rows);
+        p.enabled.push(on > 0);
     }
     return p;
 }
@@ -982,46 +1037,42 @@ function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y)
     return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lonePoints(p, pointNoise, table) };
 }
 
+// The rows of a table that may be lone points (ZelvanTable.LoneCandidates with the limits above): { rows, expected }.
+function loneCandidates(table) {
+    return table.LoneCandidates(X, Y, LoneSteps, LoneNoise, LoneRatio, LoneRatioSteps);
+}
+
 // The lone points of a cycle (p: pointsOf, noise: about each point; table: the table, whose rows are the points
-// where it is no staircase): { flags (true at a lone point), expected (the current its neighbours give a lone
-// point), count }.
+// where it is no staircase; a staircase's steps are judged as a table of their own): { flags (true at a lone
+// point), expected (the current its neighbours give a lone point), count }.
 function lonePoints(p, noise, table) {
     const flags = [], expected = [];
     let count = 0;
-    const judge = (k, fit) => {
-        const off = p.i[k] - fit;
+    const found = loneCandidates(p.staircase ? pointsTable(p) : table);
+    for (let j = 0; j < found.rows.length; ++j) {
+        const k = found.rows[j], fit = found.expected[j], off = p.i[k] - fit;
         if ((off < 0 ? -off : off) > LoneNoise * noise(k)) {
             flags[k] = true;
             expected[k] = fit;
             ++count;
         }
-    };
-    if (!p.staircase) {
-        const found = table.LoneCandidates(X, Y, LoneSteps, LoneNoise);
-        for (let j = 0; j < found.rows.length; ++j)
-            judge(found.rows[j], found.expected[j]);
-        return { flags: flags, expected: expected, count: count };
-    }
-    // a staircase's steps as LoneCandidates judges rows, without a call per point (the engine interprets scripts)
-    const e = p.e, i = p.i, on = p.enabled, n = e.length;
-    const second = m => (m >= 1 && m + 1 < n ? Math.abs(i[m - 1] - 2 * i[m] + i[m + 1]) : 0);
-    for (let k = 2; k + 2 < n; ++k) {
-        const a = i[k - 2], b = i[k - 1], c = i[k + 1], d = i[k + 2];
-        const fit = (4 * (b + c) - a - d) / 6;
-        let off = i[k] - fit;
-        off = off < 0 ? -off : off;
-        const ab = b > a ? b - a : a - b, bc = c > b ? c - b : b - c, cd = d > c ? d - c : c - d;
-        if (!(off > LoneSteps * (ab > bc ? (ab > cd ? ab : cd) : (bc > cd ? bc : cd))))
-            continue;
-        const rising = e[k - 2] < e[k - 1] && e[k - 1] < e[k] && e[k] < e[k + 1] && e[k + 1] < e[k + 2];
-        const falling = e[k - 2] > e[k - 1] && e[k - 1] > e[k] && e[k] > e[k + 1] && e[k + 1] > e[k + 2];
-        if (!(rising || falling) || !on[k - 2] || !on[k - 1] || !on[k] || !on[k + 1] || !on[k + 2])
-            continue;
-        const near = Math.max(second(k - 3), second(k - 2), second(k + 2), second(k + 3));
-        if (off > LoneNoise * 1.4826 / Math.sqrt(6) * near)
-            judge(k, fit);
     }
     return { flags: flags, expected: expected, count: count };
+}
+
+// A staircase's points (pointsOf) as a table of their potential (column X) and current (Y), those that do not
+// count disabled.
+function pointsTable(p) {
+    const n = p.e.length, zeros = new Array(n).fill(0);
+    const points = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
+    points.Init('Points', 'Steps', 4, ['Pt', 'T', 'Vf', 'Im'], ['Point', 'Time', 'Potential', 'Current'],
+                ['#', 's', 'V', 'A']);
+    if (n)
+        points.AddArray([zeros, zeros, p.e, p.i]);
+    for (let k = 0; k < n; ++k)
+        if (!p.enabled[k])
+            points.Enabled(k, false);
+    return points;
 }
 
 // The peak of this kind (+1 anodic: a maximum of a rising sweep; -1 cathodic: a minimum of a falling sweep) among
@@ -1297,7 +1348,8 @@ function judgedText(found) {
     for (const entry of found)
         for (const [peak, kind] of [[entry.anodic, 'anodic'], [entry.cathodic, 'cathodic']])
             if (peak && peak.narrow)
-                narrow.push('the ' + kind + ' peak of ' + entry.cycle.name + ' through ' + (2 * peak.side + 1) + ' points');
+                narrow.push('the ' + kind + ' peak of ' + entry.cycle.name +
+                            (peak.side ? ' through ' + (2 * peak.side + 1) + ' points' : ' at its highest point'));
     return (steps.length ? '; the current of ' + steps.join(', ') + ' taken per step of its potential (a staircase)'
                           : '') +
            (count ? '; left out, far off ' + (count > 1 ? 'their' : 'its') + ' neighbours: ' + count + (count > 1 ? ' points (' : ' point (') +

@@ -1,0 +1,33 @@
+#pragma once
+#include <vector>
+
+// The rows of a column that may hold lone values far off their neighbours (a range-change glitch, a spike of one
+// or two rows), in one pass of compiled code, for the analysis scripts to judge against the noise they know:
+// a run of one row, or of two adjacent rows off the same way, whose values depart from the cubic through the two
+// neighbours on each side of the run (the potential moving one way through them all, all of them enabled)
+//   - by more than `steps` times the largest change between those neighbours (across the run too), and by more
+//     than `noise` times 1.4826 / sqrt(6) times the largest absolute second difference two and three rows from
+//     the run on each side (which a lone run leaves as they are); or
+//   - where all of them are of one sign and `ratio` is not 0: by more than a factor `ratio` from the cubic
+//     through the neighbours' logarithms (a decade off on the steep flank of a narrow peak, where the change
+//     between neighbours is as large as the departure), and by more than `ratioSteps` times the largest change
+//     between those neighbours (a current that falls to its floor within a row keeps its course).
+// A real peak, however narrow, takes its neighbours with it: on a log scale its top lies within a factor of 2 of
+// their cubic where it is sampled every half of its width. Single rows are judged first, then pairs (LoneRows::of).
+struct LoneRows
+{
+    struct Limits
+    {
+        double steps = 10;
+        double noise = 20;
+        double ratio = 0; // 0: no judgement on a log scale
+        double ratioSteps = 0.5;
+    };
+
+    std::vector<int> rows;        // increasing
+    std::vector<double> expected; // the cubic's value at each
+
+    // e, i: the potential and the value of each row; enabled: whether each row counts.
+    static LoneRows of(const std::vector<double>& e, const std::vector<double>& i, const std::vector<bool>& enabled,
+                       const Limits& limits);
+};

@@ -151,9 +151,14 @@ LoneRows LoneRows::of(const std::vector<double>& e, const std::vector<double>& i
     std::vector<double> values(i.begin(), i.begin() + std::max(n, 0));
     std::vector<double> fit(values.size(), 0);
     std::vector<char> flagged(values.size(), 0);
+    // A row whose potential or value is not a finite number is no reading: it is neither judged nor a neighbour
+    // (its cubic would be no number, and a comparison with it never fails).
+    std::vector<bool> counts(values.size());
+    for (int k = 0; k < n; ++k)
+        counts[size_t(k)] = enabled[size_t(k)] && std::isfinite(e[size_t(k)]) && std::isfinite(values[size_t(k)]);
     for (int m = 1; m <= 2; ++m)
         for (int pass = 0; pass < 4; ++pass) {
-            const std::vector<Run> runs = runsOff(e, values, enabled, limits, m);
+            const std::vector<Run> runs = runsOff(e, values, counts, limits, m);
             const std::vector<const Run*> taken = furthestOff(runs, n);
             if (taken.empty())
                 break;

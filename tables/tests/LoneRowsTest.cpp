@@ -71,6 +71,23 @@ TEST(LoneRows, TwoAdjacentRowsOffTheSameWayAreLoneTogether)
     EXPECT_TRUE(LoneRows::of(c.e, c.i, c.enabled, Limits).rows.empty());
 }
 
+// A value that is no number (a "nan" cell, an overload read as infinite) is no reading: neither it nor the rows
+// whose neighbour it is are taken for lone, on a line or on a falling transient, while a glitch two rows past it
+// still is.
+TEST(LoneRows, ARowThatHoldsNoNumberIsNeitherLoneNorANeighbour)
+{
+    Column c = peakColumn();
+    for (Values::size_type k = 0; k < c.i.size(); ++k)
+        c.i[k] = 1e-3 / std::sqrt(1.0 + double(k)); // a transient's fall
+    for (const double none : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        Values i = c.i;
+        i[10] = none;
+        EXPECT_TRUE(LoneRows::of(c.e, i, c.enabled, Limits).rows.empty()) << none;
+        i[15] *= 60;
+        EXPECT_EQ(LoneRows::of(c.e, i, c.enabled, Limits).rows, std::vector<int>{15}) << none;
+    }
+}
+
 // The script's call: ratio 0 or above 1, ratioSteps finite and not negative.
 TEST(LoneRows, LoneCandidatesRefusesARatioOfOneOrLess)
 {

@@ -102,7 +102,7 @@ QByteArray stepCourseRecord(const StepCourse& s)
     return r.bytes();
 }
 
-class StepAndSpectrumOddRowsTest : public ::testing::Test, protected ProgramRunFixture
+class TransientAndImpedanceOddRowsTest : public ::testing::Test, protected ProgramRunFixture
 {
 protected:
     void SetUp() override { ASSERT_TRUE(isValid()); }
@@ -128,7 +128,7 @@ protected:
 // is not held (which refused the record); a current far off its neighbours no longer sets the slope (8.3e-3 for
 // 2e-5 with 60 A); a rise over three rows logged every 0.1 s settles (it was refused "up to the second step at
 // 1.100 s"). Where no rule may fire, the summary says nothing of rows far off or off their level.
-TEST_F(StepAndSpectrumOddRowsTest, StepRecordsLeaveOddRowsOutAndGiveTheModelsSlope)
+TEST_F(TransientAndImpedanceOddRowsTest, StepRecordsLeaveOddRowsOutAndGiveTheModelsSlope)
 {
     const std::vector<double> rise = {0.05, 0.2, 0.35};
     const char* offLevel = "whose potential is off its level, the rows either side on it, left out";
@@ -199,7 +199,7 @@ TEST_F(StepAndSpectrumOddRowsTest, StepRecordsLeaveOddRowsOutAndGiveTheModelsSlo
 // A potential that moves on after the step is no rise, logged every 10 ms or every 0.1 s: 20 mV a row for 50 rows,
 // or 0.1 V a row for 8 rows (over 0.8 s of a 19 s transient), and it is refused for what it does; so is a potential
 // that leaves its level for good by 0.2 V, a departure of more than two rows.
-TEST_F(StepAndSpectrumOddRowsTest, APotentialThatMovesOnIsNoRiseAndNoOddRow)
+TEST_F(TransientAndImpedanceOddRowsTest, APotentialThatMovesOnIsNoRiseAndNoOddRow)
 {
     std::vector<std::pair<int, double>> drift;
     for (int k = 600; k <= 1100; ++k)
@@ -281,7 +281,7 @@ double truth(const char* name)
 // residual below 1 % (it was 343 % with Zreal 60 times too large at 100 Hz, and "0.000 %" with a chi-square of 1e74
 // for 9.91e37 before the markers were read as such), and the default fit gives the generator's Rct and Yo within
 // 2 %, naming the point too. The spectra where no point is far off keep every point.
-TEST_F(StepAndSpectrumOddRowsTest, SpectraLeaveOutAPointFarOffItsNeighbours)
+TEST_F(TransientAndImpedanceOddRowsTest, SpectraLeaveOutAPointFarOffItsNeighbours)
 {
     const QByteArray shipped = exampleBytes("Impedance.DTA");
     const QString lone = QStringLiteral("1 of 61 points left out (1 far off its neighbours: ZCURVE point %1)");

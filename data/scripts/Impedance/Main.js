@@ -162,15 +162,6 @@ function angleBetween(a, b) {
     return d > 180 ? d - 360 : d <= -180 ? d + 360 : d;
 }
 
-// The median change from one point to the next of a quantity q (change: the difference of two values).
-function medianStep(q, change) {
-    const steps = [];
-    for (let k = 1; k < q.length; ++k)
-        steps.push(Math.abs(change(q[k], q[k - 1])));
-    steps.sort((a, b) => a - b);
-    return steps.length ? steps[Math.floor(steps.length / 2)] : 0;
-}
-
 // How far the value of point k lies from the median of the five points from `lo` on (q: the values, change: the
 // difference of two), beyond the allowance for a point off the middle of the five (see LoneDecades).
 function offCourse(q, change, k, lo) {
@@ -192,7 +183,7 @@ function lonePoints(f, re, im) {
     const logMod = re.map((r, k) => Math.log10(Math.hypot(r, im[k])));
     const phase = re.map((r, k) => Math.atan2(im[k], r) * 180 / Math.PI);
     const difference = (a, b) => a - b;
-    const modStep = medianStep(logMod, difference), phaseStep = medianStep(phase, angleBetween);
+    const modStep = Layout.medianStep(logMod, difference), phaseStep = Layout.medianStep(phase, angleBetween);
     const lone = [];
     for (let k = 0; n >= 5 && k < n; ++k) {
         const lo = Math.min(Math.max(k - 2, 0), n - 5);

@@ -805,10 +805,7 @@ function farOff(currents) {
     const n = currents.length;
     if (n < 5)
         return currents.map(() => false);
-    const steps = [];
-    for (let k = 1; k < n; ++k)
-        steps.push(Math.abs(currents[k] - currents[k - 1]));
-    const step = steps.sort((a, b) => a - b)[(steps.length - 1) >> 1];
+    const step = Layout.medianStep(currents, (a, b) => a - b);
     return currents.map((v, k) => {
         const from = Math.min(Math.max(k - 2, 0), n - 5);
         const median = currents.slice(from, from + 5).sort((a, b) => a - b)[2];

@@ -471,6 +471,17 @@ function resultTable(doc, key, prompt, columns, rows) {
 // The largest magnitude a table's cell holds (a 32-bit float).
 const CellLimit = 3.4e38;
 
+// The median change from one row to the next of a quantity q (change: the difference of two values; the upper of
+// the two middle changes where their count is even): a record's own step, against which a row far off its
+// neighbours is judged.
+function medianStep(q, change) {
+    const steps = [];
+    for (let k = 1; k < q.length; ++k)
+        steps.push(Math.abs(change(q[k], q[k - 1])));
+    steps.sort((a, b) => a - b);
+    return steps.length ? steps[Math.floor(steps.length / 2)] : 0;
+}
+
 // What a notice says of the rows a command left out as no reading (a value that is not a finite number within
 // CellLimit): "2 rows whose potential or current is not a finite number within a cell's range left out (CURVE1 data
 // row 101, ...)"; '' for none. quantities: the values the command reads; named: the first rows' names, if any.

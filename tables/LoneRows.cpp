@@ -1,6 +1,7 @@
 #include "LoneRows.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -9,6 +10,8 @@ namespace {
 // run's rows), at each row of the run, as whole numbers over a divisor (so that equal neighbours give their value).
 constexpr double SingleWeights[1][5] = {{-1, 4, 4, -1, 6}};
 constexpr double PairWeights[2][5] = {{-3, 10, 5, -2, 10}, {-2, 5, 10, -3, 10}};
+// The weights of the cubic through four rows side by side at the row one and two before the first of them.
+constexpr double OutsideWeights[2][5] = {{4, -6, 4, -1, 1}, {10, -20, 15, -4, 1}};
 // A departure within this share of the neighbours' magnitude lies within a cell's own precision (a 32-bit float's
 // is about 6e-8): no glitch.
 constexpr double CellPrecision = 1e-6;
@@ -32,7 +35,12 @@ struct Run
     int first = 0, rows = 0;
     double fitted[2] = {0, 0};
     double off = 0;
+    double least = 0; // the least departure of its rows from the cubic, signed as they depart
 };
+
+// The departures of the two rows of each pair off the same way from their cubic, at the pair's first row (0 where it
+// is no such pair, or its neighbours do not count).
+using PairDepartures = std::vector<std::array<double, 2>>;
 
 // The cubic of these weights through the values.
 double cubic(const double (&weights)[5], const double (&values)[4])
@@ -63,9 +71,44 @@ double logDeparture(const std::vector<double>& i, int k, int m, const double (&o
     return least;
 }
 
-// The runs of m rows (1 or 2) of i that lie far off their neighbours (LoneRows), each as found on its own.
+// A share of a single row's departure that a pair beside it, by its own departure, accounts for (the rest of the
+// row's cubic lying on course) at the least, where the row only mirrors the pair: a row beside a glitch two rows wide
+// departs as the glitch pulls its cubic (all of it on a course its cubic follows), while a glitch of the row itself
+// pulls the cubics of the pairs beside it, which mirror at most 7/12 of its departure back at it.
+constexpr double MirrorShare = 0.8;
+
+// Whether the run of m rows from row k of i, which departs from the cubic through its neighbours by least (signed),
+// departs the same way, and by at least half as much, from the cubic through the four rows on its other side that
+// counts: where its cubic holds a table's first or last two rows, which are never judged (they have no two
+// neighbours on one side), and may be a glitch whose departure it only mirrors.
+bool alsoOffOutside(const std::vector<double>& i, const std::vector<bool>& counts, int k, int m, double least)
+{
+    const int n = int(counts.size());
+    const bool start = k - 2 < 2, end = k + m + 1 >= n - 2;
+    if (start && end)
+        return false;
+    const int step = start ? 1 : -1, from = start ? k + m : k - 1; // the four rows, nearest first
+    if (from + 3 * step < 0 || from + 3 * step >= n)
+        return false;
+    double rows[4];
+    for (int j = 0; j < 4; ++j) {
+        if (!counts[size_t(from + j * step)])
+            return false;
+        rows[j] = i[size_t(from + j * step)];
+    }
+    for (int t = 0; t < m; ++t) {
+        const int row = k + t, distance = start ? from - row : row - from;
+        const double off = i[size_t(row)] - cubic(OutsideWeights[distance - 1], rows);
+        if (!(off * least > 0 && std::fabs(off) >= 0.5 * std::fabs(least)))
+            return false;
+    }
+    return true;
+}
+
+// The runs of m rows (1 or 2) of i that lie far off their neighbours (LoneRows), each as found on its own; with
+// departures given (pairs), those of every pair off the same way whose neighbours count, lone or not.
 std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>& i, const std::vector<bool>& enabled,
-                         const LoneRows::Limits& limits, int m)
+                         const LoneRows::Limits& limits, int m, PairDepartures* departures = nullptr)
 {
     const int n = int(std::min({e.size(), i.size(), enabled.size()}));
     const auto at = [&](int k) { return i[size_t(k)]; };
@@ -74,6 +117,15 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
     const double logRatio = limits.ratio > 1 ? std::log(limits.ratio) : 0;
     std::vector<Run> found;
     const auto& weights = m == 1 ? SingleWeights : PairWeights;
+    // whether the run from row k and its neighbours all count, the potential moving one way through them
+    const auto counted = [&](int k) {
+        for (int j = k - 2; j <= k + m + 1; ++j)
+            if (!enabled[size_t(j)])
+                return false;
+        return oneWay(e, k - 2, k + m + 1);
+    };
+    if (departures)
+        departures->assign(size_t(std::max(n, 0)), {0.0, 0.0});
     for (int k = 2; k + m + 1 < n; ++k) {
         const double near[4] = {at(k - 2), at(k - 1), at(k + m), at(k + m + 1)};
         Run run{k, m};
@@ -85,12 +137,21 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
         }
         if (m == 2 && !(off[0] * off[1] > 0)) // a pair is off the same way
             continue;
+        run.least = off[0] > 0 ? least : -least;
+        // a pair's departures, where it may be what a row beside it mirrors: not where it is lone on the log scale
+        // alone (the top of a narrow peak beside a row a decade low lies far off the cubic through that row)
+        const auto remember = [&](bool logOnly) {
+            if (departures && !logOnly && counted(k))
+                (*departures)[size_t(k)] = {off[0], off[1]};
+        };
         const double change = std::max({std::fabs(near[1] - near[0]), std::fabs(near[2] - near[1]),
                                         std::fabs(near[3] - near[2])});
         const double magnitude = std::max({std::fabs(near[0]), std::fabs(near[1]), std::fabs(near[2]),
                                            std::fabs(near[3])});
-        if (!(least > CellPrecision * magnitude))
+        if (!(least > CellPrecision * magnitude)) {
+            remember(false);
             continue;
+        }
         run.off = limits.steps > 0 ? least / (limits.steps * change) : HUGE_VAL;
         bool lone = false;
         if (run.off > 1) {
@@ -100,25 +161,29 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
                     wobble = std::max(wobble, second(j));
             lone = least > limits.noise * scale * wobble;
         }
+        const bool linear = lone;
         // on the log scale too where it may tell, for the judgement and for which of two runs lies further off
         const double logOff = logRatio > 0 && least > limits.ratioSteps * change ? logDeparture(i, k, m, off) : 0;
         if (logOff > logRatio) {
             lone = true;
             run.off = std::max(run.off, logOff / logRatio);
         }
-        if (!lone || !oneWay(e, k - 2, k + m + 1))
-            continue;
-        for (int j = k - 2; j <= k + m + 1; ++j)
-            lone = lone && enabled[size_t(j)];
-        if (!lone)
+        remember(lone && !linear);
+        if (!lone || !counted(k) || ((k - 2 < 2 || k + m + 1 >= n - 2) && !alsoOffOutside(i, enabled, k, m, run.least)))
             continue;
         found.push_back(run);
     }
     return found;
 }
 
-// Of these runs, those that no run within two rows of them outdoes (lies further off).
-std::vector<const Run*> furthestOff(const std::vector<Run>& runs, int n)
+// Of these runs, those that no run within two rows of them outdoes (lies further off). Where pairs are given
+// (single rows: the pairs as found, and the departures of every pair off the same way, runsOff), nor a pair that
+// holds a row of their cubic but not their own row: one found and further off, or one whose departure accounts for
+// their own (MirrorShare), unless it is lone on the log scale alone. A row beside two adjacent rows far off lies
+// off its own cubic, which they enter, and is judged after them: near a current's zero crossing, where the pair
+// is not told or less far off, the row beside it is far off on the log scale.
+std::vector<const Run*> furthestOff(const std::vector<Run>& runs, int n, const std::vector<Run>& pairs = {},
+                                    const PairDepartures& departures = {})
 {
     std::vector<double> furthest(size_t(std::max(n, 0)), 0); // the furthest off of the runs within two rows of a row
     const auto near = [n](const Run& r, const auto& visit) {
@@ -127,9 +192,34 @@ std::vector<const Run*> furthestOff(const std::vector<Run>& runs, int n)
     };
     for (const Run& r : runs)
         near(r, [&](size_t j) { furthest[j] = std::max(furthest[j], r.off); });
+    std::vector<double> pairOff(departures.size(), -1); // how far off the pair found from each row lies
+    for (const Run& p : pairs)
+        pairOff[size_t(p.first)] = p.off;
+    // the departure of single row k that the pair from row `first` makes in its cubic
+    const auto mirrored = [&](int k, int first) {
+        double sum = 0;
+        for (int t = 0; t < 2; ++t) {
+            const int offset = first + t - k; // -2, -1, 1 or 2 in the row's cubic
+            const double weight = offset == -2 || offset == 2 ? -1 : offset == -1 || offset == 1 ? 4 : 0;
+            sum += weight * departures[size_t(first)][size_t(t)];
+        }
+        return -sum / SingleWeights[0][4];
+    };
+    const auto waits = [&](const Run& r) {
+        for (int first : {r.first - 3, r.first - 2, r.first + 1, r.first + 2}) { // the pairs that hold a neighbour only
+            if (first < 0 || size_t(first) >= departures.size())
+                continue;
+            if (pairOff[size_t(first)] > r.off)
+                return true;
+            const double mirror = mirrored(r.first, first);
+            if (mirror * r.least > 0 && std::fabs(mirror) >= MirrorShare * std::fabs(r.least))
+                return true;
+        }
+        return false;
+    };
     std::vector<const Run*> taken;
     for (const Run& r : runs) {
-        bool outdone = false;
+        bool outdone = !departures.empty() && waits(r);
         near(r, [&](size_t j) { outdone = outdone || furthest[j] > r.off; });
         if (!outdone)
             taken.push_back(&r);
@@ -146,7 +236,8 @@ LoneRows LoneRows::of(const std::vector<double>& e, const std::vector<double>& i
     // rows of each other, the one furthest off is taken, its rows set to the cubic's values, and the others judged
     // again (a few passes: each takes every run that no nearer one outdoes). Single rows first, then pairs among
     // the rows so set: a pair's cubic reaches over more rows, and on a narrow peak the row beside a lone one may lie
-    // far off it.
+    // far off it. A single row whose cubic holds a pair further off than itself waits for that pair (furthestOff):
+    // the rows of a glitch two rows wide are no single row's, but the rows beside them are each off their own cubic.
     const int n = int(std::min({e.size(), i.size(), enabled.size()}));
     std::vector<double> values(i.begin(), i.begin() + std::max(n, 0));
     std::vector<double> fit(values.size(), 0);
@@ -156,22 +247,23 @@ LoneRows LoneRows::of(const std::vector<double>& e, const std::vector<double>& i
     std::vector<bool> counts(values.size());
     for (int k = 0; k < n; ++k)
         counts[size_t(k)] = enabled[size_t(k)] && std::isfinite(e[size_t(k)]) && std::isfinite(values[size_t(k)]);
-    for (int m = 1; m <= 2; ++m)
-        for (int pass = 0; pass < 4; ++pass) {
-            const std::vector<Run> runs = runsOff(e, values, counts, limits, m);
-            const std::vector<const Run*> taken = furthestOff(runs, n);
-            if (taken.empty())
-                break;
-            for (const Run* r : taken)
-                for (int t = 0; t < r->rows; ++t) {
-                    const size_t k = size_t(r->first + t);
-                    if (!flagged[k]) {
-                        flagged[k] = 1;
-                        fit[k] = r->fitted[t];
-                    }
-                    values[k] = r->fitted[t];
-                }
-        }
+    for (int pass = 0; pass < 8; ++pass) {
+        PairDepartures departures;
+        const std::vector<Run> pairs = runsOff(e, values, counts, limits, 2, &departures);
+        const std::vector<Run> singles = runsOff(e, values, counts, limits, 1);
+        std::vector<const Run*> taken = furthestOff(singles, n, pairs, departures);
+        if (taken.empty())
+            taken = furthestOff(pairs, n);
+        if (taken.empty())
+            break;
+        for (const Run* r : taken)
+            for (int t = 0; t < r->rows; ++t) {
+                const size_t k = size_t(r->first + t);
+                flagged[k] = 1;
+                fit[k] = r->fitted[t]; // the cubic through the rows as mended so far
+                values[k] = r->fitted[t];
+            }
+    }
     LoneRows found;
     for (int k = 0; k < n; ++k)
         if (flagged[size_t(k)]) {

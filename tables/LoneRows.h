@@ -13,7 +13,11 @@
 //     between neighbours is as large as the departure), and by more than `ratioSteps` times the largest change
 //     between those neighbours (a current that falls to its floor within a row keeps its course).
 // A real peak, however narrow, takes its neighbours with it: on a log scale its top lies within a factor of 2 of
-// their cubic where it is sampled every half of its width. Single rows are judged first, then pairs (LoneRows::of).
+// their cubic where it is sampled every half of its width. Single rows are judged first, then pairs (LoneRows::of);
+// a single row beside a pair that lies further off, or whose departure accounts for the row's, waits for the pair
+// (it only mirrors it). The first and last two rows have no two neighbours on one side and are not judged, nor is a
+// run that holds one of them; a run whose cubic holds them is lone only where it also lies off, the same way, the
+// cubic through the four rows on its other side.
 struct LoneRows
 {
     struct Limits

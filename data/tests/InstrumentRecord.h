@@ -80,6 +80,25 @@ inline QByteArray withCell(QByteArray bytes, const char* table, int row, int col
     return bytes.replace(line, end - line, fields.join('\t'));
 }
 
+// The bytes of a data file with the current (column 3) of these points of a table times `factor`, as an autoranging
+// instrument writes the rows at a range change; empty where a point is missing.
+inline QByteArray scaledCurrents(QByteArray bytes, const char* table, const std::vector<int>& points, double factor)
+{
+    const qsizetype at = bytes.indexOf(QByteArray("\n") + table + "\t");
+    for (const int point : points) {
+        const qsizetype line = at < 0 ? -1 : bytes.indexOf("\n\t" + QByteArray::number(point) + "\t", at) + 1;
+        if (line <= 0)
+            return {};
+        const qsizetype end = bytes.indexOf('\r', line);
+        QList<QByteArray> fields = bytes.mid(line, end - line).split('\t');
+        if (fields.size() != 5)
+            return {};
+        fields[4] = QByteArray::number(factor * fields[4].toDouble(), 'E', 6);
+        bytes.replace(line, end - line, fields.join('\t'));
+    }
+    return bytes;
+}
+
 // A shipped example's bytes (data/examples), empty where it cannot be read.
 inline QByteArray exampleBytes(const char* name)
 {

@@ -28,25 +28,6 @@ std::size_t highestRising(const RecordTable& cycle)
     return top;
 }
 
-// The bytes of a data file with the current (column 3) of these points of a table times `factor`, as an autoranging
-// instrument writes the rows at a range change; empty where a point is missing.
-QByteArray scaledCurrents(QByteArray bytes, const char* table, const std::vector<int>& points, double factor)
-{
-    const qsizetype at = bytes.indexOf(QByteArray("\n") + table + "\t");
-    for (const int point : points) {
-        const qsizetype line = at < 0 ? -1 : bytes.indexOf("\n\t" + QByteArray::number(point) + "\t", at) + 1;
-        if (line <= 0)
-            return {};
-        const qsizetype end = bytes.indexOf('\r', line);
-        QList<QByteArray> fields = bytes.mid(line, end - line).split('\t');
-        if (fields.size() != 5)
-            return {};
-        fields[4] = QByteArray::number(factor * fields[4].toDouble(), 'E', 6);
-        bytes.replace(line, end - line, fields.join('\t'));
-    }
-    return bytes;
-}
-
 // Staircases of 2 rows a step (peaks of 8e-5 A, a charging spike after each 2 mV step) are told as staircases, their
 // current judged per step, where their potential wobbles as measured (normal noise of 0.2 and 0.3 mV, a tenth and
 // more of the step) or one row lies 0.8 mV off its step: before, at most half their changes lay on a step, one row

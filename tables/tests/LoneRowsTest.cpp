@@ -71,6 +71,83 @@ TEST(LoneRows, TwoAdjacentRowsOffTheSameWayAreLoneTogether)
     EXPECT_TRUE(LoneRows::of(c.e, c.i, c.enabled, Limits).rows.empty());
 }
 
+// A voltammetric wave sampled every 2 mV: a peak of 8e-5 A whose flanks fall to a tenth within 50 mV (its top at
+// row 165), over a charging current of 3e-7 A.
+Column waveColumn()
+{
+    Column c;
+    for (int k = 0; k < 300; ++k) {
+        const double e = -0.1 + 0.002 * k, x = (e - 0.23) / 0.025;
+        c.e.push_back(e);
+        c.i.push_back(3e-7 + 8e-5 / (std::cosh(x) * std::cosh(x)));
+        c.enabled.push_back(true);
+    }
+    return c;
+}
+
+// Two adjacent rows read 10 to 1000 times too large, or a tenth or a hundredth of their current (an autoranging
+// instrument's range change over two rows), on the baseline, on the rising flank, near the top and on the falling
+// flank of a wave: the two rows are lone, no row beside them, and each is given the wave's current within 1 % of
+// the peak. The rows beside the pair lie far off their own cubics, which the pair enters, but less far than the
+// pair off its own: they wait for it and are then back on their course. (Taken first, a row beside the pair was
+// lone in its place from 20 times up on the rising flank, set to a value the pair made, and the pair then kept.)
+TEST(LoneRows, TheRowsBesideTwoAdjacentLoneRowsWaitForThem)
+{
+    const Column wave = waveColumn();
+    EXPECT_TRUE(LoneRows::of(wave.e, wave.i, wave.enabled, Limits).rows.empty());
+    for (const int first : {100, 140, 150, 162, 175, 190})
+        for (const double factor : {10.0, 20.0, 50.0, 100.0, 1000.0, 0.1, 0.01}) {
+            Column c = wave;
+            c.i[size_t(first)] *= factor;
+            c.i[size_t(first + 1)] *= factor;
+            const LoneRows found = LoneRows::of(c.e, c.i, c.enabled, Limits);
+            ASSERT_EQ(found.rows, (std::vector<int>{first, first + 1})) << first << " x" << factor;
+            for (size_t j = 0; j < 2; ++j)
+                EXPECT_NEAR(found.expected[j], wave.i[size_t(first) + j], 0.01 * 8e-5) << first << " x" << factor;
+        }
+}
+
+// Rows that only mirror a glitch are never taken for it, where the glitch itself cannot be told: two rows 20 times
+// their current where a current rising 1e-6 A a row crosses zero (their departure is 9 times the change across
+// them, below the 10 times a pair needs, and the pair holds both signs, so that no log scale tells it), and two
+// rows 20 or 1000 times their current at the start or the end of a table (the first and last two rows have no two
+// neighbours on one side and are never judged). The rows beside them, off their own cubics on the log scale, wait
+// for them and are not taken (before, the row after the pair at the zero crossing was, and the row beside a pair
+// at the start: a good row named and set to a value the glitch made). A glitch of the row beside a table's first or
+// last two rows is still told, and so is a pair two rows from the start.
+TEST(LoneRows, ARowThatOnlyMirrorsAGlitchNobodyCanTellIsNotTaken)
+{
+    Column line = waveColumn();
+    for (size_t k = 0; k < line.i.size(); ++k)
+        line.i[k] = 1e-6 * (double(k) - 50.5); // through zero between rows 50 and 51
+    const Column wave = waveColumn();
+    const int last = int(wave.i.size()) - 1;
+    const struct
+    {
+        const char* name;
+        const Column& column;
+        std::vector<int> rows;
+        double factor;
+        std::vector<int> lone;
+    } cases[] = {
+        {"a pair where the current crosses zero", line, {51, 52}, 20, {}},
+        {"a pair 100 times its current there", line, {51, 52}, 100, {51, 52}},
+        {"the first two rows 20 times", wave, {0, 1}, 20, {}},
+        {"the first two rows 1000 times", wave, {0, 1}, 1000, {}},
+        {"the last two rows 20 times", wave, {last - 1, last}, 20, {}},
+        {"the last two rows a hundredth", wave, {last - 1, last}, 0.01, {}},
+        {"the third row 20 times", wave, {2}, 20, {2}},
+        {"the third row from the end a tenth", wave, {last - 2}, 0.1, {last - 2}},
+        {"the third and fourth rows 1000 times", wave, {2, 3}, 1000, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        Values i = c.column.i;
+        for (const int k : c.rows)
+            i[size_t(k)] *= c.factor;
+        EXPECT_EQ(LoneRows::of(c.column.e, i, c.column.enabled, Limits).rows, c.lone) << c.name;
+    }
+}
+
 // A value that is no number (a "nan" cell, an overload read as infinite) is no reading: neither it nor the rows
 // whose neighbour it is are taken for lone, on a line or on a falling transient, while a glitch two rows past it
 // still is.

@@ -86,16 +86,24 @@ const StaircaseShare = 0.35, StepShare = 1 / 3, StepQuantile = 0.995, GapShare =
 // from the one a cubic through its two neighbours on each side gives it by more than LoneSteps times the largest
 // change between those neighbours (a real peak, however sharp, takes its neighbours with it), and by more than
 // LoneNoise times the noise: the noise about it, and the one the second differences two and three points away on
-// each side give (a lone point leaves them as they are). On the steep flank of a narrow peak, where the change
+// each side give (a lone point leaves them as they are). Against the noise about it, a point a factor off its
+// cubic's current (of the same sign) is judged on the log scale too, its departure taken as the logarithm of that
+// factor times the current: a point read a tenth of its current departs by 0.9 times it, within 20 times the noise
+// where the current lies within 22 times the noise of zero, but by a decade. On the steep flank of a narrow peak, where the change
 // between neighbours is as large as a glitch's departure, a point whose current lies more than LoneRatio times off
 // (or below a LoneRatio-th of) the cubic through its neighbours' logarithms, the five of one sign, and by more than
 // LoneRatioSteps times the largest change between them, is lone too: a real peak sampled every half of its width
 // lies within a factor of 2 of it, and the rows beside two rows a decade off a factor of 3.2 (the root of 10). Two adjacent points off the same way are judged alike, by the cubic through
 // the two neighbours on each side of the pair: a spike of a row or two at a step of a few millivolts is narrower
 // than any electrochemical peak (the narrowest, of stripping or adsorption, are 10 mV wide or more) and is no peak
-// to fit. Only points whose four neighbours count and lie in their sweep (the potential moving one way through
-// them) are judged. ZelvanTable.LoneCandidates judges a table's rows so in compiled code, but for the noise about
-// each.
+// to fit. Only points whose four neighbours count and follow each other in time are judged, through a turn too
+// (the current runs on in time where the potential turns; its charging current turns with a step, which lies
+// within the change between neighbours); a point beside two that lie further off the other way waits for them
+// (it only mirrors them in its own cubic). The first and last two points of a cycle have no two neighbours on one
+// side: they are not judged, nor is a pair that holds one of them, and a point whose cubic holds them is lone only
+// where it lies off the cubic through the four points on its other side too. The first and last three points of a
+// cycle are no peak. ZelvanTable.LoneCandidates judges a table's rows so in compiled code, but
+// for the noise about each.
 const LoneNoise = 20, LoneSteps = 10, LoneRatio = 4, LoneRatioSteps = 0.5;
 
 // The columns of a cycle the script reads (Layout.requireColumns): the potential in V, the current in A.
@@ -744,34 +752,41 @@ function mendLone(cycle, table) {
 // of the few points at a peak's top lies up to about three standard deviations of the noise above the current
 // there). A parabola through more points than a narrow peak spans (a stripping peak 20 mV wide sampled every 10 mV)
 // lies far below its top; it is fitted through fewer points, down to the three about the highest, whose parabola
-// reaches at least to it. Where a lone point beside the highest is left out (lonePoints), the three reach further,
-// and their parabola may still lie below it: the peak is then its highest point.
+// reaches at least to it. A lone point (lonePoints) among them keeps its place and is left out of the fit, as
+// though it lay on the parabola through the others: reaching over further points on one side instead moves the
+// vertex of a broad top. Where that leaves fewer than two points on a side of the peak (one, about a parabola of
+// one point on each side), so that the parabola would be extrapolated to its vertex, the lone point enters at the
+// current its neighbours give it.
 const PeakFitNoise = 3;
 
 // A peak of this kind (+1 anodic, -1 cathodic) at point k refined: the vertex of the parabola through the points
-// about it (side of those that count on each side), through fewer where that vertex lies below the point by more
-// than PeakFitNoise times the noise there; the point itself where even the parabola through one point on each side
-// does. [x, y, side fitted (0: the point itself)]. (One fewer on each side at a time; from a side wider than 8
-// points, half as many: a few fits whatever the option PeakPoints asks.)
-function refine(e, i, k, side, counts, kind, noise) {
+// about it (side of those that count on each side; lone: lonePoints, whose points keep their places), through
+// fewer where that vertex lies below the point by more than PeakFitNoise times the noise there; the point itself
+// where even the parabola through one point on each side does. [x, y, side fitted (0: the point itself)]. (One
+// fewer on each side at a time; from a side wider than 8 points, half as many: a few fits whatever the option
+// PeakPoints asks.)
+function refine(e, i, k, side, counts, kind, noise, lone) {
     for (let fitted = Math.min(side, e.length); fitted >= 1; fitted = fitted > 8 ? fitted >> 1 : fitted - 1) {
-        const [x, y] = vertex(e, i, k, fitted, counts);
+        const [x, y] = vertex(e, i, k, fitted, counts, lone);
         if (kind * (y - i[k]) >= -PeakFitNoise * noise)
             return [x, y, fitted];
     }
     return [e[k], i[k], 0];
 }
 
-// The vertex of the parabola through the points about point k (side of those that count on each side): [x, y].
-function vertex(e, i, k, side, counts) {
-    const near = [k];
-    for (let j = k - 1; j >= 0 && near.length <= side; --j)
-        if (counts(j))
-            near.unshift(j);
-    const left = near.length;
-    for (let j = k + 1; j < e.length && near.length < left + side; ++j)
-        if (counts(j))
-            near.push(j);
+// The vertex of the parabola through the points about point k (side of those that count on each side, the lone
+// points among them left out in their places or given their expected currents: PeakFitNoise): [x, y].
+function vertex(e, i, k, side, counts, lone = { count: 0 }) {
+    let near = pointsAbout(k, side, e.length, counts);
+    let current = j => i[j];
+    if (lone.count) {
+        const kept = near.filter(j => lone.flags[j] !== true);
+        const before = kept.filter(j => j < k).length, least = Math.min(2, side);
+        if (before >= least && kept.length - 1 - before >= least)
+            near = kept;
+        else
+            current = j => (lone.flags[j] === true ? lone.expected[j] : i[j]);
+    }
     const lo = near[0], hi = near[near.length - 1];
     if (near.length < 3)
         return [e[k], i[k]];
@@ -783,7 +798,7 @@ function vertex(e, i, k, side, counts) {
         for (let m = 0; m < 5; ++m) {
             s[m] += p;
             if (m < 3)
-                t[m] += p * i[j];
+                t[m] += p * current(j);
             p *= u;
         }
     }
@@ -795,6 +810,19 @@ function vertex(e, i, k, side, counts) {
     if (Math.abs(u) > Math.abs(e[hi] - e[lo]))
         return [e[k], i[k]];
     return [e[k] + u, coef[0] + coef[1] * u + coef[2] * u * u];
+}
+
+// Point k and up to side points on each side of it of n that count (counts(j)), in order.
+function pointsAbout(k, side, n, counts) {
+    const near = [k];
+    for (let j = k - 1; j >= 0 && near.length <= side; --j)
+        if (counts(j))
+            near.unshift(j);
+    const left = near.length;
+    for (let j = k + 1; j < n && near.length < left + side; ++j)
+        if (counts(j))
+            near.push(j);
+    return near;
 }
 
 // Solves a 3 x 3 system by Cramer's rule; null when it is singular.
@@ -1037,9 +1065,10 @@ function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y)
     return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lonePoints(p, pointNoise, table) };
 }
 
-// The rows of a table that may be lone points (ZelvanTable.LoneCandidates with the limits above): { rows, expected }.
+// The rows of a table that may be lone points (ZelvanTable.LoneCandidates with the limits above, in the order of
+// their time): { rows, expected }.
 function loneCandidates(table) {
-    return table.LoneCandidates(X, Y, LoneSteps, LoneNoise, LoneRatio, LoneRatioSteps);
+    return table.LoneCandidates(1, Y, LoneSteps, LoneNoise, LoneRatio, LoneRatioSteps);
 }
 
 // The lone points of a cycle (p: pointsOf, noise: about each point; table: the table, whose rows are the points
@@ -1050,8 +1079,10 @@ function lonePoints(p, noise, table) {
     let count = 0;
     const found = loneCandidates(p.staircase ? pointsTable(p) : table);
     for (let j = 0; j < found.rows.length; ++j) {
-        const k = found.rows[j], fit = found.expected[j], off = p.i[k] - fit;
-        if ((off < 0 ? -off : off) > LoneNoise * noise(k)) {
+        const k = found.rows[j], fit = found.expected[j], off = p.i[k] - fit, limit = LoneNoise * noise(k);
+        // a factor off, as a range change writes, is judged on the log scale too (LoneNoise)
+        const ratio = p.i[k] / fit, logOff = ratio > 0 ? Math.abs(Math.log(ratio)) * Math.abs(fit) : 0;
+        if ((off < 0 ? -off : off) > limit || logOff > limit) {
             flags[k] = true;
             expected[k] = fit;
             ++count;
@@ -1060,15 +1091,15 @@ function lonePoints(p, noise, table) {
     return { flags: flags, expected: expected, count: count };
 }
 
-// A staircase's points (pointsOf) as a table of their potential (column X) and current (Y), those that do not
-// count disabled.
+// A staircase's points (pointsOf) as a table of their order (the time column), potential (column X) and current
+// (Y), those that do not count disabled.
 function pointsTable(p) {
-    const n = p.e.length, zeros = new Array(n).fill(0);
+    const n = p.e.length, zeros = new Array(n).fill(0), order = zeros.map((v, k) => k);
     const points = CreateObject('ZelvanAnalysisObjects.ZelvanTable');
     points.Init('Points', 'Steps', 4, ['Pt', 'T', 'Vf', 'Im'], ['Point', 'Time', 'Potential', 'Current'],
                 ['#', 's', 'V', 'A']);
     if (n)
-        points.AddArray([zeros, zeros, p.e, p.i]);
+        points.AddArray([zeros, order, p.e, p.i]);
     for (let k = 0; k < n; ++k)
         if (!p.enabled[k])
             points.Enabled(k, false);
@@ -1077,8 +1108,9 @@ function pointsTable(p) {
 
 // The peak of this kind (+1 anodic: a maximum of a rising sweep; -1 cathodic: a minimum of a falling sweep) among
 // the rows (increasing) of a sweep that stands clear of the noise: the row, or -1. The first and last rows are no
-// peak: the current falls on one side of them only.
-function peakOfSweep(i, rows, kind, noise) {
+// peak: the current falls on one side of them only; nor are the rows before `from` or from `to` on (those of a
+// cycle that may hold a glitch no neighbours tell: lonePoints).
+function peakOfSweep(i, rows, kind, noise, from = 0, to = Infinity) {
     const n = rows.length;
     const v = new Array(n);
     for (let j = 0; j < n; ++j)
@@ -1109,7 +1141,7 @@ function peakOfSweep(i, rows, kind, noise) {
     let best = -1;
     for (let j = 1; j + 1 < n; ++j) {
         const k = rows[j];
-        if (v[j] < v[j - 1] || v[j] < v[j + 1] || (best >= 0 && v[j] <= kind * i[best]))
+        if (v[j] < v[j - 1] || v[j] < v[j + 1] || (best >= 0 && v[j] <= kind * i[best]) || k < from || k >= to)
             continue;
         const fall = v[j] - Math.max(before[j], after[j]);
         if (fall > PeakNoise * noise(k))
@@ -1186,7 +1218,7 @@ function cyclePeaks(doc, list, window, zero) {
         const judgement = judged(cycle, table);
         const { p, noise } = judgement, sweeps = judgement.sweeps(), flags = judgement.lone.flags;
         const e = p.e, i = p.i, on = p.enabled;
-        const counts = k => on[k] !== false && flags[k] !== true;
+        const enabled = k => on[k] !== false; // a lone point keeps its place in a peak's parabola (refine)
         const corrected = Boolean(Layout.object(doc, cycle.name + 'Corrected'));
         const level = d => (corrected ? 0 : d * zero.value);
         const lone = [];
@@ -1202,12 +1234,12 @@ function cyclePeaks(doc, list, window, zero) {
                 for (let k = s.from; k < s.to; ++k)
                     if (on[k] !== false && flags[k] !== true && e[k] >= lower && e[k] <= upper)
                         rows.push(k);
-                const k = peakOfSweep(i, rows, kind, noise);
+                const k = peakOfSweep(i, rows, kind, noise, 3, e.length - 3);
                 if (k >= 0 && (!best || kind * i[k] > kind * i[best.row]))
                     best = { row: k, sweep: n, kind: kind };
             });
             if (best) {
-                [best.e, best.i, best.side] = refine(e, i, best.row, side, counts, kind, noise(best.row));
+                [best.e, best.i, best.side] = refine(e, i, best.row, side, enabled, kind, noise(best.row), judgement.lone);
                 best.narrow = best.side < Math.min(side, e.length);
                 best.level = level(kind);
                 best.sweeps = sweeps;

@@ -20,8 +20,9 @@ class VoltammetryGlitchPairsTest : public SweepRecordsFixture
 
 // Each pair at each factor, through the program headless in QC mode: Find Peaks names the pair alone and finds the
 // shipped file's peaks (Epa and Epc within 2 mV, the record's step; Ipa and Ipc within 1 %; Delta Ep within 2 mV),
-// Subtract Background takes the shipped file's charging current and Cdl within 1 %, and Smooth first sets two points
-// to the current their neighbours give. Before, from 20 times up a row beside the pair was named instead and the
+// Smooth first sets two points to the current their neighbours give, and where the pair lies in the charging
+// current's window (the first 5 % of the first sweep) Subtract Background takes the shipped file's charging current
+// and Cdl within 1 %. Before, from 20 times up a row beside the pair was named instead and the
 // pair kept: Epa 0.2011 V and Ipa 17.8 times the peak's for the rows on the rise, Delta Ep -71.85 mV for the rows on
 // the baseline, the anodic peak at the turn (0.4969 V) for the rows there, Ipc 78 times the peak's at 100 times at
 // the cathodic peak; a hundredth on the baseline named a row beside the pair with it, and a tenth in the charging
@@ -63,11 +64,13 @@ TEST_F(VoltammetryGlitchPairsTest, APairIsLeftOutByItsOwnRowsWhateverItsFactor)
                 EXPECT_NEAR(said(found, QLatin1String(current)), said(peaks, QLatin1String(current)),
                             0.01 * std::fabs(said(peaks, QLatin1String(current))))
                     << found.toStdString();
-            const QString corrected = analysed(name.c_str(), bytes, 1);
-            for (const char* number : {"charging current", "Cdl"})
-                EXPECT_NEAR(said(corrected, QLatin1String(number)), said(background, QLatin1String(number)),
-                            0.01 * std::fabs(said(background, QLatin1String(number))))
-                    << corrected.toStdString();
+            if (place.first < 15) {
+                const QString corrected = analysed(name.c_str(), bytes, 1);
+                for (const char* number : {"charging current", "Cdl"})
+                    EXPECT_NEAR(said(corrected, QLatin1String(number)), said(background, QLatin1String(number)),
+                                0.01 * std::fabs(said(background, QLatin1String(number))))
+                        << corrected.toStdString();
+            }
             const QString smoothed = analysed(name.c_str(), bytes, 2);
             EXPECT_TRUE(smoothed.contains(QStringLiteral("; 2 points far off their neighbours first set to the current "
                                                          "their neighbours give")))

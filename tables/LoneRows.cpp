@@ -77,11 +77,12 @@ double logDeparture(const std::vector<double>& i, int k, int m, const double (&o
 // pulls the cubics of the pairs beside it, which mirror at most 7/12 of its departure back at it.
 constexpr double MirrorShare = 0.8;
 
-// Whether the run of m rows from row k of i, which departs from the cubic through its neighbours by least (signed),
+// Whether each row of the run of m rows from row k of i, which departs from the cubic through its neighbours by off,
 // departs the same way, and by at least half as much, from the cubic through the four rows on its other side that
-// counts: where its cubic holds a table's first or last two rows, which are never judged (they have no two
+// count: where its cubic holds a table's first or last two rows, which are never judged (they have no two
 // neighbours on one side), and may be a glitch whose departure it only mirrors.
-bool alsoOffOutside(const std::vector<double>& i, const std::vector<bool>& counts, int k, int m, double least)
+bool alsoOffOutside(const std::vector<double>& i, const std::vector<bool>& counts, int k, int m,
+                    const double (&off)[2])
 {
     const int n = int(counts.size());
     const bool start = k - 2 < 2, end = k + m + 1 >= n - 2;
@@ -98,8 +99,8 @@ bool alsoOffOutside(const std::vector<double>& i, const std::vector<bool>& count
     }
     for (int t = 0; t < m; ++t) {
         const int row = k + t, distance = start ? from - row : row - from;
-        const double off = i[size_t(row)] - cubic(OutsideWeights[distance - 1], rows);
-        if (!(off * least > 0 && std::fabs(off) >= 0.5 * std::fabs(least)))
+        const double outside = i[size_t(row)] - cubic(OutsideWeights[distance - 1], rows);
+        if (!(outside * off[t] > 0 && std::fabs(outside) >= 0.5 * std::fabs(off[t])))
             return false;
     }
     return true;
@@ -135,7 +136,9 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
             off[t] = at(k + t) - run.fitted[t];
             least = std::min(least, std::fabs(off[t]));
         }
-        if (m == 2 && !(off[0] * off[1] > 0)) // a pair is off the same way
+        // a pair is off the same way, or, where its two values are of opposite signs (a current crossing zero), off as
+        // one factor moves them: both further from zero, or both nearer
+        if (m == 2 && !(off[0] * off[1] > 0 || (at(k) * at(k + 1) < 0 && off[0] * at(k) * off[1] * at(k + 1) > 0)))
             continue;
         run.least = off[0] > 0 ? least : -least;
         // a pair's departures, where it may be what a row beside it mirrors: not where it is lone on the log scale
@@ -169,7 +172,7 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
             run.off = std::max(run.off, logOff / logRatio);
         }
         remember(lone && !linear);
-        if (!lone || !counted(k) || ((k - 2 < 2 || k + m + 1 >= n - 2) && !alsoOffOutside(i, enabled, k, m, run.least)))
+        if (!lone || !counted(k) || ((k - 2 < 2 || k + m + 1 >= n - 2) && !alsoOffOutside(i, enabled, k, m, off)))
             continue;
         found.push_back(run);
     }

@@ -3,7 +3,8 @@
 
 // The rows of a column that may hold lone values far off their neighbours (a range-change glitch, a spike of one
 // or two rows), in one pass of compiled code, for the analysis scripts to judge against the noise they know:
-// a run of one row, or of two adjacent rows off the same way, whose values depart from the cubic through the two
+// a run of one row, or of two adjacent rows off the same way (or, where the value crosses zero between them, both
+// further from zero or both nearer, as one factor moves them), whose values depart from the cubic through the two
 // neighbours on each side of the run (the potential moving one way through them all, all of them enabled)
 //   - by more than `steps` times the largest change between those neighbours (across the run too), and by more
 //     than `noise` times 1.4826 / sqrt(6) times the largest absolute second difference two and three rows from

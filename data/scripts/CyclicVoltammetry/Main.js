@@ -93,8 +93,10 @@ const StaircaseShare = 0.35, StepShare = 1 / 3, StepQuantile = 0.995, GapShare =
 // between neighbours is as large as a glitch's departure, a point whose current lies more than LoneRatio times off
 // (or below a LoneRatio-th of) the cubic through its neighbours' logarithms, the five of one sign, and by more than
 // LoneRatioSteps times the largest change between them, is lone too: a real peak sampled every half of its width
-// lies within a factor of 2 of it, and the rows beside two rows a decade off a factor of 3.2 (the root of 10). Two adjacent points off the same way are judged alike, by the cubic through
-// the two neighbours on each side of the pair: a spike of a row or two at a step of a few millivolts is narrower
+// lies within a factor of 2 of it, and the rows beside two rows a decade off a factor of 3.2 (the root of 10). Two
+// adjacent points off the same way (or, where the current crosses zero between them, both further from zero or
+// both nearer, as a range change moves them) are judged alike, by the cubic through the two neighbours on each
+// side of the pair: a spike of a row or two at a step of a few millivolts is narrower
 // than any electrochemical peak (the narrowest, of stripping or adsorption, are 10 mV wide or more) and is no peak
 // to fit. Only points whose four neighbours count and follow each other in time are judged, through a turn too
 // (the current runs on in time where the potential turns; its charging current turns with a step, which lies

@@ -155,7 +155,11 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
             remember(false);
             continue;
         }
-        run.off = limits.steps > 0 ? least / (limits.steps * change) : HUGE_VAL;
+        // a pair's neighbours either side of it lie three rows apart, a single row's two: on the same footing
+        const double stepChange = m == 1 ? change
+                                         : std::max({std::fabs(near[1] - near[0]), std::fabs(near[2] - near[1]) * 2 / 3,
+                                                     std::fabs(near[3] - near[2])});
+        run.off = limits.steps > 0 ? least / (limits.steps * stepChange) : HUGE_VAL;
         bool lone = false;
         if (run.off > 1) {
             double wobble = 0; // the second differences a lone run leaves as they are

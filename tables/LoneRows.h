@@ -6,7 +6,8 @@
 // a run of one row, or of two adjacent rows off the same way (or, where the value crosses zero between them, both
 // further from zero or both nearer, as one factor moves them), whose values depart from the cubic through the two
 // neighbours on each side of the run (the potential moving one way through them all, all of them enabled)
-//   - by more than `steps` times the largest change between those neighbours (across the run too), and by more
+//   - by more than `steps` times the largest change between those neighbours (across the run too: across a pair,
+//     whose neighbours either side lie three rows apart, two thirds of it, as across a single row), and by more
 //     than `noise` times 1.4826 / sqrt(6) times the largest absolute second difference two and three rows from
 //     the run on each side (which a lone run leaves as they are); or
 //   - where all of them are of one sign and `ratio` is not 0: by more than a factor `ratio` from the cubic

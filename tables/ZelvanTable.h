@@ -82,12 +82,13 @@ public:
     Q_INVOKABLE QVariantMap MovingCourse(const QVariant& column, const QVariant& time = QVariant()) const;
     // The rows (as Column gives them) where column y may hold a lone value far off its neighbours, in one pass
     // (LoneRows): a row, or two adjacent rows off the same way (or as one factor moves them across zero), whose
-    // values depart from the cubic through the two neighbours on each side (column x moving one way through them all, all enabled) by more than `steps` times
-    // the largest change between those neighbours and by more than `noise` times 1.4826 / sqrt(6) times the
-    // largest absolute second difference two and three rows from them on each side; or, where `ratio` is not 0
-    // and all of them are of one sign, by more than a factor `ratio` from the cubic through the neighbours'
-    // logarithms and by more than `ratioSteps` times the largest change between them. steps, noise and
-    // ratioSteps finite, not negative; ratio 0 or finite above 1. { rows, expected (the cubic's value at each) }.
+    // values depart from the cubic through the two neighbours on each side (column x moving one way through them
+    // all, all enabled) by more than `steps` times the largest change between those neighbours (across a pair two
+    // thirds of it) and by more than `noise` times 1.4826 / sqrt(6) times the largest absolute second difference
+    // two and three rows from them on each side; or, where `ratio` is not 0 and all of them are of one sign, by
+    // more than a factor `ratio` from the cubic through the neighbours' logarithms and by more than `ratioSteps`
+    // times the largest change between them. steps, noise and ratioSteps finite, not negative; ratio 0 or finite
+    // above 1. { rows, expected (the cubic's value at each) }.
     Q_INVOKABLE QVariantMap LoneCandidates(const QVariant& x, const QVariant& y, double steps, double noise,
                                            double ratio = 0, double ratioSteps = 0) const;
     Q_INVOKABLE FloatArray2D Array() const;

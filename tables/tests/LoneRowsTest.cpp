@@ -108,8 +108,9 @@ TEST(LoneRows, TheRowsBesideTwoAdjacentLoneRowsWaitForThem)
 }
 
 // Rows that only mirror a glitch are never taken for it, where the glitch itself cannot be told: two rows 20 times
-// their current where a current rising 1e-6 A a row crosses zero (their departure is 9 times the change across
-// them, below the 10 times a pair needs, and the pair holds both signs, so that no log scale tells it), and two
+// their current where a current rising 1e-6 A a row crosses zero (the one nearer zero departs by 9.5e-6 A, less than
+// 10 times two thirds of the 3e-6 A the current changes across them, and their neighbours hold both signs, so that
+// no log scale tells it), and two
 // rows 20 or 1000 times their current at the start or the end of a table (the first and last two rows have no two
 // neighbours on one side and are never judged). The rows beside them, off their own cubics on the log scale, wait
 // for them and are not taken (before, the row after the pair at the zero crossing was, and the row beside a pair

@@ -82,30 +82,30 @@ const BaselineFraction = 0.05; // "BaselineFraction": of the potential window, f
 // exceed (the steps of a staircase of up to 200 rows a step); a step begins where the potential departs from the
 // mean of its step's rows so far by more than half the step height.
 const StaircaseShare = 0.35, StepShare = 1 / 3, StepQuantile = 0.995, GapShare = 1 / 3;
-// A lone point far off its neighbours (a range-change glitch, a spike) is no current of the cell: its current departs
-// from the one a cubic through its two neighbours on each side gives it by more than LoneSteps times the largest
-// change between those neighbours (a real peak, however sharp, takes its neighbours with it), and by more than
-// LoneNoise times the noise: the noise about it, and the one the second differences two and three points away on
-// each side give (a lone point leaves them as they are). Against the noise about it, a point a factor off its
-// cubic's current (of the same sign) is judged on the log scale too, its departure taken as the logarithm of that
-// factor times the current: a point read a tenth of its current departs by 0.9 times it, within 20 times the noise
-// where the current lies within 22 times the noise of zero, but by a decade. On the steep flank of a narrow peak, where the change
-// between neighbours is as large as a glitch's departure, a point whose current lies more than LoneRatio times off
-// (or below a LoneRatio-th of) the cubic through its neighbours' logarithms, the five of one sign, and by more than
+// A lone point far off its neighbours (a range-change glitch, a spike) is no current of the cell: its current
+// departs from the one a cubic through its two neighbours on each side gives it by more than LoneSteps times the
+// largest change between those neighbours (across a pair two thirds of it, as its neighbours either side lie three
+// rows apart; a real peak, however sharp, takes its neighbours with it), and by more than LoneNoise times the noise:
+// the noise about it, and the one the second differences two and three points away on each side give (a lone point
+// leaves them as they are). Against the noise about it, a point a factor off its cubic's current (of the same sign)
+// is judged on the log scale too, its departure taken as the logarithm of that factor times the current: a point
+// read a tenth of its current departs by 0.9 times it, within 20 times the noise where the current lies within 22
+// times the noise of zero, but by a decade. On the steep flank of a narrow peak, where the change between neighbours
+// is as large as a glitch's departure, a point whose current lies more than LoneRatio times off (or below a
+// LoneRatio-th of) the cubic through its neighbours' logarithms, the five of one sign, and by more than
 // LoneRatioSteps times the largest change between them, is lone too: a real peak sampled every half of its width
 // lies within a factor of 2 of it, and the rows beside two rows a decade off a factor of 3.2 (the root of 10). Two
-// adjacent points off the same way (or, where the current crosses zero between them, both further from zero or
-// both nearer, as a range change moves them) are judged alike, by the cubic through the two neighbours on each
-// side of the pair: a spike of a row or two at a step of a few millivolts is narrower
-// than any electrochemical peak (the narrowest, of stripping or adsorption, are 10 mV wide or more) and is no peak
-// to fit. Only points whose four neighbours count and follow each other in time are judged, through a turn too
-// (the current runs on in time where the potential turns; its charging current turns with a step, which lies
-// within the change between neighbours); a point beside two that lie further off the other way waits for them
-// (it only mirrors them in its own cubic). The first and last two points of a cycle have no two neighbours on one
-// side: they are not judged, nor is a pair that holds one of them, and a point whose cubic holds them is lone only
-// where it lies off the cubic through the four points on its other side too. The first and last three points of a
-// cycle are no peak. ZelvanTable.LoneCandidates judges a table's rows so in compiled code, but
-// for the noise about each.
+// adjacent points off the same way (or, where the current crosses zero between them, both further from zero or both
+// nearer, as a range change moves them) are judged alike, by the cubic through the two neighbours on each side of
+// the pair: a spike of a row or two at a step of a few millivolts is narrower than any electrochemical peak (the
+// narrowest, of stripping or adsorption, are 10 mV wide or more) and is no peak to fit. Only points whose four
+// neighbours count and follow each other in time are judged, through a turn too (the current runs on in time where
+// the potential turns; its charging current turns with a step, which lies within the change between neighbours); a
+// point beside two that lie further off the other way waits for them (it only mirrors them in its own cubic). The
+// first and last two points of a cycle have no two neighbours on one side: they are not judged, nor is a pair that
+// holds one of them, and a point whose cubic holds them is lone only where it lies off the cubic through the four
+// points on its other side too. The first and last three points of a cycle are no peak. ZelvanTable.LoneCandidates
+// judges a table's rows so in compiled code, but for the noise about each.
 const LoneNoise = 20, LoneSteps = 10, LoneRatio = 4, LoneRatioSteps = 0.5;
 
 // The columns of a cycle the script reads (Layout.requireColumns): the potential in V, the current in A.
@@ -1241,7 +1241,8 @@ function cyclePeaks(doc, list, window, zero) {
                     best = { row: k, sweep: n, kind: kind };
             });
             if (best) {
-                [best.e, best.i, best.side] = refine(e, i, best.row, side, enabled, kind, noise(best.row), judgement.lone);
+                [best.e, best.i, best.side] = refine(e, i, best.row, side, enabled, kind, noise(best.row),
+                                                     judgement.lone);
                 best.narrow = best.side < Math.min(side, e.length);
                 best.level = level(kind);
                 best.sweeps = sweeps;

@@ -147,8 +147,9 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
             if (departures && !logOnly && counted(k))
                 (*departures)[size_t(k)] = {off[0], off[1]};
         };
-        const double change = std::max({std::fabs(near[1] - near[0]), std::fabs(near[2] - near[1]),
-                                        std::fabs(near[3] - near[2])});
+        // the largest change between the neighbours, and the one across the run
+        const double outer = std::max(std::fabs(near[1] - near[0]), std::fabs(near[3] - near[2]));
+        const double across = std::fabs(near[2] - near[1]), change = std::max(outer, across);
         const double magnitude = std::max({std::fabs(near[0]), std::fabs(near[1]), std::fabs(near[2]),
                                            std::fabs(near[3])});
         if (!(least > CellPrecision * magnitude)) {
@@ -156,9 +157,7 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
             continue;
         }
         // a pair's neighbours either side of it lie three rows apart, a single row's two: on the same footing
-        const double stepChange = m == 1 ? change
-                                         : std::max({std::fabs(near[1] - near[0]), std::fabs(near[2] - near[1]) * 2 / 3,
-                                                     std::fabs(near[3] - near[2])});
+        const double stepChange = m == 1 ? change : std::max(outer, across * 2 / 3);
         run.off = limits.steps > 0 ? least / (limits.steps * stepChange) : HUGE_VAL;
         bool lone = false;
         if (run.off > 1) {

@@ -20,6 +20,17 @@ namespace {
 
 constexpr int CellBytes = 4;
 
+template <typename T>
+std::vector<T> joined(const std::vector<T>& a, const std::vector<T>& b, const std::vector<T>& c)
+{
+    std::vector<T> all;
+    all.reserve(a.size() + b.size() + c.size());
+    all.insert(all.end(), a.begin(), a.end());
+    all.insert(all.end(), b.begin(), b.end());
+    all.insert(all.end(), c.begin(), c.end());
+    return all;
+}
+
 const ErrorSource& errors()
 {
     static const ErrorSource source{QStringLiteral("ZelvanTable"), ZelvanTable::ProgId};
@@ -208,11 +219,27 @@ QVariantMap ZelvanTable::MovingCourse(const QVariant& column, const QVariant& ti
     return ColumnCourse::of(values, times).toMap();
 }
 
+ZelvanTable::EdgeRows ZelvanTable::edgeRows(int xc, int yc, bool atEnd, int count) const
+{
+    EdgeRows edge;
+    QMutexLocker lock(&m_lock);
+    if (!isInitialized() || xc >= m_store.columnCount() || yc >= m_store.columnCount())
+        return edge;
+    const std::vector<int> rows = keptRows();
+    const size_t n = std::min(rows.size(), size_t(count));
+    const size_t from = atEnd ? rows.size() - n : 0;
+    for (size_t k = from; k < from + n; ++k) {
+        edge.x.push_back(m_store.at(xc, rows[k]));
+        edge.y.push_back(m_store.at(yc, rows[k]));
+        edge.enabled.push_back(m_store.enabled(rows[k]));
+    }
+    return edge;
+}
+
 QVariantMap ZelvanTable::LoneCandidates(const QVariant& x, const QVariant& y, double steps, double noise, double ratio,
-                                        double ratioSteps) const
+                                        double ratioSteps, const QVariant& before, const QVariant& after) const
 {
     requireInit("LoneCandidates");
-    QMutexLocker lock(&m_lock);
     const int xc = columnIndex("LoneCandidates", x), yc = columnIndex("LoneCandidates", y);
     // thresholds that are not a number judge no row; negative or infinite ones every row or none
     if (!(steps >= 0 && std::isfinite(steps)))
@@ -223,19 +250,24 @@ QVariantMap ZelvanTable::LoneCandidates(const QVariant& x, const QVariant& y, do
         raise("LoneCandidates", "ratio must be 0 or a finite number above 1.");
     if (!(ratioSteps >= 0 && std::isfinite(ratioSteps)))
         raise("LoneCandidates", "ratioSteps must be finite and not negative.");
-    const std::vector<int> rows = keptRows();
-    const int n = int(rows.size());
-    std::vector<double> e(static_cast<size_t>(n)), i(static_cast<size_t>(n));
-    std::vector<bool> enabled(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        e[size_t(k)] = m_store.at(xc, rows[size_t(k)]);
-        i[size_t(k)] = m_store.at(yc, rows[size_t(k)]);
-        enabled[size_t(k)] = m_store.enabled(rows[size_t(k)]);
-    }
-    const LoneRows found = LoneRows::of(e, i, enabled, {steps, noise, ratio, ratioSteps});
+    // the neighbouring tables' rows, each table locked on its own (never two at once)
+    const auto edgeOf = [&](const QVariant& object, bool atEnd) {
+        const auto* table = qobject_cast<const ZelvanTable*>(object.value<QObject*>());
+        return table && table != this ? table->edgeRows(xc, yc, atEnd, LoneEdgeRows) : EdgeRows{};
+    };
+    const EdgeRows first = edgeOf(before, true), last = edgeOf(after, false);
+    const EdgeRows own = edgeRows(xc, yc, false, std::numeric_limits<int>::max());
+    const size_t lead = first.x.size(), n = own.x.size();
+    const LoneRows found = lead || last.x.size()
+        ? LoneRows::of(joined(first.x, own.x, last.x), joined(first.y, own.y, last.y),
+                       joined(first.enabled, own.enabled, last.enabled), {steps, noise, ratio, ratioSteps})
+        : LoneRows::of(own.x, own.y, own.enabled, {steps, noise, ratio, ratioSteps});
     QVariantList list, expected;
     for (size_t j = 0; j < found.rows.size(); ++j) {
-        list.append(found.rows[j]);
+        const size_t row = size_t(found.rows[j]);
+        if (row < lead || row >= lead + n)
+            continue;
+        list.append(int(row - lead));
         expected.append(found.expected[j]);
     }
     return {{QStringLiteral("rows"), list}, {QStringLiteral("expected"), expected}};

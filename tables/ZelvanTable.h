@@ -88,9 +88,14 @@ public:
     // two and three rows from them on each side; or, where `ratio` is not 0 and all of them are of one sign, by
     // more than a factor `ratio` from the cubic through the neighbours' logarithms and by more than `ratioSteps`
     // times the largest change between them. steps, noise and ratioSteps finite, not negative; ratio 0 or finite
-    // above 1. { rows, expected (the cubic's value at each) }.
+    // above 1. before, after: tables (or null) whose last and first rows run on into this one's, as the cycles of
+    // one record do (columns x and y alike): up to LoneEdgeRows of their rows are the neighbours of this table's
+    // first and last rows, which are judged so as any other (those rows themselves are judged in their own table).
+    // { rows, expected (the cubic's value at each) }.
     Q_INVOKABLE QVariantMap LoneCandidates(const QVariant& x, const QVariant& y, double steps, double noise,
-                                           double ratio = 0, double ratioSteps = 0) const;
+                                           double ratio = 0, double ratioSteps = 0,
+                                           const QVariant& before = QVariant(),
+                                           const QVariant& after = QVariant()) const;
     Q_INVOKABLE FloatArray2D Array() const;
     Q_INVOKABLE VariantArray2D Grid() const;
     Q_INVOKABLE QStringList ColumnTags() const;
@@ -137,7 +142,17 @@ public:
 
 private:
     friend class TableCore<ZelvanTable, float>;
+    // The rows of a neighbouring table that LoneCandidates reads: two neighbours and the noise about them.
+    static constexpr int LoneEdgeRows = 6;
     std::vector<int> keptRows() const;
+    // Columns xc and yc of up to `count` of the kept rows at the table's end (or start), and whether each counts;
+    // none where the table has no such columns.
+    struct EdgeRows
+    {
+        std::vector<double> x, y;
+        std::vector<bool> enabled;
+    };
+    EdgeRows edgeRows(int xc, int yc, bool atEnd, int count) const;
     // The time column of Course and MovingCourse: -1 when not given or a negative number; a failure when not a number.
     int timeColumn(const char* member, const QVariant& time) const;
     QList<float> columnValues(const char* member, const QVariant& column, bool absolute) const;

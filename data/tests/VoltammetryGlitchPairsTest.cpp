@@ -1,8 +1,9 @@
 // Two adjacent rows of the shipped voltammogram read too large or too small by one factor, as an autoranging
-// instrument writes the rows a range change spans: on the baseline, on the rise to the anodic peak, at the turn
-// and at the cathodic peak, read 10 to 100 times too large or a tenth or a hundredth of their current. Whatever the
-// factor, the two rows are left out and named by their own rows and every command gives the clean record's answers;
-// the rows beside them, off their own cubics only because the pair enters them, are neither named nor changed.
+// instrument writes the rows a range change spans: on the baseline, on the rise to the anodic peak, at the turn, at
+// the cathodic peak and where one cycle runs into the next, read 10 to 100 times too large or a tenth or a
+// hundredth of their current. Whatever the factor, the two rows are left out and named by their own rows and every
+// command gives the clean record's answers; the rows beside them, off their own cubics only because the pair enters
+// them, are neither named nor changed.
 #include "ExamplesFixture.h"
 #include "SweepRecord.h"
 
@@ -16,17 +17,25 @@ namespace {
 
 class VoltammetryGlitchPairsTest : public SweepRecordsFixture
 {
+protected:
+    // What Find Peaks says of one cycle: from "cycle n " to the next "; ".
+    static QString cycleText(const QString& status, int cycle)
+    {
+        const qsizetype from = status.indexOf(QStringLiteral("cycle %1 ").arg(cycle));
+        return from < 0 ? QString() : status.mid(from, status.indexOf(QStringLiteral("; "), from) - from);
+    }
 };
 
 // Each pair at each factor, through the program headless in QC mode: Find Peaks names the pair alone and finds the
-// shipped file's peaks (Epa and Epc within 2 mV, the record's step; Ipa and Ipc within 1 %; Delta Ep within 2 mV),
-// Smooth first sets two points to the current their neighbours give, and where the pair lies in the charging
-// current's window (the first 5 % of the first sweep) Subtract Background takes the shipped file's charging current
-// and Cdl within 1 %. Before, from 20 times up a row beside the pair was named instead and the
-// pair kept: Epa 0.2011 V and Ipa 17.8 times the peak's for the rows on the rise, Delta Ep -71.85 mV for the rows on
-// the baseline, the anodic peak at the turn (0.4969 V) for the rows there, Ipc 78 times the peak's at 100 times at
-// the cathodic peak; a hundredth on the baseline named a row beside the pair with it, and a tenth in the charging
-// current's window was not told (the charging current 12 % low).
+// shipped file's peaks in every cycle (Epa and Epc within 2 mV, the record's step; Ipa and Ipc within 1 %; Delta Ep
+// within 2 mV), Smooth first sets two points to the current their neighbours give, and where the pair lies in the
+// charging current's window (the first 5 % of the first sweep) Subtract Background takes the shipped file's charging
+// current and Cdl within 1 %. Before, from 20 times up a row beside the pair was named instead and the pair kept:
+// Epa 0.2011 V and Ipa 17.8 times the peak's for the rows on the rise, Delta Ep -71.85 mV for the rows on the
+// baseline, the anodic peak at the turn (0.4969 V) for the rows there, Ipc 78 times the peak's at 100 times at the
+// cathodic peak; a hundredth on the baseline named a row beside the pair with it, and a tenth in the charging
+// current's window was not told (the charging current 12 % low). The last two rows of a cycle and the first two of
+// the next, with no two neighbours on one side in their own table, were not judged: kept and not named.
 TEST_F(VoltammetryGlitchPairsTest, APairIsLeftOutByItsOwnRowsWhateverItsFactor)
 {
     const QByteArray shipped = exampleBytes("CyclicVoltammetry.DTA");
@@ -35,36 +44,46 @@ TEST_F(VoltammetryGlitchPairsTest, APairIsLeftOutByItsOwnRowsWhateverItsFactor)
     const QString background = analysed("shipped voltammogram", shipped, 1);
     const struct
     {
+        const char* table;
         int first;
         const char* where;
     } places[] = {
-        {5, "in the charging current's window"},
-        {100, "on the baseline at 0.1 V"},
-        {150, "on the rise, 30 mV before the anodic peak"},
-        {298, "at the turn"},
-        {463, "at the cathodic peak, among its parabola's points"},
+        {"CURVE1", 5, "in the charging current's window"},
+        {"CURVE1", 100, "on the baseline at 0.1 V"},
+        {"CURVE1", 150, "on the rise, 30 mV before the anodic peak"},
+        {"CURVE1", 298, "at the turn"},
+        {"CURVE1", 463, "at the cathodic peak, among its parabola's points"},
+        {"CURVE1", 598, "the first cycle's last two rows, before the second's"},
+        {"CURVE2", 0, "the second cycle's first two rows, after the first's"},
     };
     for (const auto& place : places)
         for (const double factor : {10.0, 20.0, 100.0, 0.1, 0.01}) {
             const std::string name = std::string(place.where) + ", " + std::to_string(factor) + " times";
             SCOPED_TRACE(name);
-            const QByteArray bytes = scaledCurrents(shipped, "CURVE1", {place.first, place.first + 1}, factor);
+            const QByteArray bytes = scaledCurrents(shipped, place.table, {place.first, place.first + 1}, factor);
             ASSERT_FALSE(bytes.isEmpty());
             const QString found = analysed(name.c_str(), bytes, 3);
-            EXPECT_TRUE(found.contains(QStringLiteral("; left out, far off their neighbours: 2 points (CURVE1 point %1, %2)")
-                                           .arg(place.first)
-                                           .arg(place.first + 1)))
+            const QString named = QStringLiteral("; left out, far off their neighbours: 2 points (%1 point %2, %3)")
+                                      .arg(QLatin1String(place.table))
+                                      .arg(place.first)
+                                      .arg(place.first + 1);
+            EXPECT_TRUE(found.contains(named))
                 << found.toStdString();
-            for (const char* potential : {"Epa", "Epc", "Delta Ep"}) {
-                const double tolerance = std::string(potential) == "Delta Ep" ? 2.0 : 0.002; // mV, V
-                EXPECT_NEAR(said(found, QLatin1String(potential)), said(peaks, QLatin1String(potential)), tolerance)
-                    << found.toStdString();
+            for (int cycle = 1; cycle <= 3; ++cycle) {
+                const QString shown = cycleText(found, cycle), clean = cycleText(peaks, cycle);
+                ASSERT_FALSE(clean.isEmpty());
+                for (const char* potential : {"Epa", "Epc", "Delta Ep"}) {
+                    const double tolerance = std::string(potential) == "Delta Ep" ? 2.0 : 0.002; // mV, V
+                    EXPECT_NEAR(said(shown, QLatin1String(potential)), said(clean, QLatin1String(potential)),
+                                tolerance)
+                        << "cycle " << cycle << ": " << found.toStdString();
+                }
+                for (const char* current : {"Ipa", "Ipc"})
+                    EXPECT_NEAR(said(shown, QLatin1String(current)), said(clean, QLatin1String(current)),
+                                0.01 * std::fabs(said(clean, QLatin1String(current))))
+                        << "cycle " << cycle << ": " << found.toStdString();
             }
-            for (const char* current : {"Ipa", "Ipc"})
-                EXPECT_NEAR(said(found, QLatin1String(current)), said(peaks, QLatin1String(current)),
-                            0.01 * std::fabs(said(peaks, QLatin1String(current))))
-                    << found.toStdString();
-            if (place.first < 15) {
+            if (std::string(place.table) == "CURVE1" && place.first < 15) {
                 const QString corrected = analysed(name.c_str(), bytes, 1);
                 for (const char* number : {"charging current", "Cdl"})
                     EXPECT_NEAR(said(corrected, QLatin1String(number)), said(background, QLatin1String(number)),

@@ -3,6 +3,7 @@
 #include "LoneRows.h"
 #include "TableTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -177,6 +178,46 @@ TEST(LoneRows, LoneCandidatesRefusesARatioOfOneOrLess)
             << ratio;
     EXPECT_TRUE(TableTest::failureOf([&] { table->LoneCandidates(1, 2, 10, 20, 3, -1); })
                     .startsWith(QStringLiteral("CZelvanTable:LoneCandidates - ratioSteps must be finite")));
+}
+
+// Two cycles of one record, each a table: a line sampled every second, the first table's rows 0 to 19, the second's
+// 20 to 39 running on from them. Two rows 20 times too large at the first table's end or the second's start have no
+// two neighbours on one side in their own table and are not judged alone; given the table they run into (or on
+// from), they are lone and named by their rows in their own table, with the line's values. Rows found in the
+// neighbouring table are its own to name, not this one's.
+TEST(LoneRows, TheCyclesOfOneRecordAreTheNeighboursOfEachOthersEndRows)
+{
+    const auto cycle = [](int from, const std::vector<int>& glitch) {
+        std::vector<std::vector<float>> rows;
+        for (int k = from; k < from + 20; ++k) {
+            const float line = 1e-6f * float(k + 5);
+            const bool off = std::find(glitch.begin(), glitch.end(), k) != glitch.end();
+            rows.push_back({float(k - from), float(k), off ? 20 * line : line});
+        }
+        return TableTest::sampleTable(rows);
+    };
+    const auto table = [](const std::unique_ptr<ZelvanTable>& t) { return QVariant::fromValue<QObject*>(t.get()); };
+    const auto rowsOf = [](const QVariantMap& found) {
+        std::vector<int> rows;
+        for (const QVariant& row : found.value(QStringLiteral("rows")).toList())
+            rows.push_back(row.toInt());
+        return rows;
+    };
+    {
+        auto first = cycle(0, {18, 19}), second = cycle(20, {});
+        EXPECT_TRUE(rowsOf(first->LoneCandidates(1, 2, 10, 20, 4, 0.5)).empty());
+        const QVariantMap found = first->LoneCandidates(1, 2, 10, 20, 4, 0.5, {}, table(second));
+        EXPECT_EQ(rowsOf(found), (std::vector<int>{18, 19}));
+        EXPECT_NEAR(found.value(QStringLiteral("expected")).toList().value(1).toDouble(), 24e-6, 1e-8);
+        EXPECT_TRUE(rowsOf(second->LoneCandidates(1, 2, 10, 20, 4, 0.5, table(first))).empty());
+    }
+    {
+        auto first = cycle(0, {}), second = cycle(20, {20, 21});
+        EXPECT_TRUE(rowsOf(second->LoneCandidates(1, 2, 10, 20, 4, 0.5)).empty());
+        EXPECT_EQ(rowsOf(second->LoneCandidates(1, 2, 10, 20, 4, 0.5, table(first))),
+                  (std::vector<int>{0, 1}));
+        EXPECT_TRUE(rowsOf(first->LoneCandidates(1, 2, 10, 20, 4, 0.5, {}, table(second))).empty());
+    }
 }
 
 } // namespace

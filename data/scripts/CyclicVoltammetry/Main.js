@@ -101,10 +101,12 @@ const StaircaseShare = 0.35, StepShare = 1 / 3, StepQuantile = 0.995, GapShare =
 // narrowest, of stripping or adsorption, are 10 mV wide or more) and is no peak to fit. Only points whose four
 // neighbours count and follow each other in time are judged, through a turn too (the current runs on in time where
 // the potential turns; its charging current turns with a step, which lies within the change between neighbours); a
-// point beside two that lie further off the other way waits for them (it only mirrors them in its own cubic). The
-// first and last two points of a cycle have no two neighbours on one side: they are not judged, nor is a pair that
-// holds one of them, and a point whose cubic holds them is lone only where it lies off the cubic through the four
-// points on its other side too. The first and last three points of a cycle are no peak. ZelvanTable.LoneCandidates
+// point beside two that lie further off the other way waits for them (it only mirrors them in its own cubic). Where
+// one cycle runs on into the next in time (runsOn), the rows of each are the neighbours of the other's end rows. The
+// first two points of a record's first cycle and the last two of its last have no two neighbours on one side: they
+// are not judged, nor is a pair that holds one of them, and a point whose cubic holds them is lone only where it
+// lies off the cubic through the four points on its other side too. The first and last three points of a cycle are
+// no peak. ZelvanTable.LoneCandidates
 // judges a table's rows so in compiled code, but for the noise about each.
 const LoneNoise = 20, LoneSteps = 10, LoneRatio = 4, LoneRatioSteps = 0.5;
 
@@ -158,8 +160,25 @@ function cycles(doc) {
         if (cycle.object.Rows)
             list.push(cycle);
     }
+    for (let k = 1; k < list.length; ++k)
+        if (runsOn(list[k - 1].object, list[k].object)) {
+            list[k].before = list[k - 1];
+            list[k - 1].after = list[k];
+        }
     list.left = left;
     return list;
+}
+
+// Whether cycle table b runs on from a in time, as the cycles of one record do: b's first row follows a's last
+// within RunOnSteps times the larger time step about the joint (a record whose time starts again with each cycle,
+// or that paused between them, does not).
+const RunOnSteps = 1.5;
+function runsOn(a, b) {
+    if (a.Rows < 2 || b.Rows < 2)
+        return false;
+    const t1 = a.Row(a.Rows - 2)[1], t2 = a.Row(a.Rows - 1)[1], t3 = b.Row(0)[1], t4 = b.Row(1)[1];
+    const step = Math.max(t2 - t1, t4 - t3), gap = t3 - t2;
+    return gap > 0 && gap <= RunOnSteps * step;
 }
 
 // A cycle ({ name, object }) as read: itself where every row holds a reading (asked of compiled code, which counts
@@ -734,7 +753,7 @@ function mendLone(cycle, table) {
     // a table that is no staircase and has no row to judge further is read no further
     const course = table === cycle.object && cycle.courses ? cycle.courses[X] : table.Course(X);
     if (!(mayBeStaircase(course) && stepsOf(table.Column(X)).staircase) &&
-        !loneCandidates(table).rows.length)
+        !loneCandidates(table, table === cycle.object ? cycle : {}).rows.length)
         return { table: table, mended: 0 };
     const found = judged(cycle, table), p = found.p, lone = found.lone;
     if (!lone.count)
@@ -1064,22 +1083,27 @@ function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y)
         return noise;
     };
     const pointNoise = j => measuredNoise()(j);
-    return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lonePoints(p, pointNoise, table) };
+    const lone = lonePoints(p, pointNoise, table, own ? cycle : {});
+    return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lone };
 }
 
 // The rows of a table that may be lone points (ZelvanTable.LoneCandidates with the limits above, in the order of
-// their time): { rows, expected }.
-function loneCandidates(table) {
-    return table.LoneCandidates(1, Y, LoneSteps, LoneNoise, LoneRatio, LoneRatioSteps);
+// their time): { rows, expected }. Where the table is a measured cycle (cycles: with the cycles it runs on from
+// and into), their last and first rows are the neighbours of its first and last.
+function loneCandidates(table, cycle = {}) {
+    const neighbour = c => (c ? c.object : null);
+    return table.LoneCandidates(1, Y, LoneSteps, LoneNoise, LoneRatio, LoneRatioSteps, neighbour(cycle.before),
+                                neighbour(cycle.after));
 }
 
 // The lone points of a cycle (p: pointsOf, noise: about each point; table: the table, whose rows are the points
-// where it is no staircase; a staircase's steps are judged as a table of their own): { flags (true at a lone
-// point), expected (the current its neighbours give a lone point), count }.
-function lonePoints(p, noise, table) {
+// where it is no staircase; a staircase's steps are judged as a table of their own; cycle: the measured cycle the
+// table is, else {}): { flags (true at a lone point), expected (the current its neighbours give a lone point),
+// count }.
+function lonePoints(p, noise, table, cycle) {
     const flags = [], expected = [];
     let count = 0;
-    const found = loneCandidates(p.staircase ? pointsTable(p) : table);
+    const found = p.staircase ? loneCandidates(pointsTable(p)) : loneCandidates(table, cycle);
     for (let j = 0; j < found.rows.length; ++j) {
         const k = found.rows[j], fit = found.expected[j], off = p.i[k] - fit, limit = LoneNoise * noise(k);
         // a factor off, as a range change writes, is judged on the log scale too (LoneNoise)

@@ -71,6 +71,89 @@ double logDeparture(const std::vector<double>& i, int k, int m, const double (&o
     return least;
 }
 
+// How far apart the factors of a pair's two rows from their cubic's values may lie where they are one factor (a
+// range change's), as a ratio: the cubic's value near a zero crossing is known only to about the noise.
+constexpr double FactorAgreement = 1.5;
+
+// How far the pair from row k of i lies off the cubic through its neighbours as one factor, where the current
+// crosses zero about it (its neighbours and rows not of one sign, so that logDeparture cannot tell): the logarithm
+// of the nearer of the two factors, each row's value over its cubic's (fitted), where both are positive, lie within
+// FactorAgreement of each other, and each row's value stands clear of the noise (`clear`: a current that falls to
+// a floor about zero within a row leaves its rows a random share of their cubic's; where no floor can lie between
+// the fit's rows, `lowMayHide`, rows read low may lie within the noise); else 0.
+double factorDeparture(const std::vector<double>& i, int k, const double (&fitted)[2], double clear,
+                       bool lowMayHide = false)
+{
+    double logs[2];
+    for (int t = 0; t < 2; ++t) {
+        const double value = i[size_t(k + t)], factor = value / fitted[t];
+        if (!(factor > 0 && (std::fabs(value) > clear || (lowMayHide && factor < 1))))
+            return 0;
+        logs[t] = std::log(factor);
+    }
+    if (!(logs[0] * logs[1] > 0 && std::fabs(logs[0] - logs[1]) <= std::log(FactorAgreement)))
+        return 0;
+    return std::min(std::fabs(logs[0]), std::fabs(logs[1]));
+}
+
+// The rows on one side of a table's first (or last) two rows whose straight line they are judged by, and the least
+// share of a cell's value the line's noise there may reach (as a multiple of the noise of one row, the line through
+// six rows extrapolated one and two rows out: about 1.15).
+constexpr int EdgeLineRows = 6;
+
+// The pair of rows of i from row `first`, one of a table's first or last two rows (which have no two neighbours on
+// one side) among them, as one pair off as one factor (a range change's) from the straight line through the
+// EdgeLineRows rows beside them on the table's inner side (a cubic
+// extrapolated two rows out would give them eight to 27 times the noise of one row), judged as factorDeparture
+// does, rows read low within the noise too (the line comes from one side: no floor lies between its rows): lone
+// where that factor lies beyond `ratio` (a start's transient falls from row to row, off by no one factor). The
+// run, with `off` 0 where it is not lone.
+Run edgePair(const std::vector<double>& e, const std::vector<double>& i, const std::vector<bool>& counts,
+             const LoneRows::Limits& limits, int first)
+{
+    const int n = int(counts.size());
+    Run run{first, 2};
+    const bool atEnd = first > 1;
+    const int line = atEnd ? first - EdgeLineRows : first + 2; // the line's first row
+    if (!(limits.ratio > 1) || first < 0 || first + 2 > n || line < 0 || line + EdgeLineRows > n)
+        return run;
+    const int from = std::min(line, first), to = std::max(line + EdgeLineRows - 1, first + 1);
+    for (int j = from; j <= to; ++j)
+        if (!counts[size_t(j)])
+            return run;
+    if (!oneWay(e, from, to))
+        return run;
+    // the least-squares line through the rows beside the pair, by their places
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int j = line; j < line + EdgeLineRows; ++j) {
+        const double x = j, y = i[size_t(j)];
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double count = EdgeLineRows, slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+    const double offset = (sy - slope * sx) / count;
+    double least = HUGE_VAL;
+    for (int t = 0; t < 2; ++t) {
+        run.fitted[t] = offset + slope * (run.first + t);
+        least = std::min(least, std::fabs(i[size_t(run.first + t)] - run.fitted[t]));
+    }
+    double wobble = 0; // the second differences of the rows beside the pair
+    for (int j = line + 1; j + 1 < line + EdgeLineRows; ++j)
+        wobble = std::max(wobble, std::fabs(i[size_t(j - 1)] - 2 * i[size_t(j)] + i[size_t(j + 1)]));
+    const double clear = limits.noise * 1.4826 / std::sqrt(6.0) * wobble;
+    if (!(least > clear))
+        return run;
+    const double factor = factorDeparture(i, run.first, run.fitted, clear, true);
+    if (factor > std::log(limits.ratio)) {
+        run.off = factor / std::log(limits.ratio);
+        const double departure = i[size_t(run.first)] - run.fitted[0];
+        run.least = departure > 0 ? least : -least;
+    }
+    return run;
+}
+
 // A share of a single row's departure that a pair beside it, by its own departure, accounts for (the rest of the
 // row's cubic lying on course) at the least, where the row only mirrors the pair: a row beside a glitch two rows wide
 // departs as the glitch pulls its cubic (all of it on a course its cubic follows), while a glitch of the row itself
@@ -159,17 +242,24 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
         // a pair's neighbours either side of it lie three rows apart, a single row's two: on the same footing
         const double stepChange = m == 1 ? change : std::max(outer, across * 2 / 3);
         run.off = limits.steps > 0 ? least / (limits.steps * stepChange) : HUGE_VAL;
-        bool lone = false;
-        if (run.off > 1) {
-            double wobble = 0; // the second differences a lone run leaves as they are
+        // the noise a run must stand clear of: the second differences a lone run leaves as they are
+        const auto noiseLimit = [&] {
+            double wobble = 0;
             for (int j : {k - 3, k - 2, k + m + 1, k + m + 2})
                 if (j >= 1 && j + 1 < n)
                     wobble = std::max(wobble, second(j));
-            lone = least > limits.noise * scale * wobble;
-        }
+            return limits.noise * scale * wobble;
+        };
+        bool lone = run.off > 1 && least > noiseLimit();
         const bool linear = lone;
         // on the log scale too where it may tell, for the judgement and for which of two runs lies further off
-        const double logOff = logRatio > 0 && least > limits.ratioSteps * change ? logDeparture(i, k, m, off) : 0;
+        double logOff = logRatio > 0 && least > limits.ratioSteps * change ? logDeparture(i, k, m, off) : 0;
+        // and a pair about a zero crossing, as one factor
+        if (m == 2 && logRatio > 0 && logOff == 0 && !linear) {
+            const double clear = noiseLimit();
+            if (least > clear)
+                logOff = factorDeparture(i, k, run.fitted, clear);
+        }
         if (logOff > logRatio) {
             lone = true;
             run.off = std::max(run.off, logOff / logRatio);
@@ -179,6 +269,12 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
             continue;
         found.push_back(run);
     }
+    if (m == 2 && n >= 4) // the pairs that hold one of the first or last two rows, in order
+        for (const int first : {1, 0, n - 3, n - 2}) {
+            const Run edge = edgePair(e, i, enabled, limits, first);
+            if (edge.off > 0)
+                found.insert(first <= 1 ? found.begin() : found.end(), edge);
+        }
     return found;
 }
 

@@ -87,7 +87,8 @@ public:
     // thirds of it) and by more than `noise` times 1.4826 / sqrt(6) times the largest absolute second difference
     // two and three rows from them on each side; or, where `ratio` is not 0 and all of them are of one sign, by
     // more than a factor `ratio` from the cubic through the neighbours' logarithms and by more than `ratioSteps`
-    // times the largest change between them. steps, noise and ratioSteps finite, not negative; ratio 0 or finite
+    // times the largest change between them (a pair about a zero crossing: both rows one factor beyond `ratio` off
+    // their cubic's values, clear of the noise). steps, noise and ratioSteps finite, not negative; ratio 0 or finite
     // above 1. before, after: tables (or null) whose last and first rows run on into this one's, as the cycles of
     // one record do (columns x and y alike): up to LoneEdgeRows of their rows are the neighbours of this table's
     // first and last rows, which are judged so as any other (those rows themselves are judged in their own table).

@@ -35,29 +35,35 @@ protected:
 // baseline, the anodic peak at the turn (0.4969 V) for the rows there, Ipc 78 times the peak's at 100 times at the
 // cathodic peak; a hundredth on the baseline named a row beside the pair with it, and a tenth in the charging
 // current's window was not told (the charging current 12 % low). The last two rows of a cycle and the first two of
-// the next, with no two neighbours on one side in their own table, were not judged: kept and not named.
+// the next, and the record's first and last two rows, with no two neighbours on one side in their own table, were
+// not judged: kept and not named.
 TEST_F(VoltammetryGlitchPairsTest, APairIsLeftOutByItsOwnRowsWhateverItsFactor)
 {
     const QByteArray shipped = exampleBytes("CyclicVoltammetry.DTA");
     ASSERT_FALSE(shipped.isEmpty());
     const QString peaks = analysed("shipped voltammogram", shipped, 3);
     const QString background = analysed("shipped voltammogram", shipped, 1);
+    const std::vector<double> everyFactor{10.0, 20.0, 100.0, 0.1, 0.01};
     const struct
     {
         const char* table;
         int first;
         const char* where;
+        std::vector<double> factors;
     } places[] = {
-        {"CURVE1", 5, "in the charging current's window"},
-        {"CURVE1", 100, "on the baseline at 0.1 V"},
-        {"CURVE1", 150, "on the rise, 30 mV before the anodic peak"},
-        {"CURVE1", 298, "at the turn"},
-        {"CURVE1", 463, "at the cathodic peak, among its parabola's points"},
-        {"CURVE1", 598, "the first cycle's last two rows, before the second's"},
-        {"CURVE2", 0, "the second cycle's first two rows, after the first's"},
+        {"CURVE1", 5, "in the charging current's window", everyFactor},
+        {"CURVE1", 100, "on the baseline at 0.1 V", everyFactor},
+        {"CURVE1", 150, "on the rise, 30 mV before the anodic peak", everyFactor},
+        {"CURVE1", 298, "at the turn", everyFactor},
+        {"CURVE1", 463, "at the cathodic peak, among its parabola's points", everyFactor},
+        {"CURVE1", 598, "the first cycle's last two rows, before the second's", everyFactor},
+        {"CURVE2", 0, "the second cycle's first two rows, after the first's", everyFactor},
+        // a tenth of the record's first current, 19 times its noise from zero, departs within the noise
+        {"CURVE1", 0, "the record's first two rows", {10.0, 20.0, 100.0}},
+        {"CURVE3", 598, "the record's last two rows", everyFactor},
     };
     for (const auto& place : places)
-        for (const double factor : {10.0, 20.0, 100.0, 0.1, 0.01}) {
+        for (const double factor : place.factors) {
             const std::string name = std::string(place.where) + ", " + std::to_string(factor) + " times";
             SCOPED_TRACE(name);
             const QByteArray bytes = scaledCurrents(shipped, place.table, {place.first, place.first + 1}, factor);

@@ -108,21 +108,31 @@ TEST(LoneRows, TheRowsBesideTwoAdjacentLoneRowsWaitForThem)
         }
 }
 
-// Rows that only mirror a glitch are never taken for it, where the glitch itself cannot be told: two rows 20 times
-// their current where a current rising 1e-6 A a row crosses zero (the one nearer zero departs by 9.5e-6 A, less than
-// 10 times two thirds of the 3e-6 A the current changes across them, and their neighbours hold both signs, so that
-// no log scale tells it), and two
-// rows 20 or 1000 times their current at the start or the end of a table (the first and last two rows have no two
-// neighbours on one side and are never judged). The rows beside them, off their own cubics on the log scale, wait
-// for them and are not taken (before, the row after the pair at the zero crossing was, and the row beside a pair
-// at the start: a good row named and set to a value the glitch made). A glitch of the row beside a table's first or
-// last two rows is still told, and so is a pair two rows from the start.
+// Rows that only mirror a glitch are never taken for it, where the glitch itself cannot be told: two rows 3 times
+// their current where a current rising 1e-6 A a row crosses zero (within a factor of 4 of their cubic's values, and
+// the one nearer zero departs by 1e-6 A, less than 10 times two thirds of the 3e-6 A the current changes across
+// them), and a table's first row alone 20 times its current (the first and last two rows have no two neighbours on
+// one side and are never judged alone). The rows beside them, off their own cubics on the log scale, wait for them
+// and are not taken (before, the row after the pair at the zero crossing was, and the row beside a pair at the
+// start: a good row named and set to a value the glitch made). The same pair 20 or 100 times is told as one factor
+// of its cubic's values (before, at 20 times it was kept: the one nearer zero departs by 9.5e-6 A, and the
+// neighbours hold both signs, so that no log scale tells it), and so is a pair that holds one of a table's first
+// or last two rows, by the straight line through the six rows beside it (before, kept); a current that falls to a
+// floor about zero within a row, its first two rows there a like share of their cubic's values, and a start's
+// transient, its first two rows 8 and 3 times the course, are no glitch. A glitch of the row beside a table's
+// first or last two rows is still told.
 TEST(LoneRows, ARowThatOnlyMirrorsAGlitchNobodyCanTellIsNotTaken)
 {
     Column line = waveColumn();
     for (size_t k = 0; k < line.i.size(); ++k)
         line.i[k] = 1e-6 * (double(k) - 50.5); // through zero between rows 50 and 51
+    Column floor = line; // 1 mA, then within 20 nA of zero from row 50 on
+    for (size_t k = 0; k < floor.i.size(); ++k)
+        floor.i[k] = k < 50 ? 1e-3 : k == 50 ? 2e-8 : k == 51 ? 1e-8 : 2e-8 * ((k % 3) - 1.0);
     const Column wave = waveColumn();
+    Column transient = wave;
+    transient.i[0] *= 8;
+    transient.i[1] *= 3;
     const int last = int(wave.i.size()) - 1;
     const struct
     {
@@ -132,12 +142,17 @@ TEST(LoneRows, ARowThatOnlyMirrorsAGlitchNobodyCanTellIsNotTaken)
         double factor;
         std::vector<int> lone;
     } cases[] = {
-        {"a pair where the current crosses zero", line, {51, 52}, 20, {}},
+        {"a pair 3 times its current where the current crosses zero", line, {51, 52}, 3, {}},
+        {"a pair 20 times its current there", line, {51, 52}, 20, {51, 52}},
         {"a pair 100 times its current there", line, {51, 52}, 100, {51, 52}},
-        {"the first two rows 20 times", wave, {0, 1}, 20, {}},
-        {"the first two rows 1000 times", wave, {0, 1}, 1000, {}},
-        {"the last two rows 20 times", wave, {last - 1, last}, 20, {}},
-        {"the last two rows a hundredth", wave, {last - 1, last}, 0.01, {}},
+        {"a fall to a floor about zero", floor, {}, 1, {}},
+        {"the first row alone 20 times", wave, {0}, 20, {}},
+        {"a start's transient", transient, {}, 1, {}},
+        {"the first two rows 20 times", wave, {0, 1}, 20, {0, 1}},
+        {"the second and third rows 1000 times", wave, {1, 2}, 1000, {1, 2}},
+        {"the last two rows 20 times", wave, {last - 1, last}, 20, {last - 1, last}},
+        {"the last two rows a hundredth", wave, {last - 1, last}, 0.01, {last - 1, last}},
+        {"the second and third rows from the end a tenth", wave, {last - 2, last - 1}, 0.1, {last - 2, last - 1}},
         {"the third row 20 times", wave, {2}, 20, {2}},
         {"the third row from the end a tenth", wave, {last - 2}, 0.1, {last - 2}},
         {"the third and fourth rows 1000 times", wave, {2, 3}, 1000, {2, 3}},
@@ -182,9 +197,10 @@ TEST(LoneRows, LoneCandidatesRefusesARatioOfOneOrLess)
 
 // Two cycles of one record, each a table: a line sampled every second, the first table's rows 0 to 19, the second's
 // 20 to 39 running on from them. Two rows 20 times too large at the first table's end or the second's start have no
-// two neighbours on one side in their own table and are not judged alone; given the table they run into (or on
-// from), they are lone and named by their rows in their own table, with the line's values. Rows found in the
-// neighbouring table are its own to name, not this one's.
+// two neighbours on one side in their own table and are not judged by neighbours (here without the judgement of a
+// factor, which tells them by the line beside them); given the table they run into (or on from), they are lone and
+// named by their rows in their own table, with the line's values. Rows found in the neighbouring table are its own
+// to name, not this one's.
 TEST(LoneRows, TheCyclesOfOneRecordAreTheNeighboursOfEachOthersEndRows)
 {
     const auto cycle = [](int from, const std::vector<int>& glitch) {
@@ -205,18 +221,18 @@ TEST(LoneRows, TheCyclesOfOneRecordAreTheNeighboursOfEachOthersEndRows)
     };
     {
         auto first = cycle(0, {18, 19}), second = cycle(20, {});
-        EXPECT_TRUE(rowsOf(first->LoneCandidates(1, 2, 10, 20, 4, 0.5)).empty());
-        const QVariantMap found = first->LoneCandidates(1, 2, 10, 20, 4, 0.5, {}, table(second));
+        EXPECT_TRUE(rowsOf(first->LoneCandidates(1, 2, 10, 20)).empty());
+        const QVariantMap found = first->LoneCandidates(1, 2, 10, 20, 0, 0, {}, table(second));
         EXPECT_EQ(rowsOf(found), (std::vector<int>{18, 19}));
         EXPECT_NEAR(found.value(QStringLiteral("expected")).toList().value(1).toDouble(), 24e-6, 1e-8);
-        EXPECT_TRUE(rowsOf(second->LoneCandidates(1, 2, 10, 20, 4, 0.5, table(first))).empty());
+        EXPECT_TRUE(rowsOf(second->LoneCandidates(1, 2, 10, 20, 0, 0, table(first))).empty());
     }
     {
         auto first = cycle(0, {}), second = cycle(20, {20, 21});
-        EXPECT_TRUE(rowsOf(second->LoneCandidates(1, 2, 10, 20, 4, 0.5)).empty());
-        EXPECT_EQ(rowsOf(second->LoneCandidates(1, 2, 10, 20, 4, 0.5, table(first))),
+        EXPECT_TRUE(rowsOf(second->LoneCandidates(1, 2, 10, 20)).empty());
+        EXPECT_EQ(rowsOf(second->LoneCandidates(1, 2, 10, 20, 0, 0, table(first))),
                   (std::vector<int>{0, 1}));
-        EXPECT_TRUE(rowsOf(first->LoneCandidates(1, 2, 10, 20, 4, 0.5, {}, table(second))).empty());
+        EXPECT_TRUE(rowsOf(first->LoneCandidates(1, 2, 10, 20, 0, 0, {}, table(second))).empty());
     }
 }
 

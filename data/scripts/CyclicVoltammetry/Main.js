@@ -98,15 +98,20 @@ const StaircaseShare = 0.35, StepShare = 1 / 3, StepQuantile = 0.995, GapShare =
 // adjacent points off the same way (or, where the current crosses zero between them, both further from zero or both
 // nearer, as a range change moves them) are judged alike, by the cubic through the two neighbours on each side of
 // the pair: a spike of a row or two at a step of a few millivolts is narrower than any electrochemical peak (the
-// narrowest, of stripping or adsorption, are 10 mV wide or more) and is no peak to fit. Only points whose four
+// narrowest, of stripping or adsorption, are 10 mV wide or more) and is no peak to fit. Where the current crosses
+// zero about two adjacent points (their neighbours not of one sign, so that no log scale tells), the one nearer
+// zero departs by less than the change between their neighbours allows: two points that both lie more than
+// LoneRatio times off (or below a LoneRatio-th of) their cubic's currents, by one factor as a range change moves
+// them, each clear of the noise, are lone too. Only points whose four
 // neighbours count and follow each other in time are judged, through a turn too (the current runs on in time where
 // the potential turns; its charging current turns with a step, which lies within the change between neighbours); a
 // point beside two that lie further off the other way waits for them (it only mirrors them in its own cubic). Where
 // one cycle runs on into the next in time (runsOn), the rows of each are the neighbours of the other's end rows. The
 // first two points of a record's first cycle and the last two of its last have no two neighbours on one side: they
-// are not judged, nor is a pair that holds one of them, and a point whose cubic holds them is lone only where it
-// lies off the cubic through the four points on its other side too. The first and last three points of a cycle are
-// no peak. ZelvanTable.LoneCandidates
+// are not judged alone; a pair that holds one of them is lone where both lie one factor beyond LoneRatio off the
+// straight line through the six points beside it (a start's transient falls from point to point, off by no one
+// factor), and a point whose cubic holds them is lone only where it lies off the cubic through the four points on
+// its other side too. The first and last three points of a cycle are no peak. ZelvanTable.LoneCandidates
 // judges a table's rows so in compiled code, but for the noise about each.
 const LoneNoise = 20, LoneSteps = 10, LoneRatio = 4, LoneRatioSteps = 0.5;
 

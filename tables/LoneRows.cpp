@@ -51,15 +51,24 @@ double cubic(const double (&weights)[5], const double (&values)[4])
     return sum / weights[4];
 }
 
+// Whether the values of rows from..to are all of one sign (none 0).
+bool ofOneSign(const std::vector<double>& i, int from, int to)
+{
+    const double sign = i[size_t(from)] > 0 ? 1 : -1;
+    for (int j = from; j <= to; ++j)
+        if (!(sign * i[size_t(j)] > 0))
+            return false;
+    return true;
+}
+
 // How far the run of m rows from row k of i lies off the cubic through its neighbours on a log scale, the same way
 // as on the linear one (off: each row's departure there): the least over its rows; 0 unless the run and its
 // neighbours are of one sign.
 double logDeparture(const std::vector<double>& i, int k, int m, const double (&off)[2])
 {
+    if (!ofOneSign(i, k - 2, k + m + 1))
+        return 0;
     const double sign = i[size_t(k)] > 0 ? 1 : -1;
-    for (int j = k - 2; j <= k + m + 1; ++j)
-        if (!(sign * i[size_t(j)] > 0))
-            return 0;
     const auto& weights = m == 1 ? SingleWeights : PairWeights;
     const double logs[4] = {std::log(sign * i[size_t(k - 2)]), std::log(sign * i[size_t(k - 1)]),
                             std::log(sign * i[size_t(k + m)]), std::log(sign * i[size_t(k + m + 1)])};
@@ -96,18 +105,16 @@ double factorDeparture(const std::vector<double>& i, int k, const double (&fitte
     return std::min(std::fabs(logs[0]), std::fabs(logs[1]));
 }
 
-// The rows on one side of a table's first (or last) two rows whose straight line they are judged by, and the least
-// share of a cell's value the line's noise there may reach (as a multiple of the noise of one row, the line through
-// six rows extrapolated one and two rows out: about 1.15).
+// The rows beside a table's first (or last) two rows whose straight line they are judged by: extrapolated one and
+// two rows out, the line through six rows carries about 1.15 times the noise of one row (a cubic through four, 8
+// to 27 times).
 constexpr int EdgeLineRows = 6;
 
-// The pair of rows of i from row `first`, one of a table's first or last two rows (which have no two neighbours on
-// one side) among them, as one pair off as one factor (a range change's) from the straight line through the
-// EdgeLineRows rows beside them on the table's inner side (a cubic
-// extrapolated two rows out would give them eight to 27 times the noise of one row), judged as factorDeparture
-// does, rows read low within the noise too (the line comes from one side: no floor lies between its rows): lone
-// where that factor lies beyond `ratio` (a start's transient falls from row to row, off by no one factor). The
-// run, with `off` 0 where it is not lone.
+// The pair of rows of i from row `first`, which holds one of a table's first or last two rows (they have no two
+// neighbours on one side), off as one factor (a range change's) from the straight line through the EdgeLineRows
+// rows beside it on the table's inner side, judged as factorDeparture does, rows read low within the noise too (the
+// line comes from one side: no floor lies between its rows): lone where that factor lies beyond `ratio` (a start's
+// transient falls from row to row, off by no one factor). The run, with `off` 0 where it is not lone.
 Run edgePair(const std::vector<double>& e, const std::vector<double>& i, const std::vector<bool>& counts,
              const LoneRows::Limits& limits, int first)
 {
@@ -255,7 +262,7 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
         // on the log scale too where it may tell, for the judgement and for which of two runs lies further off
         double logOff = logRatio > 0 && least > limits.ratioSteps * change ? logDeparture(i, k, m, off) : 0;
         // and a pair about a zero crossing, as one factor
-        if (m == 2 && logRatio > 0 && logOff == 0 && !linear) {
+        if (m == 2 && logRatio > 0 && !linear && !ofOneSign(i, k - 2, k + m + 1)) {
             const double clear = noiseLimit();
             if (least > clear)
                 logOff = factorDeparture(i, k, run.fitted, clear);

@@ -34,7 +34,8 @@ protected:
 // Epa 0.2011 V and Ipa 17.8 times the peak's for the rows on the rise, Delta Ep -71.85 mV for the rows on the
 // baseline, the anodic peak at the turn (0.4969 V) for the rows there, Ipc 78 times the peak's at 100 times at the
 // cathodic peak; a hundredth on the baseline named a row beside the pair with it, and a tenth in the charging
-// current's window was not told (the charging current 12 % low). The last two rows of a cycle and the first two of
+// current's window was not told (the charging current 12 % low). Given their neighbours' cubic in the anodic peak's
+// parabola, two rows before its top moved Epa by 4.2 mV (0.2262 V). The last two rows of a cycle and the first two of
 // the next, and the record's first and last two rows, with no two neighbours on one side in their own table, were
 // not judged: kept and not named.
 TEST_F(VoltammetryGlitchPairsTest, APairIsLeftOutByItsOwnRowsWhateverItsFactor)
@@ -54,6 +55,7 @@ TEST_F(VoltammetryGlitchPairsTest, APairIsLeftOutByItsOwnRowsWhateverItsFactor)
         {"CURVE1", 5, "in the charging current's window", everyFactor},
         {"CURVE1", 100, "on the baseline at 0.1 V", everyFactor},
         {"CURVE1", 150, "on the rise, 30 mV before the anodic peak", everyFactor},
+        {"CURVE1", 163, "two rows before the anodic top, among its parabola's points", everyFactor},
         {"CURVE1", 298, "at the turn", everyFactor},
         {"CURVE1", 463, "at the cathodic peak, among its parabola's points", everyFactor},
         {"CURVE1", 598, "the first cycle's last two rows, before the second's", everyFactor},

@@ -782,7 +782,9 @@ function mendLone(cycle, table) {
 // though it lay on the parabola through the others: reaching over further points on one side instead moves the
 // vertex of a broad top. Where that leaves fewer than two points on a side of the peak (one, about a parabola of
 // one point on each side), so that the parabola would be extrapolated to its vertex, the lone point enters at the
-// current its neighbours give it.
+// current of the parabola through the points about the peak twice as far and one further on each side, the lone
+// ones left out (the cubic through its own two neighbours on each side doubles their noise: two of a broad top's
+// seven points so given moved its vertex by up to 4.2 mV in the shipped voltammogram, 0.7 mV so).
 const PeakFitNoise = 3;
 
 // A peak of this kind (+1 anodic, -1 cathodic) at point k refined: the vertex of the parabola through the points
@@ -801,24 +803,37 @@ function refine(e, i, k, side, counts, kind, noise, lone) {
 }
 
 // The vertex of the parabola through the points about point k (side of those that count on each side, the lone
-// points among them left out in their places or given their expected currents: PeakFitNoise): [x, y].
+// points among them left out in their places, or given the currents of the points about them: PeakFitNoise): [x, y].
 function vertex(e, i, k, side, counts, lone = { count: 0 }) {
     let near = pointsAbout(k, side, e.length, counts);
     let current = j => i[j];
     if (lone.count) {
         const kept = near.filter(j => lone.flags[j] !== true);
         const before = kept.filter(j => j < k).length, least = Math.min(2, side);
-        if (before >= least && kept.length - 1 - before >= least)
+        if (before >= least && kept.length - 1 - before >= least) {
             near = kept;
-        else
-            current = j => (lone.flags[j] === true ? lone.expected[j] : i[j]);
+        } else if (kept.length < near.length) {
+            const wide = pointsAbout(k, 2 * side + 1, e.length, counts).filter(j => lone.flags[j] !== true);
+            const about = parabola(e, j => i[j], k, wide);
+            current = j => (lone.flags[j] !== true ? i[j] : about ? about(e[j]) : lone.expected[j]);
+        }
     }
-    const lo = near[0], hi = near[near.length - 1];
-    if (near.length < 3)
+    const fit = near.length < 3 ? null : parabola(e, current, k, near);
+    if (!fit || fit.c === 0)
         return [e[k], i[k]];
-    // Least squares of i = a + b*u + c*u^2 with u = e - e[k].
+    const u = -fit.b / (2 * fit.c);
+    if (Math.abs(u) > Math.abs(e[near[near.length - 1]] - e[near[0]]))
+        return [e[k], i[k]];
+    return [e[k] + u, fit(e[k] + u)];
+}
+
+// The least-squares parabola i = a + b*u + c*u^2, u = e - e[k], through the points `rows` (current(j) at each): the
+// function of e, with its b and c; null where there are fewer than 3 points or they fix none.
+function parabola(e, current, k, rows) {
+    if (rows.length < 3)
+        return null;
     const s = [0, 0, 0, 0, 0], t = [0, 0, 0];
-    for (const j of near) {
+    for (const j of rows) {
         const u = e[j] - e[k];
         let p = 1;
         for (let m = 0; m < 5; ++m) {
@@ -828,14 +843,17 @@ function vertex(e, i, k, side, counts, lone = { count: 0 }) {
             p *= u;
         }
     }
-    const m = [[s[0], s[1], s[2]], [s[1], s[2], s[3]], [s[2], s[3], s[4]]];
-    const coef = solve3(m, t);
-    if (!coef || coef[2] === 0)
-        return [e[k], i[k]];
-    const u = -coef[1] / (2 * coef[2]);
-    if (Math.abs(u) > Math.abs(e[hi] - e[lo]))
-        return [e[k], i[k]];
-    return [e[k] + u, coef[0] + coef[1] * u + coef[2] * u * u];
+    const coef = solve3([[s[0], s[1], s[2]], [s[1], s[2], s[3]], [s[2], s[3], s[4]]], t);
+    if (!coef)
+        return null;
+    const [a, b, c] = coef;
+    const at = x => {
+        const u = x - e[k];
+        return a + b * u + c * u * u;
+    };
+    at.b = b;
+    at.c = c;
+    return at;
 }
 
 // Point k and up to side points on each side of it of n that count (counts(j)), in order.

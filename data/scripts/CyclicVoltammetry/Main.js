@@ -783,8 +783,8 @@ function mendLone(cycle, table) {
 // vertex of a broad top. Where that leaves fewer than two points on a side of the peak (one, about a parabola of
 // one point on each side), so that the parabola would be extrapolated to its vertex, the lone point enters at the
 // current of the parabola through the points about the peak twice as far and one further on each side, the lone
-// ones left out (the cubic through its own two neighbours on each side doubles their noise: two of a broad top's
-// seven points so given moved its vertex by up to 4.2 mV in the shipped voltammogram, 0.7 mV so).
+// ones left out (the cubic through its own two neighbours on each side doubles their noise: the two rows before the
+// anodic top of the shipped voltammogram so given moved its vertex by 4.2 mV, the wider parabola's by 0.6 mV).
 const PeakFitNoise = 3;
 
 // A peak of this kind (+1 anodic, -1 cathodic) at point k refined: the vertex of the parabola through the points

@@ -20,17 +20,6 @@ namespace {
 
 constexpr int CellBytes = 4;
 
-template <typename T>
-std::vector<T> joined(const std::vector<T>& a, const std::vector<T>& b, const std::vector<T>& c)
-{
-    std::vector<T> all;
-    all.reserve(a.size() + b.size() + c.size());
-    all.insert(all.end(), a.begin(), a.end());
-    all.insert(all.end(), b.begin(), b.end());
-    all.insert(all.end(), c.begin(), c.end());
-    return all;
-}
-
 const ErrorSource& errors()
 {
     static const ErrorSource source{QStringLiteral("ZelvanTable"), ZelvanTable::ProgId};
@@ -219,21 +208,19 @@ QVariantMap ZelvanTable::MovingCourse(const QVariant& column, const QVariant& ti
     return ColumnCourse::of(values, times).toMap();
 }
 
-ZelvanTable::EdgeRows ZelvanTable::edgeRows(int xc, int yc, bool atEnd, int count) const
+void ZelvanTable::appendSeries(Series& into, int xc, int yc, bool atEnd, int count) const
 {
-    EdgeRows edge;
     QMutexLocker lock(&m_lock);
     if (!isInitialized() || xc >= m_store.columnCount() || yc >= m_store.columnCount())
-        return edge;
+        return;
     const std::vector<int> rows = keptRows();
     const size_t n = std::min(rows.size(), size_t(count));
     const size_t from = atEnd ? rows.size() - n : 0;
     for (size_t k = from; k < from + n; ++k) {
-        edge.x.push_back(m_store.at(xc, rows[k]));
-        edge.y.push_back(m_store.at(yc, rows[k]));
-        edge.enabled.push_back(m_store.enabled(rows[k]));
+        into.x.push_back(m_store.at(xc, rows[k]));
+        into.y.push_back(m_store.at(yc, rows[k]));
+        into.enabled.push_back(m_store.enabled(rows[k]));
     }
-    return edge;
 }
 
 QVariantMap ZelvanTable::LoneCandidates(const QVariant& x, const QVariant& y, double steps, double noise, double ratio,
@@ -250,18 +237,24 @@ QVariantMap ZelvanTable::LoneCandidates(const QVariant& x, const QVariant& y, do
         raise("LoneCandidates", "ratio must be 0 or a finite number above 1.");
     if (!(ratioSteps >= 0 && std::isfinite(ratioSteps)))
         raise("LoneCandidates", "ratioSteps must be finite and not negative.");
-    // the neighbouring tables' rows, each table locked on its own (never two at once)
-    const auto edgeOf = [&](const QVariant& object, bool atEnd) {
+    // the neighbouring tables' rows about this one's, each table locked on its own (never two at once)
+    const auto neighbour = [this](const QVariant& object) {
         const auto* table = qobject_cast<const ZelvanTable*>(object.value<QObject*>());
-        return table && table != this ? table->edgeRows(xc, yc, atEnd, LoneEdgeRows) : EdgeRows{};
+        return table != this ? table : nullptr;
     };
-    const EdgeRows first = edgeOf(before, true), last = edgeOf(after, false);
-    const EdgeRows own = edgeRows(xc, yc, false, std::numeric_limits<int>::max());
-    const size_t lead = first.x.size(), n = own.x.size();
-    const LoneRows found = lead || last.x.size()
-        ? LoneRows::of(joined(first.x, own.x, last.x), joined(first.y, own.y, last.y),
-                       joined(first.enabled, own.enabled, last.enabled), {steps, noise, ratio, ratioSteps})
-        : LoneRows::of(own.x, own.y, own.enabled, {steps, noise, ratio, ratioSteps});
+    Series all;
+    const size_t most = size_t(m_store.rows) + 2 * LoneEdgeRows; // one block each, whatever the neighbours add
+    all.x.reserve(most);
+    all.y.reserve(most);
+    all.enabled.reserve(most);
+    if (const ZelvanTable* table = neighbour(before))
+        table->appendSeries(all, xc, yc, true, LoneEdgeRows);
+    const size_t lead = all.x.size();
+    appendSeries(all, xc, yc, false, std::numeric_limits<int>::max());
+    const size_t n = all.x.size() - lead;
+    if (const ZelvanTable* table = neighbour(after))
+        table->appendSeries(all, xc, yc, false, LoneEdgeRows);
+    const LoneRows found = LoneRows::of(all.x, all.y, all.enabled, {steps, noise, ratio, ratioSteps});
     QVariantList list, expected;
     for (size_t j = 0; j < found.rows.size(); ++j) {
         const size_t row = size_t(found.rows[j]);

@@ -146,14 +146,14 @@ private:
     // The rows of a neighbouring table that LoneCandidates reads: two neighbours and the noise about them.
     static constexpr int LoneEdgeRows = 6;
     std::vector<int> keptRows() const;
-    // Columns xc and yc of up to `count` of the kept rows at the table's end (or start), and whether each counts;
-    // none where the table has no such columns.
-    struct EdgeRows
+    // Columns xc and yc of up to `count` of the kept rows at the table's end (or start), and whether each counts,
+    // appended to `into`; none where the table has no such columns.
+    struct Series
     {
         std::vector<double> x, y;
         std::vector<bool> enabled;
     };
-    EdgeRows edgeRows(int xc, int yc, bool atEnd, int count) const;
+    void appendSeries(Series& into, int xc, int yc, bool atEnd, int count) const;
     // The time column of Course and MovingCourse: -1 when not given or a negative number; a failure when not a number.
     int timeColumn(const char* member, const QVariant& time) const;
     QList<float> columnValues(const char* member, const QVariant& column, bool absolute) const;

@@ -12,6 +12,9 @@ constexpr double SingleWeights[1][5] = {{-1, 4, 4, -1, 6}};
 constexpr double PairWeights[2][5] = {{-3, 10, 5, -2, 10}, {-2, 5, 10, -3, 10}};
 // The weights of the cubic through four rows side by side at the row one and two before the first of them.
 constexpr double OutsideWeights[2][5] = {{4, -6, 4, -1, 1}, {10, -20, 15, -4, 1}};
+// The standard deviation of white noise per absolute second difference of it: 1.4826 turns a median absolute value
+// into a standard deviation, and the second difference of white noise spreads sqrt(6) times as wide as the noise.
+const double NoiseScale = 1.4826 / std::sqrt(6.0);
 // A departure within this share of the neighbours' magnitude lies within a cell's own precision (a 32-bit float's
 // is about 6e-8): no glitch.
 constexpr double CellPrecision = 1e-6;
@@ -149,7 +152,7 @@ Run edgePair(const std::vector<double>& e, const std::vector<double>& i, const s
     double wobble = 0; // the second differences of the rows beside the pair
     for (int j = line + 1; j + 1 < line + EdgeLineRows; ++j)
         wobble = std::max(wobble, std::fabs(i[size_t(j - 1)] - 2 * i[size_t(j)] + i[size_t(j + 1)]));
-    const double clear = limits.noise * 1.4826 / std::sqrt(6.0) * wobble;
+    const double clear = limits.noise * NoiseScale * wobble;
     if (!(least > clear))
         return run;
     const double factor = factorDeparture(i, run.first, run.fitted, clear, true);
@@ -204,7 +207,6 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
     const int n = int(std::min({e.size(), i.size(), enabled.size()}));
     const auto at = [&](int k) { return i[size_t(k)]; };
     const auto second = [&](int k) { return std::fabs(at(k - 1) - 2 * at(k) + at(k + 1)); };
-    const double scale = 1.4826 / std::sqrt(6.0);
     const double logRatio = limits.ratio > 1 ? std::log(limits.ratio) : 0;
     std::vector<Run> found;
     const auto& weights = m == 1 ? SingleWeights : PairWeights;
@@ -255,7 +257,7 @@ std::vector<Run> runsOff(const std::vector<double>& e, const std::vector<double>
             for (int j : {k - 3, k - 2, k + m + 1, k + m + 2})
                 if (j >= 1 && j + 1 < n)
                     wobble = std::max(wobble, second(j));
-            return limits.noise * scale * wobble;
+            return limits.noise * NoiseScale * wobble;
         };
         bool lone = run.off > 1 && least > noiseLimit();
         const bool linear = lone;

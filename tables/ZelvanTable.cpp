@@ -128,6 +128,18 @@ std::vector<int> ZelvanTable::keptRows() const
     return rows;
 }
 
+std::vector<int> ZelvanTable::keptRows(bool atEnd, int count) const
+{
+    std::vector<int> rows;
+    const bool enabledOnly = m_enabledOnly == -1;
+    const int step = atEnd ? -1 : 1;
+    for (int r = atEnd ? m_store.rows - 1 : 0; r >= 0 && r < m_store.rows && int(rows.size()) < count; r += step)
+        if (!enabledOnly || m_store.enabled(r))
+            rows.push_back(r);
+    if (atEnd)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
 QList<float> ZelvanTable::columnValues(const char* member, const QVariant& column, bool absolute) const
 {
     requireInit(member);
@@ -213,13 +225,11 @@ void ZelvanTable::appendSeries(Series& into, int xc, int yc, bool atEnd, int cou
     QMutexLocker lock(&m_lock);
     if (!isInitialized() || xc >= m_store.columnCount() || yc >= m_store.columnCount())
         return;
-    const std::vector<int> rows = keptRows();
-    const size_t n = std::min(rows.size(), size_t(count));
-    const size_t from = atEnd ? rows.size() - n : 0;
-    for (size_t k = from; k < from + n; ++k) {
-        into.x.push_back(m_store.at(xc, rows[k]));
-        into.y.push_back(m_store.at(yc, rows[k]));
-        into.enabled.push_back(m_store.enabled(rows[k]));
+    const std::vector<int> rows = count < m_store.rows ? keptRows(atEnd, count) : keptRows();
+    for (const int row : rows) {
+        into.x.push_back(m_store.at(xc, row));
+        into.y.push_back(m_store.at(yc, row));
+        into.enabled.push_back(m_store.enabled(row));
     }
 }
 

@@ -88,7 +88,8 @@ public:
     // two and three rows from them on each side; or, where `ratio` is not 0 and all of them are of one sign, by
     // more than a factor `ratio` from the cubic through the neighbours' logarithms and by more than `ratioSteps`
     // times the largest change between them (a pair about a zero crossing: both rows one factor beyond `ratio` off
-    // their cubic's values, clear of the noise). steps, noise and ratioSteps finite, not negative; ratio 0 or finite
+    // their cubic's values, clear of the noise; a pair that holds one of the first or last two rows: both one factor
+    // beyond `ratio` off the straight line through the six rows beside it). steps, noise and ratioSteps finite, not negative; ratio 0 or finite
     // above 1. before, after: tables (or null) whose last and first rows run on into this one's, as the cycles of
     // one record do (columns x and y alike): up to LoneEdgeRows of their rows are the neighbours of this table's
     // first and last rows, which are judged so as any other (those rows themselves are judged in their own table).
@@ -146,6 +147,7 @@ private:
     // The rows of a neighbouring table that LoneCandidates reads: two neighbours and the noise about them.
     static constexpr int LoneEdgeRows = 6;
     std::vector<int> keptRows() const;
+    std::vector<int> keptRows(bool atEnd, int count) const; // the first (or last) `count` of them, in order
     // Columns xc and yc of up to `count` of the kept rows at the table's end (or start), and whether each counts,
     // appended to `into`; none where the table has no such columns.
     struct Series

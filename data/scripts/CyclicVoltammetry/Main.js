@@ -758,7 +758,7 @@ function mendLone(cycle, table) {
     // a table that is no staircase and has no row to judge further is read no further
     const course = table === cycle.object && cycle.courses ? cycle.courses[X] : table.Course(X);
     if (!(mayBeStaircase(course) && stepsOf(table.Column(X)).staircase) &&
-        !loneCandidates(table, table === cycle.object ? cycle : {}).rows.length)
+        !loneCandidates(table, cycle).rows.length)
         return { table: table, mended: 0 };
     const found = judged(cycle, table), p = found.p, lone = found.lone;
     if (!lone.count)
@@ -815,20 +815,20 @@ function vertex(e, i, k, side, counts, lone = { count: 0 }) {
         } else if (kept.length < near.length) {
             const wide = pointsAbout(k, 2 * side + 1, e.length, counts).filter(j => lone.flags[j] !== true);
             const about = parabola(e, j => i[j], k, wide);
-            current = j => (lone.flags[j] !== true ? i[j] : about ? about(e[j]) : lone.expected[j]);
+            current = j => (lone.flags[j] !== true ? i[j] : about ? about.at(e[j]) : lone.expected[j]);
         }
     }
-    const fit = near.length < 3 ? null : parabola(e, current, k, near);
+    const fit = parabola(e, current, k, near);
     if (!fit || fit.c === 0)
         return [e[k], i[k]];
     const u = -fit.b / (2 * fit.c);
     if (Math.abs(u) > Math.abs(e[near[near.length - 1]] - e[near[0]]))
         return [e[k], i[k]];
-    return [e[k] + u, fit(e[k] + u)];
+    return [e[k] + u, fit.at(e[k] + u)];
 }
 
-// The least-squares parabola i = a + b*u + c*u^2, u = e - e[k], through the points `rows` (current(j) at each): the
-// function of e, with its b and c; null where there are fewer than 3 points or they fix none.
+// The least-squares parabola i = a + b*u + c*u^2, u = e - e[k], through the points `rows` (current(j) at each):
+// { b, c, at (its current at a potential) }; null where there are fewer than 3 points or they fix none.
 function parabola(e, current, k, rows) {
     if (rows.length < 3)
         return null;
@@ -847,13 +847,7 @@ function parabola(e, current, k, rows) {
     if (!coef)
         return null;
     const [a, b, c] = coef;
-    const at = x => {
-        const u = x - e[k];
-        return a + b * u + c * u * u;
-    };
-    at.b = b;
-    at.c = c;
-    return at;
+    return { b: b, c: c, at: x => a + b * (x - e[k]) + c * (x - e[k]) * (x - e[k]) };
 }
 
 // Point k and up to side points on each side of it of n that count (counts(j)), in order.
@@ -1106,23 +1100,22 @@ function judged(cycle, table, columns = { e: table.Column(X), i: table.Column(Y)
         return noise;
     };
     const pointNoise = j => measuredNoise()(j);
-    const lone = lonePoints(p, pointNoise, table, own ? cycle : {});
-    return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lone };
+    return { p: p, sweeps: sweepsOfPoints, noise: pointNoise, lone: lonePoints(p, pointNoise, table, cycle) };
 }
 
 // The rows of a table that may be lone points (ZelvanTable.LoneCandidates with the limits above, in the order of
-// their time): { rows, expected }. Where the table is a measured cycle (cycles: with the cycles it runs on from
-// and into), their last and first rows are the neighbours of its first and last.
+// their time): { rows, expected }. Where the table is the measured cycle's own (cycle: as cycles gives it, with the
+// cycles it runs on from and into), their last and first rows are the neighbours of its first and last; a
+// processed table's current (a background subtracted) jumps where its cycle meets the next, and is judged alone.
 function loneCandidates(table, cycle = {}) {
-    const neighbour = c => (c ? c.object : null);
+    const neighbour = c => (c && table === cycle.object ? c.object : null);
     return table.LoneCandidates(1, Y, LoneSteps, LoneNoise, LoneRatio, LoneRatioSteps, neighbour(cycle.before),
                                 neighbour(cycle.after));
 }
 
 // The lone points of a cycle (p: pointsOf, noise: about each point; table: the table, whose rows are the points
-// where it is no staircase; a staircase's steps are judged as a table of their own; cycle: the measured cycle the
-// table is, else {}): { flags (true at a lone point), expected (the current its neighbours give a lone point),
-// count }.
+// where it is no staircase; a staircase's steps are judged as a table of their own; cycle: its cycle, for
+// loneCandidates): { flags (true at a lone point), expected (the current its neighbours give a lone point), count }.
 function lonePoints(p, noise, table, cycle) {
     const flags = [], expected = [];
     let count = 0;
